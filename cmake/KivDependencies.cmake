@@ -1,0 +1,17 @@
+# Every third-party dependency, found once for the whole tree.
+
+find_package(Qt6 REQUIRED COMPONENTS
+  Core Gui Widgets Xml OpenGL OpenGLWidgets Multimedia Core5Compat)
+find_package(Boost 1.74 REQUIRED COMPONENTS system date_time)
+find_package(OpenSSL REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavcodec libavformat libavutil libswscale libswresample)
+
+if(KIV_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(KIV_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

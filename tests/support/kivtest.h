@@ -1,0 +1,76 @@
+#pragma once
+
+// Helpers shared by every test executable.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
+#include <functional>
+#include <vector>
+
+namespace kivtest {
+
+// Pumps the Qt event loop of the calling thread until `condition` holds or
+// `timeoutMs` passes; answers whether it held.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+// Fixture with a fresh temporary directory removed after each test.
+class TempDir : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+enum class TestCodec { H264, Mpeg4, Mjpeg };
+
+struct EncodedPacket
+{
+    QByteArray data;
+    bool key = false;
+    qint64 pts = 0;
+};
+
+// Encodes `frames` synthetic pictures (a moving gradient) of width x height in
+// memory. H.264 uses libx264 without B-frames; a key frame starts every `gopSize`
+// frames. Returns an empty list when the encoder cannot be opened.
+std::vector<EncodedPacket> encodeTestStream(TestCodec codec, int width, int height, int frames,
+                                            int gopSize = 12);
+
+// Raw TCP on 127.0.0.1 for protocol tests: either listens (port 0) and accepts one
+// client, or connects to a port. All calls are blocking with time-outs.
+class LoopbackPeer
+{
+public:
+    LoopbackPeer() = default;
+    ~LoopbackPeer();
+    LoopbackPeer(const LoopbackPeer &) = delete;
+    LoopbackPeer &operator=(const LoopbackPeer &) = delete;
+
+    bool listen();
+    quint16 port() const { return m_port; }
+    bool accept(int timeoutMs = 5000);
+    bool connectTo(quint16 port, int timeoutMs = 5000);
+
+    bool send(const QByteArray &bytes, int timeoutMs = 5000);
+    // Reads exactly `size` bytes, or what arrived before the time-out or close.
+    QByteArray receive(qsizetype size, int timeoutMs = 5000);
+    // Everything that arrives within `timeoutMs`.
+    QByteArray receiveAll(int timeoutMs);
+    // True when the other side closed the connection within the time-out.
+    bool waitForClose(int timeoutMs = 5000);
+    void close();
+    bool isConnected() const { return m_conn >= 0; }
+
+private:
+    int m_listen = -1;
+    int m_conn = -1;
+    quint16 m_port = 0;
+};
+
+} // namespace kivtest
