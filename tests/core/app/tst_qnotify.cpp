@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -174,19 +175,38 @@ TEST(QNotify, callbacksMayChangeTheListDuringAPass)
     self->m_destroyed = &selfDestroyed;
     Recorder *selfRaw = self.get();
     self->action = [&] { n.remove(selfRaw, 0); };
+    bool addedOnce = false;
     after->action = [&] {
-        if (log.size() < 3)
+        if (!std::exchange(addedOnce, true))
             n.add(added, 0);
     };
-    n.add(self, 0);
     n.add(after, 0);
+    n.add(self, 0);
     self.clear(); // the notifier holds the only reference: removal inside invoke must be safe
     n.notify();
-    EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+    // The entry appended during the pass runs in the same pass.
+    EXPECT_EQ(log, (std::vector<int>{2, 1, 3}));
     EXPECT_TRUE(selfDestroyed);
     log.clear();
     n.notify();
     EXPECT_EQ(log, (std::vector<int>{2, 3}));
+
+    // A hole filled at an index the pass has already left is not invoked in that pass.
+    QNotify m;
+    QIfPtr<Recorder> first(new Recorder(&log, 4)), second(new Recorder(&log, 5));
+    Recorder *firstRaw = first.get();
+    bool refilled = false;
+    second->action = [&] {
+        if (!std::exchange(refilled, true)) {
+            m.remove(firstRaw, 0);
+            m.add(added, 0);
+        }
+    };
+    m.add(first, 0);
+    m.add(second, 0);
+    log.clear();
+    m.notify();
+    EXPECT_EQ(log, (std::vector<int>{4, 5}));
 }
 
 TEST(QNotify, removeFromAnotherThreadWaitsForThePass)

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -74,7 +75,10 @@ TEST_P(TestEncoder, streamDecodesBackFrameForFrame)
 INSTANTIATE_TEST_SUITE_P(Codecs, TestEncoder,
                          ::testing::Values(CodecCase{kivtest::TestCodec::H264, AV_CODEC_ID_H264},
                                            CodecCase{kivtest::TestCodec::Mpeg4, AV_CODEC_ID_MPEG4},
-                                           CodecCase{kivtest::TestCodec::Mjpeg, AV_CODEC_ID_MJPEG}));
+                                           CodecCase{kivtest::TestCodec::Mjpeg, AV_CODEC_ID_MJPEG}),
+                         [](const auto &info) {
+                             return std::string(avcodec_get_name(info.param.decoder));
+                         });
 
 TEST(TestEncoder, keyFramesFollowGopSize)
 {
