@@ -11,7 +11,7 @@ namespace {
 constexpr GUID kGuid = "{5493647E-DB2F-4354-BB97-C88B2E47C5F2}"_guid;
 
 // Baseline: the same key kept as text.
-void BM_TextKeyLookup(benchmark::State &state)
+void BM_GuidKeyLookup_Baseline(benchmark::State &state)
 {
     QHash<QString, int> table;
     for (int i = 0; i < 64; ++i) {
@@ -23,7 +23,7 @@ void BM_TextKeyLookup(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(table.value(key));
 }
-BENCHMARK(BM_TextKeyLookup);
+BENCHMARK(BM_GuidKeyLookup_Baseline);
 
 void BM_GuidKeyLookup(benchmark::State &state)
 {
