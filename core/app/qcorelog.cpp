@@ -1,0 +1,313 @@
+#include "core/app/qcorelog.h"
+
+#include "core/app/qcoretimeutils.h"
+#include "core/app/qifptr.h"
+#include "core/messaging/ifmsg.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+const QString CoreAddress = QStringLiteral("Core");
+const QString NotificationId = QStringLiteral("CSNotification");
+} // namespace
+
+QCoreLog::QCoreLog(bool echo, const QString &folder) : m_echo(echo)
+{
+    setLogPath(folder);
+}
+
+QCoreLog::~QCoreLog()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+    m_queue.clear();
+}
+
+void QCoreLog::setLogPath(const QString &folder)
+{
+    QMutexLocker locker(&m_lock);
+    const QString path = folder.isEmpty()
+                             ? QCoreApplication::applicationDirPath() + QStringLiteral("/logs")
+                             : QFileInfo(folder).absoluteFilePath();
+    m_folder = QDir(path);
+    if (!m_folder.exists())
+        m_folder.mkpath(QStringLiteral("."));
+    openLogFile();
+}
+
+void QCoreLog::setLogSize(qint64 bytes)
+{
+    QMutexLocker locker(&m_lock);
+    m_logSize = bytes;
+}
+
+qint64 QCoreLog::logSize() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_logSize;
+}
+
+QString QCoreLog::fileName(int index) const
+{
+    return m_folder.filePath(QStringLiteral("log%1.txt").arg(index));
+}
+
+bool QCoreLog::openLogFile()
+{
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+
+    // A restarted program continues in the newest file of the previous run.
+    m_index = 1;
+    for (int k = m_fileCount; k >= 2; --k) {
+        if (QFile::exists(fileName(k))) {
+            m_index = quint8(k);
+            break;
+        }
+    }
+    auto file = std::make_unique<QFile>(fileName(m_index));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    m_file = std::move(file);
+    return true;
+}
+
+bool QCoreLog::rotate()
+{
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+
+    if (m_index == m_fileCount) {
+        // The oldest file goes; the others move down, so the last one is new.
+        QFile::remove(fileName(1));
+        for (int i = 1; i < m_fileCount; ++i)
+            QFile::rename(fileName(i + 1), fileName(i));
+    } else {
+        ++m_index;
+    }
+    auto file = std::make_unique<QFile>(fileName(m_index));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    m_file = std::move(file);
+    return true;
+}
+
+QByteArray QCoreLog::toLatin1Lossy(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (auto it = text.cbegin(); it != text.cend(); ++it) {
+        const QChar c = *it;
+        if (c.unicode() < 0x100) {
+            out.append(char(c.unicode()));
+        } else {
+            // One question mark per character, also for a surrogate pair.
+            if (c.isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate())
+                ++it;
+            out.append('?');
+        }
+    }
+    return out;
+}
+
+QString QCoreLog::formatLine(const QString &id, const QString &address, const QString &message)
+{
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss dd.MM.yyyy "));
+    return time
+           + QStringLiteral("| %1 | %2 | %3\r\n")
+                 .arg(id.leftJustified(30, QLatin1Char(' ')),
+                      address.leftJustified(20, QLatin1Char(' ')), message);
+}
+
+void QCoreLog::write(const QString &message, const QString &id, const QString &address)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_filter && !m_filter->accept(message, id, address)) {
+            locker.unlock();
+            m_notify.notify(nullptr, 0);
+            return;
+        }
+
+        // A failed rotation leaves the log without a file; the line itself
+        // still reaches memory and the echo rather than being lost.
+        if (m_file && m_file->size() >= m_logSize)
+            rotate();
+
+        static const QRegularExpression lineBreak(QStringLiteral("\r{0,1}\n"));
+        const QStringList parts = message.split(lineBreak, Qt::KeepEmptyParts);
+        for (const QString &part : parts) {
+            const QString line = formatLine(id, address, part);
+            m_lines.append(line);
+            if (m_lines.size() > m_lineLimit) {
+                m_lines.removeFirst();
+                ++m_dropped;
+            }
+            const QByteArray bytes = toLatin1Lossy(line);
+            if (m_file)
+                m_file->write(bytes);
+            if (m_echo)
+                std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            else
+                qDebug().noquote() << line.trimmed();
+        }
+    }
+    m_notify.notify(nullptr, 0);
+}
+
+void QCoreLog::write(const char *message, const char *id, const char *address)
+{
+    write(QString::fromLatin1(message), QString::fromLatin1(id), QString::fromLatin1(address));
+}
+
+void QCoreLog::setTrace(bool on)
+{
+    QMutexLocker locker(&m_lock);
+    m_trace = on;
+}
+
+void QCoreLog::trace(const char *message, const char *id, const char *address)
+{
+    if (m_trace)
+        write(message, id, address);
+}
+
+bool QCoreLog::trace()
+{
+    return m_trace;
+}
+
+bool QCoreLog::check(bool condition, const char *message)
+{
+    if (condition)
+        return true;
+    write(QString::fromLatin1(message), QString(), CoreAddress);
+    return false;
+}
+
+void QCoreLog::setFilter(IfAppLogFilter *filter)
+{
+    QMutexLocker locker(&m_lock);
+    m_filter = filter;
+}
+
+bool QCoreLog::hasNotificationReceiver()
+{
+    QMutexLocker locker(&m_lock);
+    return m_receiver != nullptr;
+}
+
+void QCoreLog::setNotificationReceiver(IfAppLogNotificationReceiver *receiver)
+{
+    QList<QCoreNotification> taken;
+    {
+        QMutexLocker locker(&m_lock);
+        m_receiver = receiver;
+        if (receiver)
+            taken.swap(m_queue);
+    }
+    for (QCoreNotification &record : taken)
+        receiver->receive(&record);
+}
+
+void QCoreLog::initNotification(QCoreNotification *record, qint32 kind, qint32 level)
+{
+    if (!record)
+        return;
+    record->info1.clear();
+    record->info2.clear();
+    record->source.clear();
+    record->details.clear();
+    record->text.clear();
+    record->info3.clear();
+    record->firstTime = QDateTime::currentMSecsSinceEpoch();
+    record->secondTime = QDateTime::currentMSecsSinceEpoch();
+    record->firstLocalTime = QCoreTimeUtils::utcToLocalMSecs(record->firstTime);
+    record->secondLocalTime = QCoreTimeUtils::utcToLocalMSecs(record->secondTime);
+    record->id = -1;
+    record->kind = kind;
+    record->level = level;
+    record->param1 = record->param2 = record->param3 = record->param4 = 0;
+}
+
+void QCoreLog::postNotification(QCoreNotification *record)
+{
+    if (!record)
+        return;
+    write(record->text, NotificationId, record->source);
+
+    QMutexLocker locker(&m_lock);
+    if (m_receiver)
+        m_receiver->receive(record);
+    else if (m_queue.size() < NotificationQueueLimit)
+        m_queue.append(*record);
+}
+
+void QCoreLog::notifyMessage(const QString &source, const QString &text)
+{
+    QCoreNotification record;
+    initNotification(&record, 3, 2);
+    record.source = source;
+    record.text = text;
+    postNotification(&record);
+}
+
+void QCoreLog::notifyEvent(const QString &source, const QString &text, qint32 kind, qint32 level)
+{
+    QCoreNotification record;
+    initNotification(&record, 1, 3);
+    record.source = source;
+    record.text = text;
+    record.kind = kind;
+    record.level = level;
+    postNotification(&record);
+}
+
+void QCoreLog::notifyConfigurationChanged(const QString &source, IfMsgBase *message,
+                                          const QString &text, const QString &details)
+{
+    QCoreNotification record;
+    initNotification(&record, 1, 1);
+    record.source = source;
+    record.text = text;
+    if (message) {
+        record.text += QStringLiteral("Configuration changed (%1) ")
+                           .arg(QString::fromLatin1(message->typeName()));
+        const auto context = QIfPtr<IfAppLogContext>::query(message->context());
+        record.details = context ? context->text() : QString();
+    }
+    if (!details.isEmpty())
+        record.details = details;
+    postNotification(&record);
+}
+
+qint32 QCoreLog::lines(QStringList &out, qint32 from)
+{
+    QMutexLocker locker(&m_lock);
+    const qint32 first = qMax(0, from - m_dropped);
+    for (qint32 i = first; i < m_lines.size(); ++i)
+        out.append(m_lines.at(i));
+    return m_dropped + qint32(m_lines.size());
+}
+
+IfNotify *QCoreLog::notifier()
+{
+    return &m_notify;
+}
+
+QString QCoreLog::logDir()
+{
+    QMutexLocker locker(&m_lock);
+    return m_folder.absolutePath();
+}

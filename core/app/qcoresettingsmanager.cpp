@@ -1,0 +1,106 @@
+#include "core/app/qcoresettingsmanager.h"
+
+#include "core/app/qcoresettings.h"
+#include "core/app/qifptr.h"
+
+#include <QtCore/QUrl>
+
+namespace {
+
+// A profile name becomes one folder name. A name that could leave its folder
+// ("..", ".", or one with a path separator) is percent-encoded into a single
+// plain folder name; every other name is used as it is.
+QString folderName(const QString &name)
+{
+    if (name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')))
+        return name;
+    return QString::fromLatin1(QUrl::toPercentEncoding(name, QByteArray(), "."));
+}
+
+} // namespace
+
+void QCoreSettingsManager::setSettingsPath(const QString &path)
+{
+    QMutexLocker lock(&m_lock);
+    m_settingsPath = path;
+}
+
+void QCoreSettingsManager::load(const QString &profile)
+{
+    QMutexLocker lock(&m_lock);
+    // A null name would mean "no profile"; an empty name is a profile.
+    m_profile = profile.isNull() ? QString(QLatin1String("")) : profile;
+}
+
+void QCoreSettingsManager::save()
+{
+    QMutexLocker lock(&m_lock);
+    m_profile = QString();
+}
+
+bool QCoreSettingsManager::isCurrentProfile(const QString &profile)
+{
+    // QString compares a null text equal to an empty one; an object made while
+    // no profile was current must not come alive when the empty profile opens.
+    if (profile.isNull())
+        return false;
+    QMutexLocker lock(&m_lock);
+    return !m_profile.isNull() && m_profile == profile;
+}
+
+bool QCoreSettingsManager::settings(const QString &name, IfSettings **out)
+{
+    return open(Family::Plain, name, out);
+}
+
+bool QCoreSettingsManager::localSettings(const QString &name, IfSettings **out)
+{
+    return open(Family::Local, name, out);
+}
+
+bool QCoreSettingsManager::globalSettings(const QString &name, IfSettings **out)
+{
+    return open(Family::Global, name, out);
+}
+
+QString QCoreSettingsManager::settingsPath()
+{
+    QMutexLocker lock(&m_lock);
+    return m_settingsPath;
+}
+
+QString QCoreSettingsManager::filePath(const QString &settingsPath, Family family,
+                                       const QString &profile, const QString &name)
+{
+    const QString file = name.section(QLatin1Char('.'), 0, 0) + QLatin1String(".ini");
+    QString folder = settingsPath + QLatin1String("/core/");
+    switch (family) {
+    case Family::Plain:
+        break;
+    case Family::Global:
+        folder += QLatin1String("global/") + folderName(profile) + QLatin1Char('/');
+        break;
+    case Family::Local:
+        folder += QLatin1String("local/") + folderName(profile) + QLatin1Char('/');
+        break;
+    }
+    return folder + file;
+}
+
+bool QCoreSettingsManager::open(Family family, const QString &name, IfSettings **out)
+{
+    QString path;
+    QString profile;
+    {
+        QMutexLocker lock(&m_lock);
+        path = filePath(m_settingsPath, family, m_profile, name);
+        profile = m_profile;
+    }
+    // The object is bound to the profile read above; a save() racing with this
+    // call leaves it invalid, exactly as if it had been made before the save.
+    QIfPtr<IfSettings> object(new QCoreSettings(this, path, profile, name));
+    if (!out)
+        return false;
+    return object.copyTo(out);
+}

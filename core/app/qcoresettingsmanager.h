@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/app/ifsettings.h"
+
+#include <QtCore/QMutex>
+
+// The core settings manager (IfSettingsManager). The core application sets the
+// settings path once while it is built, opens a profile with load() when a
+// connection profile is opened and closes it with save(). Every settings object
+// stays bound to the profile that was current when it was made and is valid
+// only while a profile of that name is current: before the first load and
+// after save every object answers defaults and drops writes.
+//
+// Path and profile are guarded by one lock; every operation is safe from any
+// thread. Must outlive every settings object it handed out.
+class QCoreSettingsManager final : public QUnknownInterface<IfSettingsManager>
+{
+public:
+    enum class Family { Plain, Global, Local };
+
+    QCoreSettingsManager() = default;
+    ~QCoreSettingsManager() override = default;
+    QCoreSettingsManager(const QCoreSettingsManager &) = delete;
+    QCoreSettingsManager &operator=(const QCoreSettingsManager &) = delete;
+
+    void setSettingsPath(const QString &path);
+    // Makes `profile` the current profile.
+    void load(const QString &profile);
+    // Closes the current profile: every settings object becomes invalid.
+    void save();
+    // True when a profile is current and its name equals `profile`.
+    bool isCurrentProfile(const QString &profile);
+
+    bool settings(const QString &name, IfSettings **out) override;
+    bool localSettings(const QString &name, IfSettings **out) override;
+    bool globalSettings(const QString &name, IfSettings **out) override;
+    QString settingsPath() override;
+
+    // The file that holds the dotted `name` of a family under `profile`.
+    static QString filePath(const QString &settingsPath, Family family, const QString &profile,
+                            const QString &name);
+
+private:
+    bool open(Family family, const QString &name, IfSettings **out);
+
+    QMutex m_lock;
+    QString m_settingsPath;
+    QString m_profile;   // null: no profile
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/app/ifframe.h"
+#include "core/app/qmediaframemeta.h"
+#include "core/app/qmediaframeraw.h"
+
+class QMediaFrameAllocatedList;
+
+// A media frame with its buffer, plane table and metadata.
+//
+// Counted. A pooled frame belongs to one size class of the pool and goes back
+// to it when its last reference is dropped; an unpooled frame (very large
+// sizes) is freed then. The buffer comes from FFmpeg's aligned allocator and
+// ends in TailSize zero bytes.
+class QMediaFrame final : public QUnknownObject<IfFrame>
+{
+public:
+    // Zero bytes kept after every block so that decoders may read past the end.
+    static constexpr int TailSize = 4096;
+
+    // A frame of `capacity` bytes (the zero tail included) returning to `owner`
+    // (null: unpooled). Null when no memory can be had.
+    static QMediaFrame *create(QMediaFrameAllocatedList *owner, int capacity);
+
+    quint8 *data() override { return m_data; }
+    void setSize(int size) override { m_size = size; }
+    int size() override { return m_size; }
+    IfFrameRaw *raw() override { return &m_raw; }
+    IfFrameMeta *meta() override { return &m_meta; }
+    int capacity() override { return m_capacity; }
+
+    QMediaFrameAllocatedList *owner() const { return m_owner; }
+    // Zeroes the last TailSize bytes again.
+    void clearTail();
+    // Frees the frame (its pool calls this; everyone else releases it).
+    void destroy();
+
+protected:
+    void destroyObject() override;
+
+private:
+    QMediaFrame(QMediaFrameAllocatedList *owner, int capacity, quint8 *data);
+    ~QMediaFrame() override;
+
+    QMediaFrameAllocatedList *const m_owner;
+    int m_size = 0;
+    const int m_capacity;
+    quint8 *const m_data;
+    QMediaFrameRaw m_raw;
+    QMediaFrameMeta m_meta;
+};

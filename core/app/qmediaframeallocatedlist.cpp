@@ -1,0 +1,105 @@
+#include "core/app/qmediaframeallocatedlist.h"
+
+#include "core/app/qmediaframe.h"
+
+#include <algorithm>
+#include <vector>
+
+QMediaFrameAllocatedList::QMediaFrameAllocatedList(int blockSize) : m_blockSize(blockSize) {}
+
+QMediaFrameAllocatedList::~QMediaFrameAllocatedList()
+{
+    QMutexLocker locker(&m_lock);
+    m_closing = true;
+    freeIdleFrames();
+}
+
+QMediaFrame *QMediaFrameAllocatedList::take(int size)
+{
+    QMediaFrame *frame = nullptr;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_free.empty()) {
+            frame = m_free.front();
+            m_free.pop_front();
+            const int freeNow = int(m_free.size());
+            m_freeCount.store(freeNow, std::memory_order_relaxed);
+            m_lowWater = std::min(m_lowWater, freeNow);
+            m_inUse.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    if (!frame) {
+        // The buffer is allocated outside the lock: other users of the class
+        // need not wait for it.
+        frame = QMediaFrame::create(this, m_blockSize + QMediaFrame::TailSize);
+        if (!frame)
+            return nullptr;
+        QMutexLocker locker(&m_lock);
+        m_created.fetch_add(1, std::memory_order_relaxed);
+        m_inUse.fetch_add(1, std::memory_order_relaxed);
+    }
+    frame->setSize(size);
+    frame->addRef();
+    return frame;
+}
+
+void QMediaFrameAllocatedList::recycle(QMediaFrame *frame)
+{
+    // Nobody else holds the frame now, so it is cleaned without the lock.
+    frame->meta()->reset();
+    frame->clearTail();
+
+    m_lock.lock();
+    if (!m_closing) {
+        m_free.push_front(frame);
+        m_freeCount.store(int(m_free.size()), std::memory_order_relaxed);
+        m_inUse.fetch_sub(1, std::memory_order_relaxed);
+        m_lock.unlock();
+        return;
+    }
+    frame->destroy();
+    m_created.fetch_sub(1, std::memory_order_relaxed);
+    const bool last = m_inUse.fetch_sub(1, std::memory_order_relaxed) == 1;
+    m_lock.unlock();
+    if (last)
+        delete this; // retired, and this was the last frame out
+}
+
+void QMediaFrameAllocatedList::trim()
+{
+    std::vector<QMediaFrame *> idle;
+    {
+        QMutexLocker locker(&m_lock);
+        const int n = std::min(int(m_free.size()), m_lowWater);
+        idle.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            idle.push_back(m_free.back());
+            m_free.pop_back();
+        }
+        m_created.fetch_sub(n, std::memory_order_relaxed);
+        m_freeCount.store(int(m_free.size()), std::memory_order_relaxed);
+        m_lowWater = int(m_free.size());
+    }
+    for (QMediaFrame *frame : idle)
+        frame->destroy();
+}
+
+void QMediaFrameAllocatedList::retire()
+{
+    m_lock.lock();
+    m_closing = true;
+    freeIdleFrames();
+    const bool idle = m_inUse.load(std::memory_order_relaxed) == 0;
+    m_lock.unlock();
+    if (idle)
+        delete this;
+}
+
+void QMediaFrameAllocatedList::freeIdleFrames()
+{
+    for (QMediaFrame *frame : m_free)
+        frame->destroy();
+    m_created.fetch_sub(int(m_free.size()), std::memory_order_relaxed);
+    m_free.clear();
+    m_freeCount.store(0, std::memory_order_relaxed);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+// Messages and commands: everything one part of the system asks of another.
+// A message is one-way and carries one data record; a command carries a request
+// and a response record and ends exactly once with a result code. The GUID of
+// an item's concrete interface is its type everywhere (wire, IO manager, routing).
+//
+// Lifetime: items are counted (IfUnknownObject); the allocator hands out a new
+// item with one reference for the caller.
+// Threading: reference count and result code are atomic and safe from any
+// thread. Context, peer address, handler and records carry no lock: whoever
+// holds the item at a stage fills them before handing it on.
+
+#include "core/app/guid.h"
+#include "core/app/ifunknown.h"
+
+#include <QtCore/QString>
+
+class IfNotify;
+class QMsgBinaryReader;
+class QMsgBinaryWriter;
+class QMsgXmlReader;
+class QMsgXmlWriter;
+
+// Result codes of a command. Codes 4 and above are conventions of the callers:
+// fail stores whatever code it is given.
+namespace QCmdResult {
+enum : int {
+    Pending = 0,
+    Succeeded = 1,
+    Failed = 2,
+    Cancelled = 3,
+    PermissionDenied = 4,
+    InvalidArgument = 5,
+    Timeout = 6,
+    UnrecognizedCommand = 7,
+    SocketError = 8,
+    NotSupported = 9,
+    NoDestination = 10,
+};
+} // namespace QCmdResult
+
+// Common face of messages and commands.
+class IfMsgBase : public IfUnknownObject
+{
+public:
+    using Base = IfUnknownObject;
+    static constexpr GUID IID = "{626A37E4-D56D-44C1-9F1D-87A6CB18CA1C}"_guid;
+
+    // The GUID of the concrete interface: the item's type.
+    virtual const GUID &interfaceId() const = 0;
+    // The registration name of the concrete type ("PtzMoveMsg").
+    virtual const char *typeName() const = 0;
+    // Holds the context with a reference; false (and no change) when one is
+    // already held. Null is accepted and leaves the item without a context.
+    virtual bool setContext(IfUnknownObject *context) = 0;
+    // No new reference.
+    virtual IfUnknownObject *context() const = 0;
+    // Stores the address only while the stored one is empty; false otherwise.
+    virtual bool setPeerAddress(const QString &address) = 0;
+    virtual QString peerAddress() const = 0;
+    virtual bool isCommand() const = 0;
+    // A message is always pending; a command while its result code is 0.
+    virtual bool isPending() const = 0;
+    // The three result changes below are ignored by messages and, on a command,
+    // succeed only while the code is 0; a successful change fires the command's
+    // notifier synchronously with no object and the value 0.
+    virtual void cancel() = 0;
+    virtual void fail(int code) = 0;
+    virtual void complete(bool succeeded) = 0;
+};
+
+// A handler that a message may carry; process passes its arguments on to it.
+class IfMsgHandler : public IfUnknownObject
+{
+public:
+    using Base = IfUnknownObject;
+    static constexpr GUID IID = "{3E70441F-FBD5-4497-84EC-85F905BE6DCF}"_guid;
+
+    virtual bool handle(int a, int b, IfMsgBase *item, IfMsgBase **out) = 0;
+};
+
+// A one-way message with one data record.
+class IfMsg : public IfMsgBase
+{
+public:
+    using Base = IfMsgBase;
+    static constexpr GUID IID = "{59D8E8BA-044E-41FB-93D7-7C3A1FF94CCC}"_guid;
+
+    // Holds the handler with a reference; null removes it.
+    virtual void setHandler(IfMsgHandler *handler) = 0;
+    // With a handler: its handle(a, b, item, out). Without one: false when out
+    // is null, else *out = item with one new reference and true.
+    virtual bool process(int a, int b, IfMsgBase *item, IfMsgBase **out) = 0;
+    // Exact size of the binary form of the data record; -1 when it would not
+    // fit a 32-bit length.
+    virtual int binarySize() const = 0;
+    virtual void writeXml(QMsgXmlWriter &writer) const = 0;
+    virtual bool writeBinary(QMsgBinaryWriter &writer) const = 0;
+    virtual bool readXml(QMsgXmlReader &reader) = 0;
+    virtual bool readBinary(QMsgBinaryReader &reader) = 0;
+    // The data record, read and written in place.
+    virtual void *data() = 0;
+};
+
+class IfCmdBase : public IfMsgBase
+{
+public:
+    using Base = IfMsgBase;
+    static constexpr GUID IID = "{EB59ED85-8E0D-4CF6-8673-BD375E851F90}"_guid;
+};
+
+// A command: a request that ends exactly once with a result code (QCmdResult)
+// and, on success, a response.
+class IfCmd : public IfCmdBase
+{
+public:
+    using Base = IfCmdBase;
+    static constexpr GUID IID = "{0CDC5A70-0959-4BB3-A7D6-05E476E543A6}"_guid;
+
+    // The command's own notifier, fired on the change of the result code; no
+    // new reference. Observers read the new state from the command.
+    virtual IfNotify *notifier() = 0;
+    virtual int resultCode() const = 0;
+    virtual bool isFinished() const = 0;
+    virtual bool isSucceeded() const = 0;
+
+    virtual int requestBinarySize() const = 0;
+    virtual void writeRequestXml(QMsgXmlWriter &writer) const = 0;
+    virtual bool writeRequestBinary(QMsgBinaryWriter &writer) const = 0;
+    virtual bool readRequestXml(QMsgXmlReader &reader) = 0;
+    virtual bool readRequestBinary(QMsgBinaryReader &reader) = 0;
+
+    virtual int responseBinarySize() const = 0;
+    virtual void writeResponseXml(QMsgXmlWriter &writer) const = 0;
+    virtual bool writeResponseBinary(QMsgBinaryWriter &writer) const = 0;
+    virtual bool readResponseXml(QMsgXmlReader &reader) = 0;
+    virtual bool readResponseBinary(QMsgBinaryReader &reader) = 0;
+
+    // The records, read and written in place.
+    virtual void *request() = 0;
+    virtual void *response() = 0;
+};
+
+// Makes the items of one concrete type. Not counted: owned by the IO manager.
+class IfIoAllocator : public IfUnknownInterface
+{
+public:
+    using Base = IfUnknownInterface;
+    static constexpr GUID IID = "{DF321B72-C5AC-4F10-81FD-347AEA6F5148}"_guid;
+
+    // A new item with exactly one reference for the caller; false (and no
+    // lasting item) when out is null.
+    virtual bool create(IfMsgBase **out) = 0;
+};
