@@ -45,7 +45,7 @@ public:
 private:
     void freeIdleFrames();
 
-    QRecursiveMutex m_lock;
+    QMutex m_lock; // never re-entered: frames are freed without calling back
     bool m_closing = false; // retired: returned frames are freed, not kept
     int m_lowWater = 0;     // fewest free frames seen since the last trim
     const int m_blockSize;

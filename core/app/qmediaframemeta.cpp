@@ -27,8 +27,12 @@ void QMediaFrameMeta::reset()
     m_sampleCount = 0;
     m_width = 0;
     m_height = 0;
-    // Moved out first: an extension's destructor must not see half-cleared slots.
-    auto old = std::exchange(m_extensions, {});
+    for (QIfPtr<IfUnknownObject> &extension : m_extensions) {
+        if (!extension.isNull()) {
+            // Moved out first: the extension's destructor may look at this metadata.
+            QIfPtr<IfUnknownObject> old = std::move(extension);
+        }
+    }
 }
 
 bool QMediaFrameMeta::copyFrom(IfFrameMeta *other)

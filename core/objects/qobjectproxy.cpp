@@ -1,0 +1,3 @@
+#include "core/objects/qobjectproxy.h"
+
+QObjectProxy::QObjectProxy(IfApp *, const QString &) {}
