@@ -32,13 +32,16 @@ public:
     QMediaFrameAllocatedList *owner() const { return m_owner; }
     // Zeroes the last TailSize bytes again.
     void clearTail();
-    // Frees the frame (its pool calls this; everyone else releases it).
-    void destroy();
 
 protected:
     void destroyObject() override;
 
 private:
+    friend class QMediaFrameAllocatedList;
+
+    // Frees a frame of the free list (everyone else releases frames).
+    void destroy();
+
     QMediaFrame(QMediaFrameAllocatedList *owner, int capacity, quint8 *data);
     ~QMediaFrame() override;
 

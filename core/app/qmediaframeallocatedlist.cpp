@@ -5,6 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+// The counters change only under the class lock and are atomic only for the
+// statistics that read them without it, so no read-modify-write is needed.
+void add(std::atomic<int> &counter, int delta)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+} // namespace
+
 QMediaFrameAllocatedList::QMediaFrameAllocatedList(int blockSize) : m_blockSize(blockSize) {}
 
 QMediaFrameAllocatedList::~QMediaFrameAllocatedList()
@@ -25,7 +34,7 @@ QMediaFrame *QMediaFrameAllocatedList::take(int size)
             const int freeNow = int(m_free.size());
             m_freeCount.store(freeNow, std::memory_order_relaxed);
             m_lowWater = std::min(m_lowWater, freeNow);
-            m_inUse.fetch_add(1, std::memory_order_relaxed);
+            add(m_inUse, 1);
         }
     }
     if (!frame) {
@@ -35,8 +44,8 @@ QMediaFrame *QMediaFrameAllocatedList::take(int size)
         if (!frame)
             return nullptr;
         QMutexLocker locker(&m_lock);
-        m_created.fetch_add(1, std::memory_order_relaxed);
-        m_inUse.fetch_add(1, std::memory_order_relaxed);
+        add(m_created, 1);
+        add(m_inUse, 1);
     }
     frame->setSize(size);
     frame->addRef();
@@ -53,13 +62,14 @@ void QMediaFrameAllocatedList::recycle(QMediaFrame *frame)
     if (!m_closing) {
         m_free.push_front(frame);
         m_freeCount.store(int(m_free.size()), std::memory_order_relaxed);
-        m_inUse.fetch_sub(1, std::memory_order_relaxed);
+        add(m_inUse, -1);
         m_lock.unlock();
         return;
     }
     frame->destroy();
-    m_created.fetch_sub(1, std::memory_order_relaxed);
-    const bool last = m_inUse.fetch_sub(1, std::memory_order_relaxed) == 1;
+    add(m_created, -1);
+    add(m_inUse, -1);
+    const bool last = m_inUse.load(std::memory_order_relaxed) == 0;
     m_lock.unlock();
     if (last)
         delete this; // retired, and this was the last frame out
@@ -76,7 +86,7 @@ void QMediaFrameAllocatedList::trim()
             idle.push_back(m_free.back());
             m_free.pop_back();
         }
-        m_created.fetch_sub(n, std::memory_order_relaxed);
+        add(m_created, -n);
         m_freeCount.store(int(m_free.size()), std::memory_order_relaxed);
         m_lowWater = int(m_free.size());
     }
@@ -99,7 +109,7 @@ void QMediaFrameAllocatedList::freeIdleFrames()
 {
     for (QMediaFrame *frame : m_free)
         frame->destroy();
-    m_created.fetch_sub(int(m_free.size()), std::memory_order_relaxed);
+    add(m_created, -int(m_free.size()));
     m_free.clear();
     m_freeCount.store(0, std::memory_order_relaxed);
 }

@@ -164,6 +164,39 @@ TEST(QCoreCallback, DirectMembersRunInsideTheNotification)
     EXPECT_EQ(object->refCount(), 1); // the member's reference was released
 }
 
+TEST(QCoreCallback, FacesShareOneCount)
+{
+    QNotify notifier;
+    Observer observer;
+    ManualQueue queue;
+    QIfPtr<IfCallbackProxy> direct(new QCoreCallbackDirectEmpty<Observer>(&notifier, &observer,
+                                                                          &Observer::onEmpty));
+    QIfPtr<IfCallbackProxy> queued(new QCoreCallbackQueuedEmpty<Observer>(
+        &notifier, &observer, &queue, &Observer::onEmpty));
+    EXPECT_EQ(direct->refCount(), 2); // the notifier's entry and ours
+    EXPECT_EQ(notifier.count(), 2);
+
+    EXPECT_FALSE(QIfPtr<IfTask>::query(direct));
+    QIfPtr<IfTask> task = QIfPtr<IfTask>::query(queued);
+    ASSERT_TRUE(task);
+    QIfPtr<IfCallback> callback = QIfPtr<IfCallback>::query(queued);
+    QIfPtr<IfUnknownObject> root = QIfPtr<IfUnknownObject>::query(queued);
+    EXPECT_EQ(root.get(), static_cast<IfUnknownObject *>(callback.get())); // the primary face
+    EXPECT_EQ(queued->refCount(), 5);
+    task.clear();
+    callback.clear();
+    root.clear();
+
+    direct->detach();
+    queued->detach();
+    queued->detach(); // the source is forgotten: nothing left to do
+    EXPECT_EQ(notifier.count(), 0);
+    EXPECT_EQ(direct->refCount(), 1);
+    EXPECT_EQ(queued->refCount(), 1);
+    EXPECT_EQ(direct->source(), &notifier);
+    EXPECT_EQ(queued->source(), nullptr);
+}
+
 TEST(QCoreCallback, ObjectThatLacksTheInterfaceCallsNothing)
 {
     QMediaFrameAllocator pool;
