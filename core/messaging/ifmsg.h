@@ -125,6 +125,7 @@ public:
     virtual bool isFinished() const = 0;
     virtual bool isSucceeded() const = 0;
 
+    // Sizes as IfMsg::binarySize, for the request and the response record.
     virtual int requestBinarySize() const = 0;
     virtual void writeRequestXml(QMsgXmlWriter &writer) const = 0;
     virtual bool writeRequestBinary(QMsgBinaryWriter &writer) const = 0;

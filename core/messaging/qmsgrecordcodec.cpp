@@ -2,6 +2,8 @@
 
 #include "core/messaging/qmsgbinaryreader.h"
 #include "core/messaging/qmsgbinarywriter.h"
+#include "core/messaging/qmsgxmlreader.h"
+#include "core/messaging/qmsgxmlwriter.h"
 
 #include <cstring>
 #include <limits>
@@ -199,10 +201,13 @@ bool QMsgRecordCodec::readBinary(const QMsgRecordDesc &desc, void *record, QMsgB
     return readRecord(reader, desc, record);
 }
 
-// The XML form is not offered yet: nothing in the system writes or reads it.
-void QMsgRecordCodec::writeXml(const QMsgRecordDesc &, const void *, QMsgXmlWriter &) { }
-
-bool QMsgRecordCodec::readXml(const QMsgRecordDesc &, void *, QMsgXmlReader &)
+void QMsgRecordCodec::writeXml(const QMsgRecordDesc &desc, const void *record,
+                               QMsgXmlWriter &writer)
 {
-    return false;
+    writer.writeRecord(desc, record);
+}
+
+bool QMsgRecordCodec::readXml(const QMsgRecordDesc &desc, void *record, QMsgXmlReader &reader)
+{
+    return reader.readRecord(desc, record);
 }

@@ -161,7 +161,9 @@ TEST(QCoreTaskScheduler, timedTaskRunsAfterItsDelayAndAnEarlierOneWakesTheThread
     scheduler.schedule(100, soon);    // becomes first: must wake it
     ASSERT_TRUE(waitForRuns(log, 1, 3000));
     EXPECT_EQ(log.names(), std::vector<std::string>{"soon"});
-    EXPECT_GE(ranAt.load(), 100);
+    // Due times are whole milliseconds: the task may start up to 1 ms before 100 ms of
+    // this clock have passed.
+    EXPECT_GE(ranAt.load(), 99);
     EXPECT_LT(ranAt.load(), 2000);
     scheduler.clear();
     EXPECT_EQ(later->refCount(), 1);

@@ -91,9 +91,9 @@ TEST(QCoreTaskScheduler2, onlyANewFirstTimedEntryPostsAnEventAndTheTimerFiresWhe
 
     ASSERT_TRUE(kivtest::waitUntil([&] { return log.size() == 3; }, 3000));
     EXPECT_EQ(log.names(), (std::vector<std::string>{"150", "300", "400"}));
-    EXPECT_GE(ranAt["150"], 150);
-    EXPECT_GE(ranAt["300"], 300);
-    EXPECT_GE(ranAt["400"], 400);
+    EXPECT_GE(ranAt["150"], 149); // whole-millisecond due times
+    EXPECT_GE(ranAt["300"], 299);
+    EXPECT_GE(ranAt["400"], 399);
     EXPECT_LT(ranAt["400"], 2000);
     EXPECT_EQ(spy.dues.size(), 2u); // the timer re-arms itself without events
 }

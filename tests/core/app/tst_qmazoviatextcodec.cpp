@@ -1,4 +1,3 @@
-#include "core/app/qcoreprocessglobals.h"
 #include "core/app/qmazoviatextcodec.h"
 
 #include <gtest/gtest.h>
@@ -53,41 +52,6 @@ TEST(QMazoviaTextCodec, CannotEncodeAndHasFixedIdentity)
     EXPECT_EQ(codec.name(), QByteArray("Mazovia"));
     EXPECT_TRUE(codec.aliases().isEmpty());
     EXPECT_EQ(codec.mibEnum(), 0);
-}
-
-TEST(QCoreProcessGlobals, CodecExistsWhileHeld)
-{
-    ASSERT_EQ(QCoreProcessGlobals::users(), 0);
-    EXPECT_EQ(QTextCodec::codecForName("Mazovia"), nullptr);
-
-    QCoreProcessGlobals::acquire();
-    QTextCodec *first = QTextCodec::codecForName("Mazovia");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first, QCoreProcessGlobals::codec());
-    EXPECT_EQ(first->name(), QByteArray("Mazovia"));
-
-    // A second holder shares the codec; it survives the first release.
-    QCoreProcessGlobals::acquire();
-    EXPECT_EQ(QCoreProcessGlobals::users(), 2);
-    QCoreProcessGlobals::release();
-    EXPECT_EQ(QTextCodec::codecForName("Mazovia"), first);
-
-    QCoreProcessGlobals::release();
-    EXPECT_EQ(QCoreProcessGlobals::users(), 0);
-    EXPECT_EQ(QCoreProcessGlobals::codec(), nullptr);
-    EXPECT_EQ(QTextCodec::codecForName("Mazovia"), nullptr);
-
-    // An unbalanced release is ignored rather than driving the count negative.
-    QCoreProcessGlobals::release();
-    EXPECT_EQ(QCoreProcessGlobals::users(), 0);
-
-    // A later holder creates it anew.
-    QCoreProcessGlobals::acquire();
-    QTextCodec *again = QTextCodec::codecForName("Mazovia");
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(decode(*again, QByteArray("\xA7", 1)), QString(QChar(0x017C)));
-    QCoreProcessGlobals::release();
-    EXPECT_EQ(QTextCodec::codecForName("Mazovia"), nullptr);
 }
 
 } // namespace

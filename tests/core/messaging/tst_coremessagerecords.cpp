@@ -2,10 +2,14 @@
 #include "core/messaging/qgeneralmessages.h"
 #include "core/messaging/qmsgbinaryreader.h"
 #include "core/messaging/qmsgbinarywriter.h"
+#include "core/messaging/qmsgxmlreader.h"
+#include "core/messaging/qmsgxmlwriter.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QStringList>
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
 
 namespace {
 
@@ -297,4 +301,41 @@ TEST(CoreMessageRecords, LoginStatusEndingInsideNestedRecordFails)
     EXPECT_TRUE(got->status) << "fields before the failure keep their values";
     EXPECT_EQ(got->data.dvrLogin, QStringLiteral("dvr"));
     EXPECT_EQ(got->data.timeout, 0);
+}
+
+TEST(CoreMessageRecords, XmlOperationsUseTheirRecords)
+{
+    auto move = make<QPtzMoveMsg>();
+    *static_cast<QPtzMove *>(move->data()) = {5, -3};
+    QString text;
+    {
+        QXmlStreamWriter stream(&text);
+        QMsgXmlWriter writer(stream);
+        move->writeXml(writer);
+    }
+    EXPECT_EQ(text,
+              QStringLiteral("<PtzMove><panSpeed>5</panSpeed><tiltSpeed>-3</tiltSpeed></PtzMove>"));
+    auto back = make<QPtzMoveMsg>();
+    QXmlStreamReader in(text);
+    QMsgXmlReader reader(in);
+    ASSERT_TRUE(back->readXml(reader));
+    EXPECT_EQ(*static_cast<QPtzMove *>(back->data()), (QPtzMove {5, -3}));
+
+    auto output = make<QSetOutput>();
+    static_cast<QSetOutputRequest *>(output->request())->on = true;
+    QString request, response;
+    {
+        QXmlStreamWriter requestStream(&request), responseStream(&response);
+        QMsgXmlWriter requestWriter(requestStream), responseWriter(responseStream);
+        output->writeRequestXml(requestWriter);
+        output->writeResponseXml(responseWriter);
+    }
+    EXPECT_EQ(request, QStringLiteral("<SetOutputRequest><on>true</on></SetOutputRequest>"));
+    EXPECT_EQ(response, QStringLiteral("<SetOutputResponse/>"));
+    auto copy = make<QSetOutput>();
+    QXmlStreamReader requestIn(request), responseIn(response);
+    QMsgXmlReader requestReader(requestIn), responseReader(responseIn);
+    EXPECT_TRUE(copy->readRequestXml(requestReader));
+    EXPECT_TRUE(static_cast<QSetOutputRequest *>(copy->request())->on);
+    EXPECT_TRUE(copy->readResponseXml(responseReader));
 }

@@ -1,0 +1,69 @@
+#include "core/app/qcoreprocessglobals.h"
+
+#include <QtCore5Compat/QTextCodec>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(QCoreProcessGlobals, CodecExistsWhileHeld)
+{
+    ASSERT_EQ(QCoreProcessGlobals::users(), 0);
+    EXPECT_EQ(QTextCodec::codecForName("Mazovia"), nullptr);
+
+    QCoreProcessGlobals::acquire();
+    QTextCodec *first = QTextCodec::codecForName("Mazovia");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, QCoreProcessGlobals::codec());
+    EXPECT_EQ(first->name(), QByteArray("Mazovia"));
+
+    // A second holder shares the codec; it survives the first release.
+    QCoreProcessGlobals::acquire();
+    EXPECT_EQ(QCoreProcessGlobals::users(), 2);
+    QCoreProcessGlobals::release();
+    EXPECT_EQ(QTextCodec::codecForName("Mazovia"), first);
+
+    QCoreProcessGlobals::release();
+    EXPECT_EQ(QCoreProcessGlobals::users(), 0);
+    EXPECT_EQ(QCoreProcessGlobals::codec(), nullptr);
+    EXPECT_EQ(QTextCodec::codecForName("Mazovia"), nullptr);
+
+    // An unbalanced release is ignored rather than driving the count negative.
+    QCoreProcessGlobals::release();
+    EXPECT_EQ(QCoreProcessGlobals::users(), 0);
+
+    // A later holder creates it anew.
+    QCoreProcessGlobals::acquire();
+    QTextCodec *again = QTextCodec::codecForName("Mazovia");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->toUnicode(QByteArray("\xA7", 1)), QString(QChar(0x017C)));
+    QCoreProcessGlobals::release();
+    EXPECT_EQ(QTextCodec::codecForName("Mazovia"), nullptr);
+}
+
+TEST(QCoreProcessGlobals, HoldersOnManyThreads)
+{
+    QCoreProcessGlobals::acquire();
+    QTextCodec *codec = QCoreProcessGlobals::codec();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < 500; ++i) {
+                QCoreProcessGlobals::acquire();
+                QCoreProcessGlobals::release();
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    // The first holder kept the same codec throughout.
+    EXPECT_EQ(QCoreProcessGlobals::users(), 1);
+    EXPECT_EQ(QCoreProcessGlobals::codec(), codec);
+    QCoreProcessGlobals::release();
+    EXPECT_EQ(QCoreProcessGlobals::codec(), nullptr);
+}
+
+} // namespace
