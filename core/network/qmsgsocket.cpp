@@ -1,0 +1,417 @@
+#include "core/network/qmsgsocket.h"
+
+#include "core/app/qifptr.h"
+#include "core/network/qmsgsendbuffer.h"
+
+#include <QtCore/QtEndian>
+
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+
+#include <vector>
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+QString systemText(const boost::system::error_code &ec)
+{
+    return QString::fromLocal8Bit(ec.message().c_str());
+}
+} // namespace
+
+struct QMsgSocket::Private
+{
+    explicit Private(asio::io_context &io)
+        : stream(io), resolver(io), sendBuffer(SendBufferCapacity)
+    { }
+
+    int id = 0;
+    QString errorText;
+    int state = QMsgSocketState::Idle;
+    bool writeIdle = true;
+    bool readingEnabled = true;
+    bool readInFlight = false;
+    IfMsgSocketObserver *observer = nullptr;
+    IfMsgSocketCongestionObserver *congestionObserver = nullptr;
+    tcp::socket stream;
+    tcp::resolver resolver;
+    QMsgSendBuffer sendBuffer;
+    bool congestionNotified = false;
+    // The header under read: type and length.
+    char header[IfMsgSocket::HeaderSize] = {};
+    int currentType = 0;
+    std::vector<char> receiveBuffer;
+    // Endpoints of the connection attempt; the next one is tried on failure.
+    tcp::resolver::results_type endpoints;
+    tcp::resolver::results_type::const_iterator nextEndpoint;
+    // Set by a disconnect before the stream was open: the attempt may finish,
+    // but the connection is not kept.
+    bool abandoned = false;
+};
+
+QMsgSocket::QMsgSocket(int id, asio::io_context &io, IfMsgSocketObserver *observer)
+    : d(std::make_unique<Private>(io))
+{
+    d->id = id;
+    d->observer = observer;
+}
+
+QMsgSocket::~QMsgSocket()
+{
+    boost::system::error_code ignored;
+    d->stream.close(ignored);
+}
+
+int QMsgSocket::id()
+{
+    return d->id;
+}
+
+int QMsgSocket::state()
+{
+    return d->state;
+}
+
+QString QMsgSocket::errorText()
+{
+    return d->errorText;
+}
+
+QString QMsgSocket::peerAddress()
+{
+    boost::system::error_code ec;
+    const tcp::endpoint ep = d->stream.remote_endpoint(ec);
+    if (ec)
+        return {};
+    return QString::fromStdString(ep.address().to_string(ec));
+}
+
+int QMsgSocket::peerPort()
+{
+    boost::system::error_code ec;
+    const tcp::endpoint ep = d->stream.remote_endpoint(ec);
+    return ec ? 0 : ep.port();
+}
+
+void QMsgSocket::setObserver(IfMsgSocketObserver *observer, int id)
+{
+    d->observer = observer;
+    d->id = id;
+}
+
+void QMsgSocket::setState(int state)
+{
+    if (state == d->state)
+        return;
+    d->state = state;
+    if (d->observer)
+        d->observer->onStateChanged(d->id, state);
+}
+
+void QMsgSocket::handleError(const QString &text)
+{
+    // Completions that arrive after close are ignored.
+    if (d->state == QMsgSocketState::Closed)
+        return;
+    d->errorText = text;
+    if (d->state != QMsgSocketState::Error)
+        setState(QMsgSocketState::Error);
+}
+
+void QMsgSocket::setSendBufferSize(int bytes)
+{
+    QIfPtr<QMsgSocket> self(this);
+    boost::system::error_code ec;
+    d->stream.set_option(asio::socket_base::send_buffer_size(bytes), ec);
+    if (ec)
+        handleError(systemText(ec));
+}
+
+void QMsgSocket::setReceiveBufferSize(int bytes)
+{
+    QIfPtr<QMsgSocket> self(this);
+    boost::system::error_code ec;
+    d->stream.set_option(asio::socket_base::receive_buffer_size(bytes), ec);
+    if (ec)
+        handleError(systemText(ec));
+}
+
+// ---- connecting ----
+
+void QMsgSocket::connectToHost(const char *host, quint16 port)
+{
+    // A socket serves one connection: a second attempt, or one after the
+    // socket has ended, is not made.
+    if (d->state != QMsgSocketState::Idle)
+        return;
+    QIfPtr<QMsgSocket> self(this);
+    setState(QMsgSocketState::Connecting);
+    if (d->state != QMsgSocketState::Connecting)
+        return; // the observer ended the socket from inside the notice
+    startResolve(QByteArray(host ? host : "").trimmed(), QByteArray::number(port));
+}
+
+void QMsgSocket::startResolve(const QByteArray &host, const QByteArray &service)
+{
+    QIfPtr<QMsgSocket> self(this);
+    d->resolver.async_resolve(
+        host.toStdString(), service.toStdString(),
+        [self](const boost::system::error_code &ec, tcp::resolver::results_type results) {
+            Private *d = self->d.get();
+            if (d->state != QMsgSocketState::Connecting)
+                return;
+            if (ec) {
+                self->handleError(systemText(ec));
+                return;
+            }
+            if (d->abandoned) {
+                self->close();
+                return;
+            }
+            d->endpoints = std::move(results);
+            d->nextEndpoint = d->endpoints.begin();
+            self->connectNext();
+        });
+}
+
+void QMsgSocket::connectNext()
+{
+    if (d->nextEndpoint == d->endpoints.end()) {
+        // Only reachable with an empty resolver answer.
+        handleError(systemText(asio::error::host_not_found));
+        return;
+    }
+    const tcp::endpoint endpoint = *d->nextEndpoint;
+    ++d->nextEndpoint;
+    QIfPtr<QMsgSocket> self(this);
+    d->stream.async_connect(endpoint, [self](const boost::system::error_code &ec) {
+        Private *d = self->d.get();
+        if (d->state != QMsgSocketState::Connecting)
+            return;
+        if (ec) {
+            if (d->nextEndpoint != d->endpoints.end()) {
+                boost::system::error_code ignored;
+                d->stream.close(ignored);
+                self->connectNext();
+            } else {
+                self->handleError(systemText(ec));
+            }
+            return;
+        }
+        d->endpoints = {};
+        if (d->abandoned) {
+            self->close();
+            return;
+        }
+        self->setReceiveBufferSize(ConnectReceiveBufferSize);
+        if (d->state == QMsgSocketState::Error)
+            return;
+        self->setState(QMsgSocketState::Connected);
+        self->pumpWrites();
+        self->readHeader();
+    });
+}
+
+bool QMsgSocket::startAccepted(bool ipv6, int nativeHandle)
+{
+    QIfPtr<QMsgSocket> self(this);
+    boost::system::error_code ec;
+    d->stream.assign(ipv6 ? tcp::v6() : tcp::v4(), nativeHandle, ec);
+    if (ec) {
+        ::close(nativeHandle);
+        handleError(systemText(ec));
+        return false;
+    }
+    setState(QMsgSocketState::Connected);
+    pumpWrites();
+    readHeader();
+    return true;
+}
+
+// ---- reading ----
+
+void QMsgSocket::setReadingEnabled(bool enabled)
+{
+    if (enabled == d->readingEnabled)
+        return;
+    d->readingEnabled = enabled;
+    if (!d->readInFlight)
+        readHeader();
+}
+
+void QMsgSocket::readHeader()
+{
+    if (!d->stream.is_open() || d->state != QMsgSocketState::Connected || !d->readingEnabled) {
+        d->readInFlight = false;
+        return;
+    }
+    d->readInFlight = true;
+    QIfPtr<QMsgSocket> self(this);
+    asio::async_read(d->stream, asio::buffer(d->header, sizeof d->header),
+                     [self](const boost::system::error_code &ec, std::size_t) {
+                         self->onHeader(!ec, ec ? systemText(ec) : QString());
+                     });
+}
+
+void QMsgSocket::onHeader(bool ok, const QString &error)
+{
+    if (!ok) {
+        d->readInFlight = false;
+        handleError(error);
+        return;
+    }
+    if (d->state != QMsgSocketState::Connected) {
+        // A write failed meanwhile: nothing more is reported.
+        d->readInFlight = false;
+        return;
+    }
+    const int type = qFromLittleEndian<qint32>(d->header);
+    const int length = qFromLittleEndian<qint32>(d->header + 4);
+    if (type < 0 || type > MaxFrameType || length < 0 || length > MaxFrameLength) {
+        // Not a failure of the system: the peer does not speak this protocol.
+        d->readInFlight = false;
+        close();
+        return;
+    }
+    d->currentType = type;
+    d->receiveBuffer.resize(size_t(length));
+    if (!d->stream.is_open()) {
+        d->readInFlight = false;
+        return;
+    }
+    if (length == 0) {
+        // Still marked in flight while the observer runs, so that it cannot
+        // start a second reader by toggling setReadingEnabled.
+        deliverFrame(nullptr, 0);
+        d->currentType = 0;
+        readHeader();
+        return;
+    }
+    QIfPtr<QMsgSocket> self(this);
+    asio::async_read(d->stream, asio::buffer(d->receiveBuffer.data(), size_t(length)),
+                     [self](const boost::system::error_code &ec, std::size_t) {
+                         self->onBody(!ec, ec ? systemText(ec) : QString());
+                     });
+}
+
+void QMsgSocket::onBody(bool ok, const QString &error)
+{
+    if (!ok) {
+        d->readInFlight = false;
+        handleError(error);
+        d->currentType = 0;
+        return;
+    }
+    if (d->state != QMsgSocketState::Connected) {
+        d->readInFlight = false;
+        d->currentType = 0;
+        return;
+    }
+    deliverFrame(d->receiveBuffer.data(), int(d->receiveBuffer.size()));
+    d->currentType = 0;
+    readHeader();
+}
+
+void QMsgSocket::deliverFrame(const char *data, int length)
+{
+    if (d->observer)
+        d->observer->onMessage(d->id, d->currentType, data, length);
+}
+
+// ---- writing ----
+
+bool QMsgSocket::send(int type, const char *data, int length)
+{
+    if (d->state == QMsgSocketState::Closed || d->state == QMsgSocketState::Error)
+        return false;
+    if (length < 0 || (length > 0 && !data))
+        return false;
+    QIfPtr<QMsgSocket> self(this);
+    const qint64 total = qint64(length) + HeaderSize;
+    if (!d->sendBuffer.reserve(total)) {
+        close();
+        return false;
+    }
+    char header[HeaderSize];
+    qToLittleEndian<qint32>(type, header);
+    qToLittleEndian<qint32>(length, header + 4);
+    d->sendBuffer.append(header, HeaderSize);
+    d->sendBuffer.append(data, length);
+    if (d->congestionObserver && !d->congestionNotified
+        && d->sendBuffer.used() >= SendBufferHighWater) {
+        d->congestionNotified = true;
+        d->congestionObserver->onSendBufferHigh(d->id);
+    }
+    pumpWrites();
+    return true;
+}
+
+void QMsgSocket::pumpWrites()
+{
+    if (d->sendBuffer.readable() <= 0 || !d->stream.is_open() || !d->writeIdle
+        || d->state != QMsgSocketState::Connected)
+        return;
+    d->writeIdle = false;
+    QIfPtr<QMsgSocket> self(this);
+    asio::async_write(d->stream,
+                      asio::buffer(d->sendBuffer.readPointer(), size_t(d->sendBuffer.readable())),
+                      [self](const boost::system::error_code &ec, std::size_t written) {
+                          self->onWritten(!ec, ec ? systemText(ec) : QString(), qint64(written));
+                      });
+}
+
+void QMsgSocket::onWritten(bool ok, const QString &error, qint64 written)
+{
+    if (!ok) {
+        // The writer stays busy: nothing more is written on a failed stream.
+        handleError(error);
+        return;
+    }
+    d->sendBuffer.consume(written);
+    if (d->congestionObserver && d->congestionNotified && d->sendBuffer.used() == 0) {
+        d->congestionNotified = false;
+        d->congestionObserver->onSendBufferEmpty(d->id);
+    }
+    d->writeIdle = true;
+    pumpWrites();
+}
+
+void QMsgSocket::setCongestionObserver(IfMsgSocketCongestionObserver *observer)
+{
+    d->congestionObserver = observer;
+}
+
+// ---- ending ----
+
+void QMsgSocket::disconnect()
+{
+    QIfPtr<QMsgSocket> self(this);
+    if (!d->stream.is_open()) {
+        d->observer = nullptr;
+        d->abandoned = true;
+        return;
+    }
+    boost::system::error_code ec;
+    d->stream.shutdown(tcp::socket::shutdown_both, ec);
+    if (ec)
+        handleError(systemText(ec));
+    close();
+}
+
+void QMsgSocket::close()
+{
+    QIfPtr<QMsgSocket> self(this);
+    d->congestionObserver = nullptr;
+    boost::system::error_code ec;
+    d->stream.close(ec);
+    d->resolver.cancel();
+    if (d->state != QMsgSocketState::Error) {
+        if (ec)
+            handleError(systemText(ec));
+        else
+            setState(QMsgSocketState::Closed);
+    }
+    d->observer = nullptr;
+}

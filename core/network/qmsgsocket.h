@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/network/ifmsgsocket.h"
+
+#include <memory>
+
+namespace boost::asio {
+class io_context;
+}
+
+// The one TCP transport of the system (see IfMsgSocket). Made only by the
+// socket factory (outgoing) and the network server (accepted). Lives on the
+// network thread: every pending asynchronous operation holds a reference, so
+// a socket stays alive until its operations have ended, and an observer may
+// release its last reference from inside a call.
+class QMsgSocket final : public QUnknownObject<IfMsgSocket>
+{
+public:
+    static constexpr qint64 SendBufferCapacity = 4194304;
+    // The high notice is given once this much waits in the send buffer.
+    static constexpr qint64 SendBufferHighWater = 2097152;
+    // System receive-buffer size of every outgoing connection.
+    static constexpr int ConnectReceiveBufferSize = 64000;
+
+    QMsgSocket(int id, boost::asio::io_context &io, IfMsgSocketObserver *observer);
+    ~QMsgSocket() override;
+
+    int id() override;
+    int state() override;
+    QString errorText() override;
+    QString peerAddress() override;
+    int peerPort() override;
+    void setObserver(IfMsgSocketObserver *observer, int id) override;
+    void setSendBufferSize(int bytes) override;
+    void setReceiveBufferSize(int bytes) override;
+    bool send(int type, const char *data, int length) override;
+    void connectToHost(const char *host, quint16 port) override;
+    void setReadingEnabled(bool enabled) override;
+    void setCongestionObserver(IfMsgSocketCongestionObserver *observer) override;
+    void disconnect() override;
+    void close() override;
+
+    // Used by the network server: takes over an accepted connection (a
+    // native stream handle of the given family) and starts it (state 2,
+    // writer and reader running). False, with the handle closed and the
+    // socket in state 4, when the handle cannot be taken over.
+    bool startAccepted(bool ipv6, int nativeHandle);
+
+private:
+    struct Private;
+
+    void setState(int state);
+    void handleError(const QString &text);
+    void startResolve(const QByteArray &host, const QByteArray &service);
+    void connectNext();
+    void readHeader();
+    void onHeader(bool ok, const QString &error);
+    void onBody(bool ok, const QString &error);
+    void deliverFrame(const char *data, int length);
+    void pumpWrites();
+    void onWritten(bool ok, const QString &error, qint64 written);
+
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,291 @@
+#include "tests/core/network/networktesthelpers.h"
+
+#include "core/app/qcorecmdline.h"
+#include "core/app/qifptr.h"
+#include "core/messaging/ifmsg.h"
+#include "core/messaging/qcoremessages.h"
+#include "core/network/qnetworkscheduler.h"
+
+#include <QtCore/QSemaphore>
+#include <QtCore/QtEndian>
+
+namespace nettest {
+
+// ---- RecordingLog ----
+
+QStringList RecordingLog::lines() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_lines;
+}
+
+QStringList RecordingLog::messages(const QString &id) const
+{
+    QStringList out;
+    for (const QString &line : lines()) {
+        const QStringList parts = line.split(u'|');
+        if (parts.size() >= 3 && parts.at(0) == id)
+            out.append(parts.mid(2).join(u'|'));
+    }
+    return out;
+}
+
+void RecordingLog::clear()
+{
+    QMutexLocker locker(&m_lock);
+    m_lines.clear();
+}
+
+void RecordingLog::write(const QString &message, const QString &id, const QString &address)
+{
+    QMutexLocker locker(&m_lock);
+    m_lines.append(id + u'|' + address + u'|' + message);
+}
+
+void RecordingLog::write(const char *message, const char *id, const char *address)
+{
+    write(QString::fromLatin1(message ? message : ""), QString::fromLatin1(id ? id : ""),
+          QString::fromLatin1(address ? address : ""));
+}
+
+bool RecordingLog::check(bool condition, const char *message)
+{
+    if (!condition)
+        write(message, "", "Core");
+    return condition;
+}
+
+qint32 RecordingLog::lines(QStringList &out, qint32 from)
+{
+    QMutexLocker locker(&m_lock);
+    for (qint32 i = qMax(0, from); i < m_lines.size(); ++i)
+        out.append(m_lines.at(i));
+    return qint32(m_lines.size());
+}
+
+// ---- FakeApp ----
+
+FakeApp::FakeApp(const QStringList &arguments)
+    : m_cmdLine(std::make_unique<QCoreCmdLine>(QString(), QStringList {"test"} + arguments))
+{
+    m_cmdLine->load();
+    registerCoreMessages(&m_io);
+    m_io.init();
+}
+
+FakeApp::~FakeApp() = default;
+
+IfCmdLine *FakeApp::cmdLine()
+{
+    return m_cmdLine.get();
+}
+
+// ---- network thread ----
+
+namespace {
+class FunctionTask final : public QUnknownObject<IfTask>
+{
+public:
+    FunctionTask(std::function<void()> fn, QSemaphore *done) : m_fn(std::move(fn)), m_done(done) { }
+    void run() override
+    {
+        m_fn();
+        m_done->release();
+    }
+
+private:
+    std::function<void()> m_fn;
+    QSemaphore *m_done;
+};
+} // namespace
+
+bool onNetwork(QNetworkManager &manager, const std::function<void()> &fn, int timeoutMs)
+{
+    auto done = std::make_shared<QSemaphore>();
+    QIfPtr<IfTask> task(new FunctionTask([fn, done] { fn(); }, done.get()));
+    manager.scheduler()->post(task);
+    return done->tryAcquire(1, timeoutMs);
+}
+
+NetworkFixture::NetworkFixture(const QStringList &arguments)
+    : app(arguments), manager(std::make_unique<QNetworkManager>(&app))
+{
+    app.setNetworkManager(manager.get());
+    manager->start();
+}
+
+NetworkFixture::~NetworkFixture()
+{
+    manager->exit();
+    manager.reset();
+}
+
+// ---- bytes ----
+
+QByteArray int32Bytes(qint32 value)
+{
+    char bytes[4];
+    qToLittleEndian<qint32>(value, bytes);
+    return QByteArray(bytes, 4);
+}
+
+QByteArray frame(qint32 type, const QByteArray &body)
+{
+    return int32Bytes(type) + int32Bytes(qint32(body.size())) + body;
+}
+
+QByteArray utf16Name(const QString &name)
+{
+    QByteArray out = int32Bytes(qint32(name.size() * 2));
+    for (QChar c : name) {
+        char unit[2];
+        qToLittleEndian<quint16>(c.unicode(), unit);
+        out.append(unit, 2);
+    }
+    return out;
+}
+
+qint32 readInt32(const QByteArray &bytes, qsizetype offset)
+{
+    if (offset < 0 || offset + 4 > bytes.size())
+        return -1;
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+// ---- MsgRecorder ----
+
+void MsgRecorder::onMessage(int socketId, int type, const char *data, int length)
+{
+    ReceivedFrame f {socketId, type, QByteArray(data, data ? length : 0), data == nullptr};
+    {
+        QMutexLocker locker(&m_lock);
+        m_frames.append(f);
+    }
+    if (onFrame)
+        onFrame(f);
+}
+
+void MsgRecorder::onStateChanged(int, int state)
+{
+    QMutexLocker locker(&m_lock);
+    m_states.append(state);
+}
+
+void MsgRecorder::onSendBufferHigh(int)
+{
+    QMutexLocker locker(&m_lock);
+    ++m_high;
+}
+
+void MsgRecorder::onSendBufferEmpty(int)
+{
+    QMutexLocker locker(&m_lock);
+    ++m_empty;
+}
+
+QList<ReceivedFrame> MsgRecorder::frames() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_frames;
+}
+
+QList<int> MsgRecorder::states() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_states;
+}
+
+int MsgRecorder::lastState() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_states.isEmpty() ? -1 : m_states.last();
+}
+
+int MsgRecorder::highNotices() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_high;
+}
+
+int MsgRecorder::emptyNotices() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_empty;
+}
+
+// ---- CmdRecorder ----
+
+void CmdRecorder::onCommand(int, const QString &objectName, IfCmd *cmd)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_commands.append(QIfPtr<IfCmd>(cmd));
+        m_commandObjects.append(objectName);
+    }
+    if (commandHandler)
+        commandHandler(cmd);
+}
+
+void CmdRecorder::onFrame(int socketId, int type, const char *data, int length)
+{
+    QMutexLocker locker(&m_lock);
+    m_frames.append(
+        ReceivedFrame {socketId, type, QByteArray(data, data ? length : 0), data == nullptr});
+}
+
+void CmdRecorder::onMessage(int, const QString &objectName, IfMsg *msg)
+{
+    QMutexLocker locker(&m_lock);
+    m_messages.append(QIfPtr<IfMsg>(msg));
+    m_messageObjects.append(objectName);
+}
+
+void CmdRecorder::onStateChanged(int, int state)
+{
+    QMutexLocker locker(&m_lock);
+    m_states.append(state);
+}
+
+QList<QIfPtr<IfCmd>> CmdRecorder::commands() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_commands;
+}
+
+QStringList CmdRecorder::commandObjects() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_commandObjects;
+}
+
+QList<QIfPtr<IfMsg>> CmdRecorder::messages() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_messages;
+}
+
+QStringList CmdRecorder::messageObjects() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_messageObjects;
+}
+
+QList<ReceivedFrame> CmdRecorder::frames() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_frames;
+}
+
+QList<int> CmdRecorder::states() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_states;
+}
+
+int CmdRecorder::lastState() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_states.isEmpty() ? -1 : m_states.last();
+}
+
+} // namespace nettest

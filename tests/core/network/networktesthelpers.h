@@ -1,0 +1,185 @@
+#pragma once
+
+// Shared fixtures of the network tests: a core application stand-in with a
+// recording log and the core message catalogue, a running network thread,
+// and recording observers.
+
+#include "core/app/ifapp.h"
+#include "core/app/ifapplog.h"
+#include "core/app/iftask.h"
+#include "core/app/qifptr.h"
+#include "core/app/qiomanager.h"
+#include "core/network/ifcmdsocket.h"
+#include "core/network/ifmsgsocket.h"
+#include "core/network/qnetworkmanager.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+class QCoreCmdLine;
+
+namespace nettest {
+
+// Keeps every line as "id|address|message".
+class RecordingLog final : public QUnknownInterface<IfAppLog>
+{
+public:
+    QStringList lines() const;
+    // Lines whose id is `id`, as "message".
+    QStringList messages(const QString &id) const;
+    void clear();
+
+    void setFilter(IfAppLogFilter *) override { }
+    bool hasNotificationReceiver() override { return false; }
+    void setNotificationReceiver(IfAppLogNotificationReceiver *) override { }
+    void setTrace(bool) override { }
+    void trace(const char *, const char *, const char *) override { }
+    bool trace() override { return false; }
+    void write(const QString &message, const QString &id, const QString &address) override;
+    void write(const char *message, const char *id, const char *address) override;
+    bool check(bool condition, const char *message) override;
+    void notifyMessage(const QString &, const QString &) override { }
+    void notifyConfigurationChanged(const QString &, IfMsgBase *, const QString &,
+                                    const QString &) override
+    { }
+    void notifyEvent(const QString &, const QString &, qint32, qint32) override { }
+    void initNotification(QCoreNotification *, qint32, qint32) override { }
+    void postNotification(QCoreNotification *) override { }
+    qint32 lines(QStringList &out, qint32 from) override;
+    IfNotify *notifier() override { return nullptr; }
+    QString logDir() override { return {}; }
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_lines;
+};
+
+// The services the network layer reaches through IfApp: log, IO manager (with
+// the core catalogue) and options.
+class FakeApp final : public QUnknownInterface<IfApp>
+{
+public:
+    explicit FakeApp(const QStringList &arguments = {});
+    ~FakeApp() override;
+
+    RecordingLog &recordingLog() { return m_log; }
+    QIoManager &io() { return m_io; }
+
+    IfCmdLine *cmdLine() override;
+    IfAppLog *log() override { return &m_log; }
+    IfPluginManager *pluginManager() override { return nullptr; }
+    IfObjectManager *objectManager() override { return nullptr; }
+    IfTaskQueue *cpuThreadPool() override { return nullptr; }
+    IfTaskQueue *taskThreadPool() override { return nullptr; }
+    IfTaskScheduler *taskScheduler() override { return nullptr; }
+    IfFrameAllocator *frameAllocator() override { return nullptr; }
+    IfConnectionManager *connectionManager() override { return nullptr; }
+    IfSettingsManager *settingsManager() override { return nullptr; }
+    IfIoManager *ioManager() override { return &m_io; }
+    IfDeviceManager *deviceManager() override { return nullptr; }
+    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
+    IfNetworkManager *networkManager() override { return m_network; }
+    IfArchive *archive() override { return nullptr; }
+    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
+
+    void setNetworkManager(IfNetworkManager *network) { m_network = network; }
+
+private:
+    RecordingLog m_log;
+    QIoManager m_io;
+    std::unique_ptr<QCoreCmdLine> m_cmdLine;
+    IfNetworkManager *m_network = nullptr;
+};
+
+// Runs `fn` on the network thread of `manager` and waits for it.
+bool onNetwork(QNetworkManager &manager, const std::function<void()> &fn, int timeoutMs = 5000);
+
+// A fake application with a started network manager.
+class NetworkFixture
+{
+public:
+    explicit NetworkFixture(const QStringList &arguments = {});
+    ~NetworkFixture();
+
+    bool run(const std::function<void()> &fn) { return onNetwork(*manager, fn); }
+
+    FakeApp app;
+    std::unique_ptr<QNetworkManager> manager;
+};
+
+// Little-endian frame building for raw peers.
+QByteArray int32Bytes(qint32 value);
+QByteArray frame(qint32 type, const QByteArray &body);
+QByteArray utf16Name(const QString &name); // N then the UTF-16LE units
+qint32 readInt32(const QByteArray &bytes, qsizetype offset);
+
+struct ReceivedFrame
+{
+    int socketId = 0;
+    int type = 0;
+    QByteArray data;
+    bool nullData = false;
+};
+
+// Records what a message socket reports; readable from any thread.
+class MsgRecorder : public IfMsgSocketObserver, public IfMsgSocketCongestionObserver
+{
+public:
+    void onMessage(int socketId, int type, const char *data, int length) override;
+    void onStateChanged(int socketId, int state) override;
+    void onSendBufferHigh(int socketId) override;
+    void onSendBufferEmpty(int socketId) override;
+
+    QList<ReceivedFrame> frames() const;
+    QList<int> states() const;
+    int lastState() const;
+    int highNotices() const;
+    int emptyNotices() const;
+
+    // Called on the network thread after each frame is recorded.
+    std::function<void(const ReceivedFrame &)> onFrame;
+
+private:
+    mutable QMutex m_lock;
+    QList<ReceivedFrame> m_frames;
+    QList<int> m_states;
+    int m_high = 0;
+    int m_empty = 0;
+};
+
+// Records what a command socket reports; keeps received commands and messages.
+class CmdRecorder : public IfCmdSocketObserver
+{
+public:
+    void onCommand(int socketId, const QString &objectName, IfCmd *cmd) override;
+    void onFrame(int socketId, int type, const char *data, int length) override;
+    void onMessage(int socketId, const QString &objectName, IfMsg *msg) override;
+    void onStateChanged(int socketId, int state) override;
+
+    QList<QIfPtr<IfCmd>> commands() const;
+    QStringList commandObjects() const;
+    QList<QIfPtr<IfMsg>> messages() const;
+    QStringList messageObjects() const;
+    QList<ReceivedFrame> frames() const;
+    QList<int> states() const;
+    int lastState() const;
+
+    // Called on the network thread for each received command, if set.
+    std::function<void(IfCmd *)> commandHandler;
+
+private:
+    mutable QMutex m_lock;
+    QList<QIfPtr<IfCmd>> m_commands;
+    QStringList m_commandObjects;
+    QList<QIfPtr<IfMsg>> m_messages;
+    QStringList m_messageObjects;
+    QList<ReceivedFrame> m_frames;
+    QList<int> m_states;
+};
+
+} // namespace nettest

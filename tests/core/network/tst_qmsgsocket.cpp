@@ -1,0 +1,348 @@
+#include "core/network/qmsgsocket.h"
+
+#include "tests/core/network/networktesthelpers.h"
+#include "tests/support/kivtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QRandomGenerator>
+
+using namespace nettest;
+using kivtest::waitUntil;
+
+namespace {
+
+class MsgSocketTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        net.run([this] {
+            if (socket)
+                socket->close();
+            socket.clear();
+        });
+    }
+
+    void makeSocket(int id = 7)
+    {
+        net.run([&] {
+            ASSERT_TRUE(
+                net.manager->socketFactory()->createMsgSocket(id, &rec, socket.put(), false));
+        });
+        ASSERT_TRUE(socket);
+    }
+
+    // A socket connected to `peer`.
+    void connectSocket()
+    {
+        ASSERT_TRUE(peer.listen());
+        makeSocket();
+        net.run([&] { socket->connectToHost(" 127.0.0.1 ", peer.port()); });
+        ASSERT_TRUE(peer.accept());
+        ASSERT_TRUE(waitUntil([&] { return rec.lastState() == QMsgSocketState::Connected; }));
+    }
+
+    int socketState()
+    {
+        int state = -1;
+        net.run([&] { state = socket->state(); });
+        return state;
+    }
+
+    NetworkFixture net;
+    MsgRecorder rec;
+    kivtest::LoopbackPeer peer;
+    QIfPtr<IfMsgSocket> socket;
+};
+
+TEST_F(MsgSocketTest, ExchangesFramesWithLittleEndianHeaders)
+{
+    connectSocket();
+    EXPECT_EQ(rec.states(), (QList<int> {QMsgSocketState::Connecting, QMsgSocketState::Connected}));
+
+    QString address;
+    int port = 0;
+    net.run([&] {
+        address = socket->peerAddress();
+        port = socket->peerPort();
+    });
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_EQ(port, peer.port());
+
+    ASSERT_TRUE(peer.send(frame(0x00012345, "hello") + frame(100000, {}) + frame(5, "x")));
+    ASSERT_TRUE(waitUntil([&] { return rec.frames().size() == 3; }));
+    const QList<ReceivedFrame> frames = rec.frames();
+    EXPECT_EQ(frames[0].socketId, 7);
+    EXPECT_EQ(frames[0].type, 0x00012345);
+    EXPECT_EQ(frames[0].data, "hello");
+    // An empty body arrives with a null pointer and length 0.
+    EXPECT_EQ(frames[1].type, 100000);
+    EXPECT_TRUE(frames[1].nullData);
+    EXPECT_EQ(frames[2].data, "x");
+
+    bool sent = false;
+    net.run([&] { sent = socket->send(0x0A0B0C0D, "abc", 3); });
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(peer.receive(11), QByteArray::fromHex("0d0c0b0a03000000") + "abc");
+}
+
+// A header outside the limits closes the socket (state 3); the limits
+// themselves are accepted (the socket then waits for the body, and the
+// peer's close is an error, state 4).
+TEST_F(MsgSocketTest, HeaderLimits)
+{
+    struct Case
+    {
+        qint32 type;
+        qint32 length;
+        int endState;
+    };
+    const Case cases[] = {
+        {100001, 0, QMsgSocketState::Closed},
+        {-1, 0, QMsgSocketState::Closed},
+        {0, -1, QMsgSocketState::Closed},
+        {0, 104857601, QMsgSocketState::Closed},
+        {100000, 104857600, QMsgSocketState::Error},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.length);
+        MsgRecorder recorder;
+        kivtest::LoopbackPeer raw;
+        ASSERT_TRUE(raw.listen());
+        QIfPtr<IfMsgSocket> s;
+        net.run([&] {
+            net.manager->socketFactory()->createMsgSocket(1, &recorder, s.put(), false);
+            s->connectToHost("127.0.0.1", raw.port());
+        });
+        ASSERT_TRUE(raw.accept());
+        ASSERT_TRUE(waitUntil([&] { return recorder.lastState() == QMsgSocketState::Connected; }));
+        ASSERT_TRUE(raw.send(int32Bytes(c.type) + int32Bytes(c.length)));
+        if (c.endState == QMsgSocketState::Closed)
+            EXPECT_TRUE(raw.waitForClose());
+        else
+            raw.close();
+        EXPECT_TRUE(waitUntil([&] { return recorder.lastState() == c.endState; }));
+        QString error;
+        net.run([&] {
+            error = s->errorText();
+            s->close();
+            s.clear();
+        });
+        // A bad header is not a failure of the system: no error text.
+        EXPECT_EQ(error.isEmpty(), c.endState == QMsgSocketState::Closed);
+        EXPECT_TRUE(recorder.frames().isEmpty());
+    }
+}
+
+TEST_F(MsgSocketTest, PeerCloseIsAnErrorWithTheSystemText)
+{
+    connectSocket();
+    peer.close();
+    ASSERT_TRUE(waitUntil([&] { return rec.lastState() == QMsgSocketState::Error; }));
+    QString error;
+    net.run([&] { error = socket->errorText(); });
+    EXPECT_EQ(error, "End of file");
+
+    // close in state 4 keeps state 4 and gives no notice.
+    const int notices = int(rec.states().size());
+    net.run([&] { socket->close(); });
+    EXPECT_EQ(socketState(), QMsgSocketState::Error);
+    EXPECT_EQ(rec.states().size(), notices);
+}
+
+TEST_F(MsgSocketTest, CloseReportsStateThreeOnceAndNothingAfter)
+{
+    connectSocket();
+    net.run([&] { socket->close(); });
+    EXPECT_EQ(rec.states().last(), QMsgSocketState::Closed);
+    EXPECT_TRUE(peer.waitForClose());
+    peer.close();
+    net.run([&] { socket->close(); });
+    QThread::msleep(50);
+    EXPECT_EQ(rec.states(),
+              (QList<int> {QMsgSocketState::Connecting, QMsgSocketState::Connected,
+                           QMsgSocketState::Closed}));
+}
+
+TEST_F(MsgSocketTest, DisconnectShutsDownGracefully)
+{
+    connectSocket();
+    net.run([&] { socket->disconnect(); });
+    EXPECT_EQ(rec.lastState(), QMsgSocketState::Closed);
+    EXPECT_TRUE(peer.waitForClose());
+}
+
+TEST_F(MsgSocketTest, ConnectionRefusedIsAnError)
+{
+    quint16 port = 0;
+    {
+        kivtest::LoopbackPeer closed;
+        ASSERT_TRUE(closed.listen());
+        port = closed.port();
+    }
+
+    makeSocket();
+    net.run([&] { socket->connectToHost("127.0.0.1", port); });
+    ASSERT_TRUE(waitUntil([&] { return rec.lastState() == QMsgSocketState::Error; }));
+    QString error;
+    net.run([&] { error = socket->errorText(); });
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(rec.states(), (QList<int> {QMsgSocketState::Connecting, QMsgSocketState::Error}));
+}
+
+TEST_F(MsgSocketTest, UnresolvableHostIsAnError)
+{
+    makeSocket();
+    net.run([&] { socket->connectToHost("no-such-host.invalid", 1); });
+    ASSERT_TRUE(waitUntil([&] { return rec.lastState() == QMsgSocketState::Error; }, 15000));
+}
+
+// The attempt goes on unobserved; the connection it makes is not kept open.
+TEST_F(MsgSocketTest, DisconnectWhileConnectingOnlyDropsTheObserver)
+{
+    ASSERT_TRUE(peer.listen());
+    makeSocket();
+    net.run([&] {
+        socket->connectToHost("127.0.0.1", peer.port());
+        socket->disconnect();
+    });
+    if (peer.accept(300)) {
+        EXPECT_TRUE(peer.waitForClose());
+    }
+    QThread::msleep(50);
+    EXPECT_EQ(rec.states(), QList<int> {QMsgSocketState::Connecting});
+}
+
+TEST_F(MsgSocketTest, HighAndEmptyNoticesFireOnceEach)
+{
+    connectSocket();
+    const QByteArray chunk(512 * 1024, 'z');
+    bool allQueued = true;
+    int emptyBeforeDrain = -1;
+    net.run([&] {
+        socket->setCongestionObserver(&rec);
+        // Within one task no write completes: the buffer only fills.
+        for (int i = 0; i < 5; ++i)
+            allQueued = socket->send(1, chunk.constData(), int(chunk.size())) && allQueued;
+        emptyBeforeDrain = rec.emptyNotices();
+    });
+    EXPECT_TRUE(allQueued);
+    EXPECT_EQ(rec.highNotices(), 1);
+    EXPECT_EQ(emptyBeforeDrain, 0);
+
+    const qsizetype total = 5 * (chunk.size() + 8);
+    EXPECT_EQ(peer.receive(total, 10000).size(), total);
+    ASSERT_TRUE(waitUntil([&] { return rec.emptyNotices() == 1; }));
+
+    // Below the high-water mark nothing more is reported.
+    net.run([&] { socket->send(2, "ab", 2); });
+    EXPECT_EQ(peer.receive(10).size(), 10);
+    QThread::msleep(50);
+    EXPECT_EQ(rec.highNotices(), 1);
+    EXPECT_EQ(rec.emptyNotices(), 1);
+}
+
+TEST_F(MsgSocketTest, FrameThatDoesNotFitClosesTheSocket)
+{
+    connectSocket();
+    const QByteArray chunk(512 * 1024, 'z');
+    QList<bool> results;
+    net.run([&] {
+        // Eight frames of 512 KiB + 8 exceed the 4 MiB buffer by 64 bytes.
+        for (int i = 0; i < 8; ++i)
+            results.append(socket->send(1, chunk.constData(), int(chunk.size())));
+    });
+    EXPECT_EQ(results, (QList<bool> {true, true, true, true, true, true, true, false}));
+    EXPECT_EQ(socketState(), QMsgSocketState::Closed);
+    EXPECT_EQ(rec.lastState(), QMsgSocketState::Closed);
+    bool again = true;
+    net.run([&] { again = socket->send(1, "a", 1); });
+    EXPECT_FALSE(again);
+}
+
+// Frames of varied sizes, queued while earlier ones are still being written,
+// wrap around the ring and still arrive whole and in order.
+TEST_F(MsgSocketTest, FramesArriveWholeAcrossTheRingEnd)
+{
+    connectSocket();
+    QRandomGenerator random(42);
+    QByteArray expected;
+    QByteArray received;
+    for (int round = 0; round < 6; ++round) {
+        QList<QByteArray> bodies;
+        for (int i = 0; i < 20; ++i) {
+            const int type = round * 20 + i;
+            bodies.append(QByteArray(random.bounded(1, 120000), char('a' + type % 26)));
+            expected += frame(type, bodies.last());
+        }
+        net.run([&] {
+            for (int i = 0; i < bodies.size(); ++i)
+                socket->send(round * 20 + i, bodies[i].constData(), int(bodies[i].size()));
+        });
+        // Drain part of it, so that the ring empties at its front while more
+        // is queued behind.
+        received += peer.receive(300000, 10000);
+    }
+    received += peer.receive(expected.size() - received.size(), 20000);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_EQ(socketState(), QMsgSocketState::Connected);
+}
+
+TEST_F(MsgSocketTest, DisabledReadingStillDeliversTheFrameInFlight)
+{
+    connectSocket();
+    // A header read is in flight from the start.
+    net.run([&] { socket->setReadingEnabled(false); });
+    ASSERT_TRUE(peer.send(frame(1, "first") + frame(2, "second")));
+    ASSERT_TRUE(waitUntil([&] { return rec.frames().size() == 1; }));
+    QThread::msleep(100);
+    EXPECT_EQ(rec.frames().size(), 1);
+
+    net.run([&] { socket->setReadingEnabled(true); });
+    ASSERT_TRUE(waitUntil([&] { return rec.frames().size() == 2; }));
+    EXPECT_EQ(rec.frames()[1].data, "second");
+}
+
+// An observer may toggle reading from inside onMessage without starting a
+// second reader.
+TEST_F(MsgSocketTest, ToggleReadingInsideTheObserver)
+{
+    connectSocket();
+    rec.onFrame = [&](const ReceivedFrame &) {
+        socket->setReadingEnabled(false);
+        socket->setReadingEnabled(true);
+    };
+    QByteArray burst;
+    for (int i = 0; i < 50; ++i)
+        burst += frame(i, i % 3 ? QByteArray(i * 10, 'q') : QByteArray());
+    ASSERT_TRUE(peer.send(burst));
+    ASSERT_TRUE(waitUntil([&] { return rec.frames().size() == 50; }));
+    const QList<ReceivedFrame> frames = rec.frames();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(frames[i].type, i);
+    EXPECT_EQ(socketState(), QMsgSocketState::Connected);
+}
+
+TEST_F(MsgSocketTest, ObserverMayReleaseTheLastReferenceInsideACall)
+{
+    connectSocket();
+    rec.onFrame = [&](const ReceivedFrame &) {
+        socket->close();
+        socket.clear();
+    };
+    ASSERT_TRUE(peer.send(frame(1, "bye")));
+    EXPECT_TRUE(peer.waitForClose());
+    EXPECT_TRUE(waitUntil([&] { return rec.lastState() == QMsgSocketState::Closed; }));
+}
+
+TEST_F(MsgSocketTest, BufferSizeFailureIsAnError)
+{
+    makeSocket();
+    // No stream yet: the option cannot be set.
+    net.run([&] { socket->setSendBufferSize(8192); });
+    EXPECT_EQ(socketState(), QMsgSocketState::Error);
+}
+
+} // namespace
