@@ -1,0 +1,34 @@
+#include "core/media/qvideodecoderh264.h"
+
+#include "core/media/qnovideoaccelerator.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+QVideoDecoderH264::QVideoDecoderH264(IfFrameAllocator *allocator)
+    : QVideoDecoderFfmpeg(allocator, AV_CODEC_ID_H264, true)
+{
+}
+
+QVideoDecoderH264::~QVideoDecoderH264()
+{
+    // The context may use the accelerator until it is freed.
+    closeCodec();
+}
+
+bool QVideoDecoderH264::configure(AVCodecContext *context)
+{
+    // A new context (first frame or a new size) gets a new accelerator.
+    m_accelerator = std::make_unique<QNoVideoAccelerator>();
+    if (!m_accelerator->attach(context))
+        m_accelerator.reset();
+    return !m_accelerator;
+}
+
+bool QVideoDecoderH264::copyOut(const AVFrame *decoded, IfFrame *picture)
+{
+    if (m_accelerator)
+        return m_accelerator->copyOut(decoded, picture);
+    return QVideoDecoderFfmpeg::copyOut(decoded, picture);
+}

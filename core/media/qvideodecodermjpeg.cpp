@@ -1,0 +1,10 @@
+#include "core/media/qvideodecodermjpeg.h"
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+QVideoDecoderMjpeg::QVideoDecoderMjpeg(IfFrameAllocator *allocator)
+    : QVideoDecoderFfmpeg(allocator, AV_CODEC_ID_MJPEG, false)
+{
+}
