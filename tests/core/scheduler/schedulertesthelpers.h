@@ -1,0 +1,167 @@
+#pragma once
+
+// Fakes shared by the scheduler item tests: the configuration command classes
+// (which come with the scheduler engine, not with the core), an application
+// with object, IO and device managers and a scheduler on the test thread, an
+// in-memory settings group, an engine observer and a provider that keeps what
+// the device objects are sent.
+
+#include "core/app/ifapp.h"
+#include "core/app/ifsettings.h"
+#include "core/app/qcoreobjectmanager.h"
+#include "core/app/qcoretaskscheduler2.h"
+#include "core/app/qifptr.h"
+#include "core/app/qiomanager.h"
+#include "core/messaging/qcmd.h"
+#include "core/objects/ifobjectproxy.h"
+#include "core/objects/ifobjectproxyobserver.h"
+#include "core/objects/qdevicemanager.h"
+#include "core/scheduler/ifscheduler.h"
+#include "core/scheduler/qschedulercommands.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace schedulertest {
+
+#define SCHEDULER_TEST_COMMAND(Class, Interface)                                                   \
+    class Class : public QCmd<Interface::Request, Interface::Response, Interface>                  \
+    {                                                                                              \
+    public:                                                                                        \
+        static constexpr const char *TypeName = #Class + 1;                                        \
+        const char *typeName() const override { return TypeName; }                                 \
+    };
+
+SCHEDULER_TEST_COMMAND(QSetSchedulerOutputEvent, IfSetSchedulerOutputEvent)
+SCHEDULER_TEST_COMMAND(QGetSchedulerOutputEvent, IfGetSchedulerOutputEvent)
+SCHEDULER_TEST_COMMAND(QSetSchedulerInputEvent, IfSetSchedulerInputEvent)
+SCHEDULER_TEST_COMMAND(QGetSchedulerInputEvent, IfGetSchedulerInputEvent)
+SCHEDULER_TEST_COMMAND(QSetVideoMotionEvent, IfSetVideoMotionEvent)
+SCHEDULER_TEST_COMMAND(QGetVideoMotionEvent, IfGetVideoMotionEvent)
+SCHEDULER_TEST_COMMAND(QSetVideoNoSignalEvent, IfSetVideoNoSignalEvent)
+SCHEDULER_TEST_COMMAND(QGetVideoNoSignalEvent, IfGetVideoNoSignalEvent)
+SCHEDULER_TEST_COMMAND(QSetTaskDates, IfSetTaskDates)
+SCHEDULER_TEST_COMMAND(QGetTaskDates, IfGetTaskDates)
+SCHEDULER_TEST_COMMAND(QSetTimeTable, IfSetTimeTable)
+SCHEDULER_TEST_COMMAND(QGetTimeTable, IfGetTimeTable)
+SCHEDULER_TEST_COMMAND(QSetNoDeviceEvent, IfSetNoDeviceEvent)
+SCHEDULER_TEST_COMMAND(QGetNoDeviceEvent, IfGetNoDeviceEvent)
+SCHEDULER_TEST_COMMAND(QSetSchedulerOutputAction, IfSetSchedulerOutputAction)
+SCHEDULER_TEST_COMMAND(QGetSchedulerOutputAction, IfGetSchedulerOutputAction)
+SCHEDULER_TEST_COMMAND(QSetPtzPreset, IfSetPtzPreset)
+SCHEDULER_TEST_COMMAND(QGetPtzPreset, IfGetPtzPreset)
+SCHEDULER_TEST_COMMAND(QSetPtzPresets, IfSetPtzPresets)
+SCHEDULER_TEST_COMMAND(QGetPtzPresets, IfGetPtzPresets)
+SCHEDULER_TEST_COMMAND(QSetStartProgram, IfSetStartProgram)
+SCHEDULER_TEST_COMMAND(QGetStartProgram, IfGetStartProgram)
+
+#undef SCHEDULER_TEST_COMMAND
+
+// A new command with one reference held by the result.
+template<class T> QIfPtr<T> make()
+{
+    return QIfPtr<T>(new T);
+}
+
+// The request record of a command made by make().
+template<class T> typename T::RequestType &request(const QIfPtr<T> &command)
+{
+    return *static_cast<typename T::RequestType *>(command->request());
+}
+template<class T> typename T::ResponseType &response(const QIfPtr<T> &command)
+{
+    return *static_cast<typename T::ResponseType *>(command->response());
+}
+
+// An in-memory settings group; counts its syncs.
+class FakeSettings : public QUnknownObject<IfSettings>
+{
+public:
+    bool isValid() override { return true; }
+    QString group() override { return QStringLiteral("task.item"); }
+    QStringList childGroups() override { return {}; }
+    bool childSettings(const QString &, IfSettings **) override { return false; }
+    void removeGroup(const QString &) override { }
+    void removeAll() override { data.clear(); }
+    void setValue(const QString &key, const QVariant &value) override { data.insert(key, value); }
+    QVariant value(const QString &key, const QVariant &defaultValue) override
+    {
+        return data.value(key, defaultValue);
+    }
+    void setValues(const QHash<QString, QVariant> &more) override { data.insert(more); }
+    QHash<QString, QVariant> values() override { return data; }
+    void sync() override { ++syncs; }
+
+    QHash<QString, QVariant> data;
+    int syncs = 0;
+};
+
+// The engine's side: keeps every itemChanged with the value isActive had.
+class FakeObserver : public QUnknownInterface<IfSchedulerItemObserver>
+{
+public:
+    void itemChanged(IfSchedulerEvent *event) override { changes.push_back(event->isActive()); }
+    int count() const { return int(changes.size()); }
+
+    std::vector<bool> changes;
+};
+
+// A provider that keeps every item a device object is sent.
+class RecordingProvider : public IfObjectProxyObserver
+{
+public:
+    void post(IfMsgBase *item) override { posted.emplace_back(item); }
+    bool attachService(IfObjectProxyService *) override { return false; }
+    bool attach(IfObjectManager *, const QString &) override { return false; }
+    bool detach() override { return false; }
+
+    std::vector<QIfPtr<IfMsgBase>> posted;
+};
+
+// Object, IO and device managers, with a scheduler that runs its tasks on the
+// test thread's event loop. The IO manager knows the core's messages and the
+// configuration commands above.
+class TestApp : public QUnknownInterface<IfApp>
+{
+public:
+    TestApp();
+    ~TestApp() override;
+
+    IfCmdLine *cmdLine() override { return nullptr; }
+    IfAppLog *log() override { return nullptr; }
+    IfPluginManager *pluginManager() override { return nullptr; }
+    IfObjectManager *objectManager() override { return &objects; }
+    IfTaskQueue *cpuThreadPool() override { return nullptr; }
+    IfTaskQueue *taskThreadPool() override { return nullptr; }
+    IfTaskScheduler *taskScheduler() override { return &scheduler; }
+    IfFrameAllocator *frameAllocator() override { return nullptr; }
+    IfConnectionManager *connectionManager() override { return nullptr; }
+    IfSettingsManager *settingsManager() override { return nullptr; }
+    IfIoManager *ioManager() override { return &io; }
+    IfDeviceManager *deviceManager() override { return devices.get(); }
+    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
+    IfNetworkManager *networkManager() override { return nullptr; }
+    IfArchive *archive() override { return nullptr; }
+    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
+
+    // Registers the proxy (either face) in the object manager under `name`.
+    template<class Proxy> Proxy *add(const QString &name, Proxy *proxy)
+    {
+        objects.registerObject(name, static_cast<IfObjectProxy *>(proxy));
+        return proxy;
+    }
+
+    // A connected device "tarn.001" titled "Recorder 1" with `count` objects of
+    // `typeId` in its live mask.
+    void addDevice(const QString &typeId, int count);
+
+    QCoreTaskScheduler2 scheduler;
+    QCoreObjectManager objects;
+    QIoManager io;
+    std::unique_ptr<QDeviceManager> devices;
+};
+
+} // namespace schedulertest
