@@ -1,5 +1,6 @@
 #include "core/messaging/qmsgxmlwriter.h"
 
+#include <QtCore/QStringList>
 #include <QtCore/QXmlStreamWriter>
 
 #include <cstring>
@@ -22,8 +23,7 @@ QString namespaceUri(const char *name)
 
 QMsgXmlWriter::QMsgXmlWriter(QXmlStreamWriter &stream, bool qualified)
     : m_stream(stream), m_qualified(qualified)
-{
-}
+{ }
 
 void QMsgXmlWriter::writeRecord(const QMsgRecordDesc &desc, const void *record)
 {
@@ -131,7 +131,21 @@ void QMsgXmlWriter::writeValue(const char *name, const QMsgValueType &type, cons
 
 void QMsgXmlWriter::writeTextElement(const char *name, const QString &text)
 {
-    m_stream.writeTextElement(elementName(name), text);
+    if (!text.contains(QLatin1Char('\r'))) {
+        m_stream.writeTextElement(elementName(name), text);
+        return;
+    }
+    // A reader turns every literal carriage return into a line feed; as a
+    // character reference it arrives unchanged.
+    m_stream.writeStartElement(elementName(name));
+    const QStringList parts = text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            m_stream.writeEntityReference(QStringLiteral("#13"));
+        if (!parts.at(i).isEmpty())
+            m_stream.writeCharacters(parts.at(i));
+    }
+    m_stream.writeEndElement();
 }
 
 QString QMsgXmlWriter::elementName(const char *name) const
