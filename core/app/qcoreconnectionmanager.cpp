@@ -9,39 +9,6 @@ QCoreConnectionManager::QCoreConnectionManager(IfTaskQueue *queue,
 
 QCoreConnectionManager::~QCoreConnectionManager() = default;
 
-bool QCoreConnectionManager::queryInterface(const GUID &iid, void **out)
-{
-    if (!out)
-        return false;
-    if (iid == IfConnectionManager::IID)
-        *out = static_cast<IfConnectionManager *>(this);
-    else if (iid == IfUnknownObject::IID)
-        *out = static_cast<IfUnknownObject *>(this);
-    else {
-        *out = nullptr;
-        return false;
-    }
-    addRef();
-    return true;
-}
-
-bool QCoreConnectionManager::addRef()
-{
-    m_refs.fetch_add(1, std::memory_order_relaxed);
-    return true;
-}
-
-int QCoreConnectionManager::release()
-{
-    // The owner deletes the manager; the count never destroys it.
-    return m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1 ? 0 : 1;
-}
-
-int QCoreConnectionManager::refCount()
-{
-    return m_refs.load(std::memory_order_relaxed);
-}
-
 bool QCoreConnectionManager::connect(const QString &name, const QString &text2,
                                      const QString &text3)
 {

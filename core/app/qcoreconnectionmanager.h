@@ -3,11 +3,11 @@
 #include "core/app/ifconnectionmanager.h"
 #include "core/app/qcorefunction.h"
 #include "core/app/qnotify.h"
+#include "core/app/qunknownownedobject.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 
-#include <atomic>
 
 class IfTaskQueue;
 class QCoreConnectionManagerObserver;
@@ -19,7 +19,7 @@ class QCoreConnectionManagerObserver;
 //
 // Its own count (addRef/release) is diagnostic: the core application owns the
 // manager and deletes it directly, so reaching 0 never destroys it.
-class QCoreConnectionManager final : public IfConnectionManager, public IfUnknownObject
+class QCoreConnectionManager final : public QUnknownOwnedObject<IfConnectionManager>
 {
 public:
     enum State { Disconnected = 0, Connected = 1 };
@@ -29,12 +29,6 @@ public:
     ~QCoreConnectionManager() override;
     QCoreConnectionManager(const QCoreConnectionManager &) = delete;
     QCoreConnectionManager &operator=(const QCoreConnectionManager &) = delete;
-
-    // Answers IfConnectionManager and IfUnknownObject, adding one reference.
-    bool queryInterface(const GUID &iid, void **out) override;
-    bool addRef() override;
-    int release() override;
-    int refCount() override;
 
     bool connect(const QString &name, const QString &text2, const QString &text3) override;
     QString connectionText2() override;
@@ -52,7 +46,6 @@ private:
     bool connectStep(const QString &name, const QString &text2, const QString &text3);
     bool disconnectStep();
 
-    std::atomic<int> m_refs{0};
     mutable QMutex m_lock;
     int m_state = Disconnected;
     QString m_name;

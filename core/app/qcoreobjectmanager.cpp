@@ -15,39 +15,6 @@ QCoreObjectManager::~QCoreObjectManager()
     objects.clear();
 }
 
-bool QCoreObjectManager::queryInterface(const GUID &iid, void **out)
-{
-    if (!out)
-        return false;
-    if (iid == IfObjectManager::IID)
-        *out = static_cast<IfObjectManager *>(this);
-    else if (iid == IfUnknownObject::IID)
-        *out = static_cast<IfUnknownObject *>(this);
-    else {
-        *out = nullptr;
-        return false;
-    }
-    addRef();
-    return true;
-}
-
-bool QCoreObjectManager::addRef()
-{
-    m_refs.fetch_add(1, std::memory_order_relaxed);
-    return true;
-}
-
-int QCoreObjectManager::release()
-{
-    // The owner deletes the registry; the count never destroys it.
-    return m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1 ? 0 : 1;
-}
-
-int QCoreObjectManager::refCount()
-{
-    return m_refs.load(std::memory_order_relaxed);
-}
-
 QString QCoreObjectManager::parentName(const QString &name)
 {
     return name.section(QLatin1Char('.'), 0, -2);

@@ -2,13 +2,13 @@
 
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qifptr.h"
+#include "core/app/qunknownownedobject.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 
-#include <atomic>
 #include <utility>
 
 // The registry of named core objects. It holds one reference to every
@@ -19,19 +19,13 @@
 // registry and deletes it directly, so reaching 0 never destroys it.
 // The lock guards the table only; objects, factories and IfManagedObject
 // operations are called with it released, so they may use the registry.
-class QCoreObjectManager final : public IfObjectManager, public IfUnknownObject
+class QCoreObjectManager final : public QUnknownOwnedObject<IfObjectManager>
 {
 public:
     QCoreObjectManager() = default;
     ~QCoreObjectManager() override;
     QCoreObjectManager(const QCoreObjectManager &) = delete;
     QCoreObjectManager &operator=(const QCoreObjectManager &) = delete;
-
-    // Answers IfUnknownObject and IfObjectManager, adding one reference.
-    bool queryInterface(const GUID &iid, void **out) override;
-    bool addRef() override;
-    int release() override;
-    int refCount() override;
 
     QStringList objectNames() override;
     bool hasObject(const QString &name) override;
@@ -57,7 +51,6 @@ private:
     QList<Entry> snapshotLocked() const;
     QIfPtr<IfUnknownObject> findLocked(const QString &name) const;
 
-    std::atomic<int> m_refs{0};
     bool m_initialised = false;
     bool m_started = false;
     mutable QMutex m_lock;

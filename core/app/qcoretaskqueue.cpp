@@ -69,6 +69,32 @@ QIfPtr<IfTask> QCoreTaskQueue::takeDue(qint64 now)
     return task;
 }
 
+namespace {
+template<class Take> void runEach(QMutex &lock, Take take)
+{
+    for (;;) {
+        QIfPtr<IfTask> task;
+        {
+            QMutexLocker locker(&lock);
+            task = take();
+        }
+        if (!task)
+            return;
+        task->run();
+    }
+}
+} // namespace
+
+void QCoreTaskQueue::runImmediate(QMutex &lock)
+{
+    runEach(lock, [this] { return takeImmediate(); });
+}
+
+void QCoreTaskQueue::runDue(QMutex &lock)
+{
+    runEach(lock, [this] { return takeDue(elapsed()); });
+}
+
 qint64 QCoreTaskQueue::timeToNext(qint64 defaultMs) const
 {
     if (m_timed.empty())

@@ -4,12 +4,14 @@
 #include "core/app/qifptr.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 
 #include <deque>
 
 // The two lists of a single-thread scheduler: immediate tasks in FIFO order
 // and timed tasks sorted by due time on the queue's own monotonic clock.
-// Not thread-safe: the owner calls every operation under its own mutex.
+// Not thread-safe: the owner calls every operation under its own mutex,
+// except runImmediate and runDue, which take that mutex themselves.
 class QCoreTaskQueue
 {
 public:
@@ -36,6 +38,13 @@ public:
     QIfPtr<IfTask> takeImmediate();
     // The first timed task when it is due at `now`, otherwise none.
     QIfPtr<IfTask> takeDue(qint64 now);
+    // Run the immediate tasks (runImmediate) or the timed tasks that are due
+    // (runDue) one at a time until there is none: each is taken under the
+    // owner's `lock` and run and released outside it, so that a task may post
+    // or schedule more (those that are ready run in the same call). Called
+    // without `lock` held.
+    void runImmediate(QMutex &lock);
+    void runDue(QMutex &lock);
     // Milliseconds until the first timed entry is due (0 when overdue), or
     // `defaultMs` when there is none; never capped by `defaultMs`.
     qint64 timeToNext(qint64 defaultMs) const;

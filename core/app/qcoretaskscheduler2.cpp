@@ -110,30 +110,12 @@ void QCoreTaskScheduler2::runImmediateTasks()
 {
     // Tasks posted meanwhile run in the same loop; their events then find
     // the list empty.
-    for (;;) {
-        QIfPtr<IfTask> task;
-        {
-            QMutexLocker locker(&m_lock);
-            task = m_queue.takeImmediate();
-        }
-        if (!task)
-            return;
-        task->run();
-    }
+    m_queue.runImmediate(m_lock);
 }
 
 void QCoreTaskScheduler2::runTimerTask()
 {
-    for (;;) {
-        QIfPtr<IfTask> task;
-        {
-            QMutexLocker locker(&m_lock);
-            task = m_queue.takeDue(m_queue.elapsed());
-        }
-        if (!task)
-            break;
-        task->run();
-    }
+    m_queue.runDue(m_lock);
     QMutexLocker locker(&m_lock);
     if (m_queue.hasTimed())
         m_timer.start(timerInterval(m_queue.timeToNext(IdleWaitMs)));

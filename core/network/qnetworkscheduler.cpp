@@ -125,30 +125,12 @@ void QNetworkScheduler::armTimer()
 
 void QNetworkScheduler::drain()
 {
-    for (;;) {
-        QIfPtr<IfTask> task;
-        {
-            QMutexLocker locker(&m_lock);
-            task = m_queue.takeImmediate();
-        }
-        if (!task)
-            return;
-        task->run();
-    }
+    m_queue.runImmediate(m_lock);
 }
 
 void QNetworkScheduler::onTimer()
 {
-    for (;;) {
-        QIfPtr<IfTask> task;
-        {
-            QMutexLocker locker(&m_lock);
-            task = m_queue.takeDue(m_queue.elapsed());
-        }
-        if (!task)
-            break;
-        task->run();
-    }
+    m_queue.runDue(m_lock);
     QMutexLocker locker(&m_lock);
     if (m_queue.hasTimed())
         armTimer();

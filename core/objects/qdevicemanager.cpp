@@ -2,6 +2,19 @@
 
 #include <QtXml/QDomDocument>
 
+namespace {
+// `text` read as a key of type Key, written back with `device` as its device;
+// empty for a text that is no such key or an empty device.
+template<class Key> QString replacedDevice(const QString &text, const QString &device)
+{
+    Key key(text);
+    if (!key.isValid() || device.isEmpty())
+        return QString();
+    key.device = device;
+    return key.toString();
+}
+} // namespace
+
 QDeviceManager::QDeviceManager(IfTaskScheduler *scheduler, qint64 notifyDelayMs)
     : m_scheduler(scheduler), m_notifyDelayMs(notifyDelayMs),
       m_deviceNotify(std::make_shared<QNotify>())
@@ -20,6 +33,30 @@ QDomElement QDeviceManager::makeDeviceItem(QDomDocument &document, QDeviceInfo *
     item.setAttribute(QStringLiteral("text"), info->title());
     item.setAttribute(QStringLiteral("icon"), info->id());
     return item;
+}
+
+QDeviceInfo *QDeviceManager::connectedDevice(const QString &name) const
+{
+    const auto it = m_devices.constFind(name);
+    return it != m_devices.cend() && it.value()->isConnected() ? it.value().get() : nullptr;
+}
+
+bool QDeviceManager::fillDevices(const QString &prefix, QDomElement &parent, const FillItem &fill)
+{
+    if (parent.isNull())
+        return false;
+    QMutexLocker locker(&m_lock);
+    QDomDocument document = parent.ownerDocument();
+    const Registry devices = m_devices;
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        QDeviceInfo *info = it.value().get();
+        if (!info->isConnected() || !it.key().startsWith(prefix))
+            continue;
+        QDomElement item = makeDeviceItem(document, info);
+        if (fill(it.key(), info, item))
+            parent.appendChild(item);
+    }
+    return true;
 }
 
 QStringList QDeviceManager::deviceNames()
@@ -80,65 +117,36 @@ void QDeviceManager::removeDevice(const QString &name)
 bool QDeviceManager::isConnected(const QString &name)
 {
     QMutexLocker locker(&m_lock);
-    const auto it = m_devices.constFind(name);
-    return it != m_devices.cend() && it.value()->isConnected();
+    return connectedDevice(name) != nullptr;
 }
 
 bool QDeviceManager::fillDeviceMenu(const QString &prefix, QDomElement parent, bool)
 {
-    if (parent.isNull())
-        return false;
-    QMutexLocker locker(&m_lock);
-    QDomDocument document = parent.ownerDocument();
-    const Registry devices = m_devices;
-    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-        QDeviceInfo *info = it.value().get();
-        if (!info->isConnected() || !it.key().startsWith(prefix))
-            continue;
-        QDomElement item = makeDeviceItem(document, info);
-        item.setAttribute(QStringLiteral("object"), it.key());
-        parent.appendChild(item);
-    }
-    return true;
+    return fillDevices(prefix, parent, [](const QString &name, QDeviceInfo *, QDomElement &item) {
+        item.setAttribute(QStringLiteral("object"), name);
+        return true;
+    });
 }
 
 bool QDeviceManager::fillTypeMenu(const QString &devicePrefix, const QString &typePrefix,
                                   QDomElement parent, bool includeConfig, int maskWhich, int player)
 {
-    if (parent.isNull())
-        return false;
-    QMutexLocker locker(&m_lock);
-    QDomDocument document = parent.ownerDocument();
-    const Registry devices = m_devices;
-    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-        QDeviceInfo *info = it.value().get();
-        if (!info->isConnected() || !it.key().startsWith(devicePrefix))
-            continue;
-        QDomElement item = makeDeviceItem(document, info);
-        info->fillMenu(typePrefix, item, includeConfig, maskWhich, player, true, QString());
-        parent.appendChild(item);
-    }
-    return true;
+    return fillDevices(
+        devicePrefix, parent, [&](const QString &, QDeviceInfo *info, QDomElement &item) {
+            info->fillMenu(typePrefix, item, includeConfig, maskWhich, player, true, QString());
+            return true;
+        });
 }
 
 bool QDeviceManager::fillObjectMenu(const QString &devicePrefix, const QString &typeId,
                                     QDomElement parent, int maskWhich)
 {
-    if (parent.isNull())
-        return false;
-    QMutexLocker locker(&m_lock);
-    QDomDocument document = parent.ownerDocument();
-    const Registry devices = m_devices;
-    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-        QDeviceInfo *info = it.value().get();
-        if (!info->isConnected() || !it.key().startsWith(devicePrefix))
-            continue;
-        QDomElement item = makeDeviceItem(document, info);
-        info->fillObjects(typeId, item, maskWhich, QString());
-        if (item.hasChildNodes())
-            parent.appendChild(item);
-    }
-    return true;
+    // A device with none of the objects is left out.
+    return fillDevices(devicePrefix, parent,
+                       [&](const QString &, QDeviceInfo *info, QDomElement &item) {
+                           info->fillObjects(typeId, item, maskWhich, QString());
+                           return item.hasChildNodes();
+                       });
 }
 
 bool QDeviceManager::fillMenuFromXml(const QString &xml, QDomElement parent)
@@ -153,19 +161,15 @@ bool QDeviceManager::fillMenuFromXml(const QString &xml, QDomElement parent)
 QString QDeviceManager::deviceTitle(const QString &name)
 {
     QMutexLocker locker(&m_lock);
-    const auto it = m_devices.constFind(name);
-    if (it == m_devices.cend() || !it.value()->isConnected())
-        return QString();
-    return it.value()->title();
+    QDeviceInfo *info = connectedDevice(name);
+    return info ? info->title() : QString();
 }
 
 QString QDeviceManager::objectName(const QString &device, const QString &typeId, int index)
 {
     QMutexLocker locker(&m_lock);
-    const auto it = m_devices.constFind(device);
-    if (it == m_devices.cend() || !it.value()->isConnected())
-        return QString();
-    return it.value()->objectName(typeId, index);
+    QDeviceInfo *info = connectedDevice(device);
+    return info ? info->objectName(typeId, index) : QString();
 }
 
 bool QDeviceManager::isObjectKey(const QString &text)
@@ -200,20 +204,12 @@ QString QDeviceManager::formatDeviceItemKey(const QDeviceItemKey &key)
 
 QString QDeviceManager::replaceObjectKeyDevice(const QString &text, const QString &device)
 {
-    QObjectKey key(text);
-    if (!key.isValid() || device.isEmpty())
-        return QString();
-    key.device = device;
-    return key.toString();
+    return replacedDevice<QObjectKey>(text, device);
 }
 
 QString QDeviceManager::replaceDeviceItemKeyDevice(const QString &text, const QString &device)
 {
-    QDeviceItemKey key(text);
-    if (!key.isValid() || device.isEmpty())
-        return QString();
-    key.device = device;
-    return key.toString();
+    return replacedDevice<QDeviceItemKey>(text, device);
 }
 
 QString QDeviceManager::replaceKeyDevice(const QString &text, const QString &device)

@@ -9,6 +9,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QMutex>
 
+#include <functional>
 #include <memory>
 
 // The core's device manager (see IfDeviceManager). The core application
@@ -63,6 +64,14 @@ private:
     QIfPtr<QDeviceInfo> makeScratch(const QString &name) const;
     // A new element "item" with the device's "text" and "icon".
     static QDomElement makeDeviceItem(QDomDocument &document, QDeviceInfo *info);
+    // The registered description of `name` when it is connected, otherwise
+    // null. Called under the manager lock.
+    QDeviceInfo *connectedDevice(const QString &name) const;
+    // Under the manager lock, makes an item for each connected device whose
+    // name begins with `prefix`, lets `fill` complete it and appends it to
+    // `parent` unless `fill` answers false. False for a null parent.
+    using FillItem = std::function<bool(const QString &name, QDeviceInfo *info, QDomElement &item)>;
+    bool fillDevices(const QString &prefix, QDomElement &parent, const FillItem &fill);
 
     IfTaskScheduler *m_scheduler;
     const qint64 m_notifyDelayMs;

@@ -63,34 +63,32 @@ bool QSchedulerItemFactory::addGroup(const QString &key, const QString &title)
     return true;
 }
 
-bool QSchedulerItemFactory::registerEvent(const QString &group, const QString &typeName,
-                                          IfSchedulerEventFactory *factory)
+template<class Factory>
+bool QSchedulerItemFactory::registerFactory(QHash<QString, Factory *> &table, const QString &group,
+                                            const QString &typeName, Factory *factory)
 {
     if (!factory)
         return false;
     QMutexLocker locker(&m_lock);
     const QDomElement groupNode = groupElement(group);
-    if (m_events.contains(typeName) || (!group.isEmpty() && groupNode.isNull()))
+    if (table.contains(typeName) || (!group.isEmpty() && groupNode.isNull()))
         return false;
-    m_events.insert(typeName, factory);
+    table.insert(typeName, factory);
     if (!group.isEmpty())
         appendType(groupNode, typeName, factory->configName(), factory->text(), factory->icon());
     return true;
 }
 
+bool QSchedulerItemFactory::registerEvent(const QString &group, const QString &typeName,
+                                          IfSchedulerEventFactory *factory)
+{
+    return registerFactory(m_events, group, typeName, factory);
+}
+
 bool QSchedulerItemFactory::registerAction(const QString &group, const QString &typeName,
                                            IfSchedulerActionFactory *factory)
 {
-    if (!factory)
-        return false;
-    QMutexLocker locker(&m_lock);
-    const QDomElement groupNode = groupElement(group);
-    if (m_actions.contains(typeName) || (!group.isEmpty() && groupNode.isNull()))
-        return false;
-    m_actions.insert(typeName, factory);
-    if (!group.isEmpty())
-        appendType(groupNode, typeName, factory->configName(), factory->text(), factory->icon());
-    return true;
+    return registerFactory(m_actions, group, typeName, factory);
 }
 
 bool QSchedulerItemFactory::fillMenu(QDomNode target, const QString &group, int kind)

@@ -65,6 +65,12 @@ private:
     // Lock held.
     void appendType(QDomElement group, const QString &typeName, const QString &config,
                     const QString &text, const QString &icon);
+    // Enters an event or action factory in `table` and lists its type under
+    // `group` (none for an empty group); false for a null factory, a type
+    // already entered or an unknown group.
+    template<class Factory>
+    bool registerFactory(QHash<QString, Factory *> &table, const QString &group,
+                         const QString &typeName, Factory *factory);
 
     IfApp *const m_app;
     QMutex m_lock;

@@ -6,28 +6,17 @@
 #include <QtCore/QObject>
 
 namespace {
-const QString VideoKey = QStringLiteral("videoId");
 const QString PresetKey = QStringLiteral("preset");
-const QString WaitKey = QStringLiteral("waitTime");
 } // namespace
 
 QSchedulerPtzPresetAction::QSchedulerPtzPresetAction(IfApp *app, IfSchedulerItemObserver *observer,
                                                      IfSettings *settings,
                                                      IfTaskScheduler *scheduler,
                                                      const QString &name)
-    : m_app(app), m_observer(observer), m_settings(settings), m_name(name), m_timer(scheduler)
+    : QSchedulerPtzAction(app, observer, settings, scheduler, name)
 {
-    if (m_settings) {
-        m_videoId = m_settings->value(VideoKey).toString();
+    if (m_settings)
         m_preset = m_settings->value(PresetKey, 0).toInt();
-        m_waitMs = QSchedulerItemUtils::secondsToMs(m_settings->value(WaitKey, 0).toInt());
-    }
-    m_channel = QSchedulerItemUtils::findObject<IfVideoChannel>(m_app, m_videoId);
-}
-
-QSchedulerPtzPresetAction::~QSchedulerPtzPresetAction()
-{
-    m_timer.cancel();
 }
 
 QString QSchedulerPtzPresetAction::description()
@@ -67,25 +56,17 @@ void QSchedulerPtzPresetAction::configure(IfCmd *command)
     QSchedulerItemUtils::configure<IfSetPtzPreset, IfGetPtzPreset>(
         command,
         [this](const QSetPtzPresetRequest &request) {
-            m_channel.clear();
-            m_channel = QSchedulerItemUtils::findObject<IfVideoChannel>(m_app, request.videoId);
-            if (!m_channel)
+            if (!setCamera(request.videoId, request.waitTime))
                 return false;
-            m_videoId = request.videoId;
             m_preset = request.preset;
-            m_waitMs = QSchedulerItemUtils::secondsToMs(request.waitTime);
             if (m_settings) {
-                m_settings->setValue(VideoKey, m_videoId);
                 m_settings->setValue(PresetKey, m_preset);
-                m_settings->setValue(WaitKey, request.waitTime);
                 m_settings->sync();
             }
             return true;
         },
         [this](QGetPtzPresetResponse &response) {
-            response.objects = QSchedulerItemUtils::objectsXml(m_app, QStringLiteral("video"));
-            response.videoId = m_videoId;
+            getCamera(response);
             response.preset = m_preset;
-            response.waitTime = QSchedulerItemUtils::msToSeconds(m_waitMs);
         });
 }

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "core/app/ifsettings.h"
-#include "core/app/qcoretask.h"
-#include "core/app/qifptr.h"
-#include "core/objects/ifvideochannel.h"
-#include "core/scheduler/ifscheduler.h"
-
-class IfApp;
+#include "core/scheduler/qschedulerptzaction.h"
 
 // Recalls one PTZ preset on a camera the wait time after start; stop cancels
 // a recall still waiting (catalogue type "SchedulerPtzPreset"). Settings keys
@@ -15,15 +9,12 @@ class IfApp;
 // No lock: start, stop, trigger and configure belong to the thread of the
 // item's task scheduler, where the recall runs, or to a time when the recall
 // cannot run.
-class QSchedulerPtzPresetAction final : public QUnknownInterface<IfSchedulerAction>
+class QSchedulerPtzPresetAction final : public QSchedulerPtzAction
 {
 public:
     QSchedulerPtzPresetAction(IfApp *app, IfSchedulerItemObserver *observer, IfSettings *settings,
                               IfTaskScheduler *scheduler, const QString &name);
-    ~QSchedulerPtzPresetAction() override;
 
-    void deleteThis() override { delete this; }
-    QString name() override { return m_name; }
     QString description() override;
     void start() override;
     void stop() override;
@@ -34,13 +25,5 @@ public:
 private:
     void recall();
 
-    IfApp *const m_app;
-    IfSchedulerItemObserver *const m_observer;
-    const QIfPtr<IfSettings> m_settings;
-    QIfPtr<IfVideoChannel> m_channel;
-    const QString m_name;
-    QCoreTask m_timer;
-    QString m_videoId;
     int m_preset = 0;
-    qint64 m_waitMs = 0;
 };

@@ -6,10 +6,8 @@
 #include <QtCore/QObject>
 
 namespace {
-const QString VideoKey = QStringLiteral("videoId");
 const QString Preset1Key = QStringLiteral("preset1");
 const QString Preset2Key = QStringLiteral("preset2");
-const QString WaitKey = QStringLiteral("waitTime");
 } // namespace
 
 QSchedulerPtzPresetsAction::QSchedulerPtzPresetsAction(IfApp *app,
@@ -17,20 +15,12 @@ QSchedulerPtzPresetsAction::QSchedulerPtzPresetsAction(IfApp *app,
                                                        IfSettings *settings,
                                                        IfTaskScheduler *scheduler,
                                                        const QString &name)
-    : m_app(app), m_observer(observer), m_settings(settings), m_name(name), m_timer(scheduler)
+    : QSchedulerPtzAction(app, observer, settings, scheduler, name)
 {
     if (m_settings) {
-        m_videoId = m_settings->value(VideoKey).toString();
         m_preset1 = m_settings->value(Preset1Key, 0).toInt();
         m_preset2 = m_settings->value(Preset2Key, 0).toInt();
-        m_waitMs = QSchedulerItemUtils::secondsToMs(m_settings->value(WaitKey, 0).toInt());
     }
-    m_channel = QSchedulerItemUtils::findObject<IfVideoChannel>(m_app, m_videoId);
-}
-
-QSchedulerPtzPresetsAction::~QSchedulerPtzPresetsAction()
-{
-    m_timer.cancel();
 }
 
 QString QSchedulerPtzPresetsAction::description()
@@ -74,28 +64,20 @@ void QSchedulerPtzPresetsAction::configure(IfCmd *command)
     QSchedulerItemUtils::configure<IfSetPtzPresets, IfGetPtzPresets>(
         command,
         [this](const QSetPtzPresetsRequest &request) {
-            m_channel.clear();
-            m_channel = QSchedulerItemUtils::findObject<IfVideoChannel>(m_app, request.videoId);
-            if (!m_channel)
+            if (!setCamera(request.videoId, request.waitTime))
                 return false;
-            m_videoId = request.videoId;
             m_preset1 = request.preset1;
             m_preset2 = request.preset2;
-            m_waitMs = QSchedulerItemUtils::secondsToMs(request.waitTime);
             if (m_settings) {
-                m_settings->setValue(VideoKey, m_videoId);
                 m_settings->setValue(Preset1Key, m_preset1);
                 m_settings->setValue(Preset2Key, m_preset2);
-                m_settings->setValue(WaitKey, request.waitTime);
                 m_settings->sync();
             }
             return true;
         },
         [this](QGetPtzPresetsResponse &response) {
-            response.objects = QSchedulerItemUtils::objectsXml(m_app, QStringLiteral("video"));
-            response.videoId = m_videoId;
+            getCamera(response);
             response.preset1 = m_preset1;
             response.preset2 = m_preset2;
-            response.waitTime = QSchedulerItemUtils::msToSeconds(m_waitMs);
         });
 }

@@ -3,56 +3,15 @@
 // frame, ask for picture subscribers) it may only append to the decoder's
 // queue; decoding happens on the CPU pool. The CPU pool here only collects
 // the decoder's task, so what is measured is the producer's side alone.
-#include "core/app/ifapp.h"
 #include "core/app/qmediaframeallocator.h"
 #include "core/objects/qvideochannel.h"
 #include "core/objects/qvideochannelobserver1.h"
+#include "tests/core/fakeapp.h"
+#include "tests/core/manualtaskqueue.h"
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 namespace {
-
-// A CPU pool that never runs anything: the producer's cost only.
-class IdlePool : public QUnknownInterface<IfTaskQueue>
-{
-public:
-    bool isConcurrent() override { return true; }
-    bool execute(IfTask *task) override { return post(task); }
-    bool post(IfTask *task) override
-    {
-        tasks.emplace_back(task);
-        return true;
-    }
-    std::vector<QIfPtr<IfTask>> tasks;
-};
-
-class BenchApp : public QUnknownInterface<IfApp>
-{
-public:
-    BenchApp(IfFrameAllocator *frames, IfTaskQueue *cpu) : m_frames(frames), m_cpu(cpu) {}
-    IfCmdLine *cmdLine() override { return nullptr; }
-    IfAppLog *log() override { return nullptr; }
-    IfPluginManager *pluginManager() override { return nullptr; }
-    IfObjectManager *objectManager() override { return nullptr; }
-    IfTaskQueue *cpuThreadPool() override { return m_cpu; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return nullptr; }
-    IfFrameAllocator *frameAllocator() override { return m_frames; }
-    IfConnectionManager *connectionManager() override { return nullptr; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return nullptr; }
-    IfDeviceManager *deviceManager() override { return nullptr; }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return nullptr; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
-
-private:
-    IfFrameAllocator *m_frames;
-    IfTaskQueue *m_cpu;
-};
 
 // Key frames one second apart, so the decoder's queue drops its backlog at
 // every push and stays short, as it does behind a slow decoder.
@@ -87,8 +46,9 @@ BENCHMARK(BM_ObserverPushFrame_Baseline)->Arg(0)->Arg(1);
 void BM_ObserverPushFrame(benchmark::State &state)
 {
     QMediaFrameAllocator pool;
-    IdlePool cpu;
-    BenchApp app(&pool, &cpu);
+    // A CPU pool that never runs anything: the producer's cost only.
+    kivtest::ManualTaskQueue cpu(true);
+    kivtest::FakeApp app({.cpuThreadPool = &cpu, .frameAllocator = &pool});
     IfFrame *frame = keyFrame(pool);
     QIfPtr<QVideoChannel> channel(new QVideoChannel(&app, QString()));
     {
@@ -103,7 +63,7 @@ void BM_ObserverPushFrame(benchmark::State &state)
         }
         observer.detach();
     }
-    cpu.tasks.clear();
+    cpu.clear();
     frame->release();
 }
 BENCHMARK(BM_ObserverPushFrame)->Arg(0)->Arg(1);

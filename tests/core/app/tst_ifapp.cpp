@@ -1,31 +1,10 @@
 #include "core/app/ifapp.h"
 #include "core/app/qifptr.h"
+#include "tests/core/fakeapp.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stands in for the core application: every service missing.
-class NullApp final : public QUnknownInterface<IfApp>
-{
-public:
-    IfCmdLine *cmdLine() override { return nullptr; }
-    IfAppLog *log() override { return nullptr; }
-    IfPluginManager *pluginManager() override { return nullptr; }
-    IfObjectManager *objectManager() override { return nullptr; }
-    IfTaskQueue *cpuThreadPool() override { return nullptr; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return nullptr; }
-    IfFrameAllocator *frameAllocator() override { return nullptr; }
-    IfConnectionManager *connectionManager() override { return nullptr; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return nullptr; }
-    IfDeviceManager *deviceManager() override { return nullptr; }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return nullptr; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
-};
 
 class CountingManagedObject final : public QUnknownObject<IfManagedObject>
 {
@@ -39,7 +18,8 @@ public:
 
 TEST(IfAppTest, AppFaceAnswersItsChainWithoutCounting)
 {
-    NullApp app;
+    // Every service missing.
+    kivtest::FakeApp app;
     IfApp *face = &app;
     void *out = nullptr;
     EXPECT_TRUE(face->queryInterface(IfApp::IID, &out));

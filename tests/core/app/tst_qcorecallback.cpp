@@ -5,6 +5,7 @@
 #include "core/app/qcorethreadpool.h"
 #include "core/app/qmediaframeallocator.h"
 #include "core/app/qnotify.h"
+#include "tests/core/manualtaskqueue.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
@@ -20,35 +21,6 @@
 #include <vector>
 
 namespace {
-
-// A task queue that keeps what is posted until the test runs it.
-class ManualQueue : public QUnknownInterface<IfTaskQueue>
-{
-public:
-    explicit ManualQueue(bool concurrent = false) : m_concurrent(concurrent) {}
-
-    bool isConcurrent() override { return m_concurrent; }
-    bool execute(IfTask *task) override { return post(task); }
-    bool post(IfTask *task) override
-    {
-        m_tasks.emplace_back(task);
-        return true;
-    }
-    // Runs the posted tasks in order, also those posted meanwhile.
-    void runAll()
-    {
-        while (!m_tasks.empty()) {
-            QIfPtr<IfTask> task = std::move(m_tasks.front());
-            m_tasks.erase(m_tasks.begin());
-            task->run();
-        }
-    }
-    int pending() const { return int(m_tasks.size()); }
-
-private:
-    bool m_concurrent;
-    std::vector<QIfPtr<IfTask>> m_tasks;
-};
 
 // A counted object that answers only IfTask.
 class SomeTask : public QUnknownObject<IfTask>
@@ -168,7 +140,7 @@ TEST(QCoreCallback, FacesShareOneCount)
 {
     QNotify notifier;
     Observer observer;
-    ManualQueue queue;
+    kivtest::ManualTaskQueue queue;
     QIfPtr<IfCallbackProxy> direct(new QCoreCallbackDirectEmpty<Observer>(&notifier, &observer,
                                                                           &Observer::onEmpty));
     QIfPtr<IfCallbackProxy> queued(new QCoreCallbackQueuedEmpty<Observer>(
@@ -206,7 +178,7 @@ TEST(QCoreCallback, ObjectThatLacksTheInterfaceCallsNothing)
 
     for (bool queued : {false, true}) {
         SCOPED_TRACE(queued);
-        ManualQueue queue;
+        kivtest::ManualTaskQueue queue;
         Observer observer;
         QCoreCallback registry(queued ? &queue : nullptr);
         registry.connect(&notifier, &observer, &Observer::onTask);  // wants IfTask
@@ -269,7 +241,7 @@ TEST(QCoreCallback, DisconnectDetachesOnlyThatNotifier)
 {
     for (bool queued : {false, true}) {
         SCOPED_TRACE(queued);
-        ManualQueue queue;
+        kivtest::ManualTaskQueue queue;
         QNotify a;
         QNotify b;
         Observer observer;
@@ -297,7 +269,7 @@ TEST(QCoreCallback, DisconnectDetachesOnlyThatNotifier)
 TEST(QCoreCallback, ClearAndDestructionStopPostedRuns)
 {
     QMediaFrameAllocator pool;
-    ManualQueue queue;
+    kivtest::ManualTaskQueue queue;
     QNotify notifier;
     Observer observer;
     auto registry = std::make_unique<QCoreCallback>(&queue);
@@ -455,7 +427,7 @@ TEST(QCoreCallback, FramesDirectAndQueuedInOrder)
 
     // Queued on a serial queue: one run per frame, oldest first; no frame, no run.
     {
-        ManualQueue queue;
+        kivtest::ManualTaskQueue queue;
         Observer observer;
         QCoreCallback registry(&queue);
         registry.connect(&notifier, &observer, &Observer::onFrame, 3);
@@ -478,7 +450,7 @@ TEST(QCoreCallback, QueuedFramesDropTheBacklogOfTheirWindow)
 {
     QMediaFrameAllocator pool;
     QNotify notifier;
-    ManualQueue queue;
+    kivtest::ManualTaskQueue queue;
     Observer observer;
     QCoreCallback registry(&queue);
     registry.connect(&notifier, &observer, &Observer::onFrame, 0, 200);
@@ -540,7 +512,7 @@ TEST(QCoreCallback, FramesOnAThreadPoolRunOneAtATimeInOrder)
 TEST(QCoreCallback, ConcurrentQueueKeepsOneRunInFlight)
 {
     QMediaFrameAllocator pool;
-    ManualQueue queue(true);
+    kivtest::ManualTaskQueue queue(true);
     QNotify notifier;
     Observer observer;
     QCoreCallback registry(&queue);

@@ -1,6 +1,7 @@
 #include "core/app/ifapp.h"
 #include "core/app/qcorelog.h"
 #include "core/app/qcorepluginmanager.h"
+#include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QCoreApplication>
@@ -10,27 +11,10 @@
 namespace {
 
 // Only the log is real; the plug-in manager and the test plug-ins use nothing else.
-class FakeApp final : public QUnknownInterface<IfApp>
+class LoggingApp final : public kivtest::FakeApp
 {
 public:
-    explicit FakeApp(const QString &logFolder) : m_log(false, logFolder) {}
-
-    IfCmdLine *cmdLine() override { return nullptr; }
-    IfAppLog *log() override { return &m_log; }
-    IfPluginManager *pluginManager() override { return nullptr; }
-    IfObjectManager *objectManager() override { return nullptr; }
-    IfTaskQueue *cpuThreadPool() override { return nullptr; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return nullptr; }
-    IfFrameAllocator *frameAllocator() override { return nullptr; }
-    IfConnectionManager *connectionManager() override { return nullptr; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return nullptr; }
-    IfDeviceManager *deviceManager() override { return nullptr; }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return nullptr; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
+    explicit LoggingApp(const QString &logFolder) : m_log(false, logFolder) { services.log = &m_log; }
 
     // New log lines since the last call, as "id|address|message".
     QStringList takeLines()
@@ -99,7 +83,7 @@ class QCorePluginManagerTest : public kivtest::TempDir
 protected:
     void SetUp() override
     {
-        m_app = std::make_unique<FakeApp>(filePath(QStringLiteral("logs")));
+        m_app = std::make_unique<LoggingApp>(filePath(QStringLiteral("logs")));
         m_folder = filePath(QStringLiteral("coreplugins"));
         ASSERT_TRUE(QDir().mkpath(m_folder));
     }
@@ -110,7 +94,7 @@ protected:
         ASSERT_TRUE(QFile::copy(builtPlugin(target), m_folder + QLatin1Char('/') + fileName));
     }
 
-    std::unique_ptr<FakeApp> m_app;
+    std::unique_ptr<LoggingApp> m_app;
     QString m_folder;
 };
 

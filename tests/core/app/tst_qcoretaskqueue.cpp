@@ -124,3 +124,37 @@ TEST(QCoreTaskQueue, dueAfterSaturatesInsteadOfOverflowing)
               std::numeric_limits<qint64>::max());
     EXPECT_LE(queue.dueAfter(-10), queue.elapsed());
 }
+
+TEST(QCoreTaskQueue, runTakesEachTaskUnderTheLockAndRunsItOutside)
+{
+    RunLog log;
+    QMutex lock;
+    QCoreTaskQueue queue;
+    bool lockFreeDuringRun = true;
+    // Each task posts the next under the lock, as an owner's post does.
+    auto add = [&](const QIfPtr<tasktest::NamedTask> &task, const char *next, bool timed) {
+        task->action = [&, next, timed] {
+            lockFreeDuringRun = lockFreeDuringRun && lock.tryLock();
+            if (!lockFreeDuringRun)
+                return;
+            if (next && timed)
+                queue.addTimed(0, makeTask(&log, next));
+            else if (next)
+                queue.post(makeTask(&log, next));
+            lock.unlock();
+        };
+        return task;
+    };
+
+    queue.post(add(makeTask(&log, "i1"), "i2", false));
+    queue.addTimed(0, add(makeTask(&log, "t1"), "t2", true));
+    queue.addTimed(queue.elapsed() + 60000, makeTask(&log, "later"));
+
+    queue.runImmediate(lock);
+    EXPECT_EQ(log.names(), (std::vector<std::string>{"i1", "i2"}));
+    queue.runDue(lock);
+    EXPECT_EQ(log.names(), (std::vector<std::string>{"i1", "i2", "t1", "t2"}));
+    EXPECT_TRUE(lockFreeDuringRun);
+    EXPECT_FALSE(queue.hasImmediate());
+    EXPECT_TRUE(queue.hasTimed()); // "later" is not due
+}

@@ -1,8 +1,8 @@
-#include "core/app/ifapplog.h"
 #include "core/app/qmediaframeallocator.h"
 #include "core/media/aviwriter.h"
 #include "core/media/qdecoder.h"
 #include "tests/core/media/mediatesthelpers.h"
+#include "tests/core/recordinglog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,39 +18,6 @@ using kivtest::EncodedPacket;
 using kivtest::TestCodec;
 
 namespace {
-
-// Keeps the lines written to it.
-class RecordingLog final : public QUnknownInterface<IfAppLog>
-{
-public:
-    void setFilter(IfAppLogFilter *) override {}
-    bool hasNotificationReceiver() override { return false; }
-    void setNotificationReceiver(IfAppLogNotificationReceiver *) override {}
-    void setTrace(bool) override {}
-    void trace(const char *, const char *, const char *) override {}
-    bool trace() override { return false; }
-    void write(const QString &message, const QString &id, const QString &address) override
-    {
-        written.append(QStringLiteral("%1|%2|%3").arg(id, address, message));
-    }
-    void write(const char *message, const char *id, const char *address) override
-    {
-        write(QString::fromLatin1(message), QString::fromLatin1(id), QString::fromLatin1(address));
-    }
-    bool check(bool condition, const char *) override { return condition; }
-    void notifyMessage(const QString &, const QString &) override {}
-    void notifyConfigurationChanged(const QString &, IfMsgBase *, const QString &,
-                                    const QString &) override
-    {}
-    void notifyEvent(const QString &, const QString &, qint32, qint32) override {}
-    void initNotification(QCoreNotification *, qint32, qint32) override {}
-    void postNotification(QCoreNotification *) override {}
-    qint32 lines(QStringList &, qint32) override { return 0; }
-    IfNotify *notifier() override { return nullptr; }
-    QString logDir() override { return {}; }
-
-    QStringList written;
-};
 
 struct FileContents
 {
@@ -104,7 +71,7 @@ protected:
     }
 
     QMediaFrameAllocator pool;
-    RecordingLog log;
+    kivtest::RecordingLog log;
 };
 
 TEST_F(AviWriterTest, WritesOneReadableFileStartingAtKeyFrame)
@@ -151,7 +118,7 @@ TEST_F(AviWriterTest, WritesOneReadableFileStartingAtKeyFrame)
         picture->release();
     }
 
-    EXPECT_EQ(log.written, (QStringList{"AviWriter|Core|" + name + " : writing started",
+    EXPECT_EQ(log.lines(), (QStringList{"AviWriter|Core|" + name + " : writing started",
                                       "AviWriter|Core|" + name + " : writing finished"}));
 }
 

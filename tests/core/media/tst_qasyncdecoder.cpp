@@ -2,6 +2,7 @@
 #include "core/app/qmediaframeallocator.h"
 #include "core/media/ifmediaobject.h"
 #include "core/media/qasyncdecoder.h"
+#include "tests/core/manualtaskqueue.h"
 #include "tests/core/media/mediatesthelpers.h"
 
 #include <gtest/gtest.h>
@@ -34,31 +35,6 @@ public:
 
 private:
     QCoreThreadPool m_pool;
-};
-
-// A queue that only collects tasks; the test runs them by hand.
-class ManualQueue : public QUnknownInterface<IfTaskQueue>
-{
-public:
-    bool isConcurrent() override { return true; }
-    bool execute(IfTask *task) override { return post(task); }
-    bool post(IfTask *task) override
-    {
-        tasks.emplace_back(task);
-        return true;
-    }
-    // Runs the oldest task; false when there is none.
-    bool runOne()
-    {
-        if (tasks.empty())
-            return false;
-        QIfPtr<IfTask> task = tasks.front();
-        tasks.erase(tasks.begin());
-        task->run();
-        return true;
-    }
-
-    std::vector<QIfPtr<IfTask>> tasks;
 };
 
 // Keeps every frame pushed to it, in order; null results are counted apart.
@@ -198,13 +174,13 @@ TEST_F(QAsyncCodecTest, TenPushesEnqueueOneTaskAndRunInOrderOneAtATime)
 
 TEST_F(QAsyncCodecTest, ClearDropsQueuedFramesAndTheRequestedRunGoesIdle)
 {
-    ManualQueue queue;
+    kivtest::ManualTaskQueue queue(true);
     auto *probe = new ProbeProcessor;
     QIfPtr<ProbeCodec> codec(new ProbeCodec(&pool, &queue, sink, probe));
 
     codec->push(frameAt(0));
     codec->push(frameAt(1));
-    ASSERT_EQ(queue.tasks.size(), 1u);
+    ASSERT_EQ(queue.pending(), 1);
     codec->clear();
     EXPECT_EQ(codec->queuedCount(), 0);
     EXPECT_TRUE(codec->isScheduled()); // the requested run stays
@@ -213,15 +189,15 @@ TEST_F(QAsyncCodecTest, ClearDropsQueuedFramesAndTheRequestedRunGoesIdle)
     EXPECT_EQ(sink->count(), 0);
     EXPECT_EQ(codec->hooks.load(), 0);
     EXPECT_FALSE(codec->isScheduled());
-    EXPECT_TRUE(queue.tasks.empty());
+    EXPECT_EQ(queue.pending(), 0);
     EXPECT_EQ(pool.frameCount(), 0); // the dropped frames went back
 
     // The next push schedules it again.
     codec->push(frameAt(2));
-    ASSERT_EQ(queue.tasks.size(), 1u);
+    ASSERT_EQ(queue.pending(), 1);
     ASSERT_TRUE(queue.runOne());
     EXPECT_EQ(probe->times(), std::vector<qint64>{2});
-    EXPECT_TRUE(queue.tasks.empty());
+    EXPECT_EQ(queue.pending(), 0);
 }
 
 TEST_F(QAsyncCodecTest, FrameInProcessIsNotTouchedByClear)
@@ -244,7 +220,7 @@ TEST_F(QAsyncCodecTest, FrameInProcessIsNotTouchedByClear)
 
 TEST_F(QAsyncCodecTest, BacklogIsDroppedAtTheNextLateKeyFrame)
 {
-    ManualQueue queue;
+    kivtest::ManualTaskQueue queue(true);
     auto *probe = new ProbeProcessor;
     QIfPtr<ProbeCodec> codec(new ProbeCodec(&pool, &queue, sink, probe));
 
@@ -258,7 +234,7 @@ TEST_F(QAsyncCodecTest, BacklogIsDroppedAtTheNextLateKeyFrame)
 
 TEST_F(QAsyncCodecTest, ReleasedCodecLivesUntilItsPendingRunEnds)
 {
-    ManualQueue queue;
+    kivtest::ManualTaskQueue queue(true);
     auto *probe = new ProbeProcessor;
     {
         QIfPtr<ProbeCodec> codec(new ProbeCodec(&pool, &queue, sink, probe));
@@ -275,7 +251,7 @@ TEST_F(QAsyncCodecTest, ReleasedCodecLivesUntilItsPendingRunEnds)
 
 TEST_F(QAsyncCodecTest, CodecWithoutProcessorOrQueue)
 {
-    ManualQueue queue;
+    kivtest::ManualTaskQueue queue(true);
     QIfPtr<QAsyncCodec> bare(new QAsyncCodec(&pool, &queue, sink));
     bare->push(frameAt(0));
     ASSERT_TRUE(queue.runOne());

@@ -1,65 +1,17 @@
-#include "core/app/ifapplog.h"
 #include "core/app/qnotify.h"
 #include "core/messaging/qcmdutils.h"
 #include "core/messaging/qcmdwait.h"
 #include "core/messaging/qgeneralmessages.h"
+#include "tests/core/recordinglog.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QMutex>
 
 #include <chrono>
 #include <thread>
 
 namespace {
-
-// Keeps the lines written to it; every other operation does nothing.
-class RecordingLog : public QUnknownInterface<IfAppLog>
-{
-public:
-    struct Line
-    {
-        QString message, id, address;
-    };
-
-    QList<Line> lines()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_lines;
-    }
-
-    void write(const QString &message, const QString &id, const QString &address) override
-    {
-        QMutexLocker locker(&m_lock);
-        m_lines.append({message, id, address});
-    }
-    void write(const char *message, const char *id, const char *address) override
-    {
-        write(QString::fromLatin1(message), QString::fromLatin1(id), QString::fromLatin1(address));
-    }
-    void setFilter(IfAppLogFilter *) override { }
-    bool hasNotificationReceiver() override { return false; }
-    void setNotificationReceiver(IfAppLogNotificationReceiver *) override { }
-    void setTrace(bool) override { }
-    void trace(const char *, const char *, const char *) override { }
-    bool trace() override { return false; }
-    bool check(bool condition, const char *) override { return condition; }
-    void notifyMessage(const QString &, const QString &) override { }
-    void notifyConfigurationChanged(const QString &, IfMsgBase *, const QString &,
-                                    const QString &) override
-    { }
-    void notifyEvent(const QString &, const QString &, qint32, qint32) override { }
-    void initNotification(QCoreNotification *, qint32, qint32) override { }
-    void postNotification(QCoreNotification *) override { }
-    qint32 lines(QStringList &, qint32) override { return 0; }
-    IfNotify *notifier() override { return nullptr; }
-    QString logDir() override { return {}; }
-
-private:
-    QMutex m_lock;
-    QList<Line> m_lines;
-};
 
 QIfPtr<QSetOutput> newCommand()
 {
@@ -96,7 +48,7 @@ TEST(QCmdUtils, ResultTexts)
 
 TEST(QCmdWait, FinishedBeforeTheWaitAnswersSuccess)
 {
-    RecordingLog log;
+    kivtest::RecordingLog log;
     auto done = newCommand();
     done->complete(true);
     EXPECT_TRUE(QCmdWait::execute(done, &log, 5000));
@@ -105,11 +57,8 @@ TEST(QCmdWait, FinishedBeforeTheWaitAnswersSuccess)
     auto refused = newCommand();
     refused->fail(QCmdResult::PermissionDenied);
     EXPECT_FALSE(QCmdWait::execute(refused, &log, 5000));
-    ASSERT_EQ(log.lines().size(), 1);
-    const RecordingLog::Line line = log.lines().at(0);
-    EXPECT_EQ(line.message, QStringLiteral("Command 'SetOutput' failed Permission denied! "));
-    EXPECT_TRUE(line.id.isEmpty());
-    EXPECT_EQ(line.address, QStringLiteral("Core"));
+    // As "id|address|message": no id, the core's address.
+    EXPECT_EQ(log.lines(), QStringList {"|Core|Command 'SetOutput' failed Permission denied! "});
     EXPECT_EQ(observerEntries(refused), 0);
 
     EXPECT_FALSE(QCmdWait::execute(refused, nullptr, 10)) << "no log, nothing written";
@@ -117,7 +66,7 @@ TEST(QCmdWait, FinishedBeforeTheWaitAnswersSuccess)
 
 TEST(QCmdWait, WakesWhenAnotherThreadFinishesTheCommand)
 {
-    RecordingLog log;
+    kivtest::RecordingLog log;
     auto cmd = newCommand();
     std::thread finisher([cmd] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -134,7 +83,7 @@ TEST(QCmdWait, WakesWhenAnotherThreadFinishesTheCommand)
 
 TEST(QCmdWait, TimeOutLeavesTheCommandPending)
 {
-    RecordingLog log;
+    kivtest::RecordingLog log;
     auto cmd = newCommand();
     QElapsedTimer timer;
     timer.start();
@@ -142,8 +91,8 @@ TEST(QCmdWait, TimeOutLeavesTheCommandPending)
     EXPECT_GE(timer.elapsed(), 190);
     EXPECT_TRUE(cmd->isPending());
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_EQ(log.lines().at(0).message,
-              QStringLiteral("Command 'SetOutput' failed Unknown error ! "));
+    EXPECT_EQ(log.messages(QString()),
+              QStringList {"Command 'SetOutput' failed Unknown error ! "});
 
     // Finishing later notifies no one that is gone.
     cmd->complete(true);

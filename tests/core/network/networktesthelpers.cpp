@@ -11,58 +11,6 @@
 
 namespace nettest {
 
-// ---- RecordingLog ----
-
-QStringList RecordingLog::lines() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_lines;
-}
-
-QStringList RecordingLog::messages(const QString &id) const
-{
-    QStringList out;
-    for (const QString &line : lines()) {
-        const QStringList parts = line.split(u'|');
-        if (parts.size() >= 3 && parts.at(0) == id)
-            out.append(parts.mid(2).join(u'|'));
-    }
-    return out;
-}
-
-void RecordingLog::clear()
-{
-    QMutexLocker locker(&m_lock);
-    m_lines.clear();
-}
-
-void RecordingLog::write(const QString &message, const QString &id, const QString &address)
-{
-    QMutexLocker locker(&m_lock);
-    m_lines.append(id + u'|' + address + u'|' + message);
-}
-
-void RecordingLog::write(const char *message, const char *id, const char *address)
-{
-    write(QString::fromLatin1(message ? message : ""), QString::fromLatin1(id ? id : ""),
-          QString::fromLatin1(address ? address : ""));
-}
-
-bool RecordingLog::check(bool condition, const char *message)
-{
-    if (!condition)
-        write(message, "", "Core");
-    return condition;
-}
-
-qint32 RecordingLog::lines(QStringList &out, qint32 from)
-{
-    QMutexLocker locker(&m_lock);
-    for (qint32 i = qMax(0, from); i < m_lines.size(); ++i)
-        out.append(m_lines.at(i));
-    return qint32(m_lines.size());
-}
-
 // ---- FakeApp ----
 
 FakeApp::FakeApp(const QStringList &arguments)
@@ -71,14 +19,12 @@ FakeApp::FakeApp(const QStringList &arguments)
     m_cmdLine->load();
     registerCoreMessages(&m_io);
     m_io.init();
+    services.cmdLine = m_cmdLine.get();
+    services.log = &m_log;
+    services.ioManager = &m_io;
 }
 
 FakeApp::~FakeApp() = default;
-
-IfCmdLine *FakeApp::cmdLine()
-{
-    return m_cmdLine.get();
-}
 
 // ---- network thread ----
 
@@ -110,7 +56,7 @@ bool onNetwork(QNetworkManager &manager, const std::function<void()> &fn, int ti
 NetworkFixture::NetworkFixture(const QStringList &arguments)
     : app(arguments), manager(std::make_unique<QNetworkManager>(&app))
 {
-    app.setNetworkManager(manager.get());
+    app.services.networkManager = manager.get();
     manager->start();
 }
 

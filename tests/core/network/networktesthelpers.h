@@ -12,6 +12,8 @@
 #include "core/network/ifcmdsocket.h"
 #include "core/network/ifmsgsocket.h"
 #include "core/network/qnetworkmanager.h"
+#include "tests/core/fakeapp.h"
+#include "tests/core/recordinglog.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -25,75 +27,21 @@ class QCoreCmdLine;
 
 namespace nettest {
 
-// Keeps every line as "id|address|message".
-class RecordingLog final : public QUnknownInterface<IfAppLog>
-{
-public:
-    QStringList lines() const;
-    // Lines whose id is `id`, as "message".
-    QStringList messages(const QString &id) const;
-    void clear();
-
-    void setFilter(IfAppLogFilter *) override { }
-    bool hasNotificationReceiver() override { return false; }
-    void setNotificationReceiver(IfAppLogNotificationReceiver *) override { }
-    void setTrace(bool) override { }
-    void trace(const char *, const char *, const char *) override { }
-    bool trace() override { return false; }
-    void write(const QString &message, const QString &id, const QString &address) override;
-    void write(const char *message, const char *id, const char *address) override;
-    bool check(bool condition, const char *message) override;
-    void notifyMessage(const QString &, const QString &) override { }
-    void notifyConfigurationChanged(const QString &, IfMsgBase *, const QString &,
-                                    const QString &) override
-    { }
-    void notifyEvent(const QString &, const QString &, qint32, qint32) override { }
-    void initNotification(QCoreNotification *, qint32, qint32) override { }
-    void postNotification(QCoreNotification *) override { }
-    qint32 lines(QStringList &out, qint32 from) override;
-    IfNotify *notifier() override { return nullptr; }
-    QString logDir() override { return {}; }
-
-private:
-    mutable QMutex m_lock;
-    QStringList m_lines;
-};
-
 // The services the network layer reaches through IfApp: log, IO manager (with
-// the core catalogue) and options.
-class FakeApp final : public QUnknownInterface<IfApp>
+// the core catalogue) and options; the network manager once a test sets it.
+class FakeApp final : public kivtest::FakeApp
 {
 public:
     explicit FakeApp(const QStringList &arguments = {});
     ~FakeApp() override;
 
-    RecordingLog &recordingLog() { return m_log; }
+    kivtest::RecordingLog &recordingLog() { return m_log; }
     QIoManager &io() { return m_io; }
 
-    IfCmdLine *cmdLine() override;
-    IfAppLog *log() override { return &m_log; }
-    IfPluginManager *pluginManager() override { return nullptr; }
-    IfObjectManager *objectManager() override { return nullptr; }
-    IfTaskQueue *cpuThreadPool() override { return nullptr; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return nullptr; }
-    IfFrameAllocator *frameAllocator() override { return nullptr; }
-    IfConnectionManager *connectionManager() override { return nullptr; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return &m_io; }
-    IfDeviceManager *deviceManager() override { return nullptr; }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return m_network; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
-
-    void setNetworkManager(IfNetworkManager *network) { m_network = network; }
-
 private:
-    RecordingLog m_log;
+    kivtest::RecordingLog m_log;
     QIoManager m_io;
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
-    IfNetworkManager *m_network = nullptr;
 };
 
 // Runs `fn` on the network thread of `manager` and waits for it.

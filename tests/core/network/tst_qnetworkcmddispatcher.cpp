@@ -116,16 +116,21 @@ protected:
 
     void TearDown() override
     {
-        if (server) {
-            net->run([&] {
-                serverSide.closeAll();
-                server->stop();
-                server.clear();
-            });
-        }
+        if (server)
+            stopServer();
         net->manager->exit();
         dispatcher.reset();
         net.reset();
+    }
+
+    // Closes the server's connections and stops it, on the network thread.
+    void stopServer()
+    {
+        net->run([&] {
+            serverSide.closeAll();
+            server->stop();
+            server.clear();
+        });
     }
 
     quint16 startServer()
@@ -376,11 +381,7 @@ TEST_F(DispatcherTest, ItemsLeftAtTheEndAreCancelled)
     auto inFlight = enqueueOutput("output.1", "127.0.0.1", port);
     auto queued = enqueueOutput("output.2", "127.0.0.1", port);
     ASSERT_TRUE(waitUntil([&] { return serverSide.received().size() == 1; }));
-    net->run([&] {
-        serverSide.closeAll();
-        server->stop();
-        server.clear();
-    });
+    stopServer();
     // Stop everything without a disconnect first, as at "> Network exit".
     net->manager->exit();
     dispatcher.reset();

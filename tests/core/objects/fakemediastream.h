@@ -1,9 +1,12 @@
 #pragma once
 
-// A scripted member stream and a recording observer for the archive tests.
+// Fakes shared by the archive tests: a scripted member stream, a recording
+// observer and a counter of change notifications.
 
-#include "core/app/ifapp.h"
+#include "core/app/ifcallback.h"
 #include "core/objects/ifmediastream.h"
+
+#include <gtest/gtest.h>
 
 #include <QtCore/QMutex>
 
@@ -12,6 +15,19 @@
 #include <vector>
 
 namespace archivetest {
+
+// Counts change notifications, which carry neither object nor value.
+class CountingCallback : public QUnknownObject<IfCallback>
+{
+public:
+    void invoke(int, IfUnknownInterface *object, qint64 value) override
+    {
+        ++calls;
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(value, 0);
+    }
+    int calls = 0;
+};
 
 // Next frame times and positions are set by the test; playNextFrame delivers
 // the ready frame and moves to the next scripted time (-1 when none is left).
@@ -158,33 +174,6 @@ public:
 private:
     QMutex m_lock;
     std::vector<qint64> m_times;
-};
-
-// Offers only a task scheduler.
-class SchedulerApp : public QUnknownInterface<IfApp>
-{
-public:
-    explicit SchedulerApp(IfTaskScheduler *scheduler) : m_scheduler(scheduler) {}
-
-    IfCmdLine *cmdLine() override { return nullptr; }
-    IfAppLog *log() override { return nullptr; }
-    IfPluginManager *pluginManager() override { return nullptr; }
-    IfObjectManager *objectManager() override { return nullptr; }
-    IfTaskQueue *cpuThreadPool() override { return nullptr; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return m_scheduler; }
-    IfFrameAllocator *frameAllocator() override { return nullptr; }
-    IfConnectionManager *connectionManager() override { return nullptr; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return nullptr; }
-    IfDeviceManager *deviceManager() override { return nullptr; }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return nullptr; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
-
-private:
-    IfTaskScheduler *m_scheduler;
 };
 
 } // namespace archivetest

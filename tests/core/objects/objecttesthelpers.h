@@ -1,10 +1,8 @@
 #pragma once
 
-// Fakes shared by the object proxy tests: an application that offers only a
-// frame pool and a task scheduler, a provider that records what it is given,
-// a notification counter and small command and message types.
+// Fakes shared by the object proxy tests: a provider that records what it is
+// given, a notification counter and small command and message types.
 
-#include "core/app/ifapp.h"
 #include "core/app/ifframe.h"
 #include "core/app/ifnotify.h"
 #include "core/app/qifptr.h"
@@ -12,6 +10,8 @@
 #include "core/messaging/qmsg.h"
 #include "core/objects/ifobjectproxyobserver.h"
 #include "core/objects/ifposeventnotify.h"
+#include "tests/core/fakeapp.h"
+#include "tests/core/recordingprovider.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>
@@ -95,47 +95,7 @@ private:
     QIfPtr<Counter> m_counter;
 };
 
-// A provider that keeps every item posted to it.
-class RecordingProvider : public IfObjectProxyObserver
-{
-public:
-    void post(IfMsgBase *item) override { posted.emplace_back(item); }
-    bool attachService(IfObjectProxyService *) override { return false; }
-    bool attach(IfObjectManager *, const QString &) override { return false; }
-    bool detach() override { return false; }
-
-    std::vector<QIfPtr<IfMsgBase>> posted;
-};
-
-// Offers a frame pool and a task scheduler; every other service is missing.
-class FakeApp : public QUnknownInterface<IfApp>
-{
-public:
-    FakeApp(IfFrameAllocator *frames, IfTaskScheduler *scheduler)
-        : m_frames(frames), m_scheduler(scheduler)
-    {}
-
-    IfCmdLine *cmdLine() override { return nullptr; }
-    IfAppLog *log() override { return nullptr; }
-    IfPluginManager *pluginManager() override { return nullptr; }
-    IfObjectManager *objectManager() override { return nullptr; }
-    IfTaskQueue *cpuThreadPool() override { return nullptr; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return m_scheduler; }
-    IfFrameAllocator *frameAllocator() override { return m_frames; }
-    IfConnectionManager *connectionManager() override { return nullptr; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return nullptr; }
-    IfDeviceManager *deviceManager() override { return nullptr; }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return nullptr; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
-
-private:
-    IfFrameAllocator *m_frames;
-    IfTaskScheduler *m_scheduler;
-};
+using kivtest::RecordingProvider;
 
 // The UTF-16 text of a format-21 frame, without the terminating zero.
 inline QString frameText(IfFrame *frame)

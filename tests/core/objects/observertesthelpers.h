@@ -28,19 +28,6 @@
 
 namespace observertest {
 
-// FakeApp with a CPU thread pool.
-class ObserverApp : public objecttest::FakeApp
-{
-public:
-    ObserverApp(IfFrameAllocator *frames, IfTaskScheduler *scheduler, IfTaskQueue *cpu)
-        : FakeApp(frames, scheduler), m_cpu(cpu)
-    {}
-    IfTaskQueue *cpuThreadPool() override { return m_cpu; }
-
-private:
-    IfTaskQueue *m_cpu;
-};
-
 // Answers the three access questions from fixed flags.
 class FakeAccess : public QUnknownObject<IfAccessContext>
 {
@@ -110,7 +97,8 @@ protected:
     QMediaFrameAllocator pool;
     QCoreThreadPool cpu;
     QCoreTaskScheduler2 scheduler;
-    ObserverApp app{&pool, &scheduler, &cpu};
+    kivtest::FakeApp app{
+        {.cpuThreadPool = &cpu, .taskScheduler = &scheduler, .frameAllocator = &pool}};
     QCoreObjectManager objects;
 
 private:

@@ -1,26 +1,15 @@
 #include "core/objects/qcorearchive.h"
 
 #include "core/app/qcoretaskscheduler.h"
+#include "tests/core/fakeapp.h"
 #include "tests/core/objects/fakemediastream.h"
 
 #include <gtest/gtest.h>
 
+using archivetest::CountingCallback;
 using archivetest::FakeMediaStream;
-using archivetest::SchedulerApp;
 
 namespace {
-
-class CountingCallback : public QUnknownObject<IfCallback>
-{
-public:
-    void invoke(int, IfUnknownInterface *object, qint64 value) override
-    {
-        ++calls;
-        EXPECT_EQ(object, nullptr);
-        EXPECT_EQ(value, 0);
-    }
-    int calls = 0;
-};
 
 TEST(CoreArchive, holdsTheGivenNumberOfReaders)
 {
@@ -90,7 +79,7 @@ TEST(CoreArchiveReader, notifiesOnlyWhenTheRangeChanges)
 TEST(CoreArchiveReader, routesMembersToTheirAggregate)
 {
     QCoreTaskScheduler scheduler;
-    SchedulerApp app(&scheduler);
+    kivtest::FakeApp app({.taskScheduler = &scheduler});
     QCoreArchiveReader reader(&app);
     ASSERT_NE(reader.firstStream(), reader.secondStream());
 

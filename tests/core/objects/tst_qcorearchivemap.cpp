@@ -1,23 +1,15 @@
 #include "core/objects/qcorearchivemap.h"
 
+#include "tests/core/objects/fakemediastream.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <vector>
 
-namespace {
+using archivetest::CountingCallback;
 
-class CountingCallback : public QUnknownObject<IfCallback>
-{
-public:
-    void invoke(int, IfUnknownInterface *object, qint64 value) override
-    {
-        ++calls;
-        EXPECT_EQ(object, nullptr);
-        EXPECT_EQ(value, 0);
-    }
-    int calls = 0;
-};
+namespace {
 
 class ArchiveMap : public ::testing::Test
 {

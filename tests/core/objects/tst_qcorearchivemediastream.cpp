@@ -2,6 +2,7 @@
 
 #include "core/app/qcorefunction.h"
 #include "core/app/qcoretaskscheduler.h"
+#include "tests/core/fakeapp.h"
 #include "tests/core/objects/fakemediastream.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 
 using archivetest::FakeMediaStream;
 using archivetest::RecordingObserver;
-using archivetest::SchedulerApp;
 
 namespace {
 
@@ -48,7 +48,7 @@ protected:
     }
 
     QCoreTaskScheduler scheduler;
-    SchedulerApp app{&scheduler};
+    kivtest::FakeApp app{{.taskScheduler = &scheduler}};
     RecordingObserver observer;
     std::unique_ptr<QCoreArchiveMediaStream> aggregate =
         std::make_unique<QCoreArchiveMediaStream>(&app);
@@ -414,7 +414,7 @@ TEST_F(ArchiveMediaStream, sourceReportingUnderItsLockDoesNotDeadlockThePlayer)
 TEST(ArchiveMediaStreamShutdown, queuedRefreshDoesNotOutliveTheAggregate)
 {
     QCoreTaskScheduler scheduler; // not running yet: refreshes stay queued
-    SchedulerApp app(&scheduler);
+    kivtest::FakeApp app({.taskScheduler = &scheduler});
     FakeMediaStream member(100);
     {
         QCoreArchiveMediaStream aggregate(&app);

@@ -54,7 +54,7 @@ TEST(QDoor, Value3FallsBackTo47AndKeepsReArming)
 {
     QCoreTaskScheduler scheduler;
     scheduler.start();
-    FakeApp app(nullptr, &scheduler);
+    kivtest::FakeApp app({.taskScheduler = &scheduler});
     constexpr qint64 delayMs = 60;
     QIfPtr<QDoor> door(new QDoor(&app, QString(), delayMs));
     Watch v3(door->value3Notify());
@@ -81,7 +81,7 @@ TEST(QDoor, NoFallBackBeforeTheFirstSetValue3)
 {
     QCoreTaskScheduler scheduler;
     scheduler.start();
-    FakeApp app(nullptr, &scheduler);
+    kivtest::FakeApp app({.taskScheduler = &scheduler});
     QIfPtr<QDoor> door(new QDoor(&app, QString(), 20));
     Watch v3(door->value3Notify());
 

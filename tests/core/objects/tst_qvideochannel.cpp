@@ -47,7 +47,7 @@ protected:
     }
 
     QMediaFrameAllocator pool;
-    FakeApp app{&pool, nullptr};
+    kivtest::FakeApp app{{.frameAllocator = &pool}};
 };
 
 TEST_F(QVideoChannelTest, NewChannelShowsNotConnectedOnEveryStream)

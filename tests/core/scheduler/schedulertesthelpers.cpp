@@ -30,10 +30,15 @@ TestApp::TestApp() : devices(std::make_unique<QDeviceManager>(&scheduler))
     qRegisterIoType<QGetPtzPresets>(&io);
     qRegisterIoType<QSetStartProgram>(&io);
     qRegisterIoType<QGetStartProgram>(&io);
+    services.objectManager = &objects;
+    services.taskScheduler = &scheduler;
+    services.ioManager = &io;
+    services.deviceManager = devices.get();
 }
 
 TestApp::~TestApp()
 {
+    services.deviceManager = nullptr;
     devices.reset();
 }
 

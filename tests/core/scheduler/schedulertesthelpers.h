@@ -3,8 +3,8 @@
 // Fakes shared by the scheduler item tests: the configuration command classes
 // (which come with the scheduler engine, not with the core), an application
 // with object, IO and device managers and a scheduler on the test thread, an
-// in-memory settings group, an engine observer and a provider that keeps what
-// the device objects are sent.
+// in-memory settings group, an engine observer, a provider that keeps what
+// the device objects are sent, an owner of one item and an event-loop pump.
 
 #include "core/app/ifapp.h"
 #include "core/app/ifsettings.h"
@@ -18,6 +18,9 @@
 #include "core/objects/qdevicemanager.h"
 #include "core/scheduler/ifscheduler.h"
 #include "core/scheduler/qschedulercommands.h"
+#include "tests/core/fakeapp.h"
+#include "tests/core/recordingprovider.h"
+#include "tests/support/kivtest.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
@@ -109,43 +112,35 @@ public:
     std::vector<bool> changes;
 };
 
-// A provider that keeps every item a device object is sent.
-class RecordingProvider : public IfObjectProxyObserver
-{
-public:
-    void post(IfMsgBase *item) override { posted.emplace_back(item); }
-    bool attachService(IfObjectProxyService *) override { return false; }
-    bool attach(IfObjectManager *, const QString &) override { return false; }
-    bool detach() override { return false; }
+using kivtest::RecordingProvider;
 
-    std::vector<QIfPtr<IfMsgBase>> posted;
+// Pumps the test thread's event loop (where the items run) for `ms`.
+inline void pump(int ms)
+{
+    kivtest::waitUntil([] { return false; }, ms);
+}
+
+// Owns one item and deletes it before the application goes.
+template<class T> struct Item
+{
+    T *item = nullptr;
+    ~Item()
+    {
+        if (item)
+            item->deleteThis();
+    }
+    T *operator->() const { return item; }
+    operator T *() const { return item; }
 };
 
 // Object, IO and device managers, with a scheduler that runs its tasks on the
 // test thread's event loop. The IO manager knows the core's messages and the
 // configuration commands above.
-class TestApp : public QUnknownInterface<IfApp>
+class TestApp : public kivtest::FakeApp
 {
 public:
     TestApp();
     ~TestApp() override;
-
-    IfCmdLine *cmdLine() override { return nullptr; }
-    IfAppLog *log() override { return nullptr; }
-    IfPluginManager *pluginManager() override { return nullptr; }
-    IfObjectManager *objectManager() override { return &objects; }
-    IfTaskQueue *cpuThreadPool() override { return nullptr; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return &scheduler; }
-    IfFrameAllocator *frameAllocator() override { return nullptr; }
-    IfConnectionManager *connectionManager() override { return nullptr; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return &io; }
-    IfDeviceManager *deviceManager() override { return devices.get(); }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return nullptr; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
 
     // Registers the proxy (either face) in the object manager under `name`.
     template<class Proxy> Proxy *add(const QString &name, Proxy *proxy)

@@ -20,11 +20,6 @@ using namespace schedulertest;
 
 namespace {
 
-void pump(int ms)
-{
-    kivtest::waitUntil([] { return false; }, ms);
-}
-
 // The "on" values of the switch commands a provider received.
 std::vector<bool> switches(const RecordingProvider &provider)
 {
@@ -48,17 +43,6 @@ std::vector<int> recalls(const RecordingProvider &provider)
     }
     return result;
 }
-
-template<class T> struct Item
-{
-    T *item = nullptr;
-    ~Item()
-    {
-        if (item)
-            item->deleteThis();
-    }
-    T *operator->() const { return item; }
-};
 
 class SchedulerActions : public ::testing::Test
 {

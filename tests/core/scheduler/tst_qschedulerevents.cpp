@@ -27,25 +27,6 @@ using namespace schedulertest;
 
 namespace {
 
-// Pumps the test thread's event loop (where the items run) for `ms`.
-void pump(int ms)
-{
-    kivtest::waitUntil([] { return false; }, ms);
-}
-
-// Owns one item and deletes it before the application goes.
-template<class T> struct Item
-{
-    T *item = nullptr;
-    ~Item()
-    {
-        if (item)
-            item->deleteThis();
-    }
-    T *operator->() const { return item; }
-    operator T *() const { return item; }
-};
-
 class SchedulerEvents : public ::testing::Test
 {
 protected:
