@@ -1,0 +1,197 @@
+#include "client/app/qiconmanager.h"
+
+#include "client/app/kivinterface.h"
+#include "client/app/settingsinterface.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+
+namespace {
+
+const QString kIconMapKey = QStringLiteral("iconMap");
+
+// Image name prefix and derived background of each state.
+struct StateStyle
+{
+    const char *prefix;
+    QColor background; // invalid: the plain picture unchanged
+};
+
+StateStyle stateStyle(int state)
+{
+    switch (state) {
+    case IconManagerInterface::On:
+        return {"on_", QColor(188, 111, 0)};
+    case IconManagerInterface::Off:
+        return {"off_", QColor()};
+    case IconManagerInterface::Unconfirmed:
+        return {"unc_", QColor(94, 55, 0, 192)};
+    default:
+        return {"", QColor()};
+    }
+}
+
+QPixmap toArgbPixmap(const QImage &image)
+{
+    return QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32));
+}
+
+} // namespace
+
+QIconManager::QIconManager(QObject *parent, const QString &moduleDir)
+    : QObject(parent),
+      m_iconFolder((moduleDir.isEmpty() ? QCoreApplication::applicationDirPath() : moduleDir)
+                   + QStringLiteral("/icons/"))
+{
+    // The built-in icons live in the client's static library: make sure they
+    // are registered before they are read.
+    Q_INIT_RESOURCE(icons);
+}
+
+QIconManager::~QIconManager()
+{
+    deleteSettings();
+}
+
+void QIconManager::init(KivInterface *application, int style)
+{
+    m_application = application;
+    m_style = style;
+    SettingsManagerInterface *manager = application ? application->settings() : nullptr;
+    if (!manager)
+        return;
+    deleteSettings();
+    m_settings = manager->localSettings(QStringLiteral("iconManager"));
+    m_iconMap = m_settings->value(kIconMapKey).toHash();
+}
+
+void QIconManager::deleteSettings()
+{
+    delete m_settings;
+    m_settings = nullptr;
+}
+
+bool QIconManager::isReservedName(const QString &name)
+{
+    static const char *const prefixes[] = {"on_",  "off_",         "unc_",    "item_",    "kiv",
+                                           "addressbar_", "placeholder_", "galvora", "layout.id"};
+    for (const char *prefix : prefixes) {
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+QStringList QIconManager::iconNames()
+{
+    const QStringList filter{QStringLiteral("*.png")};
+    QStringList candidates = QDir(QStringLiteral(":/icons")).entryList(filter, QDir::Files);
+    candidates += QDir(m_iconFolder).entryList(filter, QDir::Files);
+    candidates += m_pixmaps.keys();
+
+    QStringList names;
+    for (QString name : std::as_const(candidates)) {
+        if (isReservedName(name))
+            continue;
+        if (name.endsWith(QLatin1String(".png")))
+            name.chop(4);
+        names.append(name);
+    }
+    names.removeDuplicates();
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+void QIconManager::addIcon(const QString &name, const QImage &image)
+{
+    m_pixmaps.insert(name, toArgbPixmap(image));
+}
+
+void QIconManager::setObjectIcon(const QString &object, const QString &icon)
+{
+    const auto entry = m_iconMap.constFind(object);
+    if (entry != m_iconMap.constEnd() && entry.value().toString() == icon)
+        return;
+    m_iconMap.insert(object, icon);
+    saveIconMap();
+    emit iconChanged(object);
+}
+
+void QIconManager::resetObjectIcon(const QString &object)
+{
+    if (!m_iconMap.remove(object))
+        return;
+    saveIconMap();
+    emit iconChanged(object);
+}
+
+void QIconManager::saveIconMap()
+{
+    if (m_settings)
+        m_settings->setValue(kIconMapKey, m_iconMap);
+}
+
+// Loads the picture of one name part from the module folder, else from the
+// "icons:" search path, and caches it under the part.
+QPixmap QIconManager::loadFile(const QString &part)
+{
+    const QString fileName = part + QStringLiteral(".png");
+    const QString local = m_iconFolder + fileName;
+    if (QFileInfo::exists(local)) {
+        const QImage image(local);
+        if (!image.isNull()) {
+            const QPixmap pm = toArgbPixmap(image);
+            m_pixmaps.insert(part, pm);
+            return pm;
+        }
+    }
+    const QImage image(QStringLiteral("icons:") + fileName);
+    if (image.isNull())
+        return {};
+    const QPixmap pm = isReservedName(part) ? QPixmap::fromImage(image) : toArgbPixmap(image);
+    m_pixmaps.insert(part, pm);
+    return pm;
+}
+
+// The cached picture of the name or of its longest cached dotted prefix,
+// falling back to the file of the first part.
+QPixmap QIconManager::findPixmap(const QString &name)
+{
+    const QStringList parts = name.split(QLatin1Char('.'));
+    for (qsizetype n = parts.size(); n >= 1; --n) {
+        const QString key = parts.first(n).join(QLatin1Char('.'));
+        const auto cached = m_pixmaps.constFind(key);
+        if (cached != m_pixmaps.constEnd())
+            return cached.value();
+        if (n == 1)
+            return loadFile(key);
+    }
+    return {};
+}
+
+QIcon QIconManager::icon(const QString &name, int state)
+{
+    const auto choice = m_iconMap.constFind(name);
+    const QString fileName = choice != m_iconMap.constEnd() ? choice.value().toString() : name;
+
+    const StateStyle style = stateStyle(state);
+    const QString stateName = QLatin1String(style.prefix) + fileName;
+    QPixmap pm = findPixmap(stateName);
+    if (pm.isNull() && stateName != fileName) {
+        const QPixmap plain = findPixmap(fileName);
+        if (!plain.isNull()) {
+            pm = plain;
+            if (style.background.isValid()) {
+                pm = plain.copy();
+                pm.fill(style.background);
+                QPainter painter(&pm);
+                painter.drawPixmap(0, 0, plain);
+            }
+            // Derived once, then found under the state's name.
+            m_pixmaps.insert(stateName, pm);
+        }
+    }
+    return pm.isNull() ? QIcon() : QIcon(pm);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "client/app/iconmanagerinterface.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QVariant>
+#include <QtGui/QPixmap>
+
+class KivInterface;
+class LocalSettingsInterface;
+
+// The client's icons (see IconManagerInterface).
+//
+// Pictures come from the module's "icons" folder first, then from the search
+// path "icons:" (built-in ":/icons", then the module's folder), which the
+// application object registers before the manager is used. Every picture
+// loaded, added or derived is cached by name. The per-object choices live in
+// the local settings group "iconManager", key "iconMap". GUI thread only.
+class QIconManager : public QObject, public IconManagerInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(IconManagerInterface)
+
+public:
+    // `moduleDir` holds the "icons" folder; empty means the application
+    // directory.
+    explicit QIconManager(QObject *parent = nullptr, const QString &moduleDir = QString());
+    ~QIconManager() override;
+
+    // Start-up step: keeps the application and the style value, opens the
+    // local settings group "iconManager" and loads the icon choices.
+    void init(KivInterface *application, int style);
+    // Deletes the settings object; later choices are no longer stored.
+    void deleteSettings();
+
+    QStringList iconNames() override;
+    void addIcon(const QString &name, const QImage &image) override;
+    void setObjectIcon(const QString &object, const QString &icon) override;
+    void resetObjectIcon(const QString &object) override;
+    QIcon icon(const QString &name, int state = Plain) override;
+
+    // Names never offered for choice and loaded without conversion.
+    static bool isReservedName(const QString &name);
+
+signals:
+    void iconChanged(const QString &object);
+
+private:
+    QPixmap findPixmap(const QString &name);
+    QPixmap loadFile(const QString &part);
+    void saveIconMap();
+
+    KivInterface *m_application = nullptr;
+    int m_style = 50;
+    QString m_iconFolder;
+    QHash<QString, QPixmap> m_pixmaps;
+    QHash<QString, QVariant> m_iconMap;
+    LocalSettingsInterface *m_settings = nullptr;
+};

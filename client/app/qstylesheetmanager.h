@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+class QApplication;
+class CmdLineInterface;
+class SettingsManagerInterface;
+
+// The named style sheets of the client: "oem" and "default" built into the
+// module, "win" and "kiv" from the "styles" folder of the application
+// directory when present. The operator's choice is kept in the local settings
+// group "styleSettings", key "styleSheet"; the option "kiv.style" forces a
+// sheet and locks the choice. GUI thread only.
+class QStyleSheetManager
+{
+public:
+    QStyleSheetManager(QApplication *application, SettingsManagerInterface *settings);
+    QStyleSheetManager(QApplication *application, SettingsManagerInterface *settings,
+                       const QString &directory);
+    QStyleSheetManager(const QStyleSheetManager &) = delete;
+    QStyleSheetManager &operator=(const QStyleSheetManager &) = delete;
+
+    // Applies the forced sheet, else the stored choice, else "default".
+    bool apply(CmdLineInterface *options);
+    // Stores and applies the operator's choice; false while the sheet is
+    // forced or for an unknown name.
+    bool setStyleSheet(const QString &name);
+    QString currentStyleSheet() const;
+    bool isKivStyle() const;
+
+private:
+    void addSheet(const QString &name, const QString &fileName);
+    void applySheet(const QString &text);
+
+    QApplication *const m_application;
+    SettingsManagerInterface *const m_settings;
+    QString m_forced;
+    QString m_current;
+    QHash<QString, QString> m_sheets;
+};

@@ -1,0 +1,174 @@
+#include "client/app/qiconmanager.h"
+#include "client/app/qsettingsmanager.h"
+
+#include "tests/client/app/fakekiv.h"
+#include "tests/support/kivtest.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPainter>
+
+#include <memory>
+
+namespace {
+
+QImage argb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage builtIn(const QString &name)
+{
+    return argb(QImage(QStringLiteral(":/icons/") + name + QStringLiteral(".png")));
+}
+
+QImage imageOf(const QIcon &icon)
+{
+    return icon.isNull() ? QImage() : argb(icon.pixmap(QSize(16, 16)).toImage());
+}
+
+// The expected state image: the plain picture drawn over a filled square.
+QImage overBackground(const QImage &plain, QColor background)
+{
+    // Pixmaps keep premultiplied pixels: compose the same way.
+    QImage expected(plain.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(background);
+    QPainter painter(&expected);
+    painter.drawImage(0, 0, plain);
+    painter.end();
+    return argb(expected);
+}
+
+class IconManagerTest : public kivtest::TempDir
+{
+protected:
+    void SetUp() override
+    {
+        QDir(path()).mkpath("icons");
+        // What the application object registers before the manager is used.
+        QDir::setSearchPaths("icons", {":/icons", path() + "/icons"});
+        settings.setSettingsPath(path());
+        kiv.setSettings(&settings);
+        icons = makeManager();
+    }
+    void TearDown() override { QDir::setSearchPaths("icons", {}); }
+
+    std::unique_ptr<QIconManager> makeManager()
+    {
+        auto manager = std::make_unique<QIconManager>(nullptr, path());
+        manager->init(&kiv, 50);
+        return manager;
+    }
+
+    void writeIcon(const QString &name, QColor colour)
+    {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(filePath("icons/" + name + ".png")));
+    }
+
+    QSettingsManager settings;
+    FakeKiv kiv;
+    std::unique_ptr<QIconManager> icons;
+};
+
+TEST_F(IconManagerTest, StatesUseTheirOwnImageOrAreDerivedFromThePlainOne)
+{
+    // A dedicated state image wins.
+    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::On)), builtIn("on_audio"));
+    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::Off)), builtIn("off_audio"));
+    EXPECT_EQ(imageOf(icons->icon("audio")), builtIn("audio"));
+
+    // No "on_apply" image: nothing is cached under that name before it is derived.
+    EXPECT_TRUE(icons->icon("on_apply").isNull());
+    const QImage plain = builtIn("apply");
+    const QImage on = imageOf(icons->icon("apply", IconManagerInterface::On));
+    EXPECT_EQ(on, overBackground(plain, QColor(188, 111, 0)));
+    EXPECT_EQ(on.pixelColor(0, 0), QColor(188, 111, 0)); // transparent border shows the background
+    EXPECT_EQ(on.pixelColor(8, 8), plain.pixelColor(8, 8));
+    // Derived once and cached under the state's name.
+    EXPECT_EQ(imageOf(icons->icon("on_apply")), on);
+
+    EXPECT_EQ(imageOf(icons->icon("apply", IconManagerInterface::Off)), plain);
+    const QImage unconfirmed = imageOf(icons->icon("apply", IconManagerInterface::Unconfirmed));
+    EXPECT_EQ(unconfirmed, overBackground(plain, QColor(94, 55, 0, 192)));
+    EXPECT_EQ(unconfirmed.pixelColor(0, 0).alpha(), 192);
+
+    for (int state = 0; state < 4; ++state)
+        EXPECT_TRUE(icons->icon("no_such_icon", state).isNull()) << state;
+}
+
+TEST_F(IconManagerTest, DottedNamesFallBackToShorterNames)
+{
+    QImage added(16, 16, QImage::Format_ARGB32);
+    added.fill(Qt::green);
+    icons->addIcon("layout.id.5", added);
+    EXPECT_EQ(imageOf(icons->icon("layout.id.5")), added);
+    EXPECT_EQ(imageOf(icons->icon("layout.id.6")), builtIn("layout"));
+    EXPECT_EQ(imageOf(icons->icon("preset_recall.3")), builtIn("preset_recall"));
+    EXPECT_EQ(imageOf(icons->icon("audio.x", IconManagerInterface::On)), builtIn("on_audio"));
+    EXPECT_FALSE(icons->iconNames().contains("layout.id.5"));
+}
+
+TEST_F(IconManagerTest, ObjectIconChoiceIsSignalledOnceAndSurvivesARestart)
+{
+    QStringList changed;
+    QObject::connect(icons.get(), &QIconManager::iconChanged, [&](const QString &o) { changed << o; });
+
+    icons->resetObjectIcon("object9.1");
+    EXPECT_TRUE(changed.isEmpty());
+
+    icons->setObjectIcon("object9.1", "door");
+    icons->setObjectIcon("object9.1", "door");
+    EXPECT_EQ(changed, QStringList{"object9.1"});
+    EXPECT_EQ(imageOf(icons->icon("object9.1")), builtIn("door"));
+    EXPECT_EQ(imageOf(icons->icon("object9.1", IconManagerInterface::On)),
+              overBackground(builtIn("door"), QColor(188, 111, 0)));
+
+    icons.reset();
+    icons = makeManager();
+    QObject::connect(icons.get(), &QIconManager::iconChanged, [&](const QString &o) { changed << o; });
+    EXPECT_EQ(imageOf(icons->icon("object9.1")), builtIn("door"));
+
+    icons->resetObjectIcon("object9.1");
+    EXPECT_EQ(changed, (QStringList{"object9.1", "object9.1"}));
+    EXPECT_TRUE(icons->icon("object9.1").isNull()); // its own name has no picture
+    icons.reset();
+    icons = makeManager();
+    EXPECT_TRUE(icons->icon("object9.1").isNull());
+}
+
+TEST_F(IconManagerTest, ModuleFolderIconsOverrideBuiltInsAndAreOffered)
+{
+    writeIcon("apply", Qt::blue);
+    writeIcon("custom", Qt::yellow);
+    writeIcon("item_custom", Qt::yellow);
+    EXPECT_EQ(imageOf(icons->icon("apply")).pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_EQ(imageOf(icons->icon("custom")).pixelColor(0, 0), QColor(Qt::yellow));
+    icons->icon("apply", IconManagerInterface::On);
+    QImage added(4, 4, QImage::Format_RGB32);
+    icons->addIcon("added", added);
+
+    const QStringList names = icons->iconNames();
+    for (const char *offered : {"apply", "custom", "added", "door", "zoom_out", "access"})
+        EXPECT_TRUE(names.contains(offered)) << offered;
+    for (const char *reserved : {"on_apply", "on_audio", "off_audio", "item_add", "item_custom", "kiv",
+                                 "kiv_logo", "galvora", "addressbar_hide", "placeholder_bitmap", "apply.png"})
+        EXPECT_FALSE(names.contains(reserved)) << reserved;
+    QStringList sorted = names;
+    sorted.removeDuplicates();
+    sorted.sort();
+    EXPECT_EQ(names, sorted);
+}
+
+TEST(IconManagerWithoutSettings, ChoicesWorkInMemoryBeforeTheStartUpStep)
+{
+    QIconManager icons(nullptr, QDir::tempPath() + "/no-such-module");
+    int changed = 0;
+    QObject::connect(&icons, &QIconManager::iconChanged, [&] { ++changed; });
+    icons.setObjectIcon("output.1", "output");
+    EXPECT_EQ(changed, 1);
+    icons.deleteSettings();
+    EXPECT_EQ(qobject_cast<IconManagerInterface *>(&icons), &icons);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "client/app/qcurrentitem.h"
+#include "client/app/qptzmanager.h"
+#include "core/app/qcoreobjectmanager.h"
+#include "core/app/qiomanager.h"
+#include "core/messaging/qcoremessages.h"
+#include "core/messaging/qgeneralmessages.h"
+#include "tests/client/app/connfakes.h"
+#include "tests/client/app/fakekiv.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QStringList>
+
+namespace {
+
+// "TypeName field=value ..." of a sent PTZ message, for comparisons.
+QString describe(IfMsgBase *item)
+{
+    const auto msg = QIfPtr<IfMsg>::query(item);
+    if (!msg)
+        return QStringLiteral("?");
+    const QString type = QString::fromLatin1(item->typeName());
+    void *d = msg->data();
+    if (item->interfaceId() == IfPtzMoveMsg::IID) {
+        auto *r = static_cast<QPtzMove *>(d);
+        return type + QStringLiteral(" %1 %2").arg(r->panSpeed).arg(r->tiltSpeed);
+    }
+    if (item->interfaceId() == IfPtzZoomMsg::IID)
+        return type + QStringLiteral(" %1").arg(static_cast<QPtzZoom *>(d)->zoomSpeed);
+    if (item->interfaceId() == IfPtzIrisMsg::IID)
+        return type + QStringLiteral(" %1").arg(static_cast<QPtzIris *>(d)->speed);
+    if (item->interfaceId() == IfPtzFocusMsg::IID)
+        return type + QStringLiteral(" %1").arg(static_cast<QPtzFocus *>(d)->speed);
+    if (item->interfaceId() == IfPtzPresetRecallMsg::IID)
+        return type + QStringLiteral(" %1").arg(static_cast<QPtzPresetRecall *>(d)->position);
+    if (item->interfaceId() == IfPtzPresetSaveMsg::IID)
+        return type + QStringLiteral(" %1").arg(static_cast<QPtzPresetSave *>(d)->position);
+    if (item->interfaceId() == IfPtzAbsoluteMoveMsg::IID) {
+        auto *r = static_cast<QPtzAbsoluteMove *>(d);
+        return type + QStringLiteral(" %1 %2").arg(r->panPos).arg(r->tiltPos);
+    }
+    if (item->interfaceId() == IfPtzCenterOnPosMsg::IID) {
+        auto *r = static_cast<QPtzCenterOnPos *>(d);
+        return type + QStringLiteral(" %1 %2").arg(r->panPos).arg(r->tiltPos);
+    }
+    if (item->interfaceId() == IfPtzAbsoluteZoomMsg::IID)
+        return type + QStringLiteral(" %1").arg(static_cast<QPtzAbsoluteZoom *>(d)->zoomPos);
+    if (item->interfaceId() == IfPtzStartPresetTourMsg::IID)
+        return type + QStringLiteral(" %1").arg(static_cast<QPtzStartPresetTour *>(d)->tour);
+    if (item->interfaceId() == IfPtzStopPresetTourMsg::IID) {
+        auto *r = static_cast<QPtzStopPresetTour *>(d);
+        return type + QStringLiteral(" %1 %2").arg(r->pause).arg(r->tour);
+    }
+    return type;
+}
+
+class PtzManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerCoreMessages(&io);
+        // The fixture's own references: the registry's release must never
+        // delete the members.
+        cameraA.addRef();
+        cameraB.addRef();
+        objects.registerObject(QStringLiteral("camera.a"), &cameraA);
+        objects.registerObject(QStringLiteral("camera.b"), &cameraB);
+        core.io = &io;
+        core.objects = &objects;
+        kiv.setCore(&core);
+        kiv.setCurrent(&current);
+    }
+
+    static QStringList sent(connfake::VideoChannel &camera)
+    {
+        QStringList out;
+        for (const auto &item : std::as_const(camera.sent))
+            out.append(describe(item));
+        camera.sent.clear();
+        return out;
+    }
+
+    connfake::VideoChannel cameraA; // outlive the registry
+    connfake::VideoChannel cameraB;
+    QIoManager io;
+    QCoreObjectManager objects;
+    connfake::CoreApp core;
+    FakeKiv kiv;
+    QCurrentItem current{&kiv, nullptr};
+};
+
+TEST_F(PtzManagerTest, EveryRequestBecomesItsMessage)
+{
+    current.setVideoChannel(QStringLiteral("camera.a"));
+    QPtzManager ptz(&kiv);
+    ASSERT_EQ(ptz.videoChannel(), &cameraA);
+
+    ptz.movePan(5);
+    ptz.moveTilt(-3);
+    ptz.move(0, 0);
+    ptz.moveTilt(2);
+    ptz.setDomePos(10, 20);
+    ptz.setViewPos(-1, 1);
+    ptz.setDomeZoom(7);
+    ptz.moveIris(3);
+    ptz.changeFocus(-2);
+    ptz.zoom(4);
+    ptz.recallPreset(5);
+    ptz.savePreset(6);
+    ptz.gotoHomePos();
+    ptz.startPresetTour(2);
+    ptz.stopPresetTour(2);
+    ptz.stopPresetTour(3, true);
+    EXPECT_EQ(sent(cameraA), QStringList({
+                                 "PtzMoveMsg 5 0",
+                                 "PtzMoveMsg 5 -3",
+                                 "PtzMoveMsg 0 0",
+                                 "PtzMoveMsg 0 2",
+                                 "PtzAbsoluteMoveMsg 10 20",
+                                 "PtzCenterOnPosMsg -1 1",
+                                 "PtzAbsoluteZoomMsg 7",
+                                 "PtzIrisMsg 3",
+                                 "PtzFocusMsg -2",
+                                 "PtzZoomMsg 4",
+                                 "PtzPresetRecallMsg 5",
+                                 "PtzPresetSaveMsg 6",
+                                 "PtzGotoHomePositionMsg",
+                                 "PtzStartPresetTourMsg 2",
+                                 "PtzStopPresetTourMsg 0 2",
+                                 "PtzStopPresetTourMsg 1 3",
+                             }));
+}
+
+TEST_F(PtzManagerTest, RequestsWithoutAConnectedCameraAreDropped)
+{
+    QPtzManager ptz(&kiv); // no current camera
+    EXPECT_EQ(ptz.videoChannel(), nullptr);
+    ptz.movePan(9);
+    ptz.gotoHomePos();
+    EXPECT_FALSE(ptz.isPTZ());
+    EXPECT_FALSE(ptz.isAbsolutePosPTZ());
+
+    cameraA.connected = false;
+    current.setVideoChannel(QStringLiteral("camera.a"));
+    ptz.moveTilt(7);
+    ptz.zoom(1);
+    EXPECT_TRUE(sent(cameraA).isEmpty());
+
+    // The dropped speeds were not kept.
+    cameraA.connected = true;
+    ptz.movePan(5);
+    EXPECT_EQ(sent(cameraA), QStringList({"PtzMoveMsg 5 0"}));
+
+    // A name that is no camera holds nothing.
+    current.setVideoChannel(QStringLiteral("camera.none"));
+    EXPECT_EQ(ptz.videoChannel(), nullptr);
+}
+
+TEST_F(PtzManagerTest, SwitchingCamerasStopsTheOldOne)
+{
+    current.setVideoChannel(QStringLiteral("camera.a"));
+    QPtzManager ptz(&kiv);
+    ptz.move(5, 3);
+    ptz.zoom(2);
+    ptz.moveIris(1);
+    ptz.changeFocus(-1);
+    sent(cameraA);
+
+    current.setVideoChannel(QStringLiteral("camera.b"));
+    // A running zoom gets no stop.
+    EXPECT_EQ(sent(cameraA), QStringList({"PtzMoveMsg 0 0", "PtzIrisMsg 0", "PtzFocusMsg 0"}));
+    EXPECT_TRUE(sent(cameraB).isEmpty());
+    EXPECT_EQ(ptz.videoChannel(), &cameraB);
+
+    // Speeds start from 0 on the new camera; nothing moving, nothing stopped.
+    ptz.moveTilt(4);
+    EXPECT_EQ(sent(cameraB), QStringList({"PtzMoveMsg 0 4"}));
+    ptz.move(0, 0);
+    EXPECT_EQ(sent(cameraB), QStringList({"PtzMoveMsg 0 0"}));
+    current.setVideoChannel(QString());
+    EXPECT_TRUE(sent(cameraB).isEmpty());
+    EXPECT_EQ(ptz.videoChannel(), nullptr);
+}
+
+TEST_F(PtzManagerTest, CameraTypeAndSpeed)
+{
+    current.setVideoChannel(QStringLiteral("camera.a"));
+    QPtzManager ptz(&kiv);
+    const QVector<std::tuple<int, bool, bool>> cases = {
+        {0, false, false}, {1, true, false}, {2, true, true}, {3, true, false}};
+    for (const auto &[type, isPtz, absolute] : cases) {
+        cameraA.type = type;
+        EXPECT_EQ(ptz.isPTZ(), isPtz) << type;
+        EXPECT_EQ(ptz.isAbsolutePosPTZ(), absolute) << type;
+    }
+
+    QList<int> speeds;
+    QObject::connect(&ptz, &QPtzManager::speedChanged, [&](int s) { speeds.append(s); });
+    EXPECT_EQ(ptz.speed(), 400);
+    ptz.setSpeed(400);
+    ptz.setProperty("speed", 750);
+    ptz.setSpeed(150);
+    EXPECT_EQ(speeds, QList<int>({750, 150}));
+}
+
+TEST_F(PtzManagerTest, ReleasesTheChannel)
+{
+    current.setVideoChannel(QStringLiteral("camera.a"));
+    const int before = cameraA.refCount();
+    {
+        QPtzManager ptz(&kiv);
+        EXPECT_EQ(cameraA.refCount(), before + 1);
+    }
+    EXPECT_EQ(cameraA.refCount(), before);
+}
+
+} // namespace
