@@ -1,0 +1,285 @@
+#include "plugins/tarn/qtarnarchiveconnection2.h"
+
+#include "core/app/ifapp.h"
+#include "core/app/ifapplog.h"
+#include "core/app/ifframe.h"
+#include "core/app/qcoretimeutils.h"
+#include "core/app/qcoreutils.h"
+#include "core/network/ifnetworkmanager.h"
+#include "core/objects/ifarchive.h"
+#include "core/objects/qobjectproxyobserver.h"
+#include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnarchivestream.h"
+#include "plugins/tarn/qtarngetframesmsg.h"
+#include "plugins/tarn/qtarnseekmsg.h"
+#include "plugins/tarn/tarnarchiveprotocol.h"
+
+#include <QtCore/QDateTime>
+
+QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex,
+                                                 const QString &readerObjectName)
+    : m_streamIndex(streamIndex),
+      m_readerObjectName(readerObjectName),
+      m_owner(owner),
+      m_reconnectTask(owner->scheduler()),
+      m_callbacks(owner->scheduler()),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    m_reconnectTask.setMethod(this, &QTarnArchiveConnection2::openSocket);
+
+    m_stream = std::make_unique<QTarnArchiveStream>(owner, streamIndex, readerObjectName);
+    IfArchiveReader *reader = owner->reader();
+    if (reader)
+        reader->addStream(m_stream.get());
+
+    m_proxyObserver = std::make_unique<QObjectProxyObserver>(owner->scheduler(), QString(), 0);
+    m_proxyObserver->addHandler<IfTarnSeekMsg>(this, &QTarnArchiveConnection2::onSeek);
+    m_proxyObserver->addHandler<IfTarnGetFramesMsg>(this, &QTarnArchiveConnection2::onGetFrames);
+
+    if (reader)
+        m_callbacks.connect(reader->rangeNotify(), this, &QTarnArchiveConnection2::onRangeChanged);
+    onRangeChanged();
+}
+
+QTarnArchiveConnection2::~QTarnArchiveConnection2()
+{
+    if (IfArchiveReader *reader = m_owner->reader())
+        reader->removeStream(m_stream.get());
+    m_proxyObserver.reset();
+    m_stream.reset();
+    m_loggedIn = false;
+    if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
+        socket->close();
+    m_callbacks.clear();
+    m_reconnectTask.cancel();
+}
+
+void QTarnArchiveConnection2::setClock(std::function<qint64()> clock)
+{
+    if (clock)
+        m_clock = std::move(clock);
+}
+
+void QTarnArchiveConnection2::onMessage(int, int type, const char *data, int length)
+{
+    switch (type) {
+    case TarnFrameType::LoginReply2:
+        onLoginReply(data, length);
+        break;
+    case TarnFrameType::RangeReply:
+        onRange(data, length);
+        break;
+    case TarnFrameType::ArchiveSeekReply:
+        onSeekReply(data, length);
+        break;
+    case TarnFrameType::ArchiveFrame:
+        onFrames(data, length);
+        break;
+    default:
+        break;
+    }
+}
+
+void QTarnArchiveConnection2::onStateChanged(int, int state)
+{
+    switch (state) {
+    case QMsgSocketState::Idle:
+        m_stateText = QStringLiteral("Ready");
+        break;
+    case QMsgSocketState::Connecting:
+        m_stateText = QStringLiteral("Connecting...");
+        break;
+    case QMsgSocketState::Connected:
+        m_stateText = QStringLiteral("Connected");
+        sendLogin();
+        break;
+    case QMsgSocketState::Closed:
+        m_stateText = QStringLiteral("Closed");
+        break;
+    case QMsgSocketState::Error:
+        m_stateText = m_socket ? m_socket->errorText() : QString();
+        if (m_stream) // gone while the destructor closes the socket
+            m_stream->setConnected(false);
+        closeSocket();
+        m_reconnectTask.cancel();
+        m_reconnectTask.setMethod(this, &QTarnArchiveConnection2::openSocket);
+        m_reconnectTask.start(m_reconnectDelayMs);
+        break;
+    default:
+        break;
+    }
+    m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+    logState();
+}
+
+void QTarnArchiveConnection2::setChannelWanted(int channel, bool wanted)
+{
+    m_stream->setChannelWanted(channel, wanted);
+}
+
+void QTarnArchiveConnection2::sendPictureSize(int channel, const QSize &size)
+{
+    if (!m_socket)
+        return;
+    TarnArchivePictureSize record;
+    record.channel = channel;
+    record.width = size.width();
+    record.height = size.height();
+    send(TarnFrameType::ArchivePictureSize, record.toBody());
+}
+
+void QTarnArchiveConnection2::onRangeChanged()
+{
+    IfArchiveReader *reader = m_owner->reader();
+    if (!reader || (reader->begin() == 0 && reader->end() == 0)) {
+        closeSocket();
+        // A reconnect still due after an error must not reopen it.
+        m_reconnectTask.cancel();
+        m_reconnectTask.setMethod(this, &QTarnArchiveConnection2::openSocket);
+        return;
+    }
+    if (!m_socket)
+        openSocket();
+}
+
+void QTarnArchiveConnection2::openSocket()
+{
+    if (m_socket)
+        return;
+    IfNetworkSocketFactory *sockets = m_owner->socketFactory();
+    QIfPtr<IfMsgSocket> socket;
+    if (sockets && sockets->createMsgSocket(0, this, socket.put(), false) && socket) {
+        m_socket = socket;
+        const QString address = m_owner->address();
+        if (QCoreUtils::isCompositeName(address))
+            socket->connectToHost(QCoreUtils::compositeHost(address).toLocal8Bit().constData(),
+                                  m_owner->port());
+        else
+            socket->connectToHost(address.toLocal8Bit().constData(),
+                                  TarnProtocol::secondPort(m_owner->port()));
+    }
+    // The stream's messages reach this connection only while it is attached.
+    if (IfApp *app = m_owner->app())
+        m_proxyObserver->attach(app->objectManager(), m_readerObjectName);
+}
+
+void QTarnArchiveConnection2::closeSocket()
+{
+    if (m_proxyObserver)
+        m_proxyObserver->detach();
+    m_loggedIn = false;
+    // Cleared first: closing reports state 3 from inside close.
+    if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
+        socket->close();
+}
+
+void QTarnArchiveConnection2::sendLogin()
+{
+    const QString address = m_owner->address();
+    if (QCoreUtils::isCompositeName(address)) {
+        send(TarnFrameType::RelayLogin,
+             TarnRelayLoginRecord::build(address, m_owner->login(), m_owner->password(),
+                                         TarnRelayLoginRecord::NumberSocket1, 0));
+        return;
+    }
+    TarnLoginRecord record;
+    record.login = m_owner->login();
+    record.password = m_owner->password();
+    send(TarnFrameType::Login2, record.toBody());
+}
+
+void QTarnArchiveConnection2::send(int type, const QByteArray &body)
+{
+    if (m_socket)
+        m_socket->send(type, body.constData(), int(body.size()));
+}
+
+void QTarnArchiveConnection2::logState()
+{
+    IfApp *app = m_owner->app();
+    IfAppLog *log = app ? app->log() : nullptr;
+    if (log)
+        log->write(m_stateText, QStringLiteral("tarn archive connection %1").arg(m_streamIndex),
+                   QCoreUtils::compositeName(m_owner->address()));
+}
+
+void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
+{
+    const qint32 result = TarnLoginReply::resultOf(data, length);
+    if (result == TarnLoginReply::Connected) {
+        m_loggedIn = true;
+        m_stream->setConnected(true);
+        send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
+        send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
+    }
+    const QString text = TarnProtocol::loginResultText(result);
+    if (!text.isEmpty())
+        m_stateText = text;
+    logState();
+}
+
+void QTarnArchiveConnection2::onRange(const char *data, int length)
+{
+    const TarnArchiveRange range = TarnArchiveRange::fromBody(data, length);
+    m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin),
+                       QCoreTimeUtils::localFileTimeToMSecs(range.end));
+}
+
+void QTarnArchiveConnection2::onSeekReply(const char *data, int length)
+{
+    m_stream->onSeekReply(TarnArchiveSeekReply::fromBody(data, length).requestId);
+}
+
+void QTarnArchiveConnection2::onFrames(const char *data, int length)
+{
+    if (!data || length < TarnArchiveFrameHeader::Size)
+        return;
+    const TarnArchiveFrameHeader header = TarnArchiveFrameHeader::fromBody(data, length);
+    if (quint64(length) < quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength))
+        return;
+    if (header.channel > 31 || header.time <= 0) {
+        m_stream->endOfData();
+        return;
+    }
+    IfApp *app = m_owner->app();
+    QIfPtr<IfFrame> frame;
+    if (app
+        && m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, app->frameAllocator(),
+                                 frame.put())
+        && frame)
+        m_stream->onFrame(header.requestId, frame.get(), header.frameNumber);
+    else
+        m_stream->endOfData();
+}
+
+void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
+{
+    if (!m_socket || !msg)
+        return;
+    const auto *data = static_cast<const QTarnSeekData *>(msg->data());
+    const qint64 now = m_clock();
+    if (now - m_lastRefresh > RefreshIntervalMs) {
+        send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
+        m_lastRefresh = now;
+    }
+    TarnArchiveSeek seek;
+    seek.time = QCoreTimeUtils::mSecsToLocalFileTime(data->time);
+    for (int i = 0; i < 32 && i < data->channels.size(); ++i) {
+        if (data->channels.testBit(i))
+            seek.channelMask |= 1u << i;
+    }
+    seek.streamCode = TarnArchiveSeek::streamCodeOf(m_streamIndex);
+    seek.requestId = data->requestId;
+    send(TarnFrameType::ArchiveSeek, seek.toBody());
+}
+
+void QTarnArchiveConnection2::onGetFrames(int, IfTarnGetFramesMsg *msg)
+{
+    if (!m_socket || !msg)
+        return;
+    const auto *data = static_cast<const QTarnGetFramesData *>(msg->data());
+    TarnArchiveFrameRequest request;
+    request.count = data->count;
+    request.requestId = data->requestId;
+    send(TarnFrameType::ArchiveFrameRequest, request.toBody());
+}

@@ -1,0 +1,244 @@
+#include "plugins/tarn/qtarnarchiveconnectionmap.h"
+
+#include "core/app/ifapp.h"
+#include "core/app/ifapplog.h"
+#include "core/app/qcoretimeutils.h"
+#include "core/app/qcoreutils.h"
+#include "core/network/ifnetworkmanager.h"
+#include "core/objects/ifarchive.h"
+#include "core/objects/ifarchivemap.h"
+#include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/tarnarchiveprotocol.h"
+
+#include <algorithm>
+
+QTarnArchiveConnectionMap::QTarnArchiveConnectionMap(QTarnArchive *owner)
+    : m_owner(owner), m_reconnectTask(owner->scheduler()), m_callbacks(owner->scheduler())
+{
+    m_reconnectTask.setMethod(this, &QTarnArchiveConnectionMap::openSocket);
+    if (IfArchiveReader *reader = owner->reader())
+        m_callbacks.connect(reader->rangeNotify(), this,
+                            &QTarnArchiveConnectionMap::onRangeChanged);
+    onRangeChanged();
+}
+
+QTarnArchiveConnectionMap::~QTarnArchiveConnectionMap()
+{
+    m_loggedIn = false;
+    if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
+        socket->close();
+    m_callbacks.clear();
+    m_reconnectTask.cancel();
+}
+
+void QTarnArchiveConnectionMap::onMessage(int, int type, const char *data, int length)
+{
+    if (type == TarnFrameType::LoginReply)
+        onLoginReply(data, length);
+    else if (type == TarnFrameType::MapReply)
+        onMapReply(data, length);
+}
+
+void QTarnArchiveConnectionMap::onStateChanged(int, int state)
+{
+    switch (state) {
+    case QMsgSocketState::Idle:
+        m_stateText = QStringLiteral("Ready");
+        break;
+    case QMsgSocketState::Connecting:
+        m_stateText = QStringLiteral("Connecting...");
+        break;
+    case QMsgSocketState::Connected:
+        m_stateText = QStringLiteral("Connected");
+        sendLogin();
+        break;
+    case QMsgSocketState::Closed:
+        m_stateText = QStringLiteral("Closed");
+        break;
+    case QMsgSocketState::Error:
+        m_stateText = m_socket ? m_socket->errorText() : QString();
+        closeSocket();
+        m_reconnectTask.cancel();
+        m_reconnectTask.setMethod(this, &QTarnArchiveConnectionMap::openSocket);
+        m_reconnectTask.start(m_reconnectDelayMs);
+        break;
+    default:
+        break;
+    }
+    logState();
+}
+
+void QTarnArchiveConnectionMap::onRangeChanged()
+{
+    IfArchiveReader *reader = m_owner->reader();
+    if (!reader || (reader->begin() == 0 && reader->end() == 0)) {
+        closeSocket();
+        // A reconnect still due after an error must not reopen it.
+        m_reconnectTask.cancel();
+        m_reconnectTask.setMethod(this, &QTarnArchiveConnectionMap::openSocket);
+    } else if (!m_socket)
+        openSocket();
+    else if (m_loggedIn)
+        requestMap();
+    // Otherwise the login is under way; its reply asks for the map.
+}
+
+void QTarnArchiveConnectionMap::openSocket()
+{
+    if (m_socket)
+        return;
+    IfNetworkSocketFactory *sockets = m_owner->socketFactory();
+    QIfPtr<IfMsgSocket> socket;
+    if (!sockets || !sockets->createMsgSocket(0, this, socket.put(), false) || !socket)
+        return;
+    m_socket = socket;
+    // The base port in both cases: the map is served beside the live video.
+    const QString host = QCoreUtils::compositeHost(m_owner->address());
+    socket->connectToHost(host.toLocal8Bit().constData(), m_owner->port());
+}
+
+void QTarnArchiveConnectionMap::closeSocket()
+{
+    m_loggedIn = false;
+    if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
+        socket->close();
+}
+
+void QTarnArchiveConnectionMap::sendLogin()
+{
+    const QString address = m_owner->address();
+    if (QCoreUtils::isCompositeName(address)) {
+        send(TarnFrameType::RelayLogin,
+             TarnRelayLoginRecord::buildWithAddressNumber(address, m_owner->login(),
+                                                          m_owner->password(),
+                                                          TarnLoginRecord::FlagMedia));
+        return;
+    }
+    TarnLoginRecord record;
+    record.login = m_owner->login();
+    record.password = m_owner->password();
+    record.flag = TarnLoginRecord::FlagMedia;
+    send(TarnFrameType::Login, record.toBodyWithFlag());
+}
+
+void QTarnArchiveConnectionMap::requestMap()
+{
+    IfArchiveReader *reader = m_owner->reader();
+    if (!m_socket || !reader)
+        return;
+    TarnMapRequest request;
+    request.begin = QCoreTimeUtils::mSecsToLocalFileTime(reader->begin());
+    request.end = QCoreTimeUtils::mSecsToLocalFileTime(reader->end());
+    send(TarnFrameType::MapRequest, request.toBody());
+}
+
+void QTarnArchiveConnectionMap::send(int type, const QByteArray &body)
+{
+    if (m_socket)
+        m_socket->send(type, body.constData(), int(body.size()));
+}
+
+void QTarnArchiveConnectionMap::logState()
+{
+    IfApp *app = m_owner->app();
+    IfAppLog *log = app ? app->log() : nullptr;
+    if (log)
+        log->write(m_stateText, QStringLiteral("tarn archive connection2"),
+                   QCoreUtils::compositeName(m_owner->address()));
+}
+
+void QTarnArchiveConnectionMap::onLoginReply(const char *data, int length)
+{
+    const qint32 result = TarnLoginReply::resultOf(data, length);
+    if (result == TarnLoginReply::Connected) {
+        m_loggedIn = true;
+        send(TarnFrameType::MapSubscribe, QByteArray(1, '\x01'));
+        send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
+        requestMap();
+        return;
+    }
+    const QString text = TarnProtocol::loginResultText(result);
+    if (!text.isEmpty())
+        m_stateText = text;
+    logState();
+}
+
+void QTarnArchiveConnectionMap::onMapReply(const char *data, int length)
+{
+    TarnRecordingMap map;
+    if (!TarnRecordingMap::fromBody(data, length, &map))
+        return;
+    if (!(map.flags & TarnRecordingMap::FlagValid))
+        return;
+    if (length < TarnRecordingMap::HeaderSize + qint64(map.payloadLength))
+        return;
+
+    // A run count is the recorder's word: refuse a reply that would decode to
+    // far more cells than were asked for instead of allocating gigabytes.
+    if (decodedLength(map.array1) > MaxDecodedCells || decodedLength(map.array2) > MaxDecodedCells
+        || decodedLength(map.array3) > MaxDecodedCells)
+        return;
+
+    QList<qint32> cells1, cells2, cells3;
+    runLengthDecode(map.array1, cells1);
+    runLengthDecode(map.array2, cells2);
+    runLengthDecode(map.array3, cells3);
+
+    const qint64 rangeBegin = QCoreTimeUtils::localFileTimeToMSecs(map.rangeBegin);
+    const qint64 rangeEnd = QCoreTimeUtils::localFileTimeToMSecs(map.rangeEnd);
+    const qint64 coveredBegin = QCoreTimeUtils::localFileTimeToMSecs(map.coveredBegin);
+    const qint64 coveredEnd = QCoreTimeUtils::localFileTimeToMSecs(map.coveredEnd);
+
+    for (int channel = 0; channel < QTarnArchive::ChannelCount; ++channel) {
+        const QIfPtr<IfArchiveMapEx> target = m_owner->mapObject(channel);
+        if (!target)
+            continue;
+        const QList<int> colours = cellColours(channel, cells1, cells2, cells3);
+        target->update(rangeBegin, rangeEnd, coveredBegin, coveredEnd, colours.constData(),
+                       int(colours.size()));
+    }
+}
+
+qint64 QTarnArchiveConnectionMap::decodedLength(const QList<qint32> &coded)
+{
+    qint64 total = 0;
+    qsizetype i = 0;
+    while (i < coded.size()) {
+        const quint32 word = quint32(coded[i++]);
+        if (word & 0x80000000u) {
+            // Counted even without its value word: an upper bound suffices.
+            total += word & 0x7FFFFFFFu;
+            ++i;
+        } else if (word > 0) {
+            const qsizetype literal = std::min<qsizetype>(word, coded.size() - i);
+            total += literal;
+            i += literal;
+        }
+    }
+    return total;
+}
+
+QList<int> QTarnArchiveConnectionMap::cellColours(int channel, const QList<qint32> &cells1,
+                                                  const QList<qint32> &cells2,
+                                                  const QList<qint32> &cells3)
+{
+    QList<int> colours;
+    if (channel < 0 || channel > 31)
+        return colours;
+    const quint32 bit = 1u << channel;
+    auto has = [bit](const QList<qint32> &cells, qsizetype i) {
+        return i < cells.size() && (quint32(cells[i]) & bit);
+    };
+    colours.reserve(cells1.size());
+    for (qsizetype i = 0; i < cells1.size(); ++i) {
+        quint32 colour = ColourNone;
+        if (has(cells2, i))
+            colour = ColourArray2;
+        else if (has(cells3, i))
+            colour = ColourArray3;
+        else if (has(cells1, i))
+            colour = ColourArray1;
+        colours.append(int(colour));
+    }
+    return colours;
+}

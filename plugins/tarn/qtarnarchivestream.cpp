@@ -1,0 +1,353 @@
+#include "plugins/tarn/qtarnarchivestream.h"
+
+#include "core/app/ifapp.h"
+#include "core/app/ifframe.h"
+#include "core/app/ifobjectmanager.h"
+#include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarngetframesmsg.h"
+#include "plugins/tarn/qtarnseekmsg.h"
+
+QTarnArchiveStream::QTarnArchiveStream(QTarnArchive *owner, int streamIndex,
+                                       const QString &readerObjectName)
+    : m_streamIndex(streamIndex), m_owner(owner), m_reseekTask(owner->scheduler())
+{
+    m_reseekTask.setMethod(this, &QTarnArchiveStream::reseek);
+    // The object manager makes the proxy on first use, so it exists before
+    // any connection serves it.
+    IfApp *app = m_owner->app();
+    IfObjectManager *objects = app ? app->objectManager() : nullptr;
+    if (objects)
+        objects->queryObject(readerObjectName, IfObjectProxy::IID,
+                             reinterpret_cast<void **>(m_proxy.put()));
+}
+
+QTarnArchiveStream::~QTarnArchiveStream()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_observer = nullptr;
+    }
+    m_reseekTask.cancel();
+    QMutexLocker locker(&m_lock);
+    m_proxy.clear();
+    m_queue.clear();
+}
+
+bool QTarnArchiveStream::setObserver(IfMediaStreamObserver *observer)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_observer)
+        return false;
+    m_observer = observer;
+    return true;
+}
+
+bool QTarnArchiveStream::removeObserver(IfMediaStreamObserver *observer)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_observer || m_observer != observer)
+        return false;
+    m_observer = nullptr;
+    return true;
+}
+
+bool QTarnArchiveStream::hasObserver()
+{
+    QMutexLocker locker(&m_lock);
+    return m_observer != nullptr;
+}
+
+qint64 QTarnArchiveStream::begin()
+{
+    QMutexLocker locker(&m_lock);
+    return m_begin;
+}
+
+qint64 QTarnArchiveStream::end()
+{
+    QMutexLocker locker(&m_lock);
+    return m_end;
+}
+
+qint64 QTarnArchiveStream::position()
+{
+    QMutexLocker locker(&m_lock);
+    return m_position;
+}
+
+void QTarnArchiveStream::setDirection(int direction)
+{
+    QMutexLocker locker(&m_lock);
+    m_direction = direction;
+}
+
+int QTarnArchiveStream::direction()
+{
+    QMutexLocker locker(&m_lock);
+    return m_direction;
+}
+
+bool QTarnArchiveStream::seek(qint64 time)
+{
+    QMutexLocker locker(&m_lock);
+    clearQueue();
+    m_position = time;
+    if (!m_connected)
+        return false;
+    if (m_noChannel) {
+        // Nothing to show: stop a running read-ahead and step aside.
+        requestFrames(1);
+        setNextFrameTime(NotAvailable);
+        return false;
+    }
+    ++m_seekCounter;
+    m_requestNumber = 1;
+    m_seeking = true;
+    m_seekTime = time;
+    if (m_proxy) {
+        QIfPtr<QTarnSeekMsg> msg(new QTarnSeekMsg);
+        QTarnSeekData &data = msg->record();
+        data.time = time;
+        data.requestId = requestId();
+        for (int i = 0; i < 32; ++i)
+            data.channels.setBit(i, (m_channelMask >> i) & 1u);
+        m_proxy->sendCommand(msg.get());
+    }
+    setNextFrameTime(FrameAwaited);
+    return true;
+}
+
+qint64 QTarnArchiveStream::nextFrameTime()
+{
+    QMutexLocker locker(&m_lock);
+    return m_direction != Forward ? NotAvailable : m_nextFrameTime;
+}
+
+bool QTarnArchiveStream::playNextFrame()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_queue.empty())
+        return false;
+    QIfPtr<IfFrame> frame = std::move(m_queue.front());
+    m_queue.pop_front();
+    setNextFrameTime(m_queue.empty() ? FrameAwaited : m_queue.front()->meta()->time());
+    deliver(frame.get());
+    m_position = frame->meta()->time();
+    if (queueShort() && m_outstanding < RefillOutstandingLimit)
+        requestFrames(RefillFrames);
+    return true;
+}
+
+void QTarnArchiveStream::setRange(qint64 begin, qint64 end)
+{
+    QMutexLocker locker(&m_lock);
+    m_begin = begin;
+    m_end = end;
+}
+
+void QTarnArchiveStream::setConnected(bool connected)
+{
+    QMutexLocker locker(&m_lock);
+    if (connected == m_connected)
+        return;
+    m_connected = connected;
+    if (connected) {
+        restart();
+    } else {
+        clearQueue();
+        setNextFrameTime(NotAvailable);
+    }
+}
+
+void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
+{
+    if (channel < 0 || channel > 31)
+        return;
+    QMutexLocker locker(&m_lock);
+    const quint32 bit = 1u << channel;
+    if (bool(m_channelMask & bit) != wanted && m_position > 0)
+        restart();
+    m_channelMask = wanted ? (m_channelMask | bit) : (m_channelMask & ~bit);
+    m_noChannel = m_channelMask == 0;
+}
+
+void QTarnArchiveStream::onSeekReply(qint32 id)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_connected && !m_noChannel && m_seeking && belongsToSeek(id))
+        requestFrames(RefillFrames);
+}
+
+void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
+{
+    if (!frame)
+        return;
+    QMutexLocker locker(&m_lock);
+    if (!m_connected || m_noChannel || !belongsToSeek(id))
+        return;
+    if ((id & 0xFFFF) == (m_requestNumber & 0xFFFF))
+        m_outstanding = m_lastRequested - frameNumber - 1;
+
+    const qint64 time = frame->meta()->time();
+    if (m_seeking && m_position <= m_seekTime) {
+        // Brings the picture up to the seek time as fast as the frames come.
+        m_position = time;
+        deliver(frame);
+    } else {
+        m_seeking = false;
+        m_queue.emplace_back(frame);
+        if (m_queue.size() == 1)
+            setNextFrameTime(time);
+    }
+
+    if (queueShort() && m_outstanding < RefillOutstandingLimit)
+        requestFrames(RefillFrames);
+    else if (queueLong() && m_outstanding > 0)
+        requestFrames(1); // replaces the rest of the running request
+}
+
+void QTarnArchiveStream::endOfData()
+{
+    QMutexLocker locker(&m_lock);
+    setNextFrameTime(NoFrame);
+}
+
+qint32 QTarnArchiveStream::currentRequestId()
+{
+    QMutexLocker locker(&m_lock);
+    return requestId();
+}
+
+int QTarnArchiveStream::outstanding()
+{
+    QMutexLocker locker(&m_lock);
+    return m_outstanding;
+}
+
+int QTarnArchiveStream::lastRequested()
+{
+    QMutexLocker locker(&m_lock);
+    return m_lastRequested;
+}
+
+int QTarnArchiveStream::queuedFrames()
+{
+    QMutexLocker locker(&m_lock);
+    return int(m_queue.size());
+}
+
+quint32 QTarnArchiveStream::channelMask()
+{
+    QMutexLocker locker(&m_lock);
+    return m_channelMask;
+}
+
+bool QTarnArchiveStream::isConnected()
+{
+    QMutexLocker locker(&m_lock);
+    return m_connected;
+}
+
+bool QTarnArchiveStream::isSeeking()
+{
+    QMutexLocker locker(&m_lock);
+    return m_seeking;
+}
+
+bool QTarnArchiveStream::isReseekPending()
+{
+    QMutexLocker locker(&m_lock);
+    return m_reseekPending;
+}
+
+// Unsigned arithmetic: the counter may pass 32767 in a long session.
+qint32 QTarnArchiveStream::requestId() const
+{
+    return qint32((quint32(m_seekCounter) << 16) | (quint32(m_requestNumber) & 0xFFFFu));
+}
+
+// Compared in 16 bits, the width the id carries, so that a long session never
+// ends up with a counter that no reply can match.
+bool QTarnArchiveStream::belongsToSeek(qint32 id) const
+{
+    return (quint32(id) >> 16) == (quint32(m_seekCounter) & 0xFFFFu);
+}
+
+// A change between two frame times is not worth reporting; every change to
+// or from a state without a frame is, and the tiles show it.
+void QTarnArchiveStream::setNextFrameTime(qint64 value)
+{
+    if (value == m_nextFrameTime)
+        return;
+    const qint64 old = m_nextFrameTime;
+    m_nextFrameTime = value;
+    if (value > 0 && old > 0)
+        return;
+    if (m_observer)
+        m_observer->streamChanged(this, value);
+    m_owner->setStreamFlag(m_streamIndex, value <= 0);
+}
+
+void QTarnArchiveStream::requestFrames(int count)
+{
+    if (!m_proxy || !m_connected)
+        return;
+    if (count == 1 && m_lastRequested <= 1)
+        return;
+    ++m_requestNumber;
+    QIfPtr<QTarnGetFramesMsg> msg(new QTarnGetFramesMsg);
+    msg->record().requestId = requestId();
+    msg->record().count = count;
+    m_proxy->sendCommand(msg.get());
+    m_outstanding = count;
+    m_lastRequested = count;
+}
+
+// Network thread only: the reseek task belongs to it.
+void QTarnArchiveStream::restart()
+{
+    clearQueue();
+    setNextFrameTime(FrameAwaited);
+    if (!m_reseekPending) {
+        m_reseekPending = true;
+        m_reseekTask.start(ReseekDelayMs);
+    }
+}
+
+void QTarnArchiveStream::reseek()
+{
+    // Read before taking the stream's lock: the aggregate locks itself before
+    // its members, never the other way round.
+    const qint64 position = m_owner->currentPosition();
+    QMutexLocker locker(&m_lock);
+    if (position > 0)
+        seek(position);
+    m_reseekPending = false;
+}
+
+void QTarnArchiveStream::clearQueue()
+{
+    m_queue.clear();
+}
+
+qint64 QTarnArchiveStream::queueSpan() const
+{
+    if (m_queue.size() < 2)
+        return 0;
+    return m_queue.back()->meta()->time() - m_queue.front()->meta()->time();
+}
+
+bool QTarnArchiveStream::queueShort() const
+{
+    return m_queue.size() < 2 || queueSpan() < ShortQueueMs;
+}
+
+bool QTarnArchiveStream::queueLong() const
+{
+    return int(m_queue.size()) > LongQueueFrames && queueSpan() > LongQueueMs;
+}
+
+void QTarnArchiveStream::deliver(IfFrame *frame)
+{
+    m_owner->pushFrame(frame->meta()->channel(), m_streamIndex, frame);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/app/qcoretask.h"
+#include "core/app/qifptr.h"
+#include "core/objects/ifmediastream.h"
+#include "core/objects/ifobjectproxy.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+
+#include <deque>
+
+class IfFrame;
+class QTarnArchive;
+
+// The archive media stream of one recorder and one stream index: it plays the
+// recordings of every channel whose archive tiles want this stream index.
+// The core archive reader's aggregate seeks it and plays it frame by frame;
+// the stream asks its playback connection for seeks and frames with
+// QTarnSeekMsg and QTarnGetFramesMsg sent through the reader object proxy, and
+// the connection answers by calling onSeekReply, onFrame and endOfData.
+//
+// Request ids: (seek counter << 16) | request number. A reply belongs to the
+// current seek when its upper 16 bits match the seek counter, so every reply
+// of an older seek is dropped.
+//
+// Threading: used from the archive player's thread (through the aggregate),
+// the network thread (the connection and the reseek task) and the core
+// task-scheduler thread; one recursive lock serialises every operation. The
+// aggregate's observer face only queues work, so it is called under the lock.
+// Lifetime: owned by its playback connection, which removes it from the
+// reader before deleting it; destroyed on the network thread.
+class QTarnArchiveStream : public IfMediaStream
+{
+public:
+    // Frames asked for by a refill.
+    static constexpr int RefillFrames = 99;
+    // A refill is sent only while fewer frames than this are still expected.
+    static constexpr int RefillOutstandingLimit = 49;
+    // Below this span the queue counts as short, above the long span as long.
+    static constexpr qint64 ShortQueueMs = 1000;
+    static constexpr qint64 LongQueueMs = 4000;
+    static constexpr int LongQueueFrames = 4;
+    // Delay of the seek that follows a login or a change of channels.
+    static constexpr qint64 ReseekDelayMs = 500;
+
+    QTarnArchiveStream(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
+    ~QTarnArchiveStream() override;
+
+    QTarnArchiveStream(const QTarnArchiveStream &) = delete;
+    QTarnArchiveStream &operator=(const QTarnArchiveStream &) = delete;
+
+    // IfMediaStream
+    bool setObserver(IfMediaStreamObserver *observer) override;
+    bool removeObserver(IfMediaStreamObserver *observer) override;
+    bool hasObserver() override;
+    qint64 begin() override;
+    qint64 end() override;
+    qint64 position() override;
+    void setDirection(int direction) override;
+    int direction() override;
+    // True when a seek message was sent.
+    bool seek(qint64 time) override;
+    // -2 while the direction is not forward.
+    qint64 nextFrameTime() override;
+    bool playNextFrame() override;
+
+    // The recorded range in milliseconds, as the recorder reports it.
+    virtual void setRange(qint64 begin, qint64 end);
+
+    // Called by the playback connection on the network thread.
+    void setConnected(bool connected);
+    void setChannelWanted(int channel, bool wanted);
+    void onSeekReply(qint32 requestId);
+    // `frame` stays the caller's; the stream takes its own reference.
+    void onFrame(qint32 requestId, IfFrame *frame, int frameNumber);
+    void endOfData();
+
+    // State for diagnostics and tests.
+    int streamIndex() const { return m_streamIndex; }
+    qint32 currentRequestId();
+    int outstanding();
+    int lastRequested();
+    int queuedFrames();
+    quint32 channelMask();
+    bool isConnected();
+    bool isSeeking();
+    bool isReseekPending();
+
+private:
+    qint32 requestId() const;
+    bool belongsToSeek(qint32 requestId) const;
+    void setNextFrameTime(qint64 value);
+    void requestFrames(int count);
+    void restart();
+    void reseek();
+    void clearQueue();
+    qint64 queueSpan() const;
+    bool queueShort() const;
+    bool queueLong() const;
+    void deliver(IfFrame *frame);
+
+    QRecursiveMutex m_lock;
+    bool m_seeking = false;
+    const int m_streamIndex;
+    bool m_noChannel = true;
+    bool m_connected = false;
+    qint32 m_seekCounter = 0;
+    qint32 m_requestNumber = 0;
+    qint64 m_seekTime = 0;
+    qint64 m_position = 0;
+    qint64 m_nextFrameTime = NotAvailable;
+    qint64 m_begin = 0;
+    qint64 m_end = 0;
+    quint32 m_channelMask = 0;
+    int m_direction = Forward;
+    int m_outstanding = 0;
+    int m_lastRequested = 0;
+    QTarnArchive *const m_owner; // not owned
+    std::deque<QIfPtr<IfFrame>> m_queue; // arrival order
+    IfMediaStreamObserver *m_observer = nullptr;
+    QIfPtr<IfObjectProxy> m_proxy;
+    QCoreTask m_reseekTask;
+    bool m_reseekPending = false;
+};

@@ -1,0 +1,291 @@
+#include "plugins/tarn/qtarnaviexportconnection.h"
+
+#include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/tarnarchiveprotocol.h"
+#include "plugins/tarn/tarnprotocol.h"
+
+#include "core/app/ifapp.h"
+#include "core/app/ifapplog.h"
+#include "core/app/ifframe.h"
+#include "core/app/ifiomanager.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/app/qcoretimeutils.h"
+#include "core/app/qcoreutils.h"
+#include "core/media/aviwriter.h"
+#include "core/network/ifnetworkmanager.h"
+#include "core/objects/qobjectproxyobserver.h"
+#include "messages/qtarnmessages.h"
+
+#include <algorithm>
+#include <limits>
+
+QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QString &objectName)
+    : m_owner(owner), m_log(owner->app()->log()),
+      m_observer(std::make_unique<QObjectProxyObserver>(owner->scheduler(), objectName, 0)),
+      m_objectName(objectName)
+{
+    m_observer->addHandler<IfTarnExportAviStart>(this, &QTarnAviExportConnection::onExportStart);
+    m_observer->addHandler<IfTarnExportAviProgress>(this,
+                                                    &QTarnAviExportConnection::onExportProgress);
+    m_observer->addHandler<IfTarnExportAviCancel>(this, &QTarnAviExportConnection::onExportCancel);
+    m_observer->attach(owner->app()->objectManager(), m_objectName);
+    m_writer = std::make_unique<AviWriter>(m_log);
+}
+
+QTarnAviExportConnection::~QTarnAviExportConnection()
+{
+    m_writer.reset();
+    m_observer.reset();
+    // Nothing more to report to a connection that is going away.
+    if (m_socket)
+        m_socket->setObserver(nullptr, 0);
+    closeSocket();
+}
+
+qint32 QTarnAviExportConnection::progress() const
+{
+    if (!m_exporting || !(m_duration > 0.0))
+        return 0;
+    const double percent = double(m_current - m_start) * 100.0 / m_duration;
+    // Bounded first: positions far outside the range must not overflow.
+    return qRound(std::clamp(percent, double(std::numeric_limits<qint32>::min()),
+                             double(std::numeric_limits<qint32>::max())));
+}
+
+void QTarnAviExportConnection::onExportStart(int, IfTarnExportAviStart *command)
+{
+    const auto *request = static_cast<const QTarnExportAviStartRequest *>(command->request());
+    const qint64 start = QCoreTimeUtils::mSecsToLocalFileTime(request->startTime);
+    const qint64 end = QCoreTimeUtils::mSecsToLocalFileTime(request->endTime);
+    const double duration = double(end) - double(start);
+    // A refused start leaves a running export alone: the writer changes
+    // nothing when it refuses the output either.
+    const bool cameraValid = request->camera >= 0 && request->camera < TarnProtocol::ChannelCount;
+    if (!(duration > 0.0) || !cameraValid
+        || !m_writer->setOutput(request->path, request->baseName, request->fps)) {
+        command->fail(QCmdResult::InvalidArgument);
+        return;
+    }
+    m_camera = request->camera;
+    m_start = start;
+    m_current = start;
+    m_end = end;
+    m_duration = duration;
+    m_exporting = true;
+    closeSocket();
+    openSocket();
+    command->complete(true);
+}
+
+void QTarnAviExportConnection::onExportProgress(int, IfTarnExportAviProgress *command)
+{
+    if (m_exporting)
+        static_cast<QTarnExportAviProgressResponse *>(command->response())->progress = progress();
+    command->complete(true);
+}
+
+void QTarnAviExportConnection::onExportCancel(int, IfTarnExportAviCancel *)
+{
+    if (m_exporting)
+        finishExport(tr("Export canceled"));
+}
+
+void QTarnAviExportConnection::openSocket()
+{
+    IfNetworkSocketFactory *factory = m_owner->socketFactory();
+    IfMsgSocket *socket = nullptr;
+    if (!factory || !factory->createMsgSocket(0, this, &socket, false) || !socket)
+        return;
+    m_socket = QIfPtr<IfMsgSocket>::adopt(socket);
+    const QString address = m_owner->address();
+    // Behind a relay every connection goes to the relay's base port.
+    const bool relay = QCoreUtils::isCompositeName(address);
+    const QByteArray host = QCoreUtils::compositeHost(address).toLocal8Bit();
+    const quint16 port = relay ? m_owner->port() : TarnProtocol::secondPort(m_owner->port());
+    m_socket->connectToHost(host.constData(), port);
+}
+
+void QTarnAviExportConnection::closeSocket()
+{
+    QIfPtr<IfMsgSocket> socket = std::move(m_socket);
+    if (socket)
+        socket->close();
+}
+
+void QTarnAviExportConnection::send(int type, const QByteArray &body)
+{
+    if (m_socket)
+        m_socket->send(type, body.constData(), int(body.size()));
+}
+
+void QTarnAviExportConnection::log(const QString &text)
+{
+    if (m_log)
+        m_log->write(text, QString::fromLatin1(LogId), QStringLiteral("Core"));
+}
+
+void QTarnAviExportConnection::sendLogin()
+{
+    const QString address = m_owner->address();
+    if (QCoreUtils::isCompositeName(address)) {
+        send(TarnFrameType::RelayLogin,
+             TarnRelayLoginRecord::build(address, m_owner->login(), m_owner->password(),
+                                         TarnRelayLoginRecord::NumberSocket1, 0));
+        return;
+    }
+    TarnLoginRecord record;
+    record.login = m_owner->login();
+    record.password = m_owner->password();
+    send(TarnFrameType::Login2, record.toBody());
+}
+
+void QTarnAviExportConnection::sendSeek()
+{
+    TarnArchiveSeek seek;
+    seek.time = m_start;
+    seek.channelMask = quint32(1) << m_camera;
+    seek.streamCode = TarnArchiveSeek::streamCodeOf(0);
+    seek.requestId = m_requestCounter++;
+    send(TarnFrameType::ArchiveSeek, seek.toBody());
+}
+
+void QTarnAviExportConnection::requestNextFrame()
+{
+    TarnArchiveFrameRequest request;
+    request.count = 1;
+    request.requestId = m_requestCounter++;
+    send(TarnFrameType::ArchiveFrameRequest, request.toBody());
+}
+
+void QTarnAviExportConnection::onMessage(int, int type, const char *data, int length)
+{
+    switch (type) {
+    case TarnFrameType::LoginReply2:
+        onLoginReply(data, length);
+        break;
+    case TarnFrameType::ArchiveSeekReply:
+        onSeekReply(data, length);
+        break;
+    case TarnFrameType::ArchiveFrame:
+        onFrame(data, length);
+        break;
+    default:
+        break;
+    }
+}
+
+void QTarnAviExportConnection::onStateChanged(int, int state)
+{
+    switch (state) {
+    case QMsgSocketState::Idle:
+        log(QStringLiteral("Ready"));
+        break;
+    case QMsgSocketState::Connecting:
+        log(QStringLiteral("Connecting..."));
+        break;
+    case QMsgSocketState::Connected:
+        log(QStringLiteral("Connected"));
+        sendLogin();
+        break;
+    case QMsgSocketState::Closed:
+        log(QStringLiteral("Closed"));
+        break;
+    case QMsgSocketState::Error:
+        log(m_socket ? m_socket->errorText() : QString());
+        if (m_exporting)
+            finishExport(tr("TARN connection error!"));
+        else
+            closeSocket();
+        break;
+    default:
+        break;
+    }
+}
+
+void QTarnAviExportConnection::onLoginReply(const char *data, int length)
+{
+    if (!m_exporting)
+        return;
+    const qint32 result = TarnLoginReply::resultOf(data, length);
+    if (result == TarnLoginReply::Connected) {
+        log(QStringLiteral("Connected"));
+        send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
+        sendSeek();
+        return;
+    }
+    const QString text = TarnProtocol::loginResultText(result);
+    if (!text.isEmpty())
+        log(text);
+    finishExport(QStringLiteral("TARN authorization error!"));
+}
+
+void QTarnAviExportConnection::onSeekReply(const char *data, int length)
+{
+    if (!m_exporting)
+        return;
+    if (TarnArchiveSeekReply::fromBody(data, length).found <= 0) {
+        finishExport(tr("Archive seek error!"));
+        return;
+    }
+    if (m_socket)
+        requestNextFrame();
+}
+
+void QTarnAviExportConnection::onFrame(const char *data, int length)
+{
+    if (!m_exporting)
+        return;
+    if (!data || length < TarnArchiveFrameHeader::Size) {
+        finishExport(tr("Archive read error!"));
+        return;
+    }
+    const TarnArchiveFrameHeader header = TarnArchiveFrameHeader::fromBody(data, length);
+    const quint64 needed = quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength);
+    IfFrameAllocator *allocator = m_owner->app()->frameAllocator();
+    IfFrame *frame = nullptr;
+    if (quint64(length) < needed || header.time <= 0 || header.channel != quint32(m_camera)
+        || !allocator
+        || !m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, allocator, &frame)
+        || !frame) {
+        finishExport(tr("Archive read error!"));
+        return;
+    }
+    const bool written = m_writer->write(frame);
+    frame->release();
+    if (!written) {
+        // The file would miss this frame: the export must not end as a success.
+        finishExport(tr("AVI file write error!"));
+        return;
+    }
+    m_current = header.position;
+    if (m_current > m_end || m_current == 0)
+        finishExport(tr("Export success"));
+    else
+        requestNextFrame();
+}
+
+void QTarnAviExportConnection::finishExport(const QString &result)
+{
+    closeSocket();
+    m_writer->close();
+    if (m_exporting && m_observer) {
+        IfMsgBase *item = nullptr;
+        IfIoManager *io = m_owner->app()->ioManager();
+        if (io && io->create(IfTarnExportAviFinished::IID, &item) && item) {
+            if (auto message = QIfPtr<IfTarnExportAviFinished>::query(item))
+                static_cast<QTarnExportAviFinishedData *>(message->data())->message = result;
+            m_observer->notifyClients(item);
+            item->release();
+        }
+    }
+    resetRange();
+    m_exporting = false;
+}
+
+void QTarnAviExportConnection::resetRange()
+{
+    m_start = 0;
+    m_current = 0;
+    m_end = 0;
+    m_duration = -1.0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "plugins/tarn/tarnframeparser.h"
+
+#include "core/app/qifptr.h"
+#include "core/network/ifmsgsocket.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+#include <memory>
+
+class AviWriter;
+class IfAppLog;
+class IfTarnExportAviCancel;
+class IfTarnExportAviProgress;
+class IfTarnExportAviStart;
+class QObjectProxyObserver;
+class QTarnArchive;
+
+// Exports one camera's recordings between two times into AVI files. It is
+// the provider of the recorder's export object ("object.tarnAviExport.<n>" of
+// the device) and serves TarnExportAviStart, TarnExportAviProgress and
+// TarnExportAviCancel there. An export opens a message socket of its own,
+// logs in like an archive playback connection, seeks to the start, fetches
+// the recordings one frame per request and writes each frame unchanged into
+// the AVI writer (which splits the output into parts). Every way an export
+// ends sends exactly one TarnExportAviFinished with the result text to the
+// clients of the object; a new start replaces a running export silently.
+//
+// Threading: the network thread only (socket callbacks and the proxy
+// observer's dispatch on the archive owner's scheduler); no lock.
+// Lifetime: owned by the archive owner, which outlives it.
+class QTarnAviExportConnection final : public IfMsgSocketObserver
+{
+    Q_DECLARE_TR_FUNCTIONS(QTarnAviExportConnection)
+
+public:
+    // Id of the core log lines.
+    static constexpr const char *LogId = "tarn archive export";
+
+    QTarnAviExportConnection(QTarnArchive *owner, const QString &objectName);
+    ~QTarnAviExportConnection() override;
+
+    QTarnAviExportConnection(const QTarnAviExportConnection &) = delete;
+    QTarnAviExportConnection &operator=(const QTarnAviExportConnection &) = delete;
+
+    // IfMsgSocketObserver
+    void onMessage(int socketId, int type, const char *data, int length) override;
+    void onStateChanged(int socketId, int state) override;
+
+    QString objectName() const { return m_objectName; }
+    bool isExporting() const { return m_exporting; }
+    bool hasSocket() const { return !m_socket.isNull(); }
+    qint32 requestCounter() const { return m_requestCounter; }
+    // Percent of the time range written so far; 0 while no export runs.
+    qint32 progress() const;
+
+private:
+    void onExportStart(int, IfTarnExportAviStart *command);
+    void onExportProgress(int, IfTarnExportAviProgress *command);
+    void onExportCancel(int, IfTarnExportAviCancel *message);
+
+    void openSocket();
+    void closeSocket();
+    void sendLogin();
+    void sendSeek();
+    void requestNextFrame();
+    void onLoginReply(const char *data, int length);
+    void onSeekReply(const char *data, int length);
+    void onFrame(const char *data, int length);
+    void finishExport(const QString &result);
+    void send(int type, const QByteArray &body);
+    void log(const QString &text);
+    void resetRange();
+
+    QTarnArchive *const m_owner; // not owned
+    IfAppLog *const m_log; // not counted
+    QIfPtr<IfMsgSocket> m_socket;
+    std::unique_ptr<QObjectProxyObserver> m_observer;
+    std::unique_ptr<AviWriter> m_writer;
+    const QString m_objectName;
+    TarnFrameParser m_parser;
+    qint64 m_start = 0;
+    qint64 m_current = 0;
+    qint64 m_end = 0;
+    double m_duration = -1.0;
+    qint32 m_requestCounter = 0;
+    qint32 m_camera = 0;
+    bool m_exporting = false;
+};

@@ -1,0 +1,798 @@
+#include "plugins/tarn/qtarnconnection.h"
+
+#include "core/app/ifapp.h"
+#include "core/app/ifapplog.h"
+#include "core/app/ifconnectionmanager.h"
+#include "core/app/ifframe.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/app/qcoreutils.h"
+#include "core/messaging/ifmsg.h"
+#include "core/network/ifnetworkmanager.h"
+#include "core/objects/ifdevicemanager.h"
+#include "core/objects/qaudiochannelobserver.h"
+#include "core/objects/qinputserviceobserver.h"
+#include "core/objects/qobjectproxyobserver.h"
+#include "core/objects/qoutputserviceobserver.h"
+#include "core/objects/qvideochannelobserver1.h"
+#include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarndeviceclient.h"
+#include "plugins/tarn/qtarnptzpanoramacreatorobserver.h"
+#include "plugins/tarn/qtarnvideodirectstream.h"
+
+#include <QtCore/QBitArray>
+#include <QtCore/QDebug>
+#include <QtCore5Compat/QTextCodec>
+
+namespace {
+
+const QString LogId = QStringLiteral("tarn connection");
+const QString VideoType = QStringLiteral("video");
+const QString AudioType = QStringLiteral("audio");
+const QString InputType = QStringLiteral("input");
+const QString OutputType = QStringLiteral("output");
+const QString RecorderDevice = QStringLiteral("tarn");
+const QString CameraConfigView = QStringLiteral("TarnCameraConfig");
+const QString EndOfFile = QStringLiteral("End of file");
+// Masks of the device description: live, and the archive mask of no player.
+constexpr int LiveMask = 1;
+constexpr int ArchiveMask = 2;
+constexpr int LivePlayer = -1;
+
+bool bit(quint32 mask, int index)
+{
+    return (mask >> index) & 1u;
+}
+
+QByteArray local8Bit(const QString &text)
+{
+    QTextCodec *codec = QTextCodec::codecForLocale();
+    return codec ? codec->fromUnicode(text) : text.toLocal8Bit();
+}
+
+} // namespace
+
+QTarnConnection::Channel::Channel() = default;
+
+QTarnConnection::Channel::~Channel() = default;
+
+QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTarnServer &server,
+                                 IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
+                                 IfSettings *settings)
+    : m_app(app),
+      m_scheduler(scheduler),
+      m_sockets(sockets),
+      m_deviceInfo(deviceInfo),
+      m_settings(settings),
+      m_reconnect0(scheduler),
+      m_reconnect1(scheduler),
+      m_watchdog(scheduler),
+      m_loginServer(server),
+      m_givenServer(server)
+{
+    m_reconnect0.setMethod(this, &QTarnConnection::openSocket0);
+    m_reconnect1.setMethod(this, &QTarnConnection::openSocket1);
+    m_watchdog.setMethod(this, &QTarnConnection::onWatchdog);
+
+    const QString deviceName = m_deviceInfo->name();
+    m_deviceInfo->setTitle(QCoreUtils::compositeName(m_loginServer.address));
+    m_deviceInfo->setKind(RecorderDevice);
+    m_deviceInfo->setConnected(true);
+
+    m_deviceClient = std::make_unique<QTarnDeviceClient>(m_app, m_deviceInfo.get(),
+                                                         RecorderDevice, this, m_scheduler);
+
+    // An empty login or password falls back to those of the open profile.
+    if (IfConnectionManager *profiles = m_app->connectionManager()) {
+        if (m_loginServer.login.isEmpty())
+            m_loginServer.login = profiles->connectionText2();
+        if (m_loginServer.password.isEmpty())
+            m_loginServer.password = profiles->connectionText3();
+    }
+
+    m_deviceObserver = std::make_unique<QObjectProxyObserver>(m_scheduler, deviceName, 0);
+
+    IfObjectManager *objects = m_app->objectManager();
+    for (int i = 0; i < ChannelCount; ++i) {
+        Channel &channel = m_channels[i];
+        channel.video = std::make_unique<QVideoChannelObserver1>(m_scheduler, m_app,
+                                                                 VideoStreamCount, deviceName, i);
+        const QString videoKey = m_deviceInfo->objectKey(VideoType, i, LivePlayer);
+        channel.recorderObjectName =
+            m_app->deviceManager()->replaceObjectKeyDevice(videoKey, RecorderDevice);
+        channel.video->setSizeRequestHandler(this, &QTarnConnection::onStreamSizeRequest);
+        channel.video->setDemandHandler(this, &QTarnConnection::onStreamDemand);
+        registerChannelHandlers(i);
+        channel.video->attach(objects, videoKey);
+        for (int s = 0; s < 2; ++s)
+            channel.direct[s] = std::make_unique<QTarnVideoDirectStream>(
+                m_app, m_scheduler, m_sockets, m_loginServer, i, channel.video.get(), s);
+
+        m_audio[i] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, deviceName, i);
+        m_audio[i]->setListenerHandler(this, &QTarnConnection::onAudioListenersChanged);
+        m_inputs[i] = std::make_unique<QInputServiceObserver>(m_scheduler, deviceName, i);
+        m_outputs[i] = std::make_unique<QOutputServiceObserver>(m_scheduler, deviceName, i);
+        registerOutputHandler(i);
+        createPanoramaObserver(i);
+    }
+
+    openSocket0();
+    openSocket1();
+}
+
+QTarnConnection::~QTarnConnection()
+{
+    m_deviceInfo->setConnected(false);
+    m_watchdog.cancel();
+    m_reconnect0.cancel();
+    m_reconnect1.cancel();
+    m_archive.reset();
+    m_deviceClient.reset();
+    m_deviceObserver->detach();
+    closeSocket(0);
+    closeSocket(1);
+    for (int i = 0; i < ChannelCount; ++i) {
+        Channel &channel = m_channels[i];
+        channel.panorama.reset();
+        m_outputs[i]->detach();
+        m_outputs[i].reset();
+        m_inputs[i]->detach();
+        m_inputs[i].reset();
+        m_audio[i]->detach();
+        m_audio[i].reset();
+        channel.direct[0].reset();
+        channel.direct[1].reset();
+        for (auto it = channel.presets.cbegin(); it != channel.presets.cend(); ++it)
+            channel.video->removePresetName(it.key().toInt());
+        channel.video->detach();
+        channel.video.reset();
+    }
+    m_deviceObserver.reset();
+    m_settings.clear();
+    m_deviceInfo.clear();
+}
+
+QString QTarnConnection::stateText() const
+{
+    if (m_stateText0 == m_stateText1)
+        return m_stateText0;
+    return m_stateText0 + QStringLiteral(" / ") + m_stateText1;
+}
+
+QTarnArchive *QTarnConnection::archive() const
+{
+    return m_archive.get();
+}
+
+QVideoChannelObserver1 *QTarnConnection::videoObserver(int channel) const
+{
+    return channel >= 0 && channel < ChannelCount ? m_channels[channel].video.get() : nullptr;
+}
+
+QAudioChannelObserver *QTarnConnection::audioObserver(int index) const
+{
+    return index >= 0 && index < ChannelCount ? m_audio[index].get() : nullptr;
+}
+
+QInputServiceObserver *QTarnConnection::inputObserver(int index) const
+{
+    return index >= 0 && index < ChannelCount ? m_inputs[index].get() : nullptr;
+}
+
+QOutputServiceObserver *QTarnConnection::outputObserver(int index) const
+{
+    return index >= 0 && index < ChannelCount ? m_outputs[index].get() : nullptr;
+}
+
+QTarnVideoDirectStream *QTarnConnection::directStream(int channel, int streamIndex) const
+{
+    if (channel < 0 || channel >= ChannelCount || streamIndex < 0 || streamIndex > 1)
+        return nullptr;
+    return m_channels[channel].direct[streamIndex].get();
+}
+
+void QTarnConnection::setWatchdogPeriod(int ms)
+{
+    m_watchdogPeriodMs = qMax(1, ms);
+}
+
+void QTarnConnection::setReconnectDelay(int ms)
+{
+    m_reconnectDelayMs = qMax(1, ms);
+}
+
+// ---- sockets ----
+
+IfCmdSocket *QTarnConnection::socket(int id) const
+{
+    return id == 0 ? m_socket0.get() : m_socket1.get();
+}
+
+bool QTarnConnection::isConnected(int id) const
+{
+    IfCmdSocket *s = socket(id);
+    return s && s->state() == QMsgSocketState::Connected;
+}
+
+void QTarnConnection::openSocket0()
+{
+    openSocket(0);
+}
+
+void QTarnConnection::openSocket1()
+{
+    openSocket(1);
+}
+
+void QTarnConnection::closeSocket(int id)
+{
+    QIfPtr<IfCmdSocket> &slot = id == 0 ? m_socket0 : m_socket1;
+    if (!slot)
+        return;
+    // Close reports state 3 while the socket is still ours, then goes quiet.
+    slot->close();
+    slot->setObserver(nullptr, id);
+    slot.clear();
+}
+
+void QTarnConnection::openSocket(int id)
+{
+    const QString address = m_loginServer.address;
+    if (address.isEmpty())
+        return;
+    QIfPtr<IfCmdSocket> &slot = id == 0 ? m_socket0 : m_socket1;
+    if (slot) {
+        slot->close();
+        m_deviceObserver->detach();
+        slot->setObserver(nullptr, id);
+        slot.clear();
+    }
+    IfCmdSocket *created = nullptr;
+    if (!m_sockets || !m_sockets->createCmdSocket(id, this, &created, false) || !created)
+        return;
+    slot = QIfPtr<IfCmdSocket>::adopt(created);
+
+    const quint16 basePort = quint16(m_loginServer.port);
+    quint16 port = basePort;
+    if (id == 1 && !QCoreUtils::isCompositeName(address))
+        port = TarnProtocol::secondPort(basePort);
+    const QByteArray host = local8Bit(QCoreUtils::compositeHost(address));
+    slot->connectToHost(host.constData(), port);
+}
+
+void QTarnConnection::sendFrame(int socketId, int type, const QByteArray &body)
+{
+    if (IfCmdSocket *s = socket(socketId))
+        s->sendFrame(type, body.constData(), int(body.size()));
+}
+
+void QTarnConnection::sendRelayLogin(IfCmdSocket *socket, quint32 number, quint8 flag)
+{
+    if (!socket)
+        return;
+    const QByteArray body = TarnRelayLoginRecord::build(
+        m_loginServer.address, m_loginServer.login, m_loginServer.password, number, flag);
+    socket->sendFrame(TarnFrameType::RelayLogin, body.constData(), int(body.size()));
+}
+
+void QTarnConnection::sendLogin(int socketId)
+{
+    IfCmdSocket *s = socket(socketId);
+    if (!s)
+        return;
+    if (QCoreUtils::isCompositeName(m_loginServer.address)) {
+        if (socketId == 0)
+            sendRelayLogin(s, TarnRelayLoginRecord::NumberSocket0,
+                           TarnLoginRecord::FlagCommandSocket);
+        else
+            sendRelayLogin(s, TarnRelayLoginRecord::NumberSocket1, 0);
+        return;
+    }
+    TarnLoginRecord record;
+    record.login = m_loginServer.login;
+    record.password = m_loginServer.password;
+    if (socketId == 0) {
+        record.flag = TarnLoginRecord::FlagCommandSocket;
+        sendFrame(0, TarnFrameType::Login, record.toBodyWithFlag());
+    } else {
+        sendFrame(1, TarnFrameType::Login2, record.toBody());
+    }
+}
+
+void QTarnConnection::attachDeviceObserver()
+{
+    if (!m_deviceObserver->isAttached())
+        m_deviceObserver->attach(m_app->objectManager(), m_deviceInfo->name());
+}
+
+void QTarnConnection::onStateChanged(int socketId, int state)
+{
+    if (socketId != 0 && socketId != 1)
+        return;
+    const bool first = socketId == 0;
+    QString &text = first ? m_stateText0 : m_stateText1;
+    switch (state) {
+    case QMsgSocketState::Idle:
+        text = QStringLiteral("Ready");
+        break;
+    case QMsgSocketState::Connecting:
+        text = QStringLiteral("Connecting...");
+        if (first) {
+            show(text);
+            log(text);
+        }
+        break;
+    case QMsgSocketState::Connected:
+        sendLogin(socketId);
+        if (isConnected(first ? 1 : 0))
+            attachDeviceObserver();
+        if (!first) {
+            m_stateCounter = 0;
+            m_watchdog.setMethod(this, &QTarnConnection::onWatchdog);
+            m_watchdog.start(m_watchdogPeriodMs);
+        }
+        break;
+    case QMsgSocketState::Closed:
+        text = QStringLiteral("Closed");
+        if (first) {
+            show(text);
+            log(text);
+        } else {
+            m_watchdog.cancel();
+        }
+        break;
+    case QMsgSocketState::Error: {
+        IfCmdSocket *s = socket(socketId);
+        text = s ? s->errorText() : QString();
+        QCoreTask &reconnect = first ? m_reconnect0 : m_reconnect1;
+        // setMethod drops a reconnect still pending, so failures never pile up.
+        if (first)
+            reconnect.setMethod(this, &QTarnConnection::openSocket0);
+        else
+            reconnect.setMethod(this, &QTarnConnection::openSocket1);
+        reconnect.start(m_reconnectDelayMs);
+        if (first) {
+            if (!(QCoreUtils::isCompositeName(m_loginServer.address) && text == EndOfFile))
+                show(text);
+            log(text);
+        } else {
+            m_watchdog.cancel();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QTarnConnection::onWatchdog()
+{
+    if (m_stateCounter == 0) {
+        m_stateCounter = 0;
+        // Reopening socket 1 cancels this task; it is armed again when socket 1
+        // connects.
+        openSocket0();
+        openSocket1();
+        return;
+    }
+    m_stateCounter = 0;
+    m_watchdog.start(m_watchdogPeriodMs);
+}
+
+void QTarnConnection::show(const QString &text)
+{
+    for (Channel &channel : m_channels) {
+        if (channel.video)
+            channel.video->pushStatusText(text);
+    }
+}
+
+void QTarnConnection::log(const QString &text)
+{
+    if (IfAppLog *appLog = m_app->log())
+        appLog->write(text, LogId, QCoreUtils::compositeName(m_loginServer.address));
+}
+
+// ---- frames ----
+
+void QTarnConnection::onCommand(int, const QString &, IfCmd *)
+{
+    // The recorder's command requests are not served.
+}
+
+void QTarnConnection::onMessage(int, const QString &objectName, IfMsg *msg)
+{
+    if (m_deviceClient)
+        m_deviceClient->deliver(objectName, msg);
+}
+
+void QTarnConnection::onFrame(int socketId, int type, const char *data, int length)
+{
+    if (socketId == 0)
+        onSocket0Frame(type, data, length);
+    else if (socketId == 1)
+        onSocket1Frame(type, data, length);
+}
+
+void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
+{
+    switch (type) {
+    case TarnFrameType::StatusText: {
+        TarnStatusText status;
+        if (TarnStatusText::fromBody(data, length, &status))
+            show(status.text);
+        break;
+    }
+    case TarnFrameType::LoginReply:
+        onLoginReply(data, length);
+        break;
+    case TarnFrameType::CameraRecord:
+        onCameraRecord(data, length);
+        break;
+    case TarnFrameType::StateMasks: {
+        const TarnStateMasks masks = TarnStateMasks::fromBody(data, length);
+        for (int i = 0; i < ChannelCount; ++i) {
+            m_inputs[i]->setState(bit(masks.inputs, i));
+            m_outputs[i]->setState(bit(masks.outputs, i));
+        }
+        break;
+    }
+    case TarnFrameType::InputName:
+    case TarnFrameType::OutputName: {
+        const TarnNameRecord record = TarnNameRecord::fromBody(data, length);
+        if (record.index >= ChannelCount)
+            break;
+        if (type == TarnFrameType::InputName) {
+            m_deviceInfo->setObjectName(InputType, record.index, record.name);
+            m_inputs[record.index]->setName(record.name);
+        } else {
+            m_deviceInfo->setObjectName(OutputType, record.index, record.name);
+            m_outputs[record.index]->setName(record.name);
+        }
+        break;
+    }
+    case TarnFrameType::KeepAlive:
+        qDebug() << "server keep alive";
+        break;
+    case TarnFrameType::MediaFrame:
+        onMediaFrame(data, length);
+        break;
+    case TarnFrameType::AudioName: {
+        const TarnAudioNameRecord record = TarnAudioNameRecord::fromBody(data, length);
+        if (record.channel < 0 || record.channel >= ChannelCount)
+            break;
+        m_deviceInfo->setObjectName(AudioType, record.channel, record.name);
+        m_audio[record.channel]->setName(record.name);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QTarnConnection::onSocket1Frame(int type, const char *data, int length)
+{
+    switch (type) {
+    case TarnFrameType::Event:
+        onEvent(data, length);
+        break;
+    case TarnFrameType::LoginReply2:
+        onSocket1LoginReply(data, length);
+        break;
+    case TarnFrameType::AudioFrame:
+        onAudioFrame(data, length);
+        break;
+    case TarnFrameType::ServerStateReply:
+        qDebug() << "server state reply";
+        break;
+    case TarnFrameType::ServerState:
+        onServerState(data, length);
+        break;
+    default:
+        break;
+    }
+}
+
+void QTarnConnection::onLoginReply(const char *data, int length)
+{
+    const TarnLoginReply reply = TarnLoginReply::fromBody(data, length);
+    m_replyCode = reply.replyCode;
+    if (reply.result == TarnLoginReply::Connected) {
+        m_stateText0 = TarnProtocol::loginResultText(reply.result);
+        show(m_stateText0);
+        m_deviceInfo->setTitle(reply.recorderName.isEmpty()
+                                   ? QCoreUtils::compositeName(m_loginServer.address)
+                                   : reply.recorderName);
+        applyCameraMasks(reply.liveCameraMask, reply.archiveCameraMask);
+        applyObjectMask(AudioType, reply.audioMask);
+        applyObjectMask(InputType, reply.inputMask);
+        applyObjectMask(OutputType, reply.outputMask);
+        sendFrame(0, TarnFrameType::ObjectRequest,
+                  TarnObjectRequest{TarnObjectRequest::AfterLogin, 0}.toBody());
+        sendFrame(0, TarnFrameType::SendingSwitch, TarnProtocol::intBody({1}));
+        refreshStreams();
+        if (!m_archive)
+            m_archive = std::make_unique<QTarnArchive>(m_app, m_scheduler, m_sockets,
+                                                       m_loginServer, m_deviceInfo.get(),
+                                                       reply.archiveCameraMask, 0);
+    } else {
+        const QString text = TarnProtocol::loginResultText(reply.result);
+        if (!text.isEmpty())
+            m_stateText0 = text;
+        show(m_stateText0);
+    }
+    log(m_stateText0);
+}
+
+void QTarnConnection::applyCameraMasks(quint32 liveMask, quint32 archiveMask)
+{
+    QBitArray live(ChannelCount);
+    QBitArray archived(ChannelCount);
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (!bit(liveMask, i) && !bit(archiveMask, i)) {
+            m_channels[i].camera = CameraSettings{0, 0, 0, 0, 0, 0, 0, 0};
+            continue;
+        }
+        live.setBit(i, bit(liveMask, i));
+        archived.setBit(i, bit(archiveMask, i));
+        sendFrame(0, TarnFrameType::ObjectRequest,
+                  TarnObjectRequest{TarnObjectRequest::Camera, quint8(i)}.toBody());
+        loadCameraSettings(i);
+        applyCameraSettings(i);
+        sendPictureSize(i);
+    }
+    m_deviceInfo->setTypeMask(VideoType, live, LiveMask, LivePlayer);
+    m_deviceInfo->setTypeMask(VideoType, archived, ArchiveMask, LivePlayer);
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (!bit(liveMask, i))
+            m_channels[i].video->detach();
+    }
+}
+
+void QTarnConnection::applyObjectMask(const QString &type, quint32 mask)
+{
+    quint8 kind = 0;
+    if (type == AudioType)
+        kind = TarnObjectRequest::Audio;
+    else if (type == InputType)
+        kind = TarnObjectRequest::Input;
+    else if (type == OutputType)
+        kind = TarnObjectRequest::Output;
+    else
+        return;
+    QBitArray bits(ChannelCount);
+    for (int i = 0; i < ChannelCount; ++i) {
+        QObjectProxyObserver *observer = nullptr;
+        if (kind == TarnObjectRequest::Audio)
+            observer = m_audio[i].get();
+        else if (kind == TarnObjectRequest::Input)
+            observer = m_inputs[i].get();
+        else
+            observer = m_outputs[i].get();
+        if (bit(mask, i)) {
+            bits.setBit(i);
+            sendFrame(0, TarnFrameType::ObjectRequest, TarnObjectRequest{kind, quint8(i)}.toBody());
+            if (!observer->isAttached())
+                observer->attach(m_app->objectManager(),
+                                 m_deviceInfo->objectKey(type, i, LivePlayer));
+        } else {
+            observer->detach();
+        }
+    }
+    if (mask != 0 && m_replyCode < TarnLoginReply::ReplyCodeNoObjectMasks)
+        m_deviceInfo->setTypeMask(type, bits, LiveMask, LivePlayer);
+}
+
+void QTarnConnection::onCameraRecord(const char *data, int length)
+{
+    const TarnCameraRecord record = TarnCameraRecord::fromBody(data, length);
+    if (record.channel >= ChannelCount)
+        return;
+    const int channel = record.channel;
+    m_deviceInfo->setObjectName(VideoType, channel, record.name);
+    m_deviceInfo->setObjectConfigView(VideoType, channel, CameraConfigView);
+    QVideoChannelObserver1 *video = m_channels[channel].video.get();
+    video->setName(record.name);
+    if (m_archive)
+        m_archive->setCameraName(channel, record.name);
+    video->setCameraType(record.cameraType());
+}
+
+void QTarnConnection::onSocket1LoginReply(const char *data, int length)
+{
+    const QString text = TarnProtocol::loginResultText(TarnLoginReply::resultOf(data, length));
+    if (!text.isEmpty())
+        m_stateText1 = text;
+    sendAudioMask();
+    sendFrame(1, TarnFrameType::AfterLogin36, TarnProtocol::intBody({1}));
+    sendFrame(1, TarnFrameType::AfterLogin41, TarnProtocol::intBody({1, 0, 0}));
+    sendFrame(1, TarnFrameType::AfterLogin1020, TarnProtocol::intBody({1, 0}));
+}
+
+void QTarnConnection::onEvent(const char *data, int length)
+{
+    const TarnEventRecord event = TarnEventRecord::fromBody(data, length);
+    if (event.index < 0 || event.index >= ChannelCount)
+        return;
+    switch (event.code) {
+    case TarnEventRecord::InputOn:
+        qDebug() << "input" << event.index << ": on";
+        m_inputs[event.index]->setState(true);
+        break;
+    case TarnEventRecord::InputOff:
+        qDebug() << "input" << event.index << ": off";
+        m_inputs[event.index]->setState(false);
+        break;
+    case TarnEventRecord::OutputOn:
+        qDebug() << "output" << event.index << ": on";
+        m_outputs[event.index]->setState(true);
+        break;
+    case TarnEventRecord::OutputOff:
+        qDebug() << "output" << event.index << ": off";
+        m_outputs[event.index]->setState(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void QTarnConnection::onServerState(const char *data, int length)
+{
+    const TarnServerState state = TarnServerState::fromBody(data, length);
+    for (int i = 0; i < ChannelCount; ++i) {
+        QVideoChannelObserver1 *video = m_channels[i].video.get();
+        video->setStateValid(1);
+        video->setStateBitA(int(bit(state.wordA, i)));
+        video->setStateBitB(bit(state.wordB, i));
+    }
+    ++m_stateCounter;
+}
+
+void QTarnConnection::onMediaFrame(const char *data, int length)
+{
+    if (!data || length < TarnFrameHeader::Size)
+        return;
+    const TarnFrameHeader header = TarnFrameHeader::fromBody(data, length);
+    if (header.payloadLength < 0
+        || qint64(length) < qint64(TarnFrameHeader::Size) + header.payloadLength
+        || header.channel >= ChannelCount)
+        return;
+    IfFrame *frame = nullptr;
+    if (!m_parser.parse(header, data + TarnFrameHeader::Size, m_app->frameAllocator(), &frame))
+        return;
+    m_channels[header.channel].video->pushFrame(CommandStreamIndex, frame, false);
+    frame->release();
+}
+
+void QTarnConnection::onAudioFrame(const char *data, int length)
+{
+    IfFrame *frames[ChannelCount];
+    if (!parseAudioFrame(data, length, m_app->frameAllocator(), frames))
+        log(QStringLiteral("Error decoding audio! Change dvr audio codec to RAW."));
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (!frames[i])
+            continue;
+        if (m_audio[i]->hasListeners())
+            m_audio[i]->pushFrame(frames[i], false);
+        frames[i]->release();
+    }
+}
+
+// ---- streams and audio listeners ----
+
+void QTarnConnection::refreshStreams()
+{
+    m_stream2Mask = 0;
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (m_channels[i].video->streamWanted(CommandStreamIndex))
+            m_stream2Mask |= 1u << i;
+    }
+    sendFrame(0, TarnFrameType::ChannelMask, TarnProtocol::intBody({qint32(m_stream2Mask)}));
+    for (int i = 0; i < ChannelCount; ++i) {
+        Channel &channel = m_channels[i];
+        const bool wanted = channel.video->streamWanted(0);
+        qDebug() << "camera " << i << " stream " << 0 << "activation " << wanted;
+        if (m_socket0) {
+            if (wanted)
+                channel.direct[0]->open();
+            else
+                channel.direct[0]->requestClose();
+        }
+        onStreamDemand(i, 1);
+    }
+}
+
+void QTarnConnection::onStreamDemand(int channel, int streamIndex)
+{
+    if (channel < 0 || channel >= ChannelCount)
+        return;
+    Channel &c = m_channels[channel];
+    const bool wanted = c.video->streamWanted(streamIndex);
+    qDebug() << "camera " << channel << " stream " << streamIndex << "activation " << wanted;
+    if (!m_socket0)
+        return;
+    switch (streamIndex) {
+    case 0:
+    case 1:
+        if (wanted)
+            c.direct[streamIndex]->open();
+        else
+            c.direct[streamIndex]->requestClose();
+        break;
+    case CommandStreamIndex:
+        if (wanted)
+            m_stream2Mask |= 1u << channel;
+        else
+            m_stream2Mask &= ~(1u << channel);
+        sendFrame(0, TarnFrameType::ChannelMask, TarnProtocol::intBody({qint32(m_stream2Mask)}));
+        break;
+    default:
+        break;
+    }
+}
+
+void QTarnConnection::onStreamSizeRequest(int channel, int streamIndex)
+{
+    if (channel < 0 || channel >= ChannelCount)
+        return;
+    const QSize size = m_channels[channel].video->requestedSize(streamIndex);
+    qDebug() << "camera " << channel << " stream " << streamIndex << "size " << size;
+    if (streamIndex == CommandStreamIndex)
+        sendPictureSize(channel);
+}
+
+void QTarnConnection::sendPictureSize(int channel)
+{
+    if (!m_socket0)
+        return;
+    const QSize size = m_channels[channel].video->requestedSize(CommandStreamIndex);
+    TarnPictureSizeRecord record;
+    record.channel = channel;
+    record.width = size.width();
+    record.height = size.height();
+    sendFrame(0, TarnFrameType::PictureSize, record.toBody());
+}
+
+void QTarnConnection::onAudioListenersChanged(int channel)
+{
+    if (channel < 0 || channel >= ChannelCount || !m_socket1)
+        return;
+    if (m_audio[channel]->hasListeners())
+        m_audioListenerMask |= 1u << channel;
+    else
+        m_audioListenerMask &= ~(1u << channel);
+    sendFrame(1, TarnFrameType::AudioMask,
+              TarnProtocol::intBody({qint32(m_audioListenerMask), 0, 0}));
+}
+
+void QTarnConnection::sendAudioMask()
+{
+    m_audioListenerMask = 0;
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (m_audio[i]->hasListeners())
+            m_audioListenerMask |= 1u << i;
+    }
+    sendFrame(1, TarnFrameType::AudioMask,
+              TarnProtocol::intBody({qint32(m_audioListenerMask), 0, 0}));
+}
+
+void QTarnConnection::onClientCommand(QTarnDeviceClient *, const QString &objectName,
+                                      IfCmdBase *command)
+{
+    if (!command)
+        return;
+    const auto cmd = QIfPtr<IfCmd>::query(command);
+    if (cmd && isConnected(1))
+        m_socket1->sendCommand(objectName, cmd);
+    else
+        command->cancel();
+}
+
+void QTarnConnection::onClientMessage(QTarnDeviceClient *, const QString &objectName,
+                                      IfMsgBase *message)
+{
+    if (!message)
+        return;
+    const auto msg = QIfPtr<IfMsg>::query(message);
+    if (msg && isConnected(1))
+        m_socket1->sendMessage(objectName, msg);
+}

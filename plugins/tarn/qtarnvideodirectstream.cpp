@@ -1,0 +1,242 @@
+#include "plugins/tarn/qtarnvideodirectstream.h"
+
+#include "plugins/tarn/tarnprotocol.h"
+
+#include "core/app/ifapp.h"
+#include "core/app/ifapplog.h"
+#include "core/app/ifcmdline.h"
+#include "core/app/ifframe.h"
+#include "core/app/qcoreutils.h"
+#include "core/network/ifnetworkmanager.h"
+#include "core/objects/qvideochannelobserver1.h"
+#include "messages/qtarnrecords.h"
+
+namespace {
+
+// Seconds of the close delay beyond which the value is taken as "never".
+constexpr qint64 MaxCloseDelaySeconds = 100LL * 365 * 24 * 3600;
+
+qint64 closeDelayFromOptions(IfApp *app)
+{
+    qint64 seconds = QTarnVideoDirectStream::DefaultCloseDelaySeconds;
+    if (IfCmdLine *options = app ? app->cmdLine() : nullptr) {
+        bool ok = false;
+        const qint64 value
+            = options->value(QString::fromLatin1(QTarnVideoDirectStream::CloseDelayOption), seconds)
+                  .toLongLong(&ok);
+        if (ok)
+            seconds = qBound<qint64>(0, value, MaxCloseDelaySeconds);
+    }
+    return seconds * 1000;
+}
+
+} // namespace
+
+QTarnVideoDirectStream::QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *scheduler,
+                                               IfNetworkSocketFactory *sockets,
+                                               const QTarnServer &server, int channel,
+                                               QVideoChannelObserver1 *observer, int streamIndex)
+    : m_app(app), m_channel(channel), m_streamIndex(streamIndex), m_sockets(sockets),
+      m_observer(observer), m_server(&server), m_closeDelayMs(closeDelayFromOptions(app)),
+      m_closeTask(scheduler)
+{
+    m_closeTask.setMethod(this, &QTarnVideoDirectStream::onCloseTask);
+}
+
+QTarnVideoDirectStream::~QTarnVideoDirectStream()
+{
+    m_closeTask.cancel();
+    // Nothing is reported from here: the channel is going away with us.
+    if (m_socket)
+        m_socket->setObserver(nullptr, 0);
+    closeSocket();
+    m_closePending = false;
+}
+
+int QTarnVideoDirectStream::framesPerSecond(int step)
+{
+    switch (step) {
+    case 0:
+        return 25;
+    case 1:
+        return 12;
+    case 2:
+        return 6;
+    case 3:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void QTarnVideoDirectStream::open()
+{
+    if (m_closePending) {
+        m_closeTask.cancel();
+        m_closePending = false;
+        if (m_socket)
+            send(TarnFrameType::SendingSwitch, TarnProtocol::intBody({1}));
+    }
+    if (m_socket) {
+        const int state = m_socket->state();
+        if (state != QMsgSocketState::Closed && state != QMsgSocketState::Error)
+            return;
+        // A socket that has ended would never deliver again: the viewers
+        // still want pictures, so connect anew.
+        closeSocket();
+    }
+    connectSocket();
+}
+
+void QTarnVideoDirectStream::requestClose()
+{
+    // Arming anew replaces a close already waiting: the delay starts again.
+    m_closeTask.setMethod(this, &QTarnVideoDirectStream::onCloseTask);
+    m_closeTask.start(m_closeDelayMs);
+    m_closePending = true;
+    if (m_socket)
+        send(TarnFrameType::SendingSwitch, TarnProtocol::intBody({0}));
+}
+
+void QTarnVideoDirectStream::setFrameRate(int step)
+{
+    if (m_socket)
+        send(TarnFrameType::FrameRate,
+             TarnProtocol::intBody({m_channel, framesPerSecond(step), 0, 0}));
+}
+
+void QTarnVideoDirectStream::connectSocket()
+{
+    if (!m_sockets)
+        return;
+    IfMsgSocket *socket = nullptr;
+    if (!m_sockets->createMsgSocket(m_channel, this, &socket, false) || !socket)
+        return;
+    m_socket = QIfPtr<IfMsgSocket>::adopt(socket);
+    const QByteArray host = QCoreUtils::compositeHost(m_server->address).toLocal8Bit();
+    m_socket->connectToHost(host.constData(), quint16(m_server->port));
+}
+
+void QTarnVideoDirectStream::closeSocket()
+{
+    QIfPtr<IfMsgSocket> socket = std::move(m_socket);
+    if (socket)
+        socket->close();
+}
+
+void QTarnVideoDirectStream::onCloseTask()
+{
+    m_closePending = false;
+    closeSocket();
+}
+
+void QTarnVideoDirectStream::send(int type, const QByteArray &body)
+{
+    if (m_socket)
+        m_socket->send(type, body.constData(), int(body.size()));
+}
+
+void QTarnVideoDirectStream::sendLogin()
+{
+    const QString &address = m_server->address;
+    if (QCoreUtils::isCompositeName(address)) {
+        send(TarnFrameType::RelayLogin,
+             TarnRelayLoginRecord::buildWithAddressNumber(
+                 address, m_server->login, m_server->password, TarnLoginRecord::FlagMedia));
+        return;
+    }
+    TarnLoginRecord record;
+    record.login = m_server->login;
+    record.password = m_server->password;
+    record.flag = TarnLoginRecord::FlagMedia;
+    send(TarnFrameType::Login, record.toBodyWithFlag());
+}
+
+void QTarnVideoDirectStream::onMessage(int, int type, const char *data, int length)
+{
+    switch (type) {
+    case TarnFrameType::LoginReply:
+        onLoginReply(data, length);
+        break;
+    case TarnFrameType::MediaFrame:
+        onMediaFrame(data, length);
+        break;
+    default:
+        break;
+    }
+}
+
+void QTarnVideoDirectStream::onStateChanged(int, int state)
+{
+    switch (state) {
+    case QMsgSocketState::Idle:
+        m_statusText = QStringLiteral("Ready");
+        break;
+    case QMsgSocketState::Connecting:
+        m_statusText = QStringLiteral("Connecting...");
+        break;
+    case QMsgSocketState::Connected:
+        m_statusText = QStringLiteral("Connected");
+        sendLogin();
+        break;
+    case QMsgSocketState::Closed:
+        m_statusText = QStringLiteral("Closed");
+        break;
+    case QMsgSocketState::Error:
+        if (m_socket)
+            m_statusText = m_socket->errorText();
+        break;
+    default:
+        break;
+    }
+    reportStatus();
+}
+
+void QTarnVideoDirectStream::onLoginReply(const char *data, int length)
+{
+    const qint32 result = TarnLoginReply::resultOf(data, length);
+    if (result == TarnLoginReply::Connected) {
+        send(TarnFrameType::SendingSwitch, TarnProtocol::intBody({1}));
+        send(TarnFrameType::ChannelMask, TarnProtocol::intBody({qint32(quint32(1) << m_channel)}));
+        if (m_streamIndex == 1)
+            send(TarnFrameType::AfterLogin41, TarnProtocol::intBody({m_channel, 1, 0, 0}));
+        return;
+    }
+    const QString text = TarnProtocol::loginResultText(result);
+    if (!text.isEmpty())
+        m_statusText = text;
+    reportStatus();
+}
+
+void QTarnVideoDirectStream::onMediaFrame(const char *data, int length)
+{
+    if (!data || length < TarnFrameHeader::Size)
+        return;
+    const TarnFrameHeader header = TarnFrameHeader::fromBody(data, length);
+    if (header.payloadLength < 0
+        || qint64(length) < qint64(TarnFrameHeader::Size) + header.payloadLength)
+        return;
+    if (header.channel >= TarnProtocol::ChannelCount)
+        return;
+    IfFrameAllocator *allocator = m_app ? m_app->frameAllocator() : nullptr;
+    if (!allocator)
+        return;
+    IfFrame *frame = nullptr;
+    if (!m_parser.parse(header, data + TarnFrameHeader::Size, allocator, &frame) || !frame)
+        return;
+    if (m_observer)
+        m_observer->pushFrame(m_streamIndex, frame, false);
+    frame->release();
+}
+
+void QTarnVideoDirectStream::reportStatus()
+{
+    if (m_observer)
+        m_observer->pushStreamStatusText(m_streamIndex, m_statusText);
+    if (IfAppLog *log = m_app ? m_app->log() : nullptr)
+        log->write(m_statusText,
+                   QStringLiteral("Video channel %1: stream %2")
+                       .arg(m_channel + 1, 2)
+                       .arg(m_streamIndex + 1),
+                   QCoreUtils::compositeName(m_server->address));
+}

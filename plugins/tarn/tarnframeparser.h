@@ -1,0 +1,81 @@
+#pragma once
+
+// Conversion of the recorder's media frames into core media frames.
+
+#include "plugins/tarn/tarnprotocol.h"
+
+#include "core/app/qifptr.h"
+#include "core/objects/ifframemetatext.h"
+
+#include <QtCore/QByteArray>
+
+#include <array>
+
+class IfFrame;
+class IfFrameAllocator;
+
+// Turns recorder media frames (live frame 14, archive frame 1004) into core
+// media frames, keeping per camera channel the last metadata block and the
+// text metadata object made from it, so that frames with the same metadata
+// share one object. Each connection that receives media frames owns one.
+// Not thread-safe: used on its owner's thread only.
+class TarnFrameParser
+{
+public:
+    TarnFrameParser();
+    ~TarnFrameParser();
+    TarnFrameParser(const TarnFrameParser &) = delete;
+    TarnFrameParser &operator=(const TarnFrameParser &) = delete;
+
+    // Converts one live media frame. The caller has checked that `payload`
+    // holds header.payloadLength bytes and that the channel is below 32. On
+    // true *out holds a frame with one reference for the caller; on false the
+    // frame was dropped (bad picture header, JFIF picture, no memory ...).
+    bool parse(const TarnFrameHeader &header, const char *payload, IfFrameAllocator *allocator,
+               IfFrame **out);
+    // Converts one archive frame through parse: frame kinds 1, 2 and 3 become
+    // the flags key 1, key 2 and text event.
+    bool parseArchive(const TarnArchiveFrameHeader &header, const char *payload,
+                      IfFrameAllocator *allocator, IfFrame **out);
+
+    // Drops the cached metadata of every channel.
+    void clear();
+
+private:
+    struct CacheEntry
+    {
+        QByteArray bytes;
+        QIfPtr<IfFrameMetaText> meta;
+    };
+
+    std::array<CacheEntry, TarnProtocol::ChannelCount> m_cache;
+};
+
+// The audio frame (frame 37 on socket 1): a 12-byte prefix, a 272-byte table
+// and the audio data.
+namespace TarnAudioFrame {
+constexpr int PrefixSize = 12;
+constexpr int TableSize = 272;
+constexpr int MaxEntries = 32;
+// Codec of an entry's 4-byte codec header: raw 16-bit samples.
+constexpr quint16 CodecRaw = 2;
+
+// One entry as a recorder sends it (recorder side).
+struct Entry
+{
+    int channel = 0;
+    quint16 audioParam = 0;
+    quint16 sampleCount = 0;
+    quint16 codec = CodecRaw;
+    QByteArray samples; // 16-bit little-endian samples
+};
+// Recorder side: the body of frame 37 with the given entries (at most 32).
+QByteArray build(qint64 recorderTime, const QList<Entry> &entries);
+} // namespace TarnAudioFrame
+
+// Converts an audio frame: out[k] receives a frame (one reference for the
+// caller) for every audio channel k that the frame carries and null
+// otherwise. False when an entry had a codec other than raw (the other
+// entries are still converted).
+bool parseAudioFrame(const char *body, int length, IfFrameAllocator *allocator,
+                     IfFrame *out[TarnProtocol::ChannelCount]);

@@ -1,0 +1,157 @@
+#include "tests/plugins/tarn/tarnmediatestfixture.h"
+
+#include "core/app/ifframe.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/app/qapp.h"
+#include "core/messaging/ifmsg.h"
+#include "core/network/qnetworkmanager.h"
+#include "core/objects/ifdevicemanager.h"
+#include "messages/qtarnmessages.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace tarnmediatest {
+
+void Recorder::invoke(int, IfUnknownInterface *object, qint64)
+{
+    QMutexLocker locker(&m_lock);
+    if (auto frame = QIfPtr<IfFrame>::query(object)) {
+        // Coded pictures only: status texts travel as frames too.
+        const int format = frame->meta()->format();
+        if (format != 1 && format != 2 && format != 5)
+            return;
+        ++m_frames;
+        m_lastFormat = format;
+    } else if (auto finished = QIfPtr<IfTarnExportAviFinished>::query(object)) {
+        m_finished.append(static_cast<QTarnExportAviFinishedData *>(finished->data())->message);
+    }
+}
+
+int Recorder::frames() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_frames;
+}
+
+int Recorder::lastFormat() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_lastFormat;
+}
+
+QStringList Recorder::finishedTexts() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_finished;
+}
+
+AviContents readAvi(const QString &fileName)
+{
+    AviContents contents;
+    AVFormatContext *context = nullptr;
+    const QByteArray name = fileName.toLocal8Bit();
+    if (avformat_open_input(&context, name.constData(), nullptr, nullptr) < 0)
+        return contents;
+    if (avformat_find_stream_info(context, nullptr) >= 0 && context->nb_streams == 1) {
+        const AVCodecParameters *par = context->streams[0]->codecpar;
+        contents.width = par->width;
+        contents.height = par->height;
+        contents.h264 = par->codec_id == AV_CODEC_ID_H264;
+        AVPacket *packet = av_packet_alloc();
+        while (av_read_frame(context, packet) >= 0) {
+            ++contents.packets;
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                ++contents.keyPackets;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        contents.ok = true;
+    }
+    avformat_close_input(&context);
+    return contents;
+}
+
+QList<kivtest::EncodedPacket> testPictures(int count, int gop, int width, int height)
+{
+    const auto packets
+        = kivtest::encodeTestStream(kivtest::TestCodec::H264, width, height, count, gop);
+    return QList<kivtest::EncodedPacket>(packets.begin(), packets.end());
+}
+
+void MediaFixture::SetUp()
+{
+    sim.addExtension(&exporter);
+    sim.setUser(QString::fromLatin1(Login), QString::fromLatin1(Password));
+    sim.setCameraMasks(0x3, 0x3);
+    ASSERT_TRUE(sim.start());
+    app = std::make_unique<TarnPluginTestApp>(path(), QStringLiteral("kiv"), options());
+    app->init();
+    ASSERT_TRUE(app->connectProfile(QStringLiteral("profile")));
+    ASSERT_TRUE(
+        app->app()->deviceManager()->deviceInfo(QString::fromLatin1(DeviceName), info.put()));
+}
+
+void MediaFixture::TearDown()
+{
+    feed.stop();
+    destroy();
+    info.clear();
+    if (app) {
+        app->disconnectProfile();
+        app->exit();
+        app.reset();
+    }
+    sim.stop();
+}
+
+void MediaFixture::create(const QString &address)
+{
+    const QTarnServer server {address, sim.port(), QString::fromLatin1(Login),
+                              QString::fromLatin1(Password)};
+    onNetwork([&] {
+        QNetworkManager *network = app->app()->coreNetworkManager();
+        connection = new QTarnConnection(info.get(), app->app(), server, network->scheduler(),
+                                         network->socketFactory(), nullptr);
+    });
+    const bool connected = kivtest::waitUntil(
+        [&] {
+            QString text;
+            onNetwork([&] { text = connection->stateText(); });
+            return text == QStringLiteral("Connected");
+        },
+        5000);
+    ASSERT_TRUE(connected);
+}
+
+void MediaFixture::destroy()
+{
+    if (!connection)
+        return;
+    onNetwork([&] {
+        delete connection;
+        connection = nullptr;
+    });
+}
+
+QIfPtr<IfVideoChannel> MediaFixture::video(int channel) const
+{
+    QIfPtr<IfVideoChannel> out;
+    app->app()->objectManager()->queryObject(videoKey(channel), IfVideoChannel::IID,
+                                             reinterpret_cast<void **>(out.put()));
+    return out;
+}
+
+QList<QByteArray> MediaFixture::received(int type, int session) const
+{
+    QList<QByteArray> bodies;
+    for (const TarnSimFrame &frame : sim.frames(type)) {
+        if (frame.session == session)
+            bodies.append(frame.body);
+    }
+    return bodies;
+}
+
+} // namespace tarnmediatest

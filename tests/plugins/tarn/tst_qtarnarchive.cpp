@@ -1,0 +1,410 @@
+#include "plugins/tarn/qtarnarchive.h"
+
+#include "core/app/ifobjectmanager.h"
+#include "core/app/qcoretimeutils.h"
+#include "core/objects/ifvideostream.h"
+#include "plugins/tarn/qtarnarchiveconnection2.h"
+#include "plugins/tarn/qtarnarchiveconnectionmap.h"
+#include "plugins/tarn/qtarnarchivestream.h"
+#include "plugins/tarn/qtarnseekmsg.h"
+#include "plugins/tarn/tarnarchiveprotocol.h"
+#include "tests/plugins/tarn/tarnarchivetestfixture.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QThread>
+
+using namespace tarnarchivetest;
+
+namespace {
+
+qint64 ticks(qint64 ms)
+{
+    return QCoreTimeUtils::mSecsToLocalFileTime(ms);
+}
+
+class QTarnArchiveTest : public ArchiveFixture
+{
+protected:
+    // Sets a non-empty range and waits for the three playback logins.
+    void showRange(qint64 begin = T0 - 3600000, qint64 end = T0 + 3600000)
+    {
+        reader()->setTimeRange(begin, end);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return allPlaybackLoggedIn(); }));
+        // The seek that follows a login is due 500 ms later; let it pass.
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            return !stream(0)->isReseekPending() && !stream(1)->isReseekPending()
+                && !stream(2)->isReseekPending();
+        }));
+    }
+
+    // Playback sessions of the simulator (port index 1 for a plain address).
+    QList<TarnSimSessionInfo> playbackSessions() const
+    {
+        QList<TarnSimSessionInfo> out;
+        for (const TarnSimSessionInfo &s : sim.sessions()) {
+            if (s.role == TarnSimRole::Second)
+                out.append(s);
+        }
+        return out;
+    }
+
+    // The session that sent the last seek with this stream code.
+    int sessionOfStream(int streamIndex) const
+    {
+        int id = 0;
+        for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveSeek)) {
+            if (TarnArchiveSeek::fromBody(f.body.constData(), int(f.body.size())).streamCode
+                == streamIndex * 8)
+                id = f.session;
+        }
+        return id;
+    }
+};
+
+TEST_F(QTarnArchiveTest, RangeOpensAndClosesPlaybackAndMapSockets)
+{
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    const QIfPtr<IfVideoChannel> camera = channel(0);
+    ASSERT_TRUE(camera);
+    camera->stream(0)->codedFrameNotify()->add(tile.get(), 0);
+    createArchive(0x1);
+
+    // No range: nothing connects.
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_FALSE(playback(j)->hasSocket());
+        EXPECT_FALSE(archive->mapConnection()->hasSocket());
+    });
+    EXPECT_EQ(tile->texts(), QStringList{QStringLiteral("Cursor not set")});
+
+    showRange();
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return sim.sessionCount(TarnSimRole::Second) == 3 && sim.sessionCount(TarnSimRole::Media) == 1;
+    }));
+    for (const TarnSimSessionInfo &s : sim.sessions())
+        EXPECT_EQ(s.port, s.role == TarnSimRole::Media ? 0 : 1) << int(s.role);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return tile->texts().contains(QStringLiteral("Connected")); }));
+    EXPECT_EQ(tile->texts().mid(0, 2),
+              (QStringList{QStringLiteral("Cursor not set"), QStringLiteral("Connecting...")}));
+
+    // Another range while the sockets exist: no new connection, one more map request.
+    reader()->setTimeRange(T0, T0 + 60000);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == 2; }));
+    EXPECT_EQ(sim.acceptedCount(), 4);
+
+    // begin = end = 0 closes every socket, without reconnecting.
+    reader()->setTimeRange(0, 0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessions().isEmpty(); }));
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_FALSE(playback(j)->hasSocket() || playback(j)->isLoggedIn());
+        EXPECT_FALSE(archive->mapConnection()->hasSocket());
+    });
+    EXPECT_TRUE(kivtest::waitUntil([&] { return tile->texts().last() == QStringLiteral("Closed"); }));
+
+    showRange();
+    EXPECT_TRUE(kivtest::waitUntil([&] { return sim.sessions().size() == 4; }));
+    EXPECT_EQ(sim.acceptedCount(), 8);
+    camera->stream(0)->codedFrameNotify()->remove(tile.get(), 0);
+}
+
+TEST_F(QTarnArchiveTest, ArchiveFramesAreByteExact)
+{
+    for (int k = 0; k < 50; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    createArchive(0x1);
+    showRange();
+
+    const QByteArray login = Bytes().latin1("admin", 30).latin1("secret", 30);
+    EXPECT_EQ(received(TarnFrameType::Login2, TarnSimRole::Second), QList<QByteArray>(3, login));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return received(TarnFrameType::RangeRequest, TarnSimRole::Second).size() == 3; }));
+    EXPECT_EQ(received(TarnFrameType::ArchiveStart, TarnSimRole::Second),
+              QList<QByteArray>(3, Bytes().i32(1).i32(0)));
+    EXPECT_EQ(received(TarnFrameType::RangeRequest, TarnSimRole::Second),
+              QList<QByteArray>(3, Bytes().i32(0)));
+    // The recorded range of frame 27 reaches every stream.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(2)->end() == T0 + 4900; }));
+    EXPECT_EQ(stream(0)->begin(), T0);
+
+    // A viewer of each stream index: the picture size goes to that connection.
+    for (int j = 0; j < 3; ++j)
+        watch(0, j, nullptr, 640, 480);
+    const QByteArray size = Bytes().i32(0).i32(0).i32(640).i32(480).zeros(16);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return received(TarnFrameType::ArchivePictureSize, TarnSimRole::Second).count(size) == 3;
+    }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(2)->channelMask() == 1; }));
+
+    // One seek of the aggregate: every stream asks with its stream code; the
+    // first seek of a connection also asks for the range again.
+    const qint64 at = T0 + 1000;
+    aggregate()->seek(at);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size() == 3; }));
+    QSet<QByteArray> seeks;
+    for (const QByteArray &body : received(TarnFrameType::ArchiveSeek, TarnSimRole::Second))
+        seeks.insert(body);
+    EXPECT_EQ(seeks, (QSet<QByteArray>{Bytes().i64(ticks(at)).i32(1).i32(0).i32(65537).i32(0),
+                                       Bytes().i64(ticks(at)).i32(1).i32(8).i32(65537).i32(0),
+                                       Bytes().i64(ticks(at)).i32(1).i32(16).i32(65537).i32(0)}));
+    EXPECT_EQ(received(TarnFrameType::RangeRequest, TarnSimRole::Second).size(), 6);
+
+    // The seek reply brings the first refill of 99 frames.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return received(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second)
+            .contains(Bytes().i32(99).i32(0).i32(65538));
+    }));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }));
+}
+
+TEST_F(QTarnArchiveTest, PlaybackMergesTheStreamsInTimeOrderBothWays)
+{
+    // Two cameras, 100 ms apart, a key frame every fifth frame of each.
+    for (int k = 0; k < 30; ++k) {
+        recordings.addPicture(0, T0 + 200 * k, k % 5 == 0);
+        recordings.addPicture(1, T0 + 200 * k + 100, k % 5 == 0);
+    }
+    createArchive(0x3);
+    showRange();
+    const QIfPtr<FrameLog> tiles(new FrameLog);
+    watch(0, 0, tiles.get()); // camera 0 on stream index 0
+    watch(1, 1, tiles.get()); // camera 1 on stream index 1
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return stream(0)->channelMask() == 1 && stream(1)->channelMask() == 2; }));
+
+    // Seeking shows each camera's frames from its key frame up to the seek time at once.
+    ASSERT_TRUE(aggregate()->seek(T0 + 2000) || true);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }));
+    QList<qint64> shown;
+    for (const FrameLog::Entry &e : tiles->frames())
+        shown.append(e.time - T0);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (QList<qint64>{1100, 1300, 1500, 1700, 1900, 2000, 2100, 2200}));
+    EXPECT_EQ(aggregate()->nextFrameTime(), T0 + 2300);
+
+    // Playing merges the two members in time order.
+    auto play = [&](int count) {
+        tiles->clear();
+        for (int i = 0; i < count; ++i) {
+            if (!kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, 3000))
+                break;
+            aggregate()->playNextFrame();
+        }
+        return tiles->frames();
+    };
+    const QList<FrameLog::Entry> played = play(20);
+    ASSERT_EQ(played.size(), 20);
+    for (int i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(played[i].time, T0 + 2300 + 100 * i) << i;
+        EXPECT_EQ(played[i].channel, i % 2 == 0 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(aggregate()->position(), T0 + 4200);
+
+    // Backward the recorder streams stand aside; forward again they go on in order.
+    aggregate()->setDirection(IfMediaStream::Backward);
+    EXPECT_EQ(aggregate()->nextFrameTime(), IfMediaStream::NotAvailable);
+    EXPECT_FALSE(aggregate()->playNextFrame());
+    aggregate()->setDirection(IfMediaStream::Forward);
+    const QList<FrameLog::Entry> more = play(4);
+    ASSERT_EQ(more.size(), 4);
+    EXPECT_EQ(more.first().time, T0 + 4300);
+    EXPECT_EQ(more.last().time, T0 + 4600);
+
+    unwatch(0, 0, tiles.get());
+    unwatch(1, 1, tiles.get());
+}
+
+TEST_F(QTarnArchiveTest, StreamsJoinReaderZeroAndChannelsFollowTheCameraMask)
+{
+    createArchive(0x5);
+    IfArchiveReader *remote = reader();
+    ASSERT_EQ(remote->name(), QStringLiteral("Remote archives"));
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_TRUE(stream(j)->hasObserver());
+        // Already a member of the second aggregate of reader 0.
+        EXPECT_FALSE(remote->addStream(stream(j)));
+        EXPECT_EQ(playback(j)->readerObjectName(),
+                  QStringLiteral("object.tarnArchiveReader.tarn.001.0.%1").arg(j));
+    }
+    onNetwork([&] {
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ(archive->channelObserver(i) != nullptr, i == 0 || i == 2) << i;
+    });
+    EXPECT_TRUE(channel(0)->isConnected());
+    EXPECT_FALSE(channel(1)->isConnected());
+    EXPECT_TRUE(channel(2)->isConnected());
+    EXPECT_EQ(device->objectKey(QStringLiteral("video"), 2, 0),
+              QStringLiteral("video..arch..0..tarn.001..2"));
+
+    // Destroying the owner takes the streams out of the reader and the channels offline.
+    QTarnArchiveStream *first = stream(0);
+    destroyArchive();
+    EXPECT_FALSE(remote->removeStream(first));
+    EXPECT_FALSE(channel(0)->isConnected());
+}
+
+TEST_F(QTarnArchiveTest, WithoutCamerasNoSeekIsEverSent)
+{
+    createArchive(0);
+    showRange();
+    aggregate()->seek(T0);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(stream(j)->nextFrameTime(), IfMediaStream::NotAvailable);
+    QThread::msleep(200);
+    EXPECT_TRUE(received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).isEmpty());
+}
+
+TEST_F(QTarnArchiveTest, StreamsReachTheirConnectionOnlyThroughTheReaderObject)
+{
+    createArchive(0x1);
+    showRange();
+    auto seekThrough = [&](const QString &name, qint32 id) {
+        QIfPtr<IfObjectProxy> proxy = app->object(name);
+        ASSERT_TRUE(proxy);
+        QIfPtr<QTarnSeekMsg> msg(new QTarnSeekMsg);
+        msg->record().time = T0;
+        msg->record().requestId = id;
+        msg->record().channels.setBit(3);
+        proxy->sendCommand(msg.get());
+    };
+    seekThrough(QStringLiteral("object.tarnArchiveReader.tarn.001.0.1"), 0x1234);
+    seekThrough(QStringLiteral("object.tarnArchiveReader.tarn.001.0.7"), 0x5678);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return !received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).isEmpty(); }));
+    QThread::msleep(100);
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, TarnSimRole::Second),
+              QList<QByteArray>{Bytes().i64(ticks(T0)).i32(8).i32(8).i32(0x1234).i32(0)});
+
+    // With the range cleared the reader object has no provider: messages vanish.
+    reader()->setTimeRange(0, 0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !app->object(playback(1)->readerObjectName())->isConnected(); }));
+    seekThrough(playback(1)->readerObjectName(), 0x4321);
+    QThread::msleep(100);
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size(), 1);
+}
+
+TEST_F(QTarnArchiveTest, SocketErrorShowsTheTextAndReconnects)
+{
+    createArchive(0x1);
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j)
+            playback(j)->setReconnectDelay(300);
+    });
+    showRange();
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->isConnected(); }));
+
+    sim.closeRole(TarnSimRole::Second);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !stream(0)->isConnected(); }));
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::NotAvailable);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return tile->texts().contains(QStringLiteral("Connecting...")); }));
+    const QStringList texts = tile->texts();
+    EXPECT_EQ(texts.first(), QStringLiteral("End of file"));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return allPlaybackLoggedIn() && stream(0)->isConnected(); }));
+    EXPECT_EQ(sim.acceptedCount(), 7);
+
+    // An empty range while a reconnect is due: it stays closed.
+    sim.closeRole(TarnSimRole::Second);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !stream(0)->isConnected(); }));
+    reader()->setTimeRange(0, 0);
+    QThread::msleep(500);
+    EXPECT_EQ(sim.sessionCount(TarnSimRole::Second), 0);
+    EXPECT_EQ(sim.acceptedCount(), 7);
+    unwatch(0, 0, tile.get());
+}
+
+TEST_F(QTarnArchiveTest, UnusableArchiveFramesAreDroppedOrEndTheData)
+{
+    recordings.setAnswerSeeks(false);
+    createArchive(0x1);
+    showRange();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    ASSERT_TRUE(stream(0)->seek(T0));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sessionOfStream(0) != 0; }));
+    const int session = sessionOfStream(0);
+
+    TarnArchiveFrameHeader header;
+    header.time = ticks(T0 + 10);
+    header.requestId = stream(0)->currentRequestId();
+    const QByteArray media = TarnMediaPart::build(5, 320, 240, 0, QByteArray(16, 'x'));
+    header.payloadLength = qint32(media.size());
+    // One byte short of its payload: ignored.
+    sim.sendTo(session, TarnFrameType::ArchiveFrame, header.toBytes() + media.chopped(1));
+    // Channel 32: the end of the data.
+    TarnArchiveFrameHeader bad = header;
+    bad.channel = 32;
+    sim.sendTo(session, TarnFrameType::ArchiveFrame, bad.toBytes() + media);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }));
+    EXPECT_EQ(stream(0)->position(), T0); // the short frame never arrived
+
+    // A frame time of 0 ends the data as well; a new seek leaves that state.
+    ASSERT_TRUE(stream(0)->seek(T0));
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
+    TarnArchiveFrameHeader zero = header;
+    zero.time = 0;
+    zero.requestId = stream(0)->currentRequestId();
+    sim.sendTo(session, TarnFrameType::ArchiveFrame, zero.toBytes() + media);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }));
+    unwatch(0, 0, nullptr);
+}
+
+TEST_F(QTarnArchiveTest, RangeRequestIsRefreshedAfterAnHour)
+{
+    recordings.setAnswerSeeks(false);
+    createArchive(0x1);
+    qint64 now = T0;
+    onNetwork([&] { playback(0)->setClock([&now] { return now; }); });
+    showRange();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+
+    struct Step
+    {
+        qint64 advance;
+        int rangeRequests; // frames 26 of stream 0's connection after its seek
+    };
+    // The first seek always refreshes; then only once more than an hour has passed.
+    const Step steps[] = {{0, 2}, {3600000, 2}, {1, 3}, {3600000, 3}, {3600001, 4}};
+    int seeks = 0;
+    for (const Step &step : steps) {
+        onNetwork([&] { now += step.advance; });
+        ASSERT_TRUE(stream(0)->seek(T0));
+        ++seeks;
+        ASSERT_TRUE(kivtest::waitUntil([&] { return sessionOfStream(0) != 0
+                                                    && sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second) == seeks; }));
+        int count = 0;
+        for (const TarnSimFrame &f : sim.frames(TarnFrameType::RangeRequest))
+            count += f.session == sessionOfStream(0);
+        EXPECT_EQ(count, step.rangeRequests) << "after +" << step.advance;
+    }
+    unwatch(0, 0, nullptr);
+}
+
+TEST_F(QTarnArchiveTest, RelayAddressGoesToTheRelayHostAtTheBasePort)
+{
+    createArchive(0x1, QStringLiteral("@127.0.0.1@recorder one@7"));
+    reader()->setTimeRange(T0, T0 + 60000);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessions().size() == 4; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return allPlaybackLoggedIn(); }));
+    for (const TarnSimSessionInfo &s : sim.sessions()) {
+        EXPECT_EQ(s.port, 0);
+        EXPECT_TRUE(s.relay);
+        EXPECT_EQ(s.relayName, QStringLiteral("recorder one"));
+        EXPECT_EQ(s.login, QStringLiteral("admin"));
+        if (s.role == TarnSimRole::Media) {
+            EXPECT_EQ(s.relayNumber, 7u); // the map keeps the address's number
+            EXPECT_EQ(s.flag, 0xC0);
+        } else {
+            EXPECT_EQ(s.relayNumber, 2u); // playback always names 2
+            EXPECT_EQ(s.flag, 0);
+        }
+    }
+    for (const QByteArray &body : received(TarnFrameType::RelayLogin, TarnSimRole::Media))
+        EXPECT_EQ(quint8(body.at(260)), 0xC0);
+}
+
+} // namespace

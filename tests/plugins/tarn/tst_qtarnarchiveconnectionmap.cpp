@@ -1,0 +1,204 @@
+#include "plugins/tarn/qtarnarchiveconnectionmap.h"
+
+#include "core/app/ifobjectmanager.h"
+#include "core/app/qcoretimeutils.h"
+#include "core/objects/ifarchivemap.h"
+#include "plugins/tarn/tarnarchiveprotocol.h"
+#include "tests/plugins/tarn/tarnarchivetestfixture.h"
+
+#include <QtCore/QThread>
+
+#include <atomic>
+
+using namespace tarnarchivetest;
+
+namespace {
+
+constexpr int Red = int(0xFFFF0000u);
+constexpr int Yellow = int(0xFFFFFF00u);
+constexpr int Green = int(0xFF00FF00u);
+constexpr int Blue = int(0xFF0000FFu);
+
+qint64 ticks(qint64 ms)
+{
+    return QCoreTimeUtils::mSecsToLocalFileTime(ms);
+}
+
+class ChangeCounter final : public QUnknownObject<IfCallback>
+{
+public:
+    void invoke(int, IfUnknownInterface *, qint64) override { ++count; }
+    std::atomic<int> count{0};
+};
+
+class QTarnArchiveConnectionMapTest : public ArchiveFixture
+{
+protected:
+    QIfPtr<IfArchiveMap> map(int channel) const
+    {
+        QIfPtr<IfArchiveMap> out;
+        app->app()->objectManager()->queryObject(device->objectKey(QStringLiteral("map"), channel, 0),
+                                                 IfArchiveMap::IID,
+                                                 reinterpret_cast<void **>(out.put()));
+        return out;
+    }
+    QList<int> cells(int channel) const
+    {
+        QList<int> out(1500, 0);
+        map(channel)->resample(out.data(), int(out.size()));
+        return out;
+    }
+    // Test map: camera 0 recorded in the first half, with an event cell 10;
+    // camera 1 with an alarm at cell 10 and an event at cell 20.
+    void setTestCells()
+    {
+        QList<qint32> c1(1500, 0), c2(1500, 0), c3(1500, 0);
+        for (int i = 0; i < 750; ++i)
+            c1[i] = 0x1;
+        c2[10] = 0x3;
+        c3[10] = 0x1;
+        c3[20] = 0x2;
+        recordings.setMapCells(c1, c2, c3);
+    }
+    static int expectedColour(int channel, int cell)
+    {
+        if (cell == 10 && channel <= 1)
+            return Red;
+        if (channel == 1 && cell == 20)
+            return Yellow;
+        if (channel == 0 && cell < 750)
+            return Green;
+        return Blue;
+    }
+};
+
+TEST_F(QTarnArchiveConnectionMapTest, MapOfTheShownRangeFillsTheCoreMaps)
+{
+    setTestCells();
+    createArchive(0x3);
+    const qint64 end = T0 + 1500 * 1000;
+    reader()->setTimeRange(T0, end);
+    // Every channel's map is written in turn: the last one closes the reply.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }));
+
+    for (int channel : {0, 1, 5}) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(map(channel)->begin(), T0);
+        const QList<int> got = cells(channel);
+        for (int i = 0; i < 1500; ++i)
+            ASSERT_EQ(got[i], expectedColour(channel, i)) << "cell " << i;
+    }
+
+    // A reply covering the first half of a range twice as long: its 1500
+    // values are spread over the map's first 750 cells, every second one taken.
+    recordings.setMapCoverage(0.5);
+    const qint64 longer = T0 + 3000 * 1000;
+    reader()->setTimeRange(T0, longer);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == longer; }));
+    const QList<int> half = cells(0);
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(half[i], i < 750 ? expectedColour(0, 2 * i) : 0) << "cell " << i;
+}
+
+TEST_F(QTarnArchiveConnectionMapTest, RequestsFollowTheLoginAndTheRange)
+{
+    sim.setAnswerLogins(false);
+    createArchive(0x1);
+    reader()->setTimeRange(T0, T0 + 60000);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !received(TarnFrameType::Login, TarnSimRole::Media).isEmpty(); }));
+    EXPECT_EQ(received(TarnFrameType::Login, TarnSimRole::Media).first(),
+              Bytes().latin1("admin", 30).latin1("secret", 30).bytes() + '\xC0');
+
+    // A range change during the login asks nothing; the login reply asks for the latest range.
+    reader()->setTimeRange(T0, T0 + 120000);
+    QThread::msleep(100);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 0);
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::LoginReply, TarnLoginReply{}.toBody());
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == 1; }));
+    QList<int> types;
+    for (const TarnSimFrame &f : sim.frames()) {
+        if (f.role == TarnSimRole::Media && f.type != TarnFrameType::Login)
+            types.append(f.type);
+    }
+    EXPECT_EQ(types, (QList<int>{15, 1000, 16}));
+    EXPECT_EQ(received(15, TarnSimRole::Media).first(), QByteArray(1, '\x01'));
+    EXPECT_EQ(received(1000, TarnSimRole::Media).first(), Bytes().i32(1).i32(0).bytes());
+    EXPECT_EQ(received(TarnFrameType::MapRequest, TarnSimRole::Media).first(),
+              Bytes().i32(qint32(0x800005DC)).i64(ticks(T0)).i64(ticks(T0 + 120000)).bytes());
+
+    // Logged in: each range change sends exactly one request.
+    reader()->setTimeRange(T0 + 1000, T0 + 2000);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == 2; }));
+    QThread::msleep(100);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
+    EXPECT_EQ(received(TarnFrameType::MapRequest, TarnSimRole::Media).last(),
+              Bytes().i32(qint32(0x800005DC)).i64(ticks(T0 + 1000)).i64(ticks(T0 + 2000)).bytes());
+
+    // An empty range closes the socket for good.
+    reader()->setTimeRange(0, 0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Media) == 0; }));
+    onNetwork([&] { EXPECT_FALSE(archive->mapConnection()->hasSocket()); });
+}
+
+TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
+{
+    setTestCells();
+    createArchive(0x1);
+    const qint64 end = T0 + 1500 * 1000;
+    reader()->setTimeRange(T0, end);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }));
+    recordings.setAnswerMaps(false);
+    const QIfPtr<ChangeCounter> changes(new ChangeCounter);
+    const QIfPtr<IfArchiveMap> watched = map(0);
+    watched->changeNotify()->add(changes.get(), 0);
+
+    auto reply = [](quint32 flags, const QList<qint32> &array1) {
+        TarnRecordingMap m;
+        m.rangeBegin = ticks(T0 + 5);
+        m.rangeEnd = ticks(T0 + 10);
+        m.coveredBegin = m.rangeBegin;
+        m.coveredEnd = m.rangeEnd;
+        m.flags = flags;
+        m.array1 = array1;
+        return m.toBody();
+    };
+    const QByteArray valid = reply(0x80000000u, {1, 0x1});
+    const QByteArray unusable[] = {
+        reply(0, {1, 0x1}), // bit 31 of the flags clear
+        valid.chopped(1), // shorter than its payload length says
+        valid.left(55), // shorter than the header
+        // A run that would decode to two thousand million cells.
+        reply(0x80000000u, {qint32(0xFFFFFFFFu), 0x1}),
+    };
+    for (const QByteArray &body : unusable)
+        sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, body);
+    // A valid reply behind them proves they were read.
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, valid);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return map(0)->end() == T0 + 10; }));
+    EXPECT_EQ(cells(0)[0], Green);
+    EXPECT_EQ(changes->count, 1);
+    watched->changeNotify()->remove(changes.get(), 0);
+}
+
+TEST(QTarnArchiveConnectionMapColours, ArrayTwoThenThreeThenOne)
+{
+    // Words per cell of arrays 1, 2 and 3; array 3 is one cell short.
+    const QList<qint32> a1{0x1, 0x1, 0x0, 0x1, 0x2};
+    const QList<qint32> a2{0x1, 0x0, 0x0, 0x0, 0x2};
+    const QList<qint32> a3{0x1, 0x1, 0x0, 0x0};
+    EXPECT_EQ(QTarnArchiveConnectionMap::cellColours(0, a1, a2, a3),
+              (QList<int>{Red, Yellow, Blue, Green, Blue}));
+    EXPECT_EQ(QTarnArchiveConnectionMap::cellColours(1, a1, a2, a3),
+              (QList<int>{Blue, Blue, Blue, Blue, Red}));
+    EXPECT_TRUE(QTarnArchiveConnectionMap::cellColours(32, a1, a2, a3).isEmpty());
+
+    // Decoded length bounds: a run, a literal stretch cut by the end, a zero word.
+    EXPECT_EQ(QTarnArchiveConnectionMap::decodedLength({qint32(0x800005DCu), 7}), 1500);
+    EXPECT_EQ(QTarnArchiveConnectionMap::decodedLength({0, 3, 1, 2, 3, 5, 9}), 4);
+    EXPECT_GT(QTarnArchiveConnectionMap::decodedLength({qint32(0xFFFFFFFFu)}),
+              QTarnArchiveConnectionMap::MaxDecodedCells);
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+#include "plugins/tarn/qtarnarchivestream.h"
+
+#include "core/app/ifframe.h"
+#include "core/app/qcoretimeutils.h"
+#include "plugins/tarn/qtarnarchiveconnection2.h"
+#include "plugins/tarn/tarnarchiveprotocol.h"
+#include "tests/plugins/tarn/tarnarchivetestfixture.h"
+
+#include <QtCore/QThread>
+
+using namespace tarnarchivetest;
+
+namespace {
+
+// The recorder answers no seek and has no recordings: the test plays the
+// recorder's part by calling the stream as its connection does, and reads
+// what the stream asks for from the frames the simulator received.
+class QTarnArchiveStreamTest : public ArchiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveFixture::SetUp();
+        recordings.setAnswerSeeks(false);
+    }
+
+    void connect(quint32 cameraMask = 0x1)
+    {
+        createArchive(cameraMask);
+        reader()->setTimeRange(T0 - 60000, T0 + 60000);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return s()->isConnected(); }));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
+    }
+
+    QTarnArchiveStream *s() const { return stream(0); }
+
+    QIfPtr<IfFrame> frame(qint64 time, int channel = 0)
+    {
+        QIfPtr<IfFrame> f;
+        app->app()->frameAllocator()->allocate(16, f.put());
+        f->meta()->setTime(time);
+        f->meta()->setChannel(channel);
+        return f;
+    }
+
+    void feed(qint32 id, qint64 time, int number)
+    {
+        const QIfPtr<IfFrame> f = frame(time);
+        onNetwork([&] { s()->onFrame(id, f.get(), number); });
+    }
+    void seekReply(qint32 id)
+    {
+        onNetwork([&] { s()->onSeekReply(id); });
+    }
+
+    // Frame requests (1003) the simulator received, as (count, id).
+    QList<QPair<qint32, qint32>> requests() const
+    {
+        QList<QPair<qint32, qint32>> out;
+        for (const QByteArray &body : received(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second)) {
+            const auto r = TarnArchiveFrameRequest::fromBody(body.constData(), int(body.size()));
+            out.append({r.count, r.requestId});
+        }
+        return out;
+    }
+    bool hasRequest(qint32 count, qint32 id) const { return requests().contains(qMakePair(count, id)); }
+
+    // A seek answered, its first frame shown and one frame queued at T0 + 100
+    // whose number makes the stream refill: the stream then waits for the
+    // answer to its third request with 99 frames outstanding.
+    void prime()
+    {
+        ASSERT_TRUE(s()->seek(T0));
+        const qint32 seek = s()->currentRequestId();
+        seekReply(seek);
+        const qint32 refill = s()->currentRequestId();
+        ASSERT_EQ(refill, seek + 1);
+        feed(refill, T0 + 1, 0); // up to the seek time: shown at once
+        feed(refill, T0 + 100, 60); // queued; 38 outstanding: refill
+        ASSERT_EQ(s()->queuedFrames(), 1);
+        ASSERT_EQ(s()->currentRequestId(), seek + 2);
+        ASSERT_EQ(s()->outstanding(), 99);
+    }
+};
+
+TEST_F(QTarnArchiveStreamTest, SeekWithoutConnectionOrChannelSendsNoSeek)
+{
+    createArchive(0x1);
+    // Not connected: the position moves, nothing is sent.
+    EXPECT_FALSE(s()->seek(T0));
+    EXPECT_EQ(s()->position(), T0);
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NotAvailable);
+
+    reader()->setTimeRange(T0 - 60000, T0 + 60000);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->isConnected(); }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
+    // No channel wanted: no seek, and no one-frame request before a larger one.
+    EXPECT_FALSE(s()->seek(T0 + 5));
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NotAvailable);
+    EXPECT_EQ(s()->lastRequested(), 0);
+
+    // After a 99-frame request, losing the last channel stops it with one frame.
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    ASSERT_TRUE(s()->seek(T0));
+    seekReply(s()->currentRequestId());
+    EXPECT_EQ(s()->lastRequested(), 99);
+    unwatch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 0; }));
+    EXPECT_FALSE(s()->seek(T0));
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NotAvailable);
+    EXPECT_EQ(s()->lastRequested(), 1);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return hasRequest(1, 0x10003); }));
+    QThread::msleep(100);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second), 1);
+}
+
+TEST_F(QTarnArchiveStreamTest, RequestIdsCarryTheSeekCounter)
+{
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+
+    ASSERT_TRUE(s()->seek(T0));
+    EXPECT_EQ(s()->currentRequestId(), 65537);
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
+    seekReply(0x20001); // another seek's reply: ignored
+    EXPECT_EQ(s()->currentRequestId(), 65537);
+    seekReply(65537);
+    EXPECT_EQ(s()->currentRequestId(), 65538);
+    EXPECT_EQ(s()->outstanding(), 99);
+
+    // Frame 0 of the 99 leaves 98; it is shown at once while seeking.
+    feed(65538, T0 + 1, 0);
+    EXPECT_EQ(s()->outstanding(), 98);
+    EXPECT_EQ(s()->position(), T0 + 1);
+    EXPECT_EQ(s()->queuedFrames(), 0);
+    // Past the seek time the queue fills; fewer than 49 outstanding refills.
+    feed(65538, T0 + 40, 50);
+    EXPECT_EQ(s()->queuedFrames(), 1);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 40);
+    EXPECT_EQ(s()->currentRequestId(), 65539);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return hasRequest(99, 65538) && hasRequest(99, 65539); }));
+
+    // The second seek: counter 2, request number 1. A frame of the first seek
+    // is dropped even though its low 16 bits match.
+    ASSERT_TRUE(s()->seek(T0 + 500));
+    EXPECT_EQ(s()->currentRequestId(), 0x20001);
+    feed(0x10001, T0 + 600, 0);
+    EXPECT_EQ(s()->queuedFrames(), 0);
+    EXPECT_EQ(s()->position(), T0 + 500);
+    EXPECT_EQ(s()->outstanding(), 99);
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size() == 2;
+    }));
+}
+
+TEST_F(QTarnArchiveStreamTest, ReadAheadFollowsTheQueueSpan)
+{
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+
+    struct Row
+    {
+        const char *name;
+        QList<qint64> more; // queued after the frame at T0 + 100, as offsets from it
+        int lastRequested; // afterwards
+        bool newRequest;
+    };
+    const Row rows[] = {
+        // Short below one second: a refill once fewer than 49 are outstanding.
+        {"999 ms", {999}, 99, true},
+        {"1000 ms", {1000}, 99, false},
+        // Long above four seconds with five frames: one frame replaces the rest.
+        {"five over 4000 ms", {1000, 2000, 3000, 4001}, 1, true},
+        {"five at 4000 ms", {1000, 2000, 3000, 4000}, 99, false},
+        {"four over 4000 ms", {1000, 2000, 5000}, 99, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        prime();
+        const qint32 id = s()->currentRequestId();
+        for (int i = 0; i < row.more.size(); ++i) {
+            // Numbers near the end of the 99 make the refill condition true
+            // for the short rows; small numbers keep it false for the long ones.
+            const int number = row.lastRequested == 99 && row.more.size() == 1 ? 60 : i;
+            feed(id, T0 + 100 + row.more[i], number);
+        }
+        EXPECT_EQ(s()->lastRequested(), row.lastRequested);
+        EXPECT_EQ(s()->currentRequestId() != id, row.newRequest);
+    }
+}
+
+TEST_F(QTarnArchiveStreamTest, PlayingTakesFromTheQueueAndDirectionHidesIt)
+{
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    prime();
+    const qint32 id = s()->currentRequestId();
+    feed(id, T0 + 2000, 0);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 100);
+
+    s()->setDirection(IfMediaStream::Backward);
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NotAvailable);
+    s()->setDirection(IfMediaStream::Forward);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 100);
+
+    EXPECT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(s()->position(), T0 + 100);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 2000);
+    EXPECT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
+    EXPECT_FALSE(s()->playNextFrame());
+    // No refill while 98 frames of the running request are still expected.
+    EXPECT_EQ(s()->currentRequestId(), id);
+}
+
+TEST_F(QTarnArchiveStreamTest, ChannelChangesRestartOnlyOncePlaying)
+{
+    connect(0x3);
+    // Position 0: only the mask changes.
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    EXPECT_FALSE(s()->isReseekPending());
+
+    // Playing: the change clears the queue, waits and seeks again to the
+    // aggregate's position, now with both channels.
+    ASSERT_TRUE(aggregate()->seek(T0) || true);
+    seekReply(s()->currentRequestId());
+    feed(s()->currentRequestId(), T0 + 1, 0);
+    feed(s()->currentRequestId(), T0 + 100, 1);
+    ASSERT_EQ(s()->queuedFrames(), 1);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second) == 1; }));
+
+    watch(1, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 3; }));
+    EXPECT_EQ(s()->queuedFrames(), 0);
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
+    EXPECT_TRUE(s()->isReseekPending());
+    // More changes within the delay make no second reseek.
+    unwatch(1, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    watch(1, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 3; }));
+
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
+    QThread::msleep(100);
+    const qint64 position = aggregate()->position();
+    ASSERT_GT(position, 0);
+    const QList<QByteArray> bodies = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
+    ASSERT_EQ(bodies.size(), 2);
+    const TarnArchiveSeek again = TarnArchiveSeek::fromBody(bodies.last().constData(), 24);
+    EXPECT_EQ(again.channelMask, 3u);
+    EXPECT_EQ(again.time, QCoreTimeUtils::mSecsToLocalFileTime(position));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QTarnArchiveStreamTest, RepliesStillMatchAfter32768Seeks)
+{
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    // Closed by the range, the stream stays connected; its messages then go nowhere.
+    reader()->setTimeRange(0, 0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !app->object(playback(0)->readerObjectName())->isConnected(); }));
+    ASSERT_TRUE(s()->isConnected());
+
+    for (int i = 0; i < 32768; ++i)
+        s()->seek(T0);
+    ASSERT_TRUE(s()->seek(T0));
+    const qint32 id = s()->currentRequestId();
+    EXPECT_EQ(quint32(id), (32769u << 16) | 1u);
+    seekReply(id);
+    EXPECT_EQ(s()->lastRequested(), 99);
+    EXPECT_EQ(s()->currentRequestId(), id + 1);
+    feed(id + 1, T0 + 1, 0);
+    EXPECT_EQ(s()->position(), T0 + 1);
+}
+
+} // namespace

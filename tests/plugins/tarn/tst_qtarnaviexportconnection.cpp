@@ -1,0 +1,256 @@
+#include "plugins/tarn/qtarnaviexportconnection.h"
+
+#include "tests/plugins/tarn/tarnmediatestfixture.h"
+
+#include "core/app/ifnotify.h"
+#include "messages/qtarnmessages.h"
+#include "plugins/tarn/qtarnarchive.h"
+
+#include "core/app/qcoretimeutils.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+using namespace tarnmediatest;
+
+namespace {
+
+constexpr int Camera = 1;
+constexpr qint64 T0 = 1700000000000LL;
+
+class AviExportTest : public MediaFixture
+{
+protected:
+    void SetUp() override
+    {
+        MediaFixture::SetUp();
+        create();
+        object = proxy(exportName());
+        ASSERT_TRUE(object);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return object->isConnected(); }));
+        object->messageNotify()->add(messages.get(), 0);
+    }
+
+    void TearDown() override
+    {
+        if (object)
+            object->messageNotify()->remove(messages.get(), 0);
+        object.clear();
+        MediaFixture::TearDown();
+    }
+
+    QString exportName() const { return itemKey(QStringLiteral("object.tarnAviExport.0")); }
+
+    // Recordings of the camera: a picture every `stepMs` from T0 on.
+    void record(int count, qint64 stepMs, int gop)
+    {
+        const QList<kivtest::EncodedPacket> pictures = testPictures(count, gop);
+        ASSERT_EQ(pictures.size(), count);
+        for (int i = 0; i < count; ++i)
+            recordings.addPicture(Camera, T0 + i * stepMs, pictures[i].key, pictures[i].data, {}, 5,
+                                  64, 48);
+    }
+
+    int start(qint64 fromMs, qint64 toMs, const QString &baseName = QStringLiteral("export"),
+              int camera = Camera)
+    {
+        auto command = app->create<IfTarnExportAviStart>();
+        if (!command)
+            return -1;
+        auto *request = static_cast<QTarnExportAviStartRequest *>(command->request());
+        request->camera = camera;
+        request->path = filePath(QStringLiteral("out"));
+        request->baseName = baseName;
+        request->fps = 25;
+        request->startTime = fromMs;
+        request->endTime = toMs;
+        return app->execute(exportName(), command.get());
+    }
+
+    int progress()
+    {
+        auto command = app->create<IfTarnExportAviProgress>();
+        EXPECT_EQ(app->execute(exportName(), command.get()), 1);
+        return static_cast<QTarnExportAviProgressResponse *>(command->response())->progress;
+    }
+
+    void cancel()
+    {
+        auto message = app->create<IfTarnExportAviCancel>();
+        object->sendCommand(message.get());
+    }
+
+    bool finished(int count = 1)
+    {
+        return kivtest::waitUntil([&] { return messages->finishedTexts().size() >= count; });
+    }
+
+    bool exporting()
+    {
+        bool running = false;
+        onNetwork([&] { running = connection->archive()->exportConnection()->isExporting(); });
+        return running;
+    }
+
+    QString aviFile(const QString &baseName = QStringLiteral("export")) const
+    {
+        return filePath(QStringLiteral("out/") + baseName + QStringLiteral(".avi"));
+    }
+
+    QIfPtr<IfObjectProxy> object;
+    QIfPtr<Recorder> messages {new Recorder};
+};
+
+} // namespace
+
+TEST_F(AviExportTest, ExportsTheRangeIntoAnAviFile)
+{
+    record(30, 200, 5);
+    // From the key frame at T0 + 1000 ms up to and including the first frame
+    // past the end (T0 + 3200 ms): pictures 5 to 16.
+    ASSERT_EQ(start(T0 + 1000, T0 + 3000), 1);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(messages->finishedTexts(), QStringList {QStringLiteral("Export success")});
+    EXPECT_FALSE(exporting());
+    EXPECT_EQ(progress(), 0);
+
+    const AviContents avi = readAvi(aviFile());
+    ASSERT_TRUE(avi.ok);
+    EXPECT_EQ(avi.packets, 12);
+    EXPECT_EQ(avi.keyPackets, 3);
+    EXPECT_TRUE(avi.h264);
+    EXPECT_EQ(avi.width, 64);
+    EXPECT_EQ(avi.height, 48);
+
+    // The seek, then one request per frame; ids count on across exports.
+    QList<qint32> ids;
+    for (qint32 id = 0; id <= 12; ++id)
+        ids.append(id);
+    EXPECT_EQ(exporter.requestIds(), ids);
+    ASSERT_EQ(exporter.exportSessions().size(), 1);
+    const int session = exporter.exportSessions().first();
+    const QList<QByteArray> logins = received(TarnFrameType::Login2, session);
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins[0].size(), 60);
+    EXPECT_EQ(received(TarnFrameType::ArchiveStart, session),
+              QList<QByteArray> {TarnProtocol::intBody({1, 0})});
+    const QList<QByteArray> seeks = received(TarnFrameType::ArchiveSeek, session);
+    ASSERT_EQ(seeks.size(), 1);
+    const TarnArchiveSeek seek = TarnArchiveSeek::fromBody(seeks[0].constData(), 24);
+    EXPECT_EQ(seek.channelMask, 1u << Camera);
+    EXPECT_EQ(seek.streamCode, 0);
+
+    ASSERT_EQ(start(T0, T0 + 500, QStringLiteral("second")), 1);
+    ASSERT_TRUE(finished(2));
+    EXPECT_EQ(exporter.requestIds().mid(13, 2), (QList<qint32> {13, 14}));
+    EXPECT_EQ(readAvi(aviFile(QStringLiteral("second"))).packets, 4);
+}
+
+TEST_F(AviExportTest, ProgressAndCancel)
+{
+    // Nothing runs: cancel does nothing and progress is 0.
+    cancel();
+    EXPECT_EQ(progress(), 0);
+
+    record(30, 500, 1);
+    exporter.holdAfter(6);
+    ASSERT_EQ(start(T0, T0 + 10000), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+    // The last written frame lies 2500 ms after the start of 10000 ms.
+    EXPECT_EQ(progress(), 25);
+    EXPECT_TRUE(messages->finishedTexts().isEmpty());
+
+    cancel();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(messages->finishedTexts(), QStringList {QStringLiteral("Export canceled")});
+    EXPECT_EQ(progress(), 0);
+    // What was written stays, in a properly closed file.
+    EXPECT_EQ(readAvi(aviFile()).packets, 6);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Second) == 0; }));
+}
+
+TEST_F(AviExportTest, BadArgumentsStartNothing)
+{
+    record(30, 200, 5);
+    const int accepted = sim.acceptedCount();
+    EXPECT_EQ(start(T0 + 1000, T0 + 1000), 5);
+    EXPECT_EQ(start(T0 + 1000, T0), 5);
+    EXPECT_EQ(start(T0, T0 + 1000, QStringLiteral("export"), 32), 5);
+    EXPECT_EQ(progress(), 0);
+    EXPECT_FALSE(exporting());
+
+    // A refused start leaves a running export alone.
+    exporter.holdAfter(2);
+    ASSERT_EQ(start(T0, T0 + 5000), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+    EXPECT_EQ(start(T0, T0), 5);
+    EXPECT_TRUE(exporting());
+    exporter.release();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(messages->finishedTexts(), QStringList {QStringLiteral("Export success")});
+    EXPECT_EQ(sim.acceptedCount(), accepted + 1);
+}
+
+TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
+{
+    record(20, 200, 5);
+    const auto otherChannelFrame = [&](int session) {
+        TarnArchiveFrameHeader header;
+        header.channel = Camera + 1;
+        header.time = QCoreTimeUtils::mSecsToLocalFileTime(T0);
+        sim.sendTo(session, TarnFrameType::ArchiveFrame, header.toBytes());
+    };
+    const struct
+    {
+        const char *name;
+        int camera;
+        // Done once two frames were written; none: the export fails by itself.
+        std::function<void(int session)> fault;
+        QString text;
+        int packets; // in the file; -1: no file
+    } cases[] = {
+        {"other_channel", Camera, otherChannelFrame, QStringLiteral("Archive read error!"), 2},
+        {"connection_lost", Camera, [&](int) { sim.closeRole(TarnSimRole::Second); },
+         QStringLiteral("TARN connection error!"), 2},
+        {"nothing_recorded", 0, nullptr, QStringLiteral("Archive seek error!"), -1},
+    };
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QString::fromLatin1(c.name);
+        exporter.holdAfter(c.fault ? 2 : -1);
+        ASSERT_EQ(start(T0, T0 + 3000, base, c.camera), 1);
+        if (c.fault) {
+            ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+            c.fault(exporter.exportSessions().last());
+        }
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last(), c.text);
+        EXPECT_FALSE(exporting());
+        if (c.packets >= 0)
+            EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
+        else
+            EXPECT_FALSE(QFile::exists(aviFile(base)));
+        exporter.release();
+    }
+
+    // The file cannot be written: the export must not end as a success.
+    exporter.holdAfter(0);
+    ASSERT_EQ(start(T0, T0 + 3000, QStringLiteral("unwritable")), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+    ASSERT_TRUE(QDir(filePath(QStringLiteral("out"))).removeRecursively());
+    QFile blocker(filePath(QStringLiteral("out")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    exporter.release();
+    ASSERT_TRUE(finished(++count));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("AVI file write error!"));
+    ASSERT_TRUE(QFile::remove(filePath(QStringLiteral("out"))));
+
+    // The recorder refuses the export's login.
+    sim.setUser(QStringLiteral("someone"), QStringLiteral("else"));
+    ASSERT_EQ(start(T0, T0 + 3000, QStringLiteral("refused")), 1);
+    ASSERT_TRUE(finished(++count));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("TARN authorization error!"));
+    EXPECT_FALSE(QFile::exists(aviFile(QStringLiteral("refused"))));
+}

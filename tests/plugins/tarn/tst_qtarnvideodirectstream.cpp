@@ -1,0 +1,216 @@
+#include "plugins/tarn/qtarnvideodirectstream.h"
+
+#include "tests/plugins/tarn/tarnmediatestfixture.h"
+
+#include "core/app/ifnotify.h"
+#include "core/objects/ifvideostream.h"
+
+#include <QtCore/QElapsedTimer>
+
+using namespace tarnmediatest;
+
+namespace {
+
+constexpr int Channel = 1;
+
+class DirectStreamTest : public MediaFixture
+{
+protected:
+    QStringList options() const override
+    {
+        return {QStringLiteral("-streamCloseDelay"), QStringLiteral("1")};
+    }
+
+    void SetUp() override
+    {
+        MediaFixture::SetUp();
+        QList<TarnSimDirect::Picture> pictures;
+        for (const kivtest::EncodedPacket &packet : testPictures(10, 5))
+            pictures.append({packet.data, packet.key});
+        feed.setPictures(Channel, pictures, 5, 64, 48);
+        feed.start(20);
+    }
+
+    void TearDown() override
+    {
+        if (channel) {
+            for (int index = 0; index < 2; ++index) {
+                if (channel->stream(index)->unsubscribeCoded(index + 10))
+                    channel->stream(index)->codedFrameNotify()->remove(frames[index].get(), 0);
+            }
+        }
+        channel.clear();
+        MediaFixture::TearDown();
+    }
+
+    void watch(int streamIndex)
+    {
+        if (!channel)
+            channel = video(Channel);
+        ASSERT_TRUE(channel);
+        channel->stream(streamIndex)->codedFrameNotify()->add(frames[streamIndex].get(), 0);
+        ASSERT_TRUE(channel->stream(streamIndex)->subscribeCoded(streamIndex + 10, 320, 240));
+    }
+
+    void unwatch(int streamIndex)
+    {
+        ASSERT_TRUE(channel->stream(streamIndex)->unsubscribeCoded(streamIndex + 10));
+        channel->stream(streamIndex)->codedFrameNotify()->remove(frames[streamIndex].get(), 0);
+    }
+
+    // The media session streaming the channel that did (or did not) send 41.
+    int session(bool streamIndex1) const
+    {
+        for (const TarnSimSessionInfo &info : feed.streamingSessions(Channel)) {
+            if (received(TarnFrameType::AfterLogin41, info.id).isEmpty() != streamIndex1)
+                return info.id;
+        }
+        return -1;
+    }
+
+    QString status(int streamIndex)
+    {
+        QString text;
+        onNetwork([&] { text = connection->directStream(Channel, streamIndex)->statusText(); });
+        return text;
+    }
+
+    bool hasSocket(int streamIndex)
+    {
+        bool has = false;
+        onNetwork([&] { has = connection->directStream(Channel, streamIndex)->hasSocket(); });
+        return has;
+    }
+
+    QIfPtr<IfVideoChannel> channel;
+    QIfPtr<Recorder> frames[2] = {QIfPtr<Recorder>(new Recorder), QIfPtr<Recorder>(new Recorder)};
+};
+
+QByteArray ints(std::initializer_list<qint32> values)
+{
+    return TarnProtocol::intBody(values);
+}
+
+} // namespace
+
+TEST_F(DirectStreamTest, EachStreamHasAConnectionOfItsOwnWhileViewed)
+{
+    create();
+    EXPECT_TRUE(feed.streamingSessions(Channel).isEmpty());
+
+    watch(0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() >= 3; }));
+    EXPECT_EQ(frames[0]->lastFormat(), 5);
+    const int first = session(false);
+    ASSERT_GE(first, 0);
+    const QList<QByteArray> logins = received(TarnFrameType::Login, first);
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins[0].size(), 61);
+    EXPECT_EQ(quint8(logins[0][60]), 0xC0);
+    EXPECT_EQ(logins[0].left(5), QByteArray("oper\0", 5));
+    EXPECT_EQ(received(TarnFrameType::SendingSwitch, first), QList<QByteArray> {ints({1})});
+    EXPECT_EQ(received(TarnFrameType::ChannelMask, first),
+              QList<QByteArray> {ints({1 << Channel})});
+    EXPECT_EQ(status(0), QStringLiteral("Connected"));
+
+    // Stream index 1 gets a second connection, which also sends 41.
+    watch(1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return frames[1]->frames() >= 3; }));
+    const int second = session(true);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(received(TarnFrameType::AfterLogin41, second),
+              QList<QByteArray> {ints({Channel, 1, 0, 0})});
+    EXPECT_EQ(feed.streamingSessions(Channel).size(), 2);
+    // Stream index 2 travels on socket 0, not on a media connection of its own.
+    EXPECT_EQ(sim.sessionCount(TarnSimRole::Media), 2);
+
+    // The camera's frame-rate steps reach each stream's connection.
+    auto set = app->create<IfTarnSetCameraInfo>();
+    ASSERT_TRUE(set);
+    auto *request = static_cast<QTarnSetCameraInfoRequest *>(set->request());
+    request->info.frameRate1 = 2;
+    request->info.frameRate2 = 9;
+    EXPECT_EQ(app->execute(videoKey(Channel), set.get()), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return feed.frameRates(Channel).size() == 2; }));
+    EXPECT_EQ(received(TarnFrameType::FrameRate, first),
+              QList<QByteArray> {ints({Channel, 6, 0, 0})});
+    EXPECT_EQ(received(TarnFrameType::FrameRate, second),
+              QList<QByteArray> {ints({Channel, 0, 0, 0})});
+}
+
+TEST_F(DirectStreamTest, ClosesTheDelayAfterTheLastViewerUnlessOneComesBack)
+{
+    create();
+    watch(0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() >= 1; }));
+    const int accepted = sim.acceptedCount();
+    const int id = session(false);
+
+    // Back within the delay: the same connection, sending switched off and on.
+    unwatch(0);
+    ASSERT_TRUE(
+        kivtest::waitUntil([&] { return received(TarnFrameType::SendingSwitch, id).size() == 2; }));
+    watch(0);
+    ASSERT_TRUE(
+        kivtest::waitUntil([&] { return received(TarnFrameType::SendingSwitch, id).size() == 3; }));
+    EXPECT_EQ(received(TarnFrameType::SendingSwitch, id),
+              (QList<QByteArray> {ints({1}), ints({0}), ints({1})}));
+    const int before = frames[0]->frames();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() > before + 2; }));
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_EQ(received(TarnFrameType::Login, id).size(), 1);
+
+    // Gone for good: the socket stays for the delay (1 s), then closes.
+    unwatch(0);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !hasSocket(0); }, 5000));
+    EXPECT_GE(timer.elapsed(), 900);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Media) == 0; }));
+    EXPECT_EQ(status(0), QStringLiteral("Closed"));
+
+    // The next viewer connects anew.
+    watch(0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return session(false) >= 0; }));
+    EXPECT_EQ(sim.acceptedCount(), accepted + 1);
+}
+
+TEST_F(DirectStreamTest, ReconnectsWhenTheRecorderDroppedTheStream)
+{
+    create();
+    watch(0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return session(false) >= 0; }));
+    const int accepted = sim.acceptedCount();
+    sim.closeRole(TarnSimRole::Media);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return status(0) == QStringLiteral("End of file"); }));
+
+    // The connection's next refresh (here: a new viewer) opens a new socket.
+    onNetwork([&] { connection->directStream(Channel, 0)->open(); });
+    ASSERT_TRUE(kivtest::waitUntil([&] { return session(false) >= 0; }));
+    EXPECT_EQ(sim.acceptedCount(), accepted + 1);
+}
+
+TEST_F(DirectStreamTest, RelayAddressLogsInWithTheRelayRecordAtTheBasePort)
+{
+    create(QStringLiteral("@127.0.0.1@DVR-7@5"));
+    watch(1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return session(true) >= 0; }));
+    for (const TarnSimSessionInfo &info : sim.sessions()) {
+        if (info.role != TarnSimRole::Media)
+            continue;
+        EXPECT_EQ(info.port, 0);
+        EXPECT_TRUE(info.relay);
+        EXPECT_EQ(info.relayName, QStringLiteral("DVR-7"));
+        EXPECT_EQ(info.relayNumber, 5u);
+        EXPECT_EQ(info.flag, 0xC0);
+    }
+}
+
+TEST(QTarnVideoDirectStream, FrameRateSteps)
+{
+    const int expected[] = {25, 12, 6, 3, 0, 0};
+    const int steps[] = {0, 1, 2, 3, 9, -1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(QTarnVideoDirectStream::framesPerSecond(steps[i]), expected[i]) << steps[i];
+}

@@ -1,0 +1,875 @@
+#include "tools/tarnsim/tarnsim.h"
+
+#include "plugins/tarn/tarnrecord.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <QtCore/QtEndian>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr int HeaderSize = 8;
+// Frames larger than this end the connection (a broken client).
+constexpr int MaxBody = 64 * 1024 * 1024;
+constexpr int MaxRecordedFrames = 100000;
+constexpr int DefaultServerStatePeriodMs = 100;
+
+struct Config
+{
+    std::optional<QPair<QString, QString>> user;
+    qint32 loginResult = 0;
+    bool answerLogins = true;
+    qint32 replyCode = 0;
+    QString recorderName;
+    quint32 liveCameras = 0;
+    quint32 archiveCameras = 0;
+    quint32 audio = 0;
+    quint32 inputs = 0;
+    quint32 outputs = 0;
+    QMap<int, QPair<QString, quint8>> cameras;
+    QMap<int, QString> inputNames;
+    QMap<int, QString> outputNames;
+    QMap<int, QString> audioNames;
+    quint32 inputStates = 0;
+    quint32 outputStates = 0;
+    quint32 wordA = 0;
+    quint32 wordB = 0;
+    int serverStatePeriodMs = DefaultServerStatePeriodMs;
+    int keepAlivePeriodMs = 0;
+};
+
+bool inRange(int index)
+{
+    return index >= 0 && index < TarnProtocol::ChannelCount;
+}
+
+} // namespace
+
+struct TarnSim::Private
+{
+    class Session;
+
+    asio::io_context io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::optional<tcp::acceptor> acceptor0;
+    std::optional<tcp::acceptor> acceptor1;
+    asio::steady_timer serverStateTimer{io};
+    asio::steady_timer keepAliveTimer{io};
+    std::thread thread;
+    quint16 port = 0;
+    QList<TarnSimExtension *> extensions;
+
+    // Guards everything below; never held while calling an extension.
+    mutable QMutex lock;
+    Config config;
+    QList<TarnSimFrame> frames;
+    std::map<int, std::shared_ptr<Session>> sessions; // touched on the thread only
+    std::map<int, TarnSimSessionInfo> infos;
+    int nextId = 1;
+    int accepted = 0;
+
+    void accept(tcp::acceptor &acceptor, int portIndex);
+    void handleFrame(const std::shared_ptr<Session> &session, int type, const QByteArray &body);
+    void handleLogin(const std::shared_ptr<Session> &session, int type, const QByteArray &body);
+    void answerObjectRequest(const std::shared_ptr<Session> &session, const QByteArray &body);
+    void closed(Session *session);
+    void forEach(TarnSimRole role, const std::function<void(Session &)> &work);
+    void armServerState();
+    void armKeepAlive();
+    TarnSimSessionInfo info(int id) const
+    {
+        QMutexLocker locker(&lock);
+        auto it = infos.find(id);
+        return it == infos.end() ? TarnSimSessionInfo{} : it->second;
+    }
+    void updateInfo(int id, const std::function<void(TarnSimSessionInfo &)> &change)
+    {
+        QMutexLocker locker(&lock);
+        auto it = infos.find(id);
+        if (it != infos.end())
+            change(it->second);
+    }
+};
+
+class TarnSim::Private::Session final : public TarnSimSession,
+                                       public std::enable_shared_from_this<Session>
+{
+public:
+    Session(Private *owner, tcp::socket socket, int id, int port)
+        : m_owner(owner), m_socket(std::move(socket)), m_id(id), m_port(port)
+    {}
+
+    int id() const override { return m_id; }
+    int port() const override { return m_port; }
+    TarnSimRole role() const override { return m_owner->info(m_id).role; }
+    bool isLoggedIn() const override { return m_owner->info(m_id).loggedIn; }
+
+    void send(int type, const QByteArray &body) override
+    {
+        if (!m_socket.is_open())
+            return;
+        QByteArray frame(HeaderSize, '\0');
+        qToLittleEndian<qint32>(type, frame.data());
+        qToLittleEndian<qint32>(qint32(body.size()), frame.data() + 4);
+        frame += body;
+        const bool idle = m_queue.empty();
+        m_queue.push_back(std::move(frame));
+        if (idle)
+            writeNext();
+    }
+
+    void close() override
+    {
+        if (!m_socket.is_open())
+            return;
+        boost::system::error_code ignored;
+        m_socket.shutdown(tcp::socket::shutdown_both, ignored);
+        m_socket.close(ignored);
+    }
+
+    void start() { readHeader(); }
+
+private:
+    void readHeader()
+    {
+        auto self = shared_from_this();
+        asio::async_read(m_socket, asio::buffer(m_header),
+                         [self](const boost::system::error_code &error, std::size_t) {
+                             if (error)
+                                 return self->end();
+                             const qint32 type = qFromLittleEndian<qint32>(self->m_header.data());
+                             const qint32 length =
+                                 qFromLittleEndian<qint32>(self->m_header.data() + 4);
+                             if (length < 0 || length > MaxBody)
+                                 return self->end();
+                             self->readBody(type, length);
+                         });
+    }
+
+    void readBody(int type, int length)
+    {
+        m_body = QByteArray(length, '\0');
+        auto self = shared_from_this();
+        asio::async_read(m_socket, asio::buffer(m_body.data(), size_t(length)),
+                         [self, type](const boost::system::error_code &error, std::size_t) {
+                             if (error)
+                                 return self->end();
+                             self->m_owner->handleFrame(self, type, self->m_body);
+                             if (self->m_socket.is_open())
+                                 self->readHeader();
+                             else
+                                 self->end();
+                         });
+    }
+
+    void writeNext()
+    {
+        auto self = shared_from_this();
+        asio::async_write(m_socket, asio::buffer(m_queue.front().constData(),
+                                                 size_t(m_queue.front().size())),
+                          [self](const boost::system::error_code &error, std::size_t) {
+                              if (error) {
+                                  self->m_queue.clear();
+                                  return;
+                              }
+                              self->m_queue.pop_front();
+                              if (!self->m_queue.empty())
+                                  self->writeNext();
+                          });
+    }
+
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        close();
+        m_owner->closed(this);
+    }
+
+    Private *const m_owner;
+    tcp::socket m_socket;
+    const int m_id;
+    const int m_port;
+    std::array<char, HeaderSize> m_header{};
+    QByteArray m_body;
+    std::deque<QByteArray> m_queue;
+    bool m_ended = false;
+};
+
+void TarnSim::Private::accept(tcp::acceptor &acceptor, int portIndex)
+{
+    acceptor.async_accept([this, &acceptor, portIndex](const boost::system::error_code &error,
+                                                       tcp::socket socket) {
+        if (error)
+            return; // closed by stop
+        socket.set_option(tcp::no_delay(true));
+        std::shared_ptr<Session> session;
+        {
+            QMutexLocker locker(&lock);
+            const int id = nextId++;
+            ++accepted;
+            session = std::make_shared<Session>(this, std::move(socket), id, portIndex);
+            sessions[id] = session;
+            TarnSimSessionInfo info;
+            info.id = id;
+            info.port = portIndex;
+            infos[id] = info;
+        }
+        session->start();
+        accept(acceptor, portIndex);
+    });
+}
+
+void TarnSim::Private::closed(Session *session)
+{
+    for (TarnSimExtension *extension : extensions)
+        extension->onClosed(*session);
+    QMutexLocker locker(&lock);
+    infos.erase(session->id());
+    sessions.erase(session->id()); // may destroy the session: nothing of it is used afterwards
+}
+
+void TarnSim::Private::forEach(TarnSimRole role, const std::function<void(Session &)> &work)
+{
+    QList<std::shared_ptr<Session>> matching;
+    {
+        QMutexLocker locker(&lock);
+        for (const auto &[id, session] : sessions) {
+            auto it = infos.find(id);
+            if (it != infos.end() && it->second.role == role)
+                matching.append(session);
+        }
+    }
+    for (const auto &session : matching)
+        work(*session);
+}
+
+void TarnSim::Private::handleFrame(const std::shared_ptr<Session> &session, int type,
+                                   const QByteArray &body)
+{
+    const TarnSimSessionInfo before = info(session->id());
+    const char *data = body.constData();
+    const int length = int(body.size());
+    switch (type) {
+    case TarnFrameType::RelayLogin:
+    case TarnFrameType::Login:
+    case TarnFrameType::Login2:
+        handleLogin(session, type, body);
+        break;
+    case TarnFrameType::ObjectRequest:
+        if (before.loggedIn)
+            answerObjectRequest(session, body);
+        break;
+    case TarnFrameType::SendingSwitch:
+        updateInfo(session->id(), [&](TarnSimSessionInfo &info) {
+            info.sending = TarnProtocol::intAt(data, length, 0) != 0;
+        });
+        break;
+    case TarnFrameType::ChannelMask:
+        updateInfo(session->id(), [&](TarnSimSessionInfo &info) {
+            info.channelMask = quint32(TarnProtocol::intAt(data, length, 0));
+        });
+        break;
+    case TarnFrameType::OutputSwitch: {
+        const TarnOutputRecord record = TarnOutputRecord::fromBody(data, length);
+        if (before.loggedIn && inRange(record.index)) {
+            // The recorder switches the output and reports the new state.
+            const bool on = record.state != 0;
+            {
+                QMutexLocker locker(&lock);
+                if (on)
+                    config.outputStates |= 1u << record.index;
+                else
+                    config.outputStates &= ~(1u << record.index);
+            }
+            const QByteArray event = TarnEventRecord{on ? TarnEventRecord::OutputOn
+                                                        : TarnEventRecord::OutputOff,
+                                                     record.index}
+                                         .toBody();
+            forEach(TarnSimRole::Command1,
+                    [&](Session &s) { s.send(TarnFrameType::Event, event); });
+        }
+        break;
+    }
+    case TarnFrameType::AfterLogin36:
+    case TarnFrameType::AudioMask:
+    case TarnFrameType::AfterLogin41:
+    case TarnFrameType::AfterLogin1020:
+        if (before.role == TarnSimRole::Second)
+            updateInfo(session->id(),
+                       [](TarnSimSessionInfo &info) { info.role = TarnSimRole::Command1; });
+        break;
+    default:
+        break;
+    }
+    // Recorded with the role the frame gave the session (a login its new role).
+    {
+        QMutexLocker locker(&lock);
+        if (frames.size() >= MaxRecordedFrames)
+            frames.removeFirst();
+        auto it = infos.find(session->id());
+        frames.append({session->id(), it == infos.end() ? before.role : it->second.role, type,
+                       body});
+    }
+    for (TarnSimExtension *extension : extensions)
+        extension->onFrame(*session, type, body);
+}
+
+void TarnSim::Private::handleLogin(const std::shared_ptr<Session> &session, int type,
+                                   const QByteArray &body)
+{
+    const char *data = body.constData();
+    const int length = int(body.size());
+    TarnSimRole role = TarnSimRole::Unknown;
+    QString login;
+    QString password;
+    QString relayName;
+    quint32 relayNumber = 0;
+    quint8 flag = 0;
+    const bool relay = type == TarnFrameType::RelayLogin;
+    if (relay) {
+        const TarnRelayLoginRecord record = TarnRelayLoginRecord::fromBody(data, length);
+        login = record.login;
+        password = record.password;
+        relayName = record.name;
+        relayNumber = record.number;
+        flag = record.flag;
+        if (flag == TarnLoginRecord::FlagCommandSocket)
+            role = TarnSimRole::Command0;
+        else if (flag == TarnLoginRecord::FlagMedia)
+            role = TarnSimRole::Media;
+        else
+            role = TarnSimRole::Second;
+    } else {
+        const TarnLoginRecord record = TarnLoginRecord::fromBody(data, length);
+        login = record.login;
+        password = record.password;
+        if (type == TarnFrameType::Login) {
+            flag = record.flag;
+            role = flag == TarnLoginRecord::FlagCommandSocket ? TarnSimRole::Command0
+                                                              : TarnSimRole::Media;
+        } else {
+            role = TarnSimRole::Second;
+        }
+    }
+
+    TarnLoginReply reply;
+    bool answer = true;
+    {
+        QMutexLocker locker(&lock);
+        answer = config.answerLogins;
+        const bool accepted = !config.user
+            || (config.user->first == login && config.user->second == password);
+        reply.result = accepted ? config.loginResult : TarnLoginReply::AccessDenied;
+        reply.liveCameraMask = config.liveCameras;
+        reply.archiveCameraMask = config.archiveCameras;
+        reply.inputMask = config.inputs;
+        reply.outputMask = config.outputs;
+        reply.audioMask = config.audio;
+        reply.replyCode = config.replyCode;
+        reply.recorderName = config.recorderName;
+        auto it = infos.find(session->id());
+        if (it != infos.end()) {
+            TarnSimSessionInfo &info = it->second;
+            info.role = role;
+            info.relay = relay;
+            info.login = login;
+            info.relayName = relayName;
+            info.relayNumber = relayNumber;
+            info.flag = flag;
+            info.loggedIn = reply.result == TarnLoginReply::Connected;
+        }
+    }
+    if (!answer)
+        return;
+    const int replyType = role == TarnSimRole::Second ? TarnFrameType::LoginReply2
+                                                      : TarnFrameType::LoginReply;
+    session->send(replyType, reply.toBody());
+}
+
+void TarnSim::Private::answerObjectRequest(const std::shared_ptr<Session> &session,
+                                           const QByteArray &body)
+{
+    const TarnObjectRequest request =
+        TarnObjectRequest::fromBody(body.constData(), int(body.size()));
+    const int index = request.index;
+    if (!inRange(index))
+        return;
+    QMutexLocker locker(&lock);
+    const Config c = config;
+    locker.unlock();
+    const quint32 bit = 1u << index;
+    switch (request.kind) {
+    case TarnObjectRequest::Camera:
+        if ((c.liveCameras | c.archiveCameras) & bit) {
+            const auto camera = c.cameras.value(index);
+            session->send(TarnFrameType::CameraRecord,
+                          TarnCameraRecord{quint8(index), camera.second, camera.first}.toBody());
+        }
+        break;
+    case TarnObjectRequest::Input:
+        if (c.inputs & bit)
+            session->send(TarnFrameType::InputName,
+                          TarnNameRecord{quint8(index), c.inputNames.value(index)}.toBody());
+        break;
+    case TarnObjectRequest::Output:
+        if (c.outputs & bit)
+            session->send(TarnFrameType::OutputName,
+                          TarnNameRecord{quint8(index), c.outputNames.value(index)}.toBody());
+        break;
+    case TarnObjectRequest::Audio:
+        if (c.audio & bit)
+            session->send(TarnFrameType::AudioName,
+                          TarnAudioNameRecord{index, c.audioNames.value(index)}.toBody());
+        break;
+    case TarnObjectRequest::AfterLogin:
+        session->send(TarnFrameType::StateMasks,
+                      TarnStateMasks{c.inputStates, c.outputStates}.toBody());
+        break;
+    default:
+        break;
+    }
+}
+
+void TarnSim::Private::armServerState()
+{
+    int period;
+    {
+        QMutexLocker locker(&lock);
+        period = config.serverStatePeriodMs;
+    }
+    serverStateTimer.cancel();
+    if (period <= 0)
+        return;
+    serverStateTimer.expires_after(std::chrono::milliseconds(period));
+    serverStateTimer.async_wait([this](const boost::system::error_code &error) {
+        if (error)
+            return;
+        QByteArray body;
+        {
+            QMutexLocker locker(&lock);
+            body = TarnServerState{config.wordA, config.wordB}.toBody();
+        }
+        forEach(TarnSimRole::Command1, [&](Session &s) {
+            if (s.isLoggedIn())
+                s.send(TarnFrameType::ServerState, body);
+        });
+        armServerState();
+    });
+}
+
+void TarnSim::Private::armKeepAlive()
+{
+    int period;
+    {
+        QMutexLocker locker(&lock);
+        period = config.keepAlivePeriodMs;
+    }
+    keepAliveTimer.cancel();
+    if (period <= 0)
+        return;
+    keepAliveTimer.expires_after(std::chrono::milliseconds(period));
+    keepAliveTimer.async_wait([this](const boost::system::error_code &error) {
+        if (error)
+            return;
+        forEach(TarnSimRole::Command0, [](Session &s) {
+            if (s.isLoggedIn())
+                s.send(TarnFrameType::KeepAlive, TarnProtocol::intBody({0}));
+        });
+        armKeepAlive();
+    });
+}
+
+// ---- TarnSim ----
+
+TarnSim::TarnSim() : d(std::make_unique<Private>()) {}
+
+TarnSim::~TarnSim()
+{
+    stop();
+}
+
+bool TarnSim::start()
+{
+    if (d->thread.joinable())
+        return true;
+    const auto loopback = asio::ip::make_address("127.0.0.1");
+    // Two neighbouring ports are needed: take one from the system and try the
+    // one above it, a few times.
+    for (int attempt = 0; attempt < 50 && !d->acceptor1; ++attempt) {
+        boost::system::error_code error;
+        tcp::acceptor first(d->io);
+        first.open(tcp::v4(), error);
+        if (!error)
+            first.bind(tcp::endpoint(loopback, 0), error);
+        if (error)
+            return false;
+        const quint16 base = first.local_endpoint().port();
+        if (base == 65535)
+            continue;
+        tcp::acceptor second(d->io);
+        second.open(tcp::v4(), error);
+        if (!error)
+            second.bind(tcp::endpoint(loopback, quint16(base + 1)), error);
+        if (error)
+            continue;
+        first.listen(asio::socket_base::max_listen_connections, error);
+        if (!error)
+            second.listen(asio::socket_base::max_listen_connections, error);
+        if (error)
+            continue;
+        d->port = base;
+        d->acceptor0.emplace(std::move(first));
+        d->acceptor1.emplace(std::move(second));
+    }
+    if (!d->acceptor1)
+        return false;
+    d->accept(*d->acceptor0, 0);
+    d->accept(*d->acceptor1, 1);
+    d->armServerState();
+    d->armKeepAlive();
+    d->work.emplace(d->io.get_executor());
+    d->thread = std::thread([this] { d->io.run(); });
+    return true;
+}
+
+void TarnSim::stop()
+{
+    if (!d->thread.joinable())
+        return;
+    asio::post(d->io, [this] {
+        boost::system::error_code ignored;
+        d->serverStateTimer.cancel();
+        d->keepAliveTimer.cancel();
+        if (d->acceptor0)
+            d->acceptor0->close(ignored);
+        if (d->acceptor1)
+            d->acceptor1->close(ignored);
+        std::map<int, std::shared_ptr<Private::Session>> sessions;
+        {
+            QMutexLocker locker(&d->lock);
+            sessions = d->sessions;
+        }
+        for (auto &[id, session] : sessions)
+            session->close();
+        d->work.reset();
+    });
+    d->thread.join();
+    QMutexLocker locker(&d->lock);
+    d->sessions.clear();
+    d->infos.clear();
+}
+
+quint16 TarnSim::port() const
+{
+    return d->port;
+}
+
+void TarnSim::addExtension(TarnSimExtension *extension)
+{
+    if (extension && !d->thread.joinable())
+        d->extensions.append(extension);
+}
+
+void TarnSim::setUser(const QString &login, const QString &password)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.user = qMakePair(login, password);
+}
+
+void TarnSim::setLoginResult(qint32 result)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.loginResult = result;
+}
+
+void TarnSim::setAnswerLogins(bool answer)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.answerLogins = answer;
+}
+
+void TarnSim::setReplyCode(qint32 code)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.replyCode = code;
+}
+
+void TarnSim::setRecorderName(const QString &name)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.recorderName = name;
+}
+
+void TarnSim::setCameraMasks(quint32 live, quint32 archive)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.liveCameras = live;
+    d->config.archiveCameras = archive;
+}
+
+void TarnSim::setCamera(int channel, const QString &name, quint8 flags)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.cameras[channel] = qMakePair(name, flags);
+}
+
+void TarnSim::setObjectMasks(quint32 audio, quint32 inputs, quint32 outputs)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.audio = audio;
+    d->config.inputs = inputs;
+    d->config.outputs = outputs;
+}
+
+void TarnSim::setInputName(int index, const QString &name)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.inputNames[index] = name;
+}
+
+void TarnSim::setOutputName(int index, const QString &name)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.outputNames[index] = name;
+}
+
+void TarnSim::setAudioName(int index, const QString &name)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.audioNames[index] = name;
+}
+
+void TarnSim::setServerStatePeriod(int ms)
+{
+    {
+        QMutexLocker locker(&d->lock);
+        d->config.serverStatePeriodMs = ms;
+    }
+    if (d->thread.joinable())
+        asio::post(d->io, [this] { d->armServerState(); });
+}
+
+void TarnSim::setServerStateWords(quint32 wordA, quint32 wordB)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.wordA = wordA;
+    d->config.wordB = wordB;
+}
+
+void TarnSim::setKeepAlivePeriod(int ms)
+{
+    {
+        QMutexLocker locker(&d->lock);
+        d->config.keepAlivePeriodMs = ms;
+    }
+    if (d->thread.joinable())
+        asio::post(d->io, [this] { d->armKeepAlive(); });
+}
+
+void TarnSim::setInputState(int index, bool active)
+{
+    if (!inRange(index))
+        return;
+    {
+        QMutexLocker locker(&d->lock);
+        if (active)
+            d->config.inputStates |= 1u << index;
+        else
+            d->config.inputStates &= ~(1u << index);
+    }
+    sendToRole(TarnSimRole::Command1, TarnFrameType::Event,
+               TarnEventRecord{active ? TarnEventRecord::InputOn : TarnEventRecord::InputOff,
+                               index}
+                   .toBody());
+}
+
+void TarnSim::setOutputState(int index, bool on)
+{
+    if (!inRange(index))
+        return;
+    {
+        QMutexLocker locker(&d->lock);
+        if (on)
+            d->config.outputStates |= 1u << index;
+        else
+            d->config.outputStates &= ~(1u << index);
+    }
+    sendToRole(TarnSimRole::Command1, TarnFrameType::Event,
+               TarnEventRecord{on ? TarnEventRecord::OutputOn : TarnEventRecord::OutputOff, index}
+                   .toBody());
+}
+
+quint32 TarnSim::inputStates() const
+{
+    QMutexLocker locker(&d->lock);
+    return d->config.inputStates;
+}
+
+quint32 TarnSim::outputStates() const
+{
+    QMutexLocker locker(&d->lock);
+    return d->config.outputStates;
+}
+
+void TarnSim::sendStateMasks()
+{
+    QByteArray body;
+    {
+        QMutexLocker locker(&d->lock);
+        body = TarnStateMasks{d->config.inputStates, d->config.outputStates}.toBody();
+    }
+    sendToRole(TarnSimRole::Command0, TarnFrameType::StateMasks, body);
+}
+
+void TarnSim::sendStatusText(const QString &text)
+{
+    sendToRole(TarnSimRole::Command0, TarnFrameType::StatusText, TarnStatusText{text}.toBody());
+}
+
+void TarnSim::sendLiveFrame(const TarnFrameHeader &header, const QByteArray &payload)
+{
+    const QByteArray body = header.toBytes() + payload;
+    const int channel = header.channel;
+    post([this, body, channel] {
+        d->forEach(TarnSimRole::Command0, [&](Private::Session &s) {
+            const TarnSimSessionInfo info = d->info(s.id());
+            const bool wanted = !inRange(channel) || (info.channelMask >> channel) & 1u;
+            if (info.loggedIn && info.sending && wanted)
+                s.send(TarnFrameType::MediaFrame, body);
+        });
+    });
+}
+
+void TarnSim::sendLivePicture(int channel, int format, int width, int height,
+                              const QByteArray &coded, bool key, qint64 recorderTime,
+                              const QStringList &metadata)
+{
+    const QByteArray meta = metadata.isEmpty() ? QByteArray() : TarnMetadata::scramble(metadata);
+    const QByteArray payload = TarnMediaPart::build(format, width, height, 0, coded) + meta;
+    TarnFrameHeader header;
+    header.time = recorderTime;
+    header.channel = quint8(channel);
+    header.flags = key ? TarnFrameHeader::FlagKey1 : 0;
+    header.metaLength = int(meta.size());
+    header.payloadLength = int(payload.size());
+    sendLiveFrame(header, payload);
+}
+
+void TarnSim::sendToRole(TarnSimRole role, int type, const QByteArray &body)
+{
+    post([this, role, type, body] {
+        d->forEach(role, [&](Private::Session &s) { s.send(type, body); });
+    });
+}
+
+void TarnSim::sendTo(int sessionId, int type, const QByteArray &body)
+{
+    post([this, sessionId, type, body] {
+        std::shared_ptr<Private::Session> session;
+        {
+            QMutexLocker locker(&d->lock);
+            auto it = d->sessions.find(sessionId);
+            if (it != d->sessions.end())
+                session = it->second;
+        }
+        if (session)
+            session->send(type, body);
+    });
+}
+
+void TarnSim::closeRole(TarnSimRole role)
+{
+    post([this, role] { d->forEach(role, [](Private::Session &s) { s.close(); }); });
+}
+
+void TarnSim::post(std::function<void()> work)
+{
+    if (d->thread.joinable() && work)
+        asio::post(d->io, std::move(work));
+}
+
+QList<TarnSimFrame> TarnSim::frames(int type) const
+{
+    QMutexLocker locker(&d->lock);
+    if (type < 0)
+        return d->frames;
+    QList<TarnSimFrame> out;
+    for (const TarnSimFrame &frame : d->frames) {
+        if (frame.type == type)
+            out.append(frame);
+    }
+    return out;
+}
+
+int TarnSim::frameCount(int type, TarnSimRole role) const
+{
+    QMutexLocker locker(&d->lock);
+    int count = 0;
+    for (const TarnSimFrame &frame : d->frames) {
+        if (frame.type == type && frame.role == role)
+            ++count;
+    }
+    return count;
+}
+
+QByteArray TarnSim::lastBody(int type, TarnSimRole role) const
+{
+    QMutexLocker locker(&d->lock);
+    for (auto it = d->frames.crbegin(); it != d->frames.crend(); ++it) {
+        if (it->type == type && it->role == role)
+            return it->body;
+    }
+    return {};
+}
+
+void TarnSim::clearFrames()
+{
+    QMutexLocker locker(&d->lock);
+    d->frames.clear();
+}
+
+QList<TarnSimSessionInfo> TarnSim::sessions() const
+{
+    QMutexLocker locker(&d->lock);
+    QList<TarnSimSessionInfo> out;
+    for (const auto &[id, info] : d->infos)
+        out.append(info);
+    return out;
+}
+
+int TarnSim::sessionCount(TarnSimRole role) const
+{
+    QMutexLocker locker(&d->lock);
+    int count = 0;
+    for (const auto &[id, info] : d->infos) {
+        if (info.role == role)
+            ++count;
+    }
+    return count;
+}
+
+int TarnSim::acceptedCount() const
+{
+    QMutexLocker locker(&d->lock);
+    return d->accepted;
+}

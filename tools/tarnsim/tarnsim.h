@@ -1,0 +1,158 @@
+#pragma once
+
+// A simulated TARN recorder for tests: listens on 127.0.0.1 at a base port
+// and the port above it and speaks the recorder's side of the protocol:
+// logins (plain and relay), the answers to them, object requests, keep-alive
+// and server-state frames, input and output states, live media frames, and
+// whatever extensions add (archive, map, export, direct streams).
+//
+// Threading: the simulator runs its own thread with its own event loop.
+// Every public operation is safe from any thread; the ones that send post the
+// work to the simulator's thread and return at once. Extensions are called on
+// the simulator's thread.
+
+#include "plugins/tarn/tarnprotocol.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+// What a connection to the simulator turned out to be, by its login.
+enum class TarnSimRole {
+    Unknown, // not logged in yet
+    Command0, // frame 3 with flag 0x42 (or relay number 1, flag 0x42): socket 0
+    Media, // frame 3 with flag 0xC0 (or relay flag 0xC0): direct stream, map, panorama
+    Second, // frame 20 (or relay flag 0): socket 1, archive playback or export
+    Command1, // a Second that sent what only socket 1 sends (frames 36, 39, 41, 1020)
+};
+
+// A received frame.
+struct TarnSimFrame
+{
+    int session = 0;
+    TarnSimRole role = TarnSimRole::Unknown;
+    int type = 0;
+    QByteArray body;
+};
+
+// A snapshot of one open connection.
+struct TarnSimSessionInfo
+{
+    int id = 0;
+    int port = 0; // 0 the base port, 1 the port above
+    TarnSimRole role = TarnSimRole::Unknown;
+    bool loggedIn = false; // answered with result 0
+    bool relay = false; // logged in with the relay record
+    QString login;
+    QString relayName;
+    quint32 relayNumber = 0;
+    quint8 flag = 0;
+    bool sending = false; // frame 11 with 1
+    quint32 channelMask = 0; // frame 13
+};
+
+// One connection, as extensions see it on the simulator's thread.
+class TarnSimSession
+{
+public:
+    virtual ~TarnSimSession() = default;
+    virtual int id() const = 0;
+    virtual int port() const = 0;
+    virtual TarnSimRole role() const = 0;
+    virtual bool isLoggedIn() const = 0;
+    virtual void send(int type, const QByteArray &body) = 0;
+    virtual void close() = 0;
+};
+
+// Adds behaviour to the simulator (archive, map, export ...). Not owned.
+class TarnSimExtension
+{
+public:
+    virtual ~TarnSimExtension() = default;
+    // Every received frame, after the simulator's own handling.
+    virtual void onFrame(TarnSimSession &session, int type, const QByteArray &body) = 0;
+    // The connection ended.
+    virtual void onClosed(TarnSimSession &) {}
+};
+
+class TarnSim
+{
+public:
+    TarnSim();
+    ~TarnSim();
+    TarnSim(const TarnSim &) = delete;
+    TarnSim &operator=(const TarnSim &) = delete;
+
+    // Listens on the base port (chosen by the system) and the port above it.
+    bool start();
+    // Closes every connection and the listeners; joins the thread.
+    void stop();
+    quint16 port() const;
+
+    // Extensions must be added before start and outlive the simulator's stop.
+    void addExtension(TarnSimExtension *extension);
+
+    // ---- what the recorder answers (takes effect for later frames) ----
+    // With a user set, other credentials get result 1 ("Access denied").
+    void setUser(const QString &login, const QString &password);
+    // The result for accepted credentials (default 0).
+    void setLoginResult(qint32 result);
+    // When off, logins get no answer at all.
+    void setAnswerLogins(bool answer);
+    void setReplyCode(qint32 code);
+    void setRecorderName(const QString &name);
+    void setCameraMasks(quint32 live, quint32 archive);
+    void setCamera(int channel, const QString &name, quint8 flags = 0);
+    void setObjectMasks(quint32 audio, quint32 inputs, quint32 outputs);
+    void setInputName(int index, const QString &name);
+    void setOutputName(int index, const QString &name);
+    void setAudioName(int index, const QString &name);
+    // Frame 43 to every socket 1 every `ms` (0: never; default 100).
+    void setServerStatePeriod(int ms);
+    void setServerStateWords(quint32 wordA, quint32 wordB);
+    // Frame 10 to every socket 0 every `ms` (0: never; default 0).
+    void setKeepAlivePeriod(int ms);
+
+    // ---- actions ----
+    // Changes an input's or output's state and reports it on every socket 1
+    // (frame 10); a switch request (frame 22) does the same for outputs.
+    void setInputState(int index, bool active);
+    void setOutputState(int index, bool on);
+    quint32 inputStates() const;
+    quint32 outputStates() const;
+    // Frame 7 with the current states to every socket 0.
+    void sendStateMasks();
+    void sendStatusText(const QString &text);
+    // Frame 14 to every logged-in socket 0 that asked for the channel
+    // (frame 13) and switched sending on (frame 11).
+    void sendLiveFrame(const TarnFrameHeader &header, const QByteArray &payload);
+    // A coded picture as a live frame: the media part, then the metadata.
+    void sendLivePicture(int channel, int format, int width, int height, const QByteArray &coded,
+                         bool key, qint64 recorderTime, const QStringList &metadata = {});
+    // A raw frame to every session of a role, or to one session.
+    void sendToRole(TarnSimRole role, int type, const QByteArray &body);
+    void sendTo(int sessionId, int type, const QByteArray &body);
+    // Ends the connections of a role (the peer sees the end of the stream).
+    void closeRole(TarnSimRole role);
+    // Runs `work` on the simulator's thread.
+    void post(std::function<void()> work);
+
+    // ---- what happened ----
+    QList<TarnSimFrame> frames(int type = -1) const;
+    int frameCount(int type, TarnSimRole role) const;
+    // The body of the last frame of that type from that role; empty when none.
+    QByteArray lastBody(int type, TarnSimRole role) const;
+    void clearFrames();
+    QList<TarnSimSessionInfo> sessions() const;
+    int sessionCount(TarnSimRole role) const;
+    // Connections accepted since start (ended ones included).
+    int acceptedCount() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

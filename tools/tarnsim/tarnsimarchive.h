@@ -1,0 +1,101 @@
+#pragma once
+
+// The recorder's archive for the simulated recorder: a list of recorded
+// frames that the archive connections play. Add it to a TarnSim as an
+// extension before the simulator starts.
+//
+// Served frames:
+// - on sessions that logged in with frame 20 (or the relay record with flag 0):
+//   26 -> 27 (the recorded range), 1001 -> 1002 (the seek), 1003 -> that many
+//   1004 frames of the seek's channels from the seek's starting point on;
+// - on sessions that logged in with flag 0xC0: 16 -> 17 (the recording map of
+//   the asked range, 1500 cells).
+// Frames 1000, 15 and 1021 only appear in the simulator's frame record.
+//
+// A seek starts at the latest key frame of the seek's channels at or before the
+// seek time (the first frame after it when there is none), so a player sees
+// the frames up to the seek time first, as a recorder sends them.
+//
+// Threading: configuration calls are safe from any thread; the frames are
+// served on the simulator's thread.
+
+#include "tools/tarnsim/tarnsim.h"
+
+#include "plugins/tarn/tarnarchiveprotocol.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QStringList>
+
+#include <array>
+#include <map>
+#include <optional>
+
+class TarnSimArchive final : public TarnSimExtension
+{
+public:
+    struct Recording
+    {
+        int channel = 0;
+        qint64 timeMs = 0; // milliseconds since 1970 UTC
+        qint32 kind = 0; // TarnArchiveFrameHeader::Kind, 0 for a delta frame
+        QByteArray payload; // the media part followed by the metadata block
+        qint32 metaLength = 0;
+    };
+
+    TarnSimArchive() = default;
+
+    // A coded picture on `channel` at `timeMs` (key frames of kind 1).
+    void addPicture(int channel, qint64 timeMs, bool key, const QByteArray &coded = {},
+                    const QStringList &metadata = {}, int format = 5, int width = 320,
+                    int height = 240);
+    // A frame as given; recordings stay sorted by time (stable).
+    void addRecording(const Recording &recording);
+    void clearRecordings();
+
+    // The range of frame 27; without one, that of the recordings.
+    void setRange(qint64 beginMs, qint64 endMs);
+
+    // The recording map sent for every request: the decoded cells of the three
+    // arrays (bit i for channel i). Without one the map is made from the
+    // recordings: a channel's bit in array 1 for every cell that holds one of
+    // its frames.
+    void setMapCells(const QList<qint32> &cells1, const QList<qint32> &cells2,
+                     const QList<qint32> &cells3);
+    // The covered part of the range as a fraction 0..1 from its begin (default 1).
+    void setMapCoverage(double fraction);
+    // Replaces the flags word of the map reply (default bit 31 only).
+    void setMapFlags(quint32 flags);
+    // When off, requests get no answer (default on).
+    void setAnswerMaps(bool answer);
+    void setAnswerSeeks(bool answer);
+
+    // The cells the map is made of for a range (recordings or set cells).
+    QList<qint32> mapCells(int array, qint64 beginMs, qint64 endMs) const;
+
+    // TarnSimExtension
+    void onFrame(TarnSimSession &session, int type, const QByteArray &body) override;
+    void onClosed(TarnSimSession &session) override;
+
+private:
+    struct Cursor
+    {
+        qsizetype next = 0; // index into the recordings
+        quint32 mask = 0;
+    };
+
+    void onSeek(TarnSimSession &session, const QByteArray &body);
+    void onFrameRequest(TarnSimSession &session, const QByteArray &body);
+    void onMapRequest(TarnSimSession &session, const QByteArray &body);
+
+    mutable QMutex m_lock;
+    QList<Recording> m_recordings; // by time
+    std::optional<std::pair<qint64, qint64>> m_range;
+    std::optional<std::array<QList<qint32>, 3>> m_mapCells;
+    double m_coverage = 1.0;
+    quint32 m_mapFlags = TarnRecordingMap::FlagValid;
+    bool m_answerMaps = true;
+    bool m_answerSeeks = true;
+    std::map<int, Cursor> m_cursors; // by session id
+};
