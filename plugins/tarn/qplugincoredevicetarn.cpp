@@ -8,7 +8,7 @@
 
 QPluginCoreDeviceTarn::QPluginCoreDeviceTarn(const QString &ownerName)
     : m_name(QStringLiteral("Tarn")), m_ownerName(ownerName)
-{}
+{ }
 
 QPluginCoreDeviceTarn::~QPluginCoreDeviceTarn() = default;
 
@@ -50,13 +50,13 @@ bool QPluginCoreDeviceTarn::init(IfApp *app, const QString &folder)
     return true;
 }
 
-void QPluginCoreDeviceTarn::start() {}
+void QPluginCoreDeviceTarn::start() { }
 
-void QPluginCoreDeviceTarn::load() {}
+void QPluginCoreDeviceTarn::load() { }
 
-void QPluginCoreDeviceTarn::save() {}
+void QPluginCoreDeviceTarn::save() { }
 
-void QPluginCoreDeviceTarn::stop() {}
+void QPluginCoreDeviceTarn::stop() { }
 
 void QPluginCoreDeviceTarn::exit()
 {

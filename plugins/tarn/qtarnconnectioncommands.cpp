@@ -60,7 +60,7 @@ int positiveOption(IfApp *app, const char *key, double fallback)
         return defaultValue;
     bool ok = false;
     const int number = value.typeId() == QMetaType::QString ? value.toString().toInt(&ok)
-                                                             : qRound(value.toDouble(&ok));
+                                                            : qRound(value.toDouble(&ok));
     return ok && number > 0 ? number : defaultValue;
 }
 
@@ -250,10 +250,10 @@ void QTarnConnection::onPtzMove(int channel, IfPtzMoveMsg *msg)
         return;
     const auto *r = static_cast<const QPtzMove *>(msg->data());
     const CameraSettings &s = m_channels[channel].camera;
-    const double pan =
-        std::clamp(fromThousandths(r->panSpeed) * s.panCorrection / 100.0, -1.0, 1.0);
-    const double tilt =
-        std::clamp(fromThousandths(r->tiltSpeed) * s.tiltCorrection / 100.0, -1.0, 1.0);
+    const double pan
+        = std::clamp(fromThousandths(r->panSpeed) * s.panCorrection / 100.0, -1.0, 1.0);
+    const double tilt
+        = std::clamp(fromThousandths(r->tiltSpeed) * s.tiltCorrection / 100.0, -1.0, 1.0);
     qDebug() << "Pan speed:" << pan << "Tilt speed:" << tilt;
     sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzMove, {pan, tilt}));
 }
@@ -342,9 +342,9 @@ void QTarnConnection::onPtzCmd(int channel, IfPtzCmd *cmd)
         return;
     }
     const auto *r = static_cast<const QPtzRequest *>(cmd->request());
-    const double d[6] = {fromThousandths(r->param0), fromThousandths(r->param1),
-                         fromThousandths(r->param2), fromThousandths(r->param3),
-                         fromThousandths(r->param4), fromThousandths(r->param5)};
+    const double d[6]
+        = {fromThousandths(r->param0), fromThousandths(r->param1), fromThousandths(r->param2),
+           fromThousandths(r->param3), fromThousandths(r->param4), fromThousandths(r->param5)};
     qDebug() << "Dome cmd:" << d[0] << d[1] << d[2] << d[3] << d[4] << d[5];
     // The record has room for the low 16 bits of the type only.
     sendFrame(1, TarnFrameType::Ptz,
@@ -434,12 +434,12 @@ void QTarnConnection::onGetPtzPanorama(int channel, IfTarnGetPtzPanoramaCmd *cmd
     response->isFinished = panorama->isFinished();
     // One frame's share of the panorama; an option that is no positive
     // number falls back to its default rather than dividing by zero.
-    const int framesPerWidth = positiveOption(
-        m_app, QTarnPtzPanoramaCreatorObserver::FramesPerWidthOption,
-        QTarnPtzPanoramaCreatorObserver::DefaultFramesPerWidth);
-    const int framesPerHeight = positiveOption(
-        m_app, QTarnPtzPanoramaCreatorObserver::FramesPerHeightOption,
-        QTarnPtzPanoramaCreatorObserver::DefaultFramesPerHeight);
+    const int framesPerWidth
+        = positiveOption(m_app, QTarnPtzPanoramaCreatorObserver::FramesPerWidthOption,
+                         QTarnPtzPanoramaCreatorObserver::DefaultFramesPerWidth);
+    const int framesPerHeight
+        = positiveOption(m_app, QTarnPtzPanoramaCreatorObserver::FramesPerHeightOption,
+                         QTarnPtzPanoramaCreatorObserver::DefaultFramesPerHeight);
     response->verticalCorrection = int(0.5 / framesPerWidth * 1000);
     response->horizontalCorrection = int(0.5 / framesPerHeight * 1000);
     response->xMin = -1000;

@@ -20,13 +20,13 @@ QString makeId(qint64 number)
 bool sameServer(const QTarnServer &a, const QTarnServer &b)
 {
     return a.address == b.address && a.port == b.port && a.login == b.login
-           && a.password == b.password;
+        && a.password == b.password;
 }
 } // namespace
 
 QTarnConnectionManager::QTarnConnectionManager(IfApp *app, const QString &ownerName)
     : m_app(app), m_ownerName(ownerName)
-{}
+{ }
 
 QTarnConnectionManager::~QTarnConnectionManager()
 {

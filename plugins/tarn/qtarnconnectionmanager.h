@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/qifptr.h"
 #include "core/app/ifsettings.h"
+#include "core/app/qifptr.h"
 #include "core/network/ifnetworkmanager.h"
 #include "messages/qtarnmessages.h"
 

@@ -7,6 +7,8 @@
 #include "core/objects/qobjectproxyobserver.h"
 #include "plugins/tarn/qtarndeviceclientobserver.h"
 
+#include <utility>
+
 namespace {
 bool isServedType(const QString &name)
 {
@@ -24,12 +26,9 @@ QTarnDeviceClient::QTarnDeviceClient(IfApp *app, IfDeviceInfo *deviceInfo,
                                      const QString &recorderDeviceName,
                                      QTarnDeviceClientObserver *observer,
                                      IfTaskScheduler *scheduler)
-    : m_app(app),
-      m_scheduler(scheduler),
-      m_recorderDeviceName(recorderDeviceName),
-      m_deviceInfo(deviceInfo),
-      m_observer(observer)
-{}
+    : m_app(app), m_scheduler(scheduler), m_recorderDeviceName(recorderDeviceName),
+      m_deviceInfo(deviceInfo), m_observer(observer)
+{ }
 
 QTarnDeviceClient::~QTarnDeviceClient()
 {

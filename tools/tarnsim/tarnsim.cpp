@@ -69,6 +69,8 @@ struct TarnSim::Private
 
     asio::io_context io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    // Set by stop: a timer handler already queued must not re-arm, or the loop never ends.
+    bool stopping = false;
     std::optional<tcp::acceptor> acceptor0;
     std::optional<tcp::acceptor> acceptor1;
     asio::steady_timer serverStateTimer{io};
@@ -458,7 +460,7 @@ void TarnSim::Private::armServerState()
         period = config.serverStatePeriodMs;
     }
     serverStateTimer.cancel();
-    if (period <= 0)
+    if (period <= 0 || stopping)
         return;
     serverStateTimer.expires_after(std::chrono::milliseconds(period));
     serverStateTimer.async_wait([this](const boost::system::error_code &error) {
@@ -485,7 +487,7 @@ void TarnSim::Private::armKeepAlive()
         period = config.keepAlivePeriodMs;
     }
     keepAliveTimer.cancel();
-    if (period <= 0)
+    if (period <= 0 || stopping)
         return;
     keepAliveTimer.expires_after(std::chrono::milliseconds(period));
     keepAliveTimer.async_wait([this](const boost::system::error_code &error) {
@@ -558,6 +560,7 @@ void TarnSim::stop()
         return;
     asio::post(d->io, [this] {
         boost::system::error_code ignored;
+        d->stopping = true;
         d->serverStateTimer.cancel();
         d->keepAliveTimer.cancel();
         if (d->acceptor0)

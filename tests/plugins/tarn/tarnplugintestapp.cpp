@@ -26,10 +26,10 @@ struct Work
 TarnPluginTestApp::TarnPluginTestApp(const QString &folder, const QString &ownerName,
                                      const QStringList &extraArgs)
 {
-    const QStringList args = QStringList{QStringLiteral("kiv_tarn_tests"),
-                                         QStringLiteral("-log_path"), folder + QStringLiteral("/logs"),
-                                         QStringLiteral("-settings_path"), folder}
-                             + extraArgs;
+    const QStringList args
+        = QStringList {QStringLiteral("kiv_tarn_tests"), QStringLiteral("-log_path"),
+                       folder + QStringLiteral("/logs"), QStringLiteral("-settings_path"), folder}
+        + extraArgs;
     m_app = std::make_unique<QApp>(folder, args, false);
     m_plugin = new QPluginCoreDeviceTarn(ownerName);
     auto *plugins = static_cast<QCorePluginManager *>(m_app->pluginManager());
@@ -109,7 +109,7 @@ int TarnPluginTestApp::executeOnManager(IfCmd *cmd, unsigned timeoutMs) const
 
 void TarnPluginTestApp::onNetworkThread(const std::function<void()> &work) const
 {
-    Work runner{work};
+    Work runner {work};
     QCoreFunction function(m_app->coreNetworkManager()->scheduler());
     function.call(&runner, &Work::run);
 }

@@ -40,8 +40,7 @@ public:
 
     // A new command of interface IfX made by the IO manager (null when the
     // type is not registered).
-    template <class IfX>
-    QIfPtr<IfX> create() const
+    template<class IfX> QIfPtr<IfX> create() const
     {
         IfMsgBase *out = nullptr;
         if (!createItem(IfX::IID, &out))

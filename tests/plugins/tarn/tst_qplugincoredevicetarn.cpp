@@ -37,17 +37,18 @@ QList<LogLine> readLog(const QString &folder)
         QFile file(folder + QStringLiteral("/log%1.txt").arg(i));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        for (const QString &line : QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"))) {
+        for (const QString &line :
+             QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"))) {
             const QStringList parts = line.split(QStringLiteral(" | "));
             if (parts.size() >= 4)
-                out.append({parts.at(1).trimmed(), parts.at(2).trimmed(), parts.mid(3).join(QStringLiteral(" | "))});
+                out.append({parts.at(1).trimmed(), parts.at(2).trimmed(),
+                            parts.mid(3).join(QStringLiteral(" | "))});
         }
     }
     return out;
 }
 
-template <class IfX>
-QIfPtr<IfX> create(IfApp *app)
+template<class IfX> QIfPtr<IfX> create(IfApp *app)
 {
     IfMsgBase *raw = nullptr;
     if (!app->ioManager()->create(IfX::IID, &raw) || !raw)
@@ -67,8 +68,9 @@ TEST_F(QPluginCoreDeviceTarnTest, ConnectsToARecorderThroughTheCore)
     const QString logs = path() + QStringLiteral("/logs");
 
     auto app = std::make_unique<QApp>(path(),
-                                      QStringList{QStringLiteral("kiv_tarn_tests"), QStringLiteral("-log_path"), logs,
-                                                  QStringLiteral("-settings_path"), path()},
+                                      QStringList {QStringLiteral("kiv_tarn_tests"),
+                                                   QStringLiteral("-log_path"), logs,
+                                                   QStringLiteral("-settings_path"), path()},
                                       false);
     auto *plugin = new QPluginCoreDeviceTarn(QStringLiteral("kiv"));
     ASSERT_TRUE(static_cast<QCorePluginManager *>(app->pluginManager())->addPlugin(plugin));
@@ -77,8 +79,9 @@ TEST_F(QPluginCoreDeviceTarnTest, ConnectsToARecorderThroughTheCore)
     app->init();
     ASSERT_TRUE(app->connectionManager()->connect(QStringLiteral("default"), QString(), QString()));
     QIfPtr<IfObjectProxy> manager;
-    ASSERT_TRUE(app->objectManager()->queryObject(QStringLiteral("object.TarnConnectionManager..kiv"),
-                                                  IfObjectProxy::IID, reinterpret_cast<void **>(manager.put())));
+    ASSERT_TRUE(app->objectManager()->queryObject(
+        QStringLiteral("object.TarnConnectionManager..kiv"), IfObjectProxy::IID,
+        reinterpret_cast<void **>(manager.put())));
 
     auto connect = create<IfTarnConnectServer>(app.get());
     ASSERT_TRUE(connect);
@@ -101,14 +104,15 @@ TEST_F(QPluginCoreDeviceTarnTest, ConnectsToARecorderThroughTheCore)
         static_cast<QTarnGetServerStateRequest *>(poll->request())->id = QStringLiteral("tarn.001");
         manager->sendCommand(poll);
         state = QCmdWait::execute(poll, app->log(), 2500) && poll->isSucceeded()
-                    ? static_cast<QTarnGetServerStateResponse *>(poll->response())->state
-                    : QStringLiteral("Unknown");
+            ? static_cast<QTarnGetServerStateResponse *>(poll->response())->state
+            : QStringLiteral("Unknown");
         if (state != QStringLiteral("Connected"))
             QThread::msleep(50);
     }
     EXPECT_EQ(state, QStringLiteral("Connected"));
     EXPECT_TRUE(app->deviceManager()->isConnected(QStringLiteral("tarn.001")));
-    EXPECT_EQ(app->deviceManager()->deviceTitle(QStringLiteral("tarn.001")), QStringLiteral("Hall"));
+    EXPECT_EQ(app->deviceManager()->deviceTitle(QStringLiteral("tarn.001")),
+              QStringLiteral("Hall"));
 
     manager.clear();
     // As the client does when it goes: the profile closes before the core stops.
@@ -128,13 +132,19 @@ TEST_F(QPluginCoreDeviceTarnTest, ConnectsToARecorderThroughTheCore)
         else if (line.id == QStringLiteral("tarn connection"))
             connection << line.message;
     }
-    const QStringList sequence{
-        QStringLiteral("> Init application"),    QStringLiteral("> Starting core app ..."),
-        QStringLiteral("> Plugins init"),        QStringLiteral("> Network start"),
-        QStringLiteral("> Plugins start"),       QStringLiteral("> Core app started."),
-        QStringLiteral("> load"),                QStringLiteral("> save"),
-        QStringLiteral("> Exit application"),    QStringLiteral("> Stopping core app ..."),
-        QStringLiteral("> Network exit"),        QStringLiteral("> Plugins exit"),
+    const QStringList sequence {
+        QStringLiteral("> Init application"),
+        QStringLiteral("> Starting core app ..."),
+        QStringLiteral("> Plugins init"),
+        QStringLiteral("> Network start"),
+        QStringLiteral("> Plugins start"),
+        QStringLiteral("> Core app started."),
+        QStringLiteral("> load"),
+        QStringLiteral("> save"),
+        QStringLiteral("> Exit application"),
+        QStringLiteral("> Stopping core app ..."),
+        QStringLiteral("> Network exit"),
+        QStringLiteral("> Plugins exit"),
         QStringLiteral("Core app stopped ..."),
     };
     qsizetype at = 0;
@@ -144,8 +154,9 @@ TEST_F(QPluginCoreDeviceTarnTest, ConnectsToARecorderThroughTheCore)
         if (found >= 0)
             at = found + 1;
     }
-    EXPECT_EQ(network, (QStringList{QStringLiteral("Network plugin was initialized"),
-                                    QStringLiteral("Network plugin exited")}));
+    EXPECT_EQ(network,
+              (QStringList {QStringLiteral("Network plugin was initialized"),
+                            QStringLiteral("Network plugin exited")}));
     EXPECT_TRUE(connection.contains(QStringLiteral("Connecting...")));
     EXPECT_TRUE(connection.contains(QStringLiteral("Connected")));
 }

@@ -51,14 +51,12 @@ QByteArray ints(std::initializer_list<qint32> values)
     return body;
 }
 
-template <class Msg>
-QIfPtr<Msg> make()
+template<class Msg> QIfPtr<Msg> make()
 {
     return QIfPtr<Msg>(new Msg);
 }
 
-template <class Record, class Msg>
-Record *data(const QIfPtr<Msg> &msg)
+template<class Record, class Msg> Record *data(const QIfPtr<Msg> &msg)
 {
     return static_cast<Record *>(msg->data());
 }
@@ -118,10 +116,10 @@ protected:
         if (connectServer(Id, QStringLiteral("127.0.0.1"), sim.port()) != 1)
             return false;
         return kivtest::waitUntil([&] { return state(Id) == QStringLiteral("Connected"); }, 5000)
-               && kivtest::waitUntil(
+            && kivtest::waitUntil(
                    [&] {
                        return !sim.frames(TarnFrameType::SendingSwitch).isEmpty()
-                              && !sim.frames(TarnFrameType::AfterLogin1020).isEmpty();
+                           && !sim.frames(TarnFrameType::AfterLogin1020).isEmpty();
                    },
                    5000);
     }
@@ -165,7 +163,7 @@ TEST_F(TarnConnectionCommandsTest, PtzItemsReachTheRecorderByteExact)
         std::function<QIfPtr<IfMsgBase>()> item;
         QByteArray expected;
     };
-    const QList<Case> cases{
+    const QList<Case> cases {
         {[] {
              auto m = make<QPtzMoveMsg>();
              *data<QPtzMove>(m) = {1500, -300};
@@ -237,7 +235,8 @@ TEST_F(TarnConnectionCommandsTest, PtzItemsReachTheRecorderByteExact)
     ASSERT_EQ(camera0.size(), cases.size());
     for (qsizetype i = 0; i < cases.size(); ++i)
         EXPECT_EQ(camera0.at(i).toHex(), cases.at(i).expected.toHex()) << "case " << i;
-    EXPECT_EQ(camera1.value(0).toHex(), ptzBytes(1, 5, {1.0, -2.0, 3.0, 4.5, 0.005, -0.006}).toHex());
+    EXPECT_EQ(camera1.value(0).toHex(),
+              ptzBytes(1, 5, {1.0, -2.0, 3.0, 4.5, 0.005, -0.006}).toHex());
 }
 
 TEST_F(TarnConnectionCommandsTest, CameraSettingsAreAppliedStoredAndLoaded)
@@ -246,7 +245,8 @@ TEST_F(TarnConnectionCommandsTest, CameraSettingsAreAppliedStoredAndLoaded)
     // Defaults before anything was stored.
     auto get = t->create<IfTarnGetCameraInfo>();
     ASSERT_EQ(t->execute(Camera0, get), 1);
-    const QTarnCameraInfo defaults = static_cast<QTarnGetCameraInfoResponse *>(get->response())->info;
+    const QTarnCameraInfo defaults
+        = static_cast<QTarnGetCameraInfoResponse *>(get->response())->info;
     EXPECT_EQ(defaults.codec, 1);
     EXPECT_EQ(defaults.keyQuality, 75);
     EXPECT_EQ(defaults.deltaQuality, 75);
@@ -272,14 +272,16 @@ TEST_F(TarnConnectionCommandsTest, CameraSettingsAreAppliedStoredAndLoaded)
     *data<QPtzSetPresetName>(name) = {3, QStringLiteral("Gate")};
     send(Camera0, name);
     QIfPtr<IfVideoChannel> channel = QIfPtr<IfVideoChannel>::query(t->object(Camera0));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return channel->presetName(3) == QStringLiteral("Gate"); }, 2000));
+    ASSERT_TRUE(
+        kivtest::waitUntil([&] { return channel->presetName(3) == QStringLiteral("Gate"); }, 2000));
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
         ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001.camera0"));
         EXPECT_EQ(ini.value(QStringLiteral("codec")).toInt(), 2);
         EXPECT_EQ(ini.value(QStringLiteral("tiltCorrection")).toInt(), 200);
-        EXPECT_EQ(ini.value(QStringLiteral("presets")).toMap().value(QStringLiteral("3")).toString(),
-                  QStringLiteral("Gate"));
+        EXPECT_EQ(
+            ini.value(QStringLiteral("presets")).toMap().value(QStringLiteral("3")).toString(),
+            QStringLiteral("Gate"));
     }
 
     // A new connection loads the stored settings at its login.
@@ -294,9 +296,14 @@ TEST_F(TarnConnectionCommandsTest, CameraSettingsAreAppliedStoredAndLoaded)
     data<QPtzDelPresetName>(del)->preset = 3;
     send(Camera0, del);
     ASSERT_TRUE(kivtest::waitUntil([&] { return channel->presetName(3).isEmpty(); }, 2000));
-    EXPECT_FALSE(QSettings(iniPath(), QSettings::IniFormat)
-                     .childGroups()
-                     .contains(QStringLiteral("TarnConnectionManager.tarn.001.camera0")));
+    // The group is removed and synced on the network thread after the name is gone.
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] {
+            return !QSettings(iniPath(), QSettings::IniFormat)
+                        .childGroups()
+                        .contains(QStringLiteral("TarnConnectionManager.tarn.001.camera0"));
+        },
+        2000));
     ASSERT_TRUE(connectToSim());
     EXPECT_EQ(waitFor(25, TarnSimRole::Command0, 2).value(0).toHex(), ints({0, 75, 75, 0}).toHex());
     EXPECT_EQ(waitFor(42, TarnSimRole::Command0, 2).value(0).toHex(), ints({0, 1, 0, 0}).toHex());
@@ -312,7 +319,8 @@ TEST_F(TarnConnectionCommandsTest, OutputsSwitchOnlyWhenTheRecorderSaysSo)
     auto on = make<QSetOutput>();
     static_cast<QSetOutputRequest *>(on->request())->on = true;
     EXPECT_EQ(t->execute(Output2, on), 1);
-    EXPECT_EQ(waitFor(22, TarnSimRole::Command1, 1).value(0).toHex(), QByteArray("\x02\x01", 2).toHex());
+    EXPECT_EQ(waitFor(22, TarnSimRole::Command1, 1).value(0).toHex(),
+              QByteArray("\x02\x01", 2).toHex());
     // The simulated recorder reports the switch (frame 10), which sets the state.
     EXPECT_TRUE(kivtest::waitUntil([&] { return output->isActive(); }, 2000));
 }
@@ -353,7 +361,8 @@ TEST_F(TarnConnectionCommandsTest, PanoramaCreationHoldsBackPtz)
     auto create = t->create<IfTarnCreatePtzPanoramaMsg>();
     send(Camera0, create);
     // The creation logs in on a connection of its own.
-    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Media) >= 1; }, 3000));
+    ASSERT_TRUE(
+        kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Media) >= 1; }, 3000));
 
     auto move = make<QPtzMoveMsg>();
     *data<QPtzMove>(move) = {500, 500};
@@ -368,7 +377,8 @@ TEST_F(TarnConnectionCommandsTest, PanoramaCreationHoldsBackPtz)
     EXPECT_EQ(t->execute(Camera0, cmd = make<QPtzCmd>()), 1);
     // No plain move of camera 0 reached the recorder while it was held back.
     for (const QByteArray &body : bodies(24, TarnSimRole::Command1))
-        EXPECT_FALSE(body.startsWith(QByteArray("\x00\x00\x01\x00", 4))) << body.toHex().constData();
+        EXPECT_FALSE(body.startsWith(QByteArray("\x00\x00\x01\x00", 4)))
+            << body.toHex().constData();
 }
 
 TEST_F(TarnConnectionCommandsTest, StoredPanoramaAnswersWithItsCorrections)
@@ -379,15 +389,17 @@ TEST_F(TarnConnectionCommandsTest, StoredPanoramaAnswersWithItsCorrections)
         int vertical;
         int horizontal;
     };
-    const QList<Case> cases{
+    const QList<Case> cases {
         {{}, 71, 125},
         {{QStringLiteral("-ptzPanoramaCreator.framesPerWidth"), QStringLiteral("10"),
           QStringLiteral("-ptzPanoramaCreator.framesPerHeight"), QStringLiteral("2")},
-         50, 250},
+         50,
+         250},
         // Not a positive integer: the defaults, no division by zero.
         {{QStringLiteral("-ptzPanoramaCreator.framesPerWidth"), QStringLiteral("0"),
           QStringLiteral("-ptzPanoramaCreator.framesPerHeight"), QStringLiteral("x")},
-         71, 125},
+         71,
+         125},
     };
     {
         QImage stored(200, 50, QImage::Format_ARGB32);

@@ -14,7 +14,8 @@
 
 namespace {
 
-QTarnServer server(const QString &address, int port = 1, const QString &login = QStringLiteral("admin"),
+QTarnServer server(const QString &address, int port = 1,
+                   const QString &login = QStringLiteral("admin"),
                    const QString &password = QStringLiteral("secret"))
 {
     QTarnServer s;
@@ -188,15 +189,19 @@ TEST_F(QTarnConnectionManagerTest, ServerListIsKeptInTheProfileSettings)
     start();
     EXPECT_TRUE(listedStates().isEmpty());
 
-    EXPECT_EQ(setServer({}, server(QStringLiteral("127.0.0.11"))), qMakePair(1, QStringLiteral("tarn.001")));
-    EXPECT_EQ(setServer({}, server(QStringLiteral("127.0.0.12"), 9000)), qMakePair(1, QStringLiteral("tarn.002")));
+    EXPECT_EQ(setServer({}, server(QStringLiteral("127.0.0.11"))),
+              qMakePair(1, QStringLiteral("tarn.001")));
+    EXPECT_EQ(setServer({}, server(QStringLiteral("127.0.0.12"), 9000)),
+              qMakePair(1, QStringLiteral("tarn.002")));
     // A listed id is replaced in place.
-    EXPECT_EQ(setServer(QStringLiteral("tarn.001"), server(QStringLiteral("host1"), 7000, QStringLiteral("op"))),
+    EXPECT_EQ(setServer(QStringLiteral("tarn.001"),
+                        server(QStringLiteral("host1"), 7000, QStringLiteral("op"))),
               qMakePair(1, QStringLiteral("tarn.001")));
     EXPECT_TRUE(deviceConnected(QStringLiteral("tarn.001")));
 
     QTarnGetServerListResponse list = serverList();
-    EXPECT_EQ(list.serverIds, (QStringList{QStringLiteral("tarn.001"), QStringLiteral("tarn.002")}));
+    EXPECT_EQ(list.serverIds,
+              (QStringList {QStringLiteral("tarn.001"), QStringLiteral("tarn.002")}));
     ASSERT_EQ(list.serverList.servers.size(), 2);
     EXPECT_EQ(list.serverList.servers.at(0).address, QStringLiteral("host1"));
     EXPECT_EQ(list.serverList.servers.at(0).port, 7000);
@@ -220,7 +225,7 @@ TEST_F(QTarnConnectionManagerTest, ServerListIsKeptInTheProfileSettings)
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
         EXPECT_EQ(ini.value(QStringLiteral("TarnConnectionManager/serverIds")).toStringList(),
-                  QStringList{QStringLiteral("tarn.002")});
+                  QStringList {QStringLiteral("tarn.002")});
         EXPECT_FALSE(ini.childGroups().contains(QStringLiteral("TarnConnectionManager.tarn.001")));
     }
 
@@ -230,7 +235,7 @@ TEST_F(QTarnConnectionManagerTest, ServerListIsKeptInTheProfileSettings)
     ASSERT_TRUE(t->connectProfile());
     EXPECT_TRUE(deviceConnected(QStringLiteral("tarn.002")));
     list = serverList();
-    EXPECT_EQ(list.serverIds, QStringList{QStringLiteral("tarn.002")});
+    EXPECT_EQ(list.serverIds, QStringList {QStringLiteral("tarn.002")});
     ASSERT_EQ(list.serverList.servers.size(), 1);
     EXPECT_EQ(list.serverList.servers.at(0).address, QStringLiteral("127.0.0.12"));
 
@@ -250,7 +255,7 @@ TEST_F(QTarnConnectionManagerTest, StoredListsAndNewIds)
     QStringList nine;
     for (int i = 1; i <= 9; ++i)
         nine << QStringLiteral("tarn.00%1").arg(i);
-    const QList<Case> cases{
+    const QList<Case> cases {
         {{}, QStringLiteral("tarn.001")},
         {nine, QStringLiteral("tarn.010")},
         {{QStringLiteral("tarn.999")}, QStringLiteral("tarn.1000")},
@@ -275,7 +280,8 @@ TEST_F(QTarnConnectionManagerTest, StoredListsAndNewIds)
     }
 
     // No "serverIds", a repeated id, a recorder stored without a port.
-    storeList(QStringLiteral("bare"), {}, {{QStringLiteral("tarn.005"), server(QStringLiteral("x"))}});
+    storeList(QStringLiteral("bare"), {},
+              {{QStringLiteral("tarn.005"), server(QStringLiteral("x"))}});
     {
         QSettings ini(iniPath(QStringLiteral("bare")), QSettings::IniFormat);
         ini.remove(QStringLiteral("TarnConnectionManager/serverIds"));
@@ -289,7 +295,7 @@ TEST_F(QTarnConnectionManagerTest, StoredListsAndNewIds)
               {{QStringLiteral("tarn.003"), server(QStringLiteral("host3"), 4000)}}, false);
     ASSERT_TRUE(t->connectProfile(QStringLiteral("noport")));
     const QTarnGetServerListResponse list = serverList();
-    EXPECT_EQ(list.serverIds, QStringList{QStringLiteral("tarn.003")});
+    EXPECT_EQ(list.serverIds, QStringList {QStringLiteral("tarn.003")});
     ASSERT_EQ(list.serverList.servers.size(), 1);
     EXPECT_EQ(list.serverList.servers.at(0).address, QStringLiteral("host3"));
     EXPECT_EQ(list.serverList.servers.at(0).port, 0);
@@ -360,7 +366,7 @@ TEST_F(QTarnConnectionManagerTest, MatchedConnectionsFollowTheGivenList)
     QTarnGetServerStates2Response states = matchedStates();
     QStringList ids = states.ids;
     ids.sort();
-    EXPECT_EQ(ids, (QStringList{plain, relay}));
+    EXPECT_EQ(ids, (QStringList {plain, relay}));
     EXPECT_EQ(states.serverStates.size(), 2);
     // Matched connections are not listed.
     EXPECT_TRUE(listedStates().isEmpty());
@@ -378,7 +384,8 @@ TEST_F(QTarnConnectionManagerTest, MatchedConnectionsFollowTheGivenList)
     EXPECT_EQ(plainChanges.changes, 0);
     EXPECT_EQ(relayChanges.changes, 2);
     // Another record for the same id replaces that connection.
-    EXPECT_EQ(connectServers({plain, relay}, {server(QStringLiteral("127.0.0.1"), 2), relayServer}), 1);
+    EXPECT_EQ(connectServers({plain, relay}, {server(QStringLiteral("127.0.0.1"), 2), relayServer}),
+              1);
     EXPECT_EQ(plainChanges.changes, 2);
 
     // An id beyond the records keeps its connection; a dropped id loses its
@@ -389,13 +396,14 @@ TEST_F(QTarnConnectionManagerTest, MatchedConnectionsFollowTheGivenList)
     }
     EXPECT_EQ(connectServers({plain, QStringLiteral("tarn.012")}, {}), 1);
     states = matchedStates();
-    EXPECT_EQ(states.ids, QStringList{plain});
+    EXPECT_EQ(states.ids, QStringList {plain});
     EXPECT_FALSE(t->app()->deviceManager()->deviceNames().contains(relay));
     EXPECT_FALSE(t->app()->deviceManager()->deviceNames().contains(QStringLiteral("tarn.012")));
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
         for (const QString &group : ini.childGroups())
-            EXPECT_FALSE(group.startsWith(QStringLiteral("TarnConnectionManager.tarn.011"))) << group.toStdString();
+            EXPECT_FALSE(group.startsWith(QStringLiteral("TarnConnectionManager.tarn.011")))
+                << group.toStdString();
     }
 
     EXPECT_EQ(connectServers({}, {}), 1);

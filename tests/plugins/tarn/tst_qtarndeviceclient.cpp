@@ -45,7 +45,10 @@ public:
 // Counts the messages an object hands to its clients.
 struct ClientListener
 {
-    void onMessage(IfMsgBase *message, qint64) { types << QString::fromLatin1(message->typeName()); }
+    void onMessage(IfMsgBase *message, qint64)
+    {
+        types << QString::fromLatin1(message->typeName());
+    }
     QStringList types;
 };
 
@@ -55,9 +58,10 @@ protected:
     void SetUp() override
     {
         app = std::make_unique<QApp>(path(),
-                                     QStringList{QStringLiteral("kiv_tarn_tests"),
-                                                 QStringLiteral("-log_path"), path() + QStringLiteral("/logs"),
-                                                 QStringLiteral("-settings_path"), path()},
+                                     QStringList {QStringLiteral("kiv_tarn_tests"),
+                                                  QStringLiteral("-log_path"),
+                                                  path() + QStringLiteral("/logs"),
+                                                  QStringLiteral("-settings_path"), path()},
                                      false);
         ASSERT_TRUE(app->deviceManager()->deviceInfo(QStringLiteral("tarn.001"), info.put()));
         client = std::make_unique<QTarnDeviceClient>(app.get(), info.get(), QStringLiteral("tarn"),
@@ -79,7 +83,8 @@ protected:
         for (const auto &[type, count] : types)
             scratch->setTypeMask(type, QBitArray(count, true), 1, -1);
         if (!configObject.isEmpty())
-            scratch->addConfigItem(QStringLiteral("view"), configObject, QStringLiteral("Item"), {});
+            scratch->addConfigItem(QStringLiteral("view"), configObject, QStringLiteral("Item"),
+                                   {});
         return scratch->saveXml();
     }
 
@@ -93,7 +98,8 @@ protected:
     QIfPtr<IfObjectProxy> proxy(const QString &name)
     {
         QIfPtr<IfObjectProxy> out;
-        app->objectManager()->queryObject(name, IfObjectProxy::IID, reinterpret_cast<void **>(out.put()));
+        app->objectManager()->queryObject(name, IfObjectProxy::IID,
+                                          reinterpret_cast<void **>(out.put()));
         return out;
     }
 
@@ -125,8 +131,9 @@ TEST_F(QTarnDeviceClientTest, SchemaMakesOneObserverPerServedObject)
     names.sort();
     // Doors and POS channels are not served; a configuration item under a
     // served prefix is, under its device item key.
-    EXPECT_EQ(names, (QStringList{Audio0, QStringLiteral("audio.mixer..tarn"), Input0, Output0,
-                                  Video0, Video1}));
+    EXPECT_EQ(names,
+              (QStringList {Audio0, QStringLiteral("audio.mixer..tarn"), Input0, Output0, Video0,
+                            Video1}));
     for (const QString &name : std::as_const(names))
         EXPECT_TRUE(client->isAttached(name)) << name.toStdString();
     // The description itself was loaded from the schema.
@@ -146,7 +153,7 @@ TEST_F(QTarnDeviceClientTest, EverySchemaReplacesTheObserversAndDataKeepCounting
     EXPECT_GT(first, 0);
 
     deliverSchema(schema({{QStringLiteral("input"), 1}}));
-    EXPECT_EQ(client->objectNames(), QStringList{Input0});
+    EXPECT_EQ(client->objectNames(), QStringList {Input0});
     EXPECT_GT(client->datumOf(Input0), first);
     // The old objects lost their provider.
     EXPECT_FALSE(proxy(QStringLiteral("video..live..0..tarn.001..0"))->isConnected());
@@ -191,7 +198,7 @@ TEST_F(QTarnDeviceClientTest, MessagesFromTheRecorderReachTheObjectsClients)
     // Names that no observer serves are dropped.
     client->deliver(QStringLiteral("input..live..0..tarn..7"), move);
     client->deliver(QStringLiteral("input..live..0..tarn.001..0"), move);
-    EXPECT_EQ(listener.types, QStringList{QStringLiteral("PtzMoveMsg")});
+    EXPECT_EQ(listener.types, QStringList {QStringLiteral("PtzMoveMsg")});
 }
 
 TEST_F(QTarnDeviceClientTest, AnObjectWithAProviderKeepsIt)
@@ -226,9 +233,9 @@ TEST_F(QTarnDeviceClientTest, NamesThatAreNoKeysGetNoObserver)
 {
     // A configuration item whose object is itself an object key makes an
     // item key of neither kind: nothing could serve it.
-    deliverSchema(schema({{QStringLiteral("video"), 1}},
-                         QStringLiteral("video..live..0..other..3")));
-    EXPECT_EQ(client->objectNames(), QStringList{Video0});
+    deliverSchema(
+        schema({{QStringLiteral("video"), 1}}, QStringLiteral("video..live..0..other..3")));
+    EXPECT_EQ(client->objectNames(), QStringList {Video0});
 }
 
 TEST_F(QTarnDeviceClientTest, ClearCancelsWhatIsStillQueued)
