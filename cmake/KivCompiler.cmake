@@ -49,8 +49,8 @@ function(kiv_add_area_tests name dir)
     target_link_libraries(${name} PRIVATE kiv_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kiv_test_support GTest::gtest GTest::gmock)
-  # No session bus: libdbus, autolaunched by a shown window, leaks on exit.
+  # The test environment (time zone, locale, no session bus) is set by
+  # scripts/test: a list-valued ENVIRONMENT property does not survive discovery.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8;DBUS_SESSION_BUS_ADDRESS=disabled:")
+                       PROPERTIES TIMEOUT 300)
 endfunction()

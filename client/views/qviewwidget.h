@@ -2,6 +2,7 @@
 
 #include "client/app/persistentobjectinterface.h"
 #include "client/views/qcontextdata.h"
+#include "client/views/qitemcontext.h"
 
 #include <QtWidgets/QWidget>
 
@@ -28,7 +29,11 @@ public:
     QString viewId() const { return m_id; }
     KivInterface *application() const { return m_application; }
     // The context given at construction.
-    QContextData baseContext() const { return m_context; }
+    QContextData baseContext() const { return m_context.base(); }
+    // The view's context: the construction context as base, plus the view's
+    // own overrides.
+    const QItemContext &context() const { return m_context; }
+    QItemContext &context() { return m_context; }
     LocalSettingsInterface *localSettings() const { return m_localSettings; }
     GlobalSettingsInterface *globalSettings() const { return m_globalSettings; }
 
@@ -48,7 +53,7 @@ public slots:
 private:
     KivInterface *m_application;
     QString m_id;
-    QContextData m_context;
+    QItemContext m_context;
     LocalSettingsInterface *m_localSettings;
     GlobalSettingsInterface *m_globalSettings;
 };

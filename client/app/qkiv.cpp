@@ -1,0 +1,648 @@
+#include "client/app/qkiv.h"
+
+#include "client/app/qactionfactory.h"
+#include "client/app/qadminloginaction.h"
+#include "client/app/qgridviewfactory.h"
+#include "client/app/qinputdevicecontextchangeactionfactory.h"
+#include "client/app/qlogview.h"
+#include "client/app/qlogviewhost.h"
+#include "client/app/qviewfactory.h"
+#include "client/app/qwindowcurractionfactory.h"
+#include "client/app/qwindowshowactionfactory.h"
+#include "client/archive/qarchiveactionfactory.h"
+#include "client/archive/qarchiverunplayeractionfactory.h"
+#include "client/archive/qkivarchiveplayerview.h"
+#include "client/input/qactionshortcutconfigview.h"
+#include "client/input/qactionshortcutmanager.h"
+#include "client/input/qaspectratioaction.h"
+#include "client/input/qaudioaction.h"
+#include "client/input/qaudiogroupactionfactory.h"
+#include "client/input/qautoshowpanelsaction.h"
+#include "client/input/qemapaction.h"
+#include "client/input/qinputactionfactory.h"
+#include "client/input/qlogviewaction.h"
+#include "client/input/qoutputactionfactory.h"
+#include "client/input/qptzcontrolviewaction.h"
+#include "client/input/qptzfocusactionfactory.h"
+#include "client/input/qptzirisactionfactory.h"
+#include "client/input/qptzmoveactionfactory.h"
+#include "client/input/qptzpresetactionsfactory.h"
+#include "client/input/qptzspeedactionfactory.h"
+#include "client/input/qptzzoomactionfactory.h"
+#include "client/input/qquickaccessactionfactory.h"
+#include "client/input/qquickaccessitemcurrentaudio.h"
+#include "client/input/qquickaccessitemcurrentcamera.h"
+#include "client/input/qquickaccessitemcurrentdevice.h"
+#include "client/input/qquickaccessitemcurrenttab.h"
+#include "client/input/qquickaccessitemcurrentwindow.h"
+#include "client/input/qquickaccessiteminputs.h"
+#include "client/input/qquickaccessitemlayouts.h"
+#include "client/input/qquickaccessitemmonitors.h"
+#include "client/input/qquickaccessitemoutputs.h"
+#include "client/input/qquickaccessitemrecallpreset.h"
+#include "client/input/qquickaccessitemsavepreset.h"
+#include "client/input/qquickaccessmanager.h"
+#include "client/input/qshowfullscreenaction.h"
+#include "client/input/qtoolboxviewaction.h"
+#include "client/input/qvideoaction.h"
+#include "client/layouts/qgridlayoutactionfactory.h"
+#include "client/layouts/qgridlayoutgroupactionfactory.h"
+#include "client/layouts/qgridlayoutmanagerview.h"
+#include "client/layouts/qlayoutactionstoolbar.h"
+#include "client/video/qvideochannelview.h"
+#include "client/video/qvideolayeractions.h"
+#include "client/video/qvideolayerbackground.h"
+#include "client/video/qvideolayercamera.h"
+#include "client/video/qvideolayerchanneleditor.h"
+#include "client/video/qvideolayercontextinfo.h"
+#include "client/video/qvideolayergrideditor.h"
+#include "client/video/qvideolayerptz.h"
+#include "client/video/qvideolayertext.h"
+#include "client/video/qvideolayerzoom.h"
+#include "client/video/qvideorendererglfactory.h"
+#include "client/views/qemapmanagerview.h"
+// qemapview.h uses QGraphicsEmapItem inline without including it.
+#include "client/views/qgraphicsemapitem.h"
+#include "client/views/qemapview.h"
+#include "client/views/qmessagedialog.h"
+#include "client/views/qtoolboxview.h"
+#include "core/app/ifapplog.h"
+#include "core/objects/ifdeviceinfo.h"
+#include "core/objects/ifdevicemanager.h"
+#include "core/scheduler/ifscheduler.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+
+#include <utility>
+
+// Outside any namespace: the resource initialisers are global functions.
+static void initKivResources()
+{
+    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(styles);
+    Q_INIT_RESOURCE(layouts);
+}
+
+namespace {
+
+const QString SettingsPathOption = QStringLiteral("settings_path");
+const QString GuiTraceOption = QStringLiteral("guitrace");
+const QString ServerOption = QStringLiteral("server");
+const QString EmapOption = QStringLiteral("kiv.emap");
+
+// Adds a search path once, however many application objects the process
+// makes.
+void addSearchPathOnce(const QString &prefix, const QString &path)
+{
+    if (!QDir::searchPaths(prefix).contains(path))
+        QDir::addSearchPath(prefix, path);
+}
+
+} // namespace
+
+QKiv::MemberTrace::MemberTrace(const std::function<void(const QString &)> &trace, const char *name)
+    : m_trace(trace), m_name(name)
+{
+    if (m_trace)
+        m_trace(QLatin1Char('+') + QLatin1String(m_name));
+}
+
+QKiv::MemberTrace::~MemberTrace()
+{
+    if (m_trace)
+        m_trace(QLatin1Char('-') + QLatin1String(m_name));
+}
+
+LocalSettingsInterface *QKiv::SettingsRelay::localSettings(const QString &group)
+{
+    return m_kiv->m_settings.object.localSettings(group);
+}
+
+GlobalSettingsInterface *QKiv::SettingsRelay::globalSettings(const QString &group)
+{
+    return m_kiv->m_settings.object.globalSettings(group);
+}
+
+QKiv::QKiv(QCoreApplication *application, IfApp *core) : QKiv(application, core, Setup())
+{
+}
+
+QKiv::QKiv(QCoreApplication *application, IfApp *core, const Setup &setup)
+    : QObject(nullptr),
+      m_setup(setup),
+      m_directory(setup.directory.isEmpty() ? QCoreApplication::applicationDirPath()
+                                            : setup.directory),
+      m_settingsRelay(this),
+      m_application(application),
+      m_log(m_setup.memberTrace, "QAppLog", this),
+      m_plugins(m_setup.memberTrace, "QPluginManager", this),
+      m_styleSheets(m_setup.memberTrace, "QStyleSheetManager",
+                    qobject_cast<QApplication *>(application), &m_settingsRelay, m_directory),
+      m_languages(m_setup.memberTrace, "QLanguageManager", application, &m_settingsRelay,
+                  m_directory),
+      m_cmdLine(m_setup.memberTrace, "QCmdLine", m_directory,
+                setup.arguments.isEmpty() ? QCoreApplication::arguments() : setup.arguments),
+      m_settings(m_setup.memberTrace, "QSettingsManager", this),
+      m_admin(m_setup.memberTrace, "QAdminManager"),
+      m_connection(m_setup.memberTrace, "QConnectionManager", this, &m_settings.object),
+      m_windows(m_setup.memberTrace, "QWindowManager", this, this),
+      m_views(m_setup.memberTrace, "QViewManager"),
+      m_menu(m_setup.memberTrace, "QMainMenu", this, nullptr),
+      m_actions(m_setup.memberTrace, "QActionManager"),
+      m_layouts(m_setup.memberTrace, "QDvrGridLayoutManager", this, this),
+      m_icons(m_setup.memberTrace, "QIconManager", nullptr, m_directory),
+      m_dealers(m_setup.memberTrace, "QDealerData", nullptr, m_directory),
+      m_message(m_setup.memberTrace, "QMessageCenter", this, this),
+      m_input(m_setup.memberTrace, "QInputDeviceContext", this),
+      m_current(m_setup.memberTrace, "QCurrentItem", this, &m_connection.object, this),
+      m_guiThread(m_setup.memberTrace, "QCoreTaskScheduler2"),
+      m_video(m_setup.memberTrace, "QVideoDisplayFactory", this),
+      m_joysticks(m_setup.memberTrace, "QJoystickManager", static_cast<KivInterface *>(this))
+{
+    m_core = core;
+    m_exiting = false;
+    startUp();
+}
+
+void QKiv::startUp()
+{
+    initKivResources();
+
+    QCmdLine &options = m_cmdLine.object;
+    options.load();
+    const QHash<QString, QVariant> optionTable = options.options();
+
+    addSearchPathOnce(QStringLiteral("icons"), QStringLiteral(":/icons"));
+    addSearchPathOnce(QStringLiteral("images"), QStringLiteral(":/images"));
+    // After the built-in icons: the module's own folder.
+    addSearchPathOnce(QStringLiteral("icons"), m_directory + QStringLiteral("/icons"));
+
+    const QString pathOption = options.value(SettingsPathOption).toString();
+    m_settingsPath = pathOption.isEmpty() ? QSettingsManager::defaultSettingsPath() : pathOption;
+    m_settings.object.setSettingsPath(m_settingsPath);
+
+    m_log.object.attach(m_core ? m_core->log() : nullptr);
+    // Only the presence of the option counts.
+    if (optionTable.contains(GuiTraceOption))
+        m_log.object.setTrace(true);
+
+    m_languages.object.load();
+    m_styleSheets.object.apply(&options);
+    m_dealers.object.setServerMode(optionTable.contains(ServerOption));
+
+    m_admin.object.startUp(this);
+    m_windows.object.loadStartupWindows();
+    m_views.object.init();
+    m_actions.object.init();
+    m_icons.object.init(this, m_styleSheets.object.isKivStyle() ? 150 : 50);
+    m_layouts.object.setLayoutFile(m_directory + QLatin1Char('/')
+                                   + QDvrGridLayoutManager::LayoutFileName);
+    m_layouts.object.init();
+    m_connection.object.setApplication(this);
+    m_video.object.loadSettings(this);
+    m_message.object.startUp(&m_connection.object);
+    m_message.object.setDialog(new QMessageDialog(this, &m_message.object));
+
+    m_archive = new QKivArchive(this, this);
+    m_archive->start();
+
+    m_ptz = new QPtzManager(this);
+    m_audio = new QAudioPlayer(this);
+    m_emaps = new QEmapManager(this, this);
+
+    m_joysticks.object.loadSettings();
+
+    m_log.object.write(QStringLiteral("Settings path: \"%1\"").arg(m_settingsPath));
+
+    // Hidden until the log action shows it.
+    m_logView = new QLogView(this, QString(), m_settings.object.localSettings(QStringLiteral("logview")),
+                             nullptr, QContextData());
+    publishWindows();
+
+    connect(&m_connection.object, qOverload<bool>(&QConnectionManager::connectionStateChanged), this,
+            &QKiv::onConnectionStateChanged);
+
+    if (m_application)
+        m_application->installEventFilter(this);
+
+    registerSchedulerActions();
+    registerViews();
+    registerActions();
+    registerConfigEntry();
+    registerMainMenu();
+    registerQuickAccess();
+    registerVideoLayers();
+}
+
+QKiv::~QKiv()
+{
+    if (m_application)
+        m_application->removeEventFilter(this);
+    m_joysticks.object.removeAllJoysticks();
+
+    // The connection windows normally went with the last disconnect; ones
+    // still open must not outlive the managers they use.
+    deleteToolWindows();
+    delete std::exchange(m_audio, nullptr);
+    delete std::exchange(m_ptz, nullptr);
+    delete std::exchange(m_logView, nullptr);
+    publishWindows();
+
+    if (m_archive)
+        m_archive->stop();
+
+    m_message.object.deleteDialog();
+    m_plugins.object.exitPlugins();
+    m_connection.object.releaseCore();
+    m_video.object.shutdown();
+    m_icons.object.deleteSettings();
+
+    // The archive owner and the e-map manager are children, but they use the
+    // members (GUI-thread scheduler, settings) in their destructors: they go
+    // before the members do.
+    delete std::exchange(m_emaps, nullptr);
+    delete std::exchange(m_archive, nullptr);
+
+    m_core = nullptr;
+    // The members now go in the reverse order of construction.
+}
+
+void QKiv::exitApplication()
+{
+    m_exiting = true;
+    if (qobject_cast<QApplication *>(m_application))
+        QApplication::closeAllWindows();
+}
+
+QToolboxView *QKiv::toolboxView() const
+{
+    return m_toolboxView.data();
+}
+
+QWidget *QKiv::ptzControlView() const
+{
+    return m_ptzControlView.data();
+}
+
+void QKiv::publishWindows()
+{
+    // Dynamic properties: the actions that show these windows read them by
+    // name without knowing this class.
+    setProperty("logView", QVariant::fromValue<QObject *>(m_logView));
+    setProperty("toolboxView", QVariant::fromValue<QObject *>(m_toolboxView.data()));
+    setProperty("ptzControlView", QVariant::fromValue<QObject *>(m_ptzControlView.data()));
+}
+
+bool QKiv::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            emit mouseMoved(widget, static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::DragMove:
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            emit mouseDragMoved(widget, static_cast<QDragMoveEvent *>(event));
+        break;
+    case QEvent::MouseButtonPress:
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            emit mousePressed(widget, static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            emit mouseReleased(widget, static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return filterKey(watched, static_cast<QKeyEvent *>(event));
+    default:
+        break;
+    }
+    return false;
+}
+
+bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
+{
+    if (!watched)
+        return false;
+    // A widget's key event first reaches its top-level window object, which
+    // passes it on to the focus widget: only that second delivery counts, so
+    // that text entry is recognised and no key is handled twice. Keys of a
+    // plain window (the OpenGL video windows) count where they arrive.
+    if (watched->isWindowType() && watched->inherits("QWidgetWindow"))
+        return false;
+    if (watched->inherits("QLineEdit") || watched->inherits("QTextEdit")
+        || watched->inherits("QPlainTextEdit") || watched->inherits("QQuickAccessDialog"))
+        return false;
+    const QString name = watched->objectName();
+    if (name.contains(QLatin1String("scriptCompleterPopup"))
+        || name.contains(QLatin1String("quickAccessDialog")))
+        return false;
+
+    auto *shortcuts = qobject_cast<QActionShortcutManager *>(
+        m_plugins.object.object(QStringLiteral("ShortcutsKeyboard")));
+    if (!shortcuts)
+        return false;
+
+    const int code = event->modifiers().toInt() | event->key();
+    // A held key repeats: swallow the repeats of a bound key without
+    // triggering its action again.
+    if (event->isAutoRepeat())
+        return shortcuts->hasShortcut(code);
+    if (event->type() == QEvent::KeyPress)
+        return shortcuts->keyPressed(code);
+    return shortcuts->keyReleased(code);
+}
+
+void QKiv::onConnectionStateChanged(bool connected)
+{
+    if (connected) {
+        // A repeated report must not leave a second set of windows behind.
+        deleteToolWindows();
+        createToolWindows();
+        m_joysticks.object.enableJoysticks();
+    } else {
+        m_joysticks.object.disableJoysticks();
+        deleteToolWindows();
+    }
+}
+
+void QKiv::createToolWindows()
+{
+    QSettingsManager &settings = m_settings.object;
+    m_toolboxView = new QToolboxView(this, QString(), settings.localSettings(QStringLiteral("Toolbox")),
+                                     settings.globalSettings(QStringLiteral("Toolbox")),
+                                     QContextData());
+    // The PTZ control panel (QPtzControlView, groups "PtzControlView") is
+    // made here once that view is built.
+    publishWindows();
+}
+
+void QKiv::deleteToolWindows()
+{
+    delete m_toolboxView.data();
+    m_toolboxView = nullptr;
+    delete m_ptzControlView.data();
+    m_ptzControlView = nullptr;
+    publishWindows();
+}
+
+void QKiv::registerSchedulerActions()
+{
+    IfSchedulerItemFactory *catalogue = m_core ? m_core->schedulerItemFactory() : nullptr;
+    if (!catalogue)
+        return;
+    catalogue->addGroup(QStringLiteral("gui"), QStringLiteral("GUI"));
+    // The four client action types ("SchedulerLayoutAction",
+    // "SchedulerMessageAction", "SchedulerAudioAction",
+    // "SchedulerPlaySoundAction") are registered here, each through a
+    // QSchedulerActionFactory1 with its Set and Get commands, once the
+    // scheduler configuration provides their action classes and commands.
+}
+
+void QKiv::registerViews()
+{
+    QViewManager &views = m_views.object;
+    const auto add = [&views](const QString &id, const QString &category, const QString &text,
+                              const QString &icon, ViewFactoryInterface *factory) {
+        // A refused factory stays ours.
+        if (!views.registerFactory(id, category, text, icon, factory))
+            delete factory;
+    };
+    const QString Main = QStringLiteral("Main");
+    const QString Other = QStringLiteral("Other");
+    const QString none;
+
+    // "LiveView" (Main, "Live View", "live", 0x04): QMainLiveView is not built yet.
+    // "ArchView" (Main, "Archive browser", "browse", 0x24): QMainArchView is not built yet.
+    // "ConfigView" (Main, "Configuration", "config", 0x04): QConfigurationView is not built yet.
+    // "ConfigViewSimple" (0): QConfigurationSimpleView is not built yet.
+    // "WebView" (Other, "Web browser", "web", 0x07): QBrowserViewWidget is not built yet.
+    // "ToolAreaView" (Other, "Toolbar", "toolbar", 0x0b): QToolAreaView is not built yet.
+    if (m_cmdLine.object.value(EmapOption, QVariant()).toBool()) {
+        add(QStringLiteral("emap"), Other, tr("E-map"), QStringLiteral("emap"),
+            new QViewFactory<QEmapView>(this, 0x08));
+        add(QStringLiteral("EmapManagerView"), Other, tr("E-maps"), QStringLiteral("emap"),
+            new QViewFactory<QEmapManagerView>(this, 0x09));
+    }
+    add(QStringLiteral("LogView"), Other, tr("Logs"), QStringLiteral("log"),
+        new QViewFactory<QLogViewHost>(this, 0x07));
+    add(QStringLiteral("GridLayoutManager"), Other, tr("Layouts"), QStringLiteral("layout"),
+        new QViewFactory<QGridLayoutManagerView>(this, 0x09));
+    add(QStringLiteral("ToolboxView"), Other, tr("UI toolbox"), QStringLiteral("toolbox"),
+        new QViewFactory<QToolboxView>(this, 0x09));
+    // "ServersView" (Other, "Servers", "tarn", 0x09): QServersView is not built yet.
+    add(QStringLiteral("LayoutsToolBar"), Other, tr(""), QStringLiteral("toolbox"),
+        new QViewFactory<QLayoutActionsToolBar>(this, 0));
+    add(QStringLiteral("ArchPlayerView"), Other, tr("Archive cursor"), QStringLiteral("archive"),
+        new QViewFactory<QKivArchivePlayerView>(this, 0x23));
+    add(QStringLiteral("video"), none, none, QStringLiteral("view"),
+        new QViewFactory<QVideoChannelView>(this, 0x33));
+    // "ConnectionBeginView" (0): QConnectionBeginView is not built yet.
+    // "ConnectionEndView" (0): QConnectionEndView is not built yet.
+    // "ConnectionView" (0): QConnectionView is not built yet.
+    // "MainView" (0x38): QMainViewWidget is not built yet.
+    add(QStringLiteral("WindowMainView"), none, none, none, new QGridViewFactory(this, 0x3c));
+    // "GeneralConfigView" (0): QKivGeneralConfigurationView is not built yet.
+    add(QStringLiteral("ShortcutConfigView"), none, QStringLiteral("Shortcuts"), QStringLiteral("view"),
+        new QViewFactory<QActionShortcutConfigView>(this, 0));
+    // "CmdClientConfigView" (0): QCmdClientConfigView is not built yet.
+    // The scheduler configuration pages (all flags 0) are not built yet:
+    // "SchedulerConfigView" QSchedulerConfigView,
+    // "SchedulerOutputEventConfig" QSchedulerOutputEventConfigView,
+    // "SchedulerOutputActionConfig" QSchedulerOutputActionConfigView,
+    // "VideoMotionConfig" QSchedulerVideoMotionConfigView,
+    // "VideoNoSignalConfig" QSchedulerVideoNoSignalConfigView,
+    // "SchedulerInputEventConfig" QSchedulerInputEventConfigView,
+    // "SchedulerNoDeviceConfig" QSchedulerNoDeviceConfigView,
+    // "SchedulerDatesEventConfig" QSchedulerDatesEventConfigView,
+    // "TimeTableEventConfig" QSchedulerTimeTableEventConfigView,
+    // "SchedulerPtzPresetActionConfig" QSchedulerPtzPresetActionConfigView,
+    // "SchedulerPtzPresetsActionConfig" QSchedulerPtzPresetsActionConfigView,
+    // "SchedulerStartProgramActionConfig" QSchedulerStartProgramActionConfigView,
+    // "SchedulerLayoutActionConfig" QSchedulerLayoutActionConfigView,
+    // "SchedulerMessageActionConfig" QSchedulerMessageActionConfigView,
+    // "SchedulerAudioActionConfig" QSchedulerAudioActionConfigView,
+    // "SchedulerPlaySoundActionConfig" QSchedulerPlaySoundActionConfigView.
+}
+
+void QKiv::registerActions()
+{
+    QActionManager &actions = m_actions.object;
+    const QString none;
+
+    const std::pair<QString, QString> categories[] = {
+        {QStringLiteral("PtzPresets"), tr("PTZ presets")},
+        {QStringLiteral("Ptz"), tr("PTZ")},
+        {QStringLiteral("Server"), tr("Server")},
+        {QStringLiteral("Windows"), tr("Application windows")},
+        {QStringLiteral("Layouts"), tr("Layouts")},
+        {QStringLiteral("Input"), tr("Input context")},
+        {QStringLiteral("IO"), tr("Inputs/Outputs")},
+        {QStringLiteral("QuickAccess"), tr("Quick access")},
+        {QStringLiteral("Audio"), tr("Audio")},
+        {QStringLiteral("Archive"), tr("Archive")},
+    };
+    for (const auto &[id, text] : categories)
+        actions.addCategory(id, text, none);
+
+    const auto add = [&actions](const QString &id, const QString &category, const QString &text,
+                                const QString &icon, ActionFactoryInterface *factory) {
+        // A refused factory stays ours.
+        if (!actions.registerFactory(id, category, text, icon, factory))
+            delete factory;
+    };
+    const QString Server = QStringLiteral("Server");
+    const QString Windows = QStringLiteral("Windows");
+    const QString Ptz = QStringLiteral("Ptz");
+    const QString ptzIcon = QStringLiteral("ptz");
+
+    add(QStringLiteral("AdminLoginAction"), Server, tr("Administrator log in"),
+        QStringLiteral("locked"), new QActionFactory<QAdminLoginAction>(this, 0x03));
+    // "ConnectionAction" (Server, "Disconnect", "disconnect", 0x03): QConnectionAction is not built yet.
+    add(QStringLiteral("QuickAccessAction"), QStringLiteral("QuickAccess"), none, none,
+        new QQuickAccessActionFactory(this, 0x01));
+    add(QStringLiteral("InputDeviceContextChangeAction"), QStringLiteral("Input"), none,
+        QStringLiteral("keyboard"), new QInputDeviceContextChangeActionFactory(this, 0x03));
+    // "KivExitApp" (Server, "Exit", "close", 0x01): QKivExitAppAction is not built yet.
+    add(QStringLiteral("current"), Windows, none, QStringLiteral("monitor"),
+        new QWindowCurrActionFactory(this, 0x03));
+    add(QStringLiteral("window"), Windows, none, QStringLiteral("monitor"),
+        new QWindowShowActionFactory(this, 0x03));
+    add(QStringLiteral("showFullScreen"), Windows, tr("Show full screen"), QStringLiteral("monitor"),
+        new QActionFactory<QShowFullScreenAction>(this, 0x01));
+    add(QStringLiteral("layout"), none, none, none, new QGridLayoutActionFactory(this, 0x01));
+    add(QStringLiteral("layoutGroup"), QStringLiteral("Layouts"), none, none,
+        new QGridLayoutGroupActionFactory(this, 0x01));
+    add(QStringLiteral("audioGroup"), QStringLiteral("Audio"), none, none,
+        new QAudioGroupActionFactory(this, 0x03));
+    add(QStringLiteral("logViewAction"), Server, tr("Logs"), QStringLiteral("log"),
+        new QActionFactory<QLogViewAction>(this, 0x03));
+    add(QStringLiteral("ToolboxViewAction"), Server, tr("UI Toolbox"), QStringLiteral("toolbox"),
+        new QActionFactory<QToolboxViewAction>(this, 0x01));
+    if (m_cmdLine.object.value(EmapOption, QVariant()).toBool())
+        add(QStringLiteral("emap"), none, none, none, new QActionFactory<QEmapAction>(this, 0x01));
+    add(QStringLiteral("PtzControlViewAction"), Server, tr("PTZ Control"), ptzIcon,
+        new QActionFactory<QPtzControlViewAction>(this, 0x03));
+    add(QStringLiteral("PtzMove"), Ptz, none, ptzIcon, new QPtzMoveActionFactory(this, 0x03));
+    add(QStringLiteral("PtzZoom"), Ptz, none, ptzIcon, new QPtzZoomActionFactory(this, 0x03));
+    add(QStringLiteral("PtzFocus"), Ptz, none, ptzIcon, new QPtzFocusActionFactory(this, 0x03));
+    add(QStringLiteral("PtzIris"), Ptz, none, ptzIcon, new QPtzIrisActionFactory(this, 0x03));
+    add(QStringLiteral("JoyPtzMove"), Ptz, tr("PTZ move"), ptzIcon,
+        new QActionFactory<QPtzMoveAction>(this, 0x04));
+    add(QStringLiteral("JoyPtzZoom"), Ptz, tr("Change zoom"), QStringLiteral("zoom_in"),
+        new QActionFactory<QPtzZoomAction>(this, 0x08));
+    add(QStringLiteral("JoyPtzFocus"), Ptz, tr("Change focus"), QStringLiteral("focus_far"),
+        new QActionFactory<QPtzFocusAction>(this, 0x08));
+    add(QStringLiteral("JoyPtzIris"), Ptz, tr("Change iris"), QStringLiteral("iris_close"),
+        new QActionFactory<QPtzIrisAction>(this, 0x08));
+    add(QStringLiteral("PtzPreset"), QStringLiteral("PtzPresets"), none, ptzIcon,
+        new QPtzPresetActionsFactory(this, 0x03));
+    add(QStringLiteral("PtzSpeed"), Ptz, none, ptzIcon, new QPtzSpeedActionFactory(this, 0x03));
+    add(QStringLiteral("AutoShowPanelsAction"), Windows, tr("Auto Show Panels"), QStringLiteral("dock"),
+        new QActionFactory<QAutoShowPanelsAction>(this, 0x01));
+    add(QStringLiteral("ArchiveAction"), QStringLiteral("Archive"), none, QStringLiteral("archive"),
+        new QArchiveActionFactory(this, 0x03));
+    add(QStringLiteral("ArchiveRunPlayer"), QStringLiteral("Archive"), tr("Browse path ..."),
+        QStringLiteral("archive"), new QArchiveRunPlayerActionFactory(this, 0x03));
+    add(QStringLiteral("output"), QStringLiteral("IO"), tr("Outputs"), none,
+        new QOutputActionFactory(this, 0x01));
+    add(QStringLiteral("input"), QStringLiteral("IO"), tr("Inputs"), none,
+        new QInputActionFactory(this, 0x01));
+    add(QStringLiteral("audio"), none, none, none, new QActionFactory<QAudioAction>(this, 0));
+    add(QStringLiteral("video"), none, none, none, new QActionFactory<QVideoAction>(this, 0));
+    add(QStringLiteral("AspectRatioAction"), none, none, none,
+        new QActionFactory<QAspectRatioAction>(this, 0));
+}
+
+void QKiv::registerConfigEntry()
+{
+    IfDeviceManager *devices = m_core ? m_core->deviceManager() : nullptr;
+    IfDeviceInfo *info = nullptr;
+    if (!devices || !devices->deviceInfo(QStringLiteral("kiv"), &info) || !info)
+        return;
+    info->setKind(QStringLiteral("kiv"));
+    info->setTitle(tr("KIV Client"));
+    info->addConfigItem(QStringLiteral("ShortcutConfigView"), QString(), tr("Keyboard shortcuts"),
+                        QStringLiteral("keyboard"));
+    info->addConfigItem(QStringLiteral("GeneralConfigView"), QString(), tr("General settings"),
+                        QStringLiteral("config"));
+    info->setConnected(true);
+    info->release();
+}
+
+void QKiv::registerMainMenu()
+{
+    QMainMenu &menu = m_menu.object;
+    const auto addAction = [this, &menu](const char *name) {
+        // A name whose action cannot be made is left out.
+        if (QAction *action = m_actions.object.createAction(this, QString::fromLatin1(name),
+                                                            QContextData()))
+            menu.addAction(action);
+    };
+    const auto addSeparator = [this, &menu]() {
+        auto *separator = new QAction(this);
+        separator->setSeparator(true);
+        menu.addAction(separator);
+    };
+    addAction("AspectRatioAction");
+    addAction("AutoShowPanelsAction");
+    addAction("showFullScreen");
+    addSeparator();
+    addAction("PtzControlViewAction");
+    addAction("ArchiveRunPlayer");
+    addSeparator();
+    addAction("logViewAction");
+    addAction("ToolboxViewAction");
+}
+
+void QKiv::registerQuickAccess()
+{
+    QPluginManager &plugins = m_plugins.object;
+
+    auto *quickAccess = new QQuickAccessManager(this, this);
+    quickAccess->createDialog();
+    const std::pair<const char *, QuickAccessItemInterface *> items[] = {
+        {"monitors", new QQuickAccessItemMonitors(this)},
+        {"layouts", new QQuickAccessItemLayouts(this)},
+        {"quickcurrent", new QQuickAccessItemCurrentWindow(this)},
+        {"quickcurrenttab", new QQuickAccessItemCurrentTab(this)},
+        {"quickcurrentdevice", new QQuickAccessItemCurrentDevice(this)},
+        {"quickcurrentcamera", new QQuickAccessItemCurrentCamera(this)},
+        {"quickcurrentaudio", new QQuickAccessItemCurrentAudio(this)},
+        {"quickrecallpreset", new QQuickAccessItemRecallPreset(this)},
+        {"quicksavepreset", new QQuickAccessItemSavePreset(this)},
+        {"quickinputs", new QQuickAccessItemInputs(this)},
+        {"quickoutputs", new QQuickAccessItemOutputs(this)},
+    };
+    for (const auto &[id, item] : items) {
+        if (!quickAccess->registerItem(QString::fromLatin1(id), item))
+            delete item;
+    }
+    if (!plugins.addPlugin(QStringLiteral("QuickAccessManager"), quickAccess))
+        delete quickAccess;
+
+    auto *shortcuts = new QActionShortcutManager(this, QStringLiteral("keyboard"));
+    shortcuts->createShortcutTables();
+    if (!plugins.addPlugin(QStringLiteral("ShortcutsKeyboard"), shortcuts))
+        delete shortcuts;
+}
+
+void QKiv::registerVideoLayers()
+{
+    QVideoDisplayFactory &video = m_video.object;
+    video.registerRendererFactory(new QVideoRendererGlFactory);
+    video.registerLayerFactory(10, new QVideoLayerFactoryDefault<QVideoLayerBackground>);
+    video.registerLayerFactory(20, new QVideoLayerFactoryDefault<QVideoLayerCamera>);
+    video.registerLayerFactory(25, new QVideoLayerFactoryDefault<QVideoLayerChannelEditor>);
+    video.registerLayerFactory(30, new QVideoLayerFactoryDefault<QVideoLayerText>);
+    video.registerLayerFactory(40, new QVideoLayerFactoryDefault<QVideoLayerPtz>);
+    video.registerLayerFactory(50, new QVideoLayerFactoryDefault<QVideoLayerZoom>);
+    video.registerLayerFactory(60, new QVideoLayerFactoryDefault<QVideoLayerGridEditor>);
+    video.registerLayerFactory(90, new QVideoLayerFactoryDefault<QVideoLayerContextInfo>);
+    video.registerLayerFactory(100, new QVideoLayerFactoryDefault<QVideoLayerActions>);
+}

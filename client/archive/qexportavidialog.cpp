@@ -1,0 +1,261 @@
+#include "client/archive/qexportavidialog.h"
+
+#include "client/app/currentiteminterface.h"
+#include "client/app/kivinterface.h"
+#include "client/app/qcmddialog.h"
+#include "client/archive/archiveinterface.h"
+#include "core/app/ifapp.h"
+#include "core/app/ifiomanager.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/app/qcoretimeutils.h"
+#include "core/messaging/qcmdwait.h"
+#include "core/objects/ifdevicemanager.h"
+#include "core/objects/ifobjectproxy.h"
+#include "core/objects/qobjectkey.h"
+#include "messages/qtarnmessages.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimerEvent>
+#include <QtGui/QIcon>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// A new item of the type `I` from the core's IO manager; null when none is
+// registered.
+template<class I> QIfPtr<I> createItem(KivInterface *app)
+{
+    IfApp *core = app ? app->core() : nullptr;
+    IfIoManager *io = core ? core->ioManager() : nullptr;
+    IfMsgBase *raw = nullptr;
+    if (!io || !io->create(I::IID, &raw) || !raw)
+        return {};
+    const QIfPtr<IfMsgBase> item = QIfPtr<IfMsgBase>::adopt(raw);
+    return QIfPtr<I>::query(item.get());
+}
+
+} // namespace
+
+QExportAviDialog::QExportAviDialog(KivInterface *app, ArchivePlayerInterface *player,
+                                   QWidget *parent)
+    : QDialog(parent), m_app(app), m_player(player), m_callbacks(app ? app->guiThread() : nullptr)
+{
+    buildForm();
+    m_progress->hide();
+
+    if (m_player) {
+        m_beginEdit->setDateTime(QCoreTimeUtils::fromMSecs(m_player->mapBegin()));
+        m_finishEdit->setDateTime(QCoreTimeUtils::fromMSecs(m_player->mapEnd()));
+    }
+    m_fileNameEdit->setText(QDir::homePath() + QStringLiteral("/video.avi"));
+
+    const QString channel = app && app->current() ? app->current()->videoChannel() : QString();
+    const QObjectKey key(channel);
+    m_camera = key.index;
+
+    IfApp *core = app ? app->core() : nullptr;
+    IfDeviceManager *devices = core ? core->deviceManager() : nullptr;
+    IfDeviceInfo *raw = nullptr;
+    if (!devices || !devices->deviceInfo(key.device, &raw) || !raw)
+        return;
+    const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::adopt(raw);
+
+    const int reader = m_player ? m_player->index() : 0;
+    const QString name = info->itemKey(QStringLiteral("object.tarnAviExport.%1").arg(reader));
+    IfObjectManager *objects = core->objectManager();
+    IfObjectProxy *exporter = nullptr;
+    if (objects
+        && objects->queryObject(name, IfObjectProxy::IID, reinterpret_cast<void **>(&exporter))
+        && exporter)
+        m_exporter = QIfPtr<IfObjectProxy>::adopt(exporter);
+    m_cameraEdit->setText(info->title() + QStringLiteral(": ")
+                          + info->objectName(QStringLiteral("video"), m_camera));
+    if (m_exporter)
+        m_callbacks.connect(m_exporter->messageNotify(), this,
+                            &QExportAviDialog::onExporterMessage);
+}
+
+QExportAviDialog::~QExportAviDialog()
+{
+    m_callbacks.clear();
+}
+
+void QExportAviDialog::buildForm()
+{
+    setObjectName(QStringLiteral("QExportAviDialog"));
+    resize(400, 243);
+    setWindowTitle(tr("Export AVI"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+
+    m_params = new QWidget(this);
+    m_params->setObjectName(QStringLiteral("paramsWidget"));
+    auto *form = new QFormLayout(m_params);
+    form->setObjectName(QStringLiteral("formLayout"));
+
+    auto label = [this](const char *object, const QString &text) {
+        auto *l = new QLabel(text, m_params);
+        l->setObjectName(QLatin1String(object));
+        return l;
+    };
+
+    m_cameraEdit = new QLineEdit(m_params);
+    m_cameraEdit->setObjectName(QStringLiteral("cameraLineEdit"));
+    m_cameraEdit->setReadOnly(true);
+    form->addRow(label("cameraLabel", tr("Camera:")), m_cameraEdit);
+
+    auto *fileRow = new QHBoxLayout();
+    fileRow->setObjectName(QStringLiteral("horizontalLayout"));
+    m_fileNameEdit = new QLineEdit(m_params);
+    m_fileNameEdit->setObjectName(QStringLiteral("fileNameLineEdit"));
+    m_saveFileButton = new QToolButton(m_params);
+    m_saveFileButton->setObjectName(QStringLiteral("saveFileButton"));
+    m_saveFileButton->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
+    m_saveFileButton->setText(tr("Browse ..."));
+    m_saveFileButton->setToolTip(tr("Browse ..."));
+    fileRow->addWidget(m_fileNameEdit);
+    fileRow->addWidget(m_saveFileButton);
+    form->addRow(label("fileNameLabel", tr("File name:")), fileRow);
+
+    m_beginEdit = new QDateTimeEdit(m_params);
+    m_beginEdit->setObjectName(QStringLiteral("beginAtDateTimeEdit"));
+    form->addRow(label("beginAtLabel", tr("Begin at:")), m_beginEdit);
+
+    m_finishEdit = new QDateTimeEdit(m_params);
+    m_finishEdit->setObjectName(QStringLiteral("finishAtDateTimeEdit"));
+    form->addRow(label("finishAtLabel", tr("Finish at:")), m_finishEdit);
+
+    m_framerate = new QComboBox(m_params);
+    m_framerate->setObjectName(QStringLiteral("framerateComboBox"));
+    m_framerate->addItem(tr("25"));
+    m_framerate->addItem(tr("30"));
+    m_framerate->setCurrentIndex(0);
+    form->addRow(label("framerateLabel", tr("Framerate:")), m_framerate);
+
+    layout->addWidget(m_params);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    m_progress->setValue(0);
+    layout->addWidget(m_progress);
+
+    m_buttons = new QDialogButtonBox(this);
+    m_buttons->setObjectName(QStringLiteral("buttonBox"));
+    m_buttons->setOrientation(Qt::Horizontal);
+    m_buttons->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(m_buttons);
+
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QExportAviDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QExportAviDialog::reject);
+    connect(m_saveFileButton, &QToolButton::clicked, this, &QExportAviDialog::getSaveFileName);
+}
+
+void QExportAviDialog::getSaveFileName()
+{
+    const QString file = QFileDialog::getSaveFileName(this, tr("Save as"), QDir::homePath(),
+                                                      tr("AVI files (*.avi)"));
+    if (!file.isEmpty())
+        m_fileNameEdit->setText(file);
+}
+
+void QExportAviDialog::accept()
+{
+    if (m_exporting)
+        return;
+    const QIfPtr<IfTarnExportAviStart> command = createItem<IfTarnExportAviStart>(m_app);
+    if (!command) {
+        QDialog::reject();
+        return;
+    }
+    auto *request = static_cast<QTarnExportAviStartRequest *>(command->request());
+    const QFileInfo file(m_fileNameEdit->text());
+    request->camera = m_camera;
+    request->path = file.path();
+    request->baseName = file.baseName();
+    request->fps = m_framerate->currentText().toInt();
+    request->startTime = m_beginEdit->dateTime().toMSecsSinceEpoch();
+    request->endTime = m_finishEdit->dateTime().toMSecsSinceEpoch();
+
+    if (m_exporter)
+        m_exporter->sendCommand(command.get());
+    else
+        command->fail(QCmdResult::NoDestination); // no export object for the camera's device
+    if (!QCmdDialog::runCommand(command.get(), this, m_app ? m_app->log() : nullptr,
+                                QCmdDialog::DefaultMessage)) {
+        QDialog::reject();
+        return;
+    }
+    m_exporting = true;
+    if (QPushButton *ok = m_buttons->button(QDialogButtonBox::Ok))
+        ok->setEnabled(false);
+    m_params->hide();
+    m_progress->show();
+    m_timerId = startTimer(ProgressPollMs);
+}
+
+void QExportAviDialog::reject()
+{
+    if (m_exporting && m_exporter) {
+        if (const QIfPtr<IfTarnExportAviCancel> cancel = createItem<IfTarnExportAviCancel>(m_app)) {
+            // The plug-in's finish message closes the dialog.
+            m_exporter->sendCommand(cancel.get());
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+void QExportAviDialog::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timerId) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    pollProgress();
+}
+
+void QExportAviDialog::pollProgress()
+{
+    if (!m_exporter)
+        return;
+    const QIfPtr<IfTarnExportAviProgress> command = createItem<IfTarnExportAviProgress>(m_app);
+    if (!command)
+        return;
+    m_exporter->sendCommand(command.get());
+    IfApp *core = m_app ? m_app->core() : nullptr;
+    QCmdWait::execute(command.get(), core ? core->log() : nullptr, ProgressWaitMs);
+    if (command->isSucceeded())
+        m_progress->setValue(
+            static_cast<QTarnExportAviProgressResponse *>(command->response())->progress);
+}
+
+void QExportAviDialog::onExporterMessage(IfUnknownObject *message, qint64)
+{
+    const QIfPtr<IfTarnExportAviFinished> finished
+        = QIfPtr<IfTarnExportAviFinished>::query(message);
+    if (!finished)
+        return;
+    const QString text = static_cast<QTarnExportAviFinishedData *>(finished->data())->message;
+    // No polls behind the message box.
+    if (m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    hide();
+    QMessageBox::warning(this, tr("Export finished"), text, QMessageBox::Ok);
+    QDialog::accept();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/app/qcorecallback.h"
+#include "core/app/qifptr.h"
+
+#include <QtWidgets/QDialog>
+
+class ArchivePlayerInterface;
+class IfObjectProxy;
+class IfUnknownObject;
+class KivInterface;
+class QComboBox;
+class QDateTimeEdit;
+class QDialogButtonBox;
+class QLineEdit;
+class QProgressBar;
+class QToolButton;
+
+// Exports a stretch of the current camera's recording to AVI files through
+// the recorder plug-in's export object of the player's archive
+// ("object.tarnAviExport.<player index>" of the camera's device). Ok starts
+// the export; the dialog then shows its progress, polled every second, until
+// the plug-in's finish message closes it. Cancel during an export asks the
+// plug-in to stop and waits for that message. GUI thread only.
+class QExportAviDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ProgressPollMs = 1000;
+    static constexpr unsigned ProgressWaitMs = 5000;
+
+    QExportAviDialog(KivInterface *app, ArchivePlayerInterface *player, QWidget *parent = nullptr);
+    ~QExportAviDialog() override;
+
+    bool isExporting() const { return m_exporting; }
+    int camera() const { return m_camera; }
+    IfObjectProxy *exporter() const { return m_exporter.get(); }
+
+    QWidget *paramsWidget() const { return m_params; }
+    QLineEdit *cameraLineEdit() const { return m_cameraEdit; }
+    QLineEdit *fileNameLineEdit() const { return m_fileNameEdit; }
+    QToolButton *saveFileButton() const { return m_saveFileButton; }
+    QDateTimeEdit *beginAtDateTimeEdit() const { return m_beginEdit; }
+    QDateTimeEdit *finishAtDateTimeEdit() const { return m_finishEdit; }
+    QComboBox *framerateComboBox() const { return m_framerate; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QDialogButtonBox *buttonBox() const { return m_buttons; }
+
+    // One progress poll (the timer's work).
+    void pollProgress();
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+private slots:
+    void getSaveFileName();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void buildForm();
+    void onExporterMessage(IfUnknownObject *message, qint64 value);
+
+    KivInterface *m_app;
+    ArchivePlayerInterface *m_player;
+    QIfPtr<IfObjectProxy> m_exporter;
+    int m_camera = 0;
+    QCoreCallback m_callbacks;
+    bool m_exporting = false;
+    int m_timerId = 0;
+
+    QWidget *m_params = nullptr;
+    QLineEdit *m_cameraEdit = nullptr;
+    QLineEdit *m_fileNameEdit = nullptr;
+    QToolButton *m_saveFileButton = nullptr;
+    QDateTimeEdit *m_beginEdit = nullptr;
+    QDateTimeEdit *m_finishEdit = nullptr;
+    QComboBox *m_framerate = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QDialogButtonBox *m_buttons = nullptr;
+};

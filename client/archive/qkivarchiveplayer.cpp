@@ -1,0 +1,379 @@
+#include "client/archive/qkivarchiveplayer.h"
+
+#include "client/app/connectionmanagerinterface.h"
+#include "client/app/kivinterface.h"
+#include "core/app/ifapp.h"
+#include "core/app/iftask.h"
+#include "core/objects/ifarchive.h"
+
+#include <QtCore/QThread>
+
+#include <chrono>
+
+namespace {
+
+qint64 steadyMSecs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+QKivArchivePlayer::QKivArchivePlayer(KivInterface *app, IfTaskScheduler *archiveQueue, int index,
+                                     QObject *parent)
+    : QObject(parent), m_app(app), m_index(index), m_queue(archiveQueue),
+      m_archiveThread(dynamic_cast<QThread *>(archiveQueue)),
+      m_guiQueue(app ? app->guiThread() : nullptr), m_clock(steadyMSecs)
+{
+    IfApp *core = app ? app->core() : nullptr;
+    IfArchive *archive = core ? core->archive() : nullptr;
+    m_reader = archive ? archive->reader(index) : nullptr;
+    m_stream = m_reader ? m_reader->secondStream() : nullptr;
+    if (m_stream)
+        m_stream->setObserver(this);
+
+    // Whatever happens to the connection, playback of the old one stops.
+    if (QObject *connection = app ? dynamic_cast<QObject *>(app->connection()) : nullptr)
+        QObject::connect(connection, SIGNAL(connectionStateChanged(bool)), this,
+                         SLOT(onConnectionStateChanged(bool)));
+}
+
+QKivArchivePlayer::~QKivArchivePlayer()
+{
+    // After removeObserver the stream no longer calls in; reports it handed
+    // over earlier are queued before the shutdown below and run first.
+    if (m_stream)
+        m_stream->removeObserver(this);
+    if (!callOnArchiveThread(new QCoreFunctionTask0<bool, QKivArchivePlayer>(
+            this, &QKivArchivePlayer::shutdownHandler)))
+        shutdownHandler(); // the archive thread does not run: nothing else touches the player
+    QMutexLocker locker(&m_noticeLock);
+    if (m_stateNotice)
+        m_stateNotice->cancel();
+    if (m_syncingNotice)
+        m_syncingNotice->cancel();
+}
+
+QString QKivArchivePlayer::name()
+{
+    return m_reader ? m_reader->name() : QString();
+}
+
+bool QKivArchivePlayer::isSyncing()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_syncing;
+}
+
+int QKivArchivePlayer::state()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_state;
+}
+
+qint64 QKivArchivePlayer::position()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_position;
+}
+
+qint64 QKivArchivePlayer::minTime()
+{
+    return m_stream ? m_stream->begin() : 0;
+}
+
+qint64 QKivArchivePlayer::maxTime()
+{
+    return m_stream ? m_stream->end() : 0;
+}
+
+bool QKivArchivePlayer::seek(qint64 time)
+{
+    emit seeking(time);
+    return callOnArchiveThread(new QCoreFunctionTask1<bool, QKivArchivePlayer, qint64>(
+        this, &QKivArchivePlayer::seekHandler, time));
+}
+
+#define KIV_ARCHIVE_COMMAND(command)                                                               \
+    bool QKivArchivePlayer::command()                                                              \
+    {                                                                                              \
+        return callOnArchiveThread(new QCoreFunctionTask0<bool, QKivArchivePlayer>(                \
+            this, &QKivArchivePlayer::command##Handler));                                          \
+    }
+
+KIV_ARCHIVE_COMMAND(stepForw)
+KIV_ARCHIVE_COMMAND(stepBack)
+KIV_ARCHIVE_COMMAND(playX1)
+KIV_ARCHIVE_COMMAND(playX2)
+KIV_ARCHIVE_COMMAND(playMax)
+KIV_ARCHIVE_COMMAND(playBack)
+KIV_ARCHIVE_COMMAND(stop)
+
+#undef KIV_ARCHIVE_COMMAND
+
+void QKivArchivePlayer::setMapRange(qint64 from, qint64 to)
+{
+    if (to <= from || to - from >= MaxMapRangeMs || !m_reader)
+        return;
+    m_reader->setTimeRange(from, to);
+    emit mapRangeChanged(from, to);
+}
+
+qint64 QKivArchivePlayer::mapBegin()
+{
+    return m_reader ? m_reader->begin() : 0;
+}
+
+qint64 QKivArchivePlayer::mapEnd()
+{
+    return m_reader ? m_reader->end() : 0;
+}
+
+void QKivArchivePlayer::addEvents(const QList<ArchiveEvent> &events)
+{
+    m_events += events;
+    emit eventListChanged();
+}
+
+void QKivArchivePlayer::removeEvents(int key)
+{
+    m_events.removeIf([key](const ArchiveEvent &e) { return e.key == key; });
+    emit eventListChanged();
+}
+
+QList<ArchiveEvent> QKivArchivePlayer::events(const QString &object)
+{
+    QList<ArchiveEvent> result;
+    for (const ArchiveEvent &e : std::as_const(m_events)) {
+        if (e.object == object)
+            result.append(e);
+    }
+    return result;
+}
+
+bool QKivArchivePlayer::streamChanged(IfMediaStream *, qint64 value)
+{
+    // Never waits: the stream may hold its lock, which the archive thread
+    // may be waiting for inside playNextFrame.
+    if (m_queue) {
+        QIfPtr<IfTask> task(new QCoreFunctionTask1<bool, QKivArchivePlayer, qint64>(
+            this, &QKivArchivePlayer::streamChangedHandler, value));
+        m_queue->execute(task.get());
+    }
+    return true;
+}
+
+void QKivArchivePlayer::onConnectionStateChanged(bool)
+{
+    stop();
+}
+
+bool QKivArchivePlayer::onArchiveThread() const
+{
+    return m_archiveThread && QThread::currentThread() == m_archiveThread;
+}
+
+bool QKivArchivePlayer::archiveThreadRunning() const
+{
+    return !m_archiveThread || m_archiveThread->isRunning();
+}
+
+bool QKivArchivePlayer::callOnArchiveThread(QCoreFunctionTaskBase<bool> *raw)
+{
+    QIfPtr<QCoreFunctionTaskBase<bool>> task(raw);
+    if (!m_queue)
+        return false;
+    // A stopped thread would never run the task: refuse instead of hanging.
+    if (!onArchiveThread() && !archiveThreadRunning())
+        return false;
+    m_queue->execute(task.get());
+    for (;;) {
+        // Read before isDone: a thread seen stopped cannot finish the task later.
+        const bool running = archiveThreadRunning();
+        if (task->isDone())
+            break;
+        if (!running) {
+            task->cancel();
+            return false;
+        }
+        task->wait(ThreadCheckMs, false);
+    }
+    return task->wait(QCoreFunctionTaskBase<bool>::NoTimeout, false);
+}
+
+bool QKivArchivePlayer::playHandler(int state, int direction, int divisor)
+{
+    setState(state);
+    if (m_stream)
+        m_stream->setDirection(direction);
+    m_divisor = divisor;
+    restart();
+    return true;
+}
+
+bool QKivArchivePlayer::stopHandler()
+{
+    setState(Stopped);
+    resetPacing();
+    return true;
+}
+
+bool QKivArchivePlayer::seekHandler(qint64 time)
+{
+    setPosition(time);
+    if (m_stream)
+        m_stream->seek(time);
+    // Always, so that views re-read the position even in an unchanged state.
+    handNotice(m_stateNotice, &QKivArchivePlayer::emitStateChanged);
+    restart();
+    return true;
+}
+
+bool QKivArchivePlayer::streamChangedHandler(qint64 value)
+{
+    if (value == IfMediaStream::NoFrame || value == IfMediaStream::NotAvailable) {
+        resetPacing();
+        // Only playback ends with the stream; a stopped player stays stopped.
+        bool playing;
+        {
+            QMutexLocker locker(&m_mutex);
+            playing = m_state < Stopped;
+        }
+        if (playing)
+            setState(EndOfStream);
+    } else if (value == IfMediaStream::FrameAwaited) {
+        setSyncing(true);
+    } else {
+        if (m_stream)
+            setPosition(m_stream->position());
+        setSyncing(false);
+    }
+    return true;
+}
+
+bool QKivArchivePlayer::shutdownHandler()
+{
+    resetPacing();
+    return true;
+}
+
+void QKivArchivePlayer::resetPacing()
+{
+    m_anchorTime = 0;
+    m_anchorClock = 0;
+    if (m_frameTask) {
+        m_frameTask->cancel();
+        m_frameTask.clear();
+    }
+}
+
+void QKivArchivePlayer::restart()
+{
+    resetPacing();
+    deliverFrame();
+}
+
+bool QKivArchivePlayer::isIdle()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_syncing || m_state == Stopped || m_state == EndOfStream;
+}
+
+void QKivArchivePlayer::deliverFrame()
+{
+    if (isIdle() || !m_stream)
+        return;
+    const int state = this->state();
+    const qint64 p = m_stream->position();
+    // The core stream reads -1 until its first seek or frame.
+    if (p <= 0)
+        return;
+    if (m_anchorTime == 0) {
+        m_anchorTime = p;
+        m_anchorClock = m_clock();
+    }
+    // Without a frame the next stream report restarts delivery.
+    if (!m_stream->playNextFrame())
+        return;
+    setPosition(m_stream->position());
+    if (state == StepForward || state == StepBack) {
+        stopHandler(); // one frame per step
+        return;
+    }
+    const qint64 next = m_stream->nextFrameTime();
+    if (next > 0)
+        scheduleFrame(next);
+}
+
+bool QKivArchivePlayer::scheduleFrame(qint64 time)
+{
+    if (m_anchorTime == 0)
+        return false;
+    if (!m_frameTask)
+        m_frameTask = new FrameTask(this, &QKivArchivePlayer::deliverFrame);
+    if (m_divisor == 0) {
+        // Posted rather than run in place, so that back-to-back frames do
+        // not nest and commands get their turn between them.
+        m_queue->post(m_frameTask.get());
+        return true;
+    }
+    const qint64 due = m_anchorClock + (time - m_anchorTime) / m_divisor;
+    qint64 wait = due - m_clock();
+    if (wait >= MaxPacedWaitMs) {
+        wait = MaxPacedWaitMs;
+        // Early by the rest of the wait: the next frame is paced from here.
+        m_anchorTime = time;
+        m_anchorClock = due;
+    } else if (wait < 0) {
+        wait = 0;
+    }
+    m_queue->schedule(wait, m_frameTask.get());
+    return true;
+}
+
+void QKivArchivePlayer::setState(int state)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_state == state)
+            return;
+        m_state = state;
+    }
+    handNotice(m_stateNotice, &QKivArchivePlayer::emitStateChanged);
+}
+
+void QKivArchivePlayer::setSyncing(bool syncing)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_syncing == syncing)
+            return;
+        m_syncing = syncing;
+    }
+    restart();
+    handNotice(m_syncingNotice, &QKivArchivePlayer::emitSyncingChanged);
+}
+
+void QKivArchivePlayer::setPosition(qint64 position)
+{
+    QMutexLocker locker(&m_mutex);
+    m_position = position;
+}
+
+void QKivArchivePlayer::handNotice(QIfPtr<NoticeTask> &holder, void (QKivArchivePlayer::*emitter)())
+{
+    if (!m_guiQueue) {
+        (this->*emitter)();
+        return;
+    }
+    QIfPtr<NoticeTask> task(new NoticeTask(this, emitter));
+    {
+        QMutexLocker locker(&m_noticeLock);
+        if (holder)
+            holder->cancel();
+        holder = task;
+    }
+    // Outside the lock: on the GUI thread the notice runs right here.
+    m_guiQueue->execute(task.get());
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "client/archive/archiveinterface.h"
+#include "core/app/qcorefunctiontask.h"
+#include "core/app/qcoretaskmethod.h"
+#include "core/app/qifptr.h"
+#include "core/objects/ifmediastream.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+
+#include <functional>
+
+class IfArchiveReader;
+class IfTaskScheduler;
+class KivInterface;
+class QThread;
+
+// Plays the second aggregate stream of one core archive reader (see
+// ArchivePlayerInterface). Frames go from the stream to its channels; the
+// player only chooses the direction and paces the deliveries against a clock.
+//
+// Threading: every command handler, every timed delivery and every handling
+// of a stream report runs on the archive thread, one at a time; so the pacing
+// members need no lock. The mutex guards state, syncing and position, which
+// the getters read from any thread. Stream reports arrive on the stream's
+// thread, often while it holds its own lock: they are handed to the archive
+// thread without waiting (at once when already on it).
+// A command waits for its handler without time-out while the archive thread
+// runs; it gives up (false) when that thread is not running or stops.
+class QKivArchivePlayer : public QObject,
+                          public ArchivePlayerInterface,
+                          public IfMediaStreamObserver
+{
+    Q_OBJECT
+    Q_INTERFACES(ArchivePlayerInterface)
+    Q_CLASSINFO("ClassID", "{C0A1CD97-2351-48e4-816E-16F605ECD2D7}")
+    Q_CLASSINFO("InterfaceID", "{47D8A5F5-DCEC-48d8-B210-B034B02FB343}")
+    Q_CLASSINFO("EventsID", "{DB237290-5A87-4b4a-A8DF-EBCFD7A86EDA}")
+
+public:
+    // Longest wait for one paced frame: a frame further ahead is delivered
+    // early and becomes the new anchor, so no command queues behind a long timer.
+    static constexpr qint64 MaxPacedWaitMs = 1500;
+    // How often a waiting command looks whether the archive thread still runs.
+    static constexpr int ThreadCheckMs = 100;
+
+    // Milliseconds of a monotonic clock.
+    using Clock = std::function<qint64()>;
+
+    // `archiveQueue` is the archive thread's scheduler; when it is a thread
+    // (QCoreTaskScheduler) waiting commands watch it. Reader `index` of the
+    // core archive of `app` is played.
+    QKivArchivePlayer(KivInterface *app, IfTaskScheduler *archiveQueue, int index,
+                      QObject *parent = nullptr);
+    // Stops observing the stream and, on the archive thread, cancels the
+    // pending delivery.
+    ~QKivArchivePlayer() override;
+
+    // Test seam: the clock that paces the deliveries.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    int index() override { return m_index; }
+    QString name() override;
+    bool isSyncing() override;
+    int state() override;
+    qint64 position() override;
+    Q_INVOKABLE qint64 minTime() override;
+    Q_INVOKABLE qint64 maxTime() override;
+    Q_INVOKABLE bool seek(qint64 time) override;
+    Q_INVOKABLE bool stepForw() override;
+    Q_INVOKABLE bool stepBack() override;
+    Q_INVOKABLE bool playX1() override;
+    Q_INVOKABLE bool playX2() override;
+    Q_INVOKABLE bool playMax() override;
+    Q_INVOKABLE bool playBack() override;
+    Q_INVOKABLE bool stop() override;
+    void setMapRange(qint64 from, qint64 to) override;
+    qint64 mapBegin() override;
+    qint64 mapEnd() override;
+    void addEvents(const QList<ArchiveEvent> &events) override;
+    void removeEvents(int key) override;
+    QList<ArchiveEvent> events(const QString &object) override;
+
+    // IfMediaStreamObserver
+    bool streamChanged(IfMediaStream *stream, qint64 value) override;
+
+signals:
+    void stateChanged();
+    void mapRangeChanged(qint64 time1, qint64 time2);
+    void eventListChanged();
+    void syncingChanged();
+    void seeking(qint64 time);
+
+public slots:
+    void onConnectionStateChanged(bool connected);
+
+private:
+    using FrameTask = QCoreTaskMethod<QKivArchivePlayer>;
+    using NoticeTask = QCoreTaskMethod<QKivArchivePlayer>;
+
+    // Runs the task on the archive thread and waits for it (see class comment).
+    bool callOnArchiveThread(QCoreFunctionTaskBase<bool> *task);
+    bool onArchiveThread() const;
+    bool archiveThreadRunning() const;
+
+    // Command handlers (archive thread).
+    bool playHandler(int state, int direction, int divisor);
+    bool playX1Handler() { return playHandler(PlayX1, IfMediaStream::Forward, 1); }
+    bool playX2Handler() { return playHandler(PlayX2, IfMediaStream::Forward, 2); }
+    bool playMaxHandler() { return playHandler(PlayMax, IfMediaStream::Forward, 0); }
+    bool playBackHandler() { return playHandler(PlayBack, IfMediaStream::Backward, -1); }
+    bool stepForwHandler() { return playHandler(StepForward, IfMediaStream::Forward, 0); }
+    bool stepBackHandler() { return playHandler(StepBack, IfMediaStream::Backward, 0); }
+    bool stopHandler();
+    bool seekHandler(qint64 time);
+    bool streamChangedHandler(qint64 value);
+    bool shutdownHandler();
+
+    // Pacing (archive thread).
+    void resetPacing();
+    void restart();
+    void deliverFrame();
+    bool scheduleFrame(qint64 time);
+
+    void setState(int state);
+    void setSyncing(bool syncing);
+    void setPosition(qint64 position);
+    bool isIdle(); // syncing, stopped or at the end
+
+    // Hands a GUI-thread notice, cancelling the previous one of its kind.
+    void handNotice(QIfPtr<NoticeTask> &holder, void (QKivArchivePlayer::*emitter)());
+    void emitStateChanged() { emit stateChanged(); }
+    void emitSyncingChanged() { emit syncingChanged(); }
+
+    QMutex m_mutex; // state, syncing, position
+    KivInterface *m_app;
+    int m_state = Stopped;
+    const int m_index;
+    bool m_syncing = false;
+    qint64 m_position = 0;
+    IfArchiveReader *m_reader = nullptr;
+    IfMediaStream *m_stream = nullptr;
+    IfTaskScheduler *m_queue;
+    QThread *m_archiveThread; // m_queue as a thread, when it is one
+    IfTaskScheduler *m_guiQueue;
+
+    QMutex m_noticeLock; // the two notice holders
+    QIfPtr<NoticeTask> m_stateNotice;
+    QIfPtr<NoticeTask> m_syncingNotice;
+
+    // Pacing, archive thread only.
+    int m_divisor = 1;
+    qint64 m_anchorTime = 0;
+    qint64 m_anchorClock = 0;
+    QIfPtr<FrameTask> m_frameTask;
+    Clock m_clock;
+
+    QList<ArchiveEvent> m_events; // GUI thread only
+};

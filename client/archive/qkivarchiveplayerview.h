@@ -1,0 +1,81 @@
+#pragma once
+
+#include "client/views/qitemcontext.h"
+#include "client/views/qviewwidget.h"
+
+class ArchivePlayerInterface;
+class QArchMapFullWidget;
+class QBoxLayout;
+class QLabel;
+class QToolButton;
+
+// The view that controls one archive player ("archnum" of its context,
+// player 0 when that names none): the time map and scale across the top and
+// a row of controls below (status message, step and playback buttons, AVI
+// export, whole day, calendar, range extension). When the view is taller
+// than wide the map turns and the controls stack. It persists nothing.
+// GUI thread only.
+class QKivArchivePlayerView : public QViewWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 DayMs = 86400000;
+
+    QKivArchivePlayerView(KivInterface *app, const QString &id, LocalSettingsInterface *local,
+                          GlobalSettingsInterface *global, const QContextData &context,
+                          QWidget *parent = nullptr);
+
+    int playerNumber() const { return m_playerNumber; }
+    bool isVertical() const { return m_vertical; }
+    QObject *player() const { return m_player; }
+    QArchMapFullWidget *mapWidget() const { return m_mapWidget; }
+    QLabel *messageLabel() const { return m_messageLabel; }
+    QBoxLayout *controlsLayout() const { return m_controlsLayout; }
+
+public slots:
+    void stepForw();
+    void stepBack();
+    void playX1();
+    void playX2();
+    void playMax();
+    void playBack();
+    void stop();
+    void playerStateChanged();
+    void updateButtonIcons();
+    void showCalendar();
+    void extendMapRangeButton();
+    void showAllDay();
+    void showMessage(const QString &text);
+    void exportAvi();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setupForm();
+    QToolButton *addButton(QBoxLayout *layout, const char *object, const QString &text,
+                           const QString &toolTip, const QString &icon, bool large);
+    ArchivePlayerInterface *playerIf() const;
+
+    bool m_vertical = false;
+    int m_playerNumber = 0;
+    QItemContext m_context;
+    QObject *m_player = nullptr;
+
+    QArchMapFullWidget *m_mapWidget = nullptr;
+    QWidget *m_controls = nullptr;
+    QBoxLayout *m_controlsLayout = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QToolButton *m_stepBackButton = nullptr;
+    QToolButton *m_stepForwButton = nullptr;
+    QToolButton *m_playBackButton = nullptr;
+    QToolButton *m_stopButton = nullptr;
+    QToolButton *m_playX1Button = nullptr;
+    QToolButton *m_playX2Button = nullptr;
+    QToolButton *m_playMaxButton = nullptr;
+    QToolButton *m_exportAviButton = nullptr;
+    QToolButton *m_showAllDayButton = nullptr;
+    QToolButton *m_calendarButton = nullptr;
+    QToolButton *m_extendMapRangeButton = nullptr;
+};

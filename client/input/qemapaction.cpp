@@ -1,0 +1,32 @@
+#include "client/input/qemapaction.h"
+
+#include "client/app/iconmanagerinterface.h"
+#include "client/app/kivinterface.h"
+#include "client/app/windowmanagerinterface.h"
+#include "client/views/emapmanagerinterface.h"
+#include "client/views/qitemcontext.h"
+#include "client/views/windowstateinterface.h"
+
+QEmapAction::QEmapAction(KivInterface *application, const QString &name, const QContextData &params,
+                         QObject *parent)
+    : QAction(parent), m_application(application), m_id(name),
+      m_window(QItemContext(params).window())
+{
+    EmapManagerInterface *emaps = m_application ? m_application->emaps() : nullptr;
+    IconManagerInterface *icons = m_application ? m_application->icons() : nullptr;
+    if (emaps) {
+        if (icons)
+            setIcon(icons->icon(emaps->emapIcon(m_id), 0));
+        setText(emaps->emapText(m_id));
+    }
+    connect(this, &QAction::triggered, this, &QEmapAction::showEmap);
+}
+
+void QEmapAction::showEmap()
+{
+    WindowManagerInterface *windows = m_application ? m_application->windows() : nullptr;
+    if (!windows)
+        return;
+    const QString window = m_window.isEmpty() ? windows->current() : m_window;
+    windows->windowState(window)->setView(m_id);
+}

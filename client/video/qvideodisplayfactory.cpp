@@ -1,0 +1,113 @@
+#include "client/video/qvideodisplayfactory.h"
+
+#include "client/app/cmdlineinterface.h"
+#include "client/app/kivinterface.h"
+#include "client/app/settingsinterface.h"
+#include "client/video/qvideodisplay.h"
+#include "client/video/videolayerinterface.h"
+#include "client/video/videorendererinterface.h"
+#include "core/app/qcoretaskscheduler.h"
+
+namespace {
+
+const QString SettingsGroup = QStringLiteral("videoSettings");
+const QString AspectKey = QStringLiteral("keepAspectRatio");
+
+} // namespace
+
+QVideoDisplayFactory::QVideoDisplayFactory(KivInterface *app, QObject *parent)
+    : QObject(parent), m_app(app), m_videoThread(std::make_unique<QCoreTaskScheduler>())
+{
+    m_videoThread->setObjectName(QStringLiteral("video"));
+    m_videoThread->start();
+}
+
+QVideoDisplayFactory::~QVideoDisplayFactory()
+{
+    m_videoThread->clear();
+    m_videoThread->stop();
+    m_videoThread.reset();
+    m_layerFactories.clear();
+    m_rendererFactory.reset();
+}
+
+void QVideoDisplayFactory::setKeepAspectRatio(bool keep)
+{
+    if (keep == m_keepAspectRatio)
+        return;
+    m_keepAspectRatio = keep;
+    if (m_app && m_app->settings()) {
+        std::unique_ptr<LocalSettingsInterface> settings(
+            m_app->settings()->localSettings(SettingsGroup));
+        if (settings)
+            settings->setValue(AspectKey, keep);
+    }
+    emit aspectRatioChanged(keep);
+}
+
+void QVideoDisplayFactory::registerRendererFactory(VideoRendererFactoryInterface *factory)
+{
+    m_rendererFactory.reset(factory);
+}
+
+void QVideoDisplayFactory::registerLayerFactory(int order, VideoLayerFactoryInterface *factory)
+{
+    if (!factory)
+        return;
+    // Before the factories already under the same number.
+    m_layerFactories.emplace_hint(m_layerFactories.lower_bound(order), order,
+                                  std::unique_ptr<VideoLayerFactoryInterface>(factory));
+}
+
+VideoDisplayInterfaceEx *QVideoDisplayFactory::createDisplay(KivInterface *app,
+                                                             GridLayoutSettingsInterface *settings,
+                                                             QWidget *widget,
+                                                             const QContextData &context)
+{
+    if (!m_rendererFactory)
+        return nullptr;
+    VideoRendererInterface *made = m_rendererFactory->create(widget);
+    auto *renderer = dynamic_cast<VideoRendererGlInterface *>(made);
+    if (made && !renderer)
+        delete made; // a renderer this display cannot drive
+    auto *display = new QVideoDisplay(app, m_videoThread.get(), renderer, settings, widget,
+                                      context, m_keepAspectRatio);
+    for (auto &[order, factory] : m_layerFactories) {
+        Q_UNUSED(order);
+        if (VideoLayerInterface *layer = factory->createLayer(app, widget, display))
+            display->appendLayer(layer);
+    }
+    return display;
+}
+
+void QVideoDisplayFactory::loadSettings(KivInterface *client)
+{
+    if (!client)
+        return;
+    int priority = DefaultVideoThreadPriority;
+    if (client->cmdLine()) {
+        bool ok = false;
+        const int value = client->cmdLine()
+                              ->value(QStringLiteral("videoThreadPriority"),
+                                      DefaultVideoThreadPriority)
+                              .toInt(&ok);
+        // Only the priorities 0..6 exist ("inherit" cannot be set on a
+        // running thread).
+        if (ok && value >= QThread::IdlePriority && value <= QThread::TimeCriticalPriority)
+            priority = value;
+    }
+    m_videoThread->setPriority(QThread::Priority(priority));
+    m_keepAspectRatio = false;
+    if (client->settings()) {
+        std::unique_ptr<LocalSettingsInterface> settings(
+            client->settings()->localSettings(SettingsGroup));
+        if (settings)
+            m_keepAspectRatio = settings->value(AspectKey, false).toBool();
+    }
+}
+
+void QVideoDisplayFactory::shutdown()
+{
+    m_rendererFactory.reset();
+    m_layerFactories.clear();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "client/video/videodisplayfactoryinterface.h"
+
+#include <QtCore/QObject>
+
+#include <map>
+#include <memory>
+
+class QCoreTaskScheduler;
+
+// The client's one video display manager: owns the video thread on which
+// every display starts, renders and stops, the renderer factory and the
+// layer factories (ascending order number), builds displays, and holds the
+// user's keep-aspect-ratio choice (local settings "videoSettings",
+// "keepAspectRatio").
+//
+// Threading: GUI thread only. Lifetime: built by the client among its
+// managers; `shutdown` deletes the factories before the managers go; the
+// destructor drops pending video-thread tasks and joins the thread. Displays
+// must be deleted before the factory.
+class QVideoDisplayFactory : public QObject, public VideoDisplayFactoryInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(VideoDisplayFactoryInterface)
+
+public:
+    static constexpr int DefaultVideoThreadPriority = 3; // QThread::NormalPriority
+
+    // `app` gives the settings manager and option table; it may be null in
+    // tests (nothing is stored then).
+    explicit QVideoDisplayFactory(KivInterface *app, QObject *parent = nullptr);
+    ~QVideoDisplayFactory() override;
+
+    void setKeepAspectRatio(bool keep) override;
+    bool keepAspectRatio() override { return m_keepAspectRatio; }
+    void registerRendererFactory(VideoRendererFactoryInterface *factory) override;
+    void registerLayerFactory(int order, VideoLayerFactoryInterface *factory) override;
+    VideoDisplayInterfaceEx *createDisplay(KivInterface *app, GridLayoutSettingsInterface *settings,
+                                           QWidget *widget, const QContextData &context) override;
+
+    // Applies the option "videoThreadPriority" (0 idle .. 6 time-critical,
+    // default 3) to the video thread and reads the stored aspect choice
+    // (default false).
+    void loadSettings(KivInterface *client);
+    // Deletes the renderer and layer factories; no display is made afterwards.
+    void shutdown();
+
+    QCoreTaskScheduler *videoThread() const { return m_videoThread.get(); }
+    int layerFactoryCount() const { return int(m_layerFactories.size()); }
+
+signals:
+    void aspectRatioChanged(bool keepAspectRatio);
+
+private:
+    KivInterface *m_app;
+    bool m_keepAspectRatio = true;
+    std::unique_ptr<QCoreTaskScheduler> m_videoThread;
+    std::unique_ptr<VideoRendererFactoryInterface> m_rendererFactory;
+    std::multimap<int, std::unique_ptr<VideoLayerFactoryInterface>> m_layerFactories;
+};

@@ -1,0 +1,77 @@
+#include "client/video/qvideoglwidget.h"
+
+#include "client/video/qvideoglwindow.h"
+
+#include <QtCore/QThread>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QSurfaceFormat>
+
+QVideoGlWidget::QVideoGlWidget(QWidget *parent) : QWidget(parent)
+{
+    m_window = new QVideoGlWindow(this);
+    m_window->setFormat(QSurfaceFormat::defaultFormat());
+    // The native surface exists from the start, so a context can be made
+    // current on it even before the widget is shown.
+    m_window->create();
+    m_container = QWidget::createWindowContainer(m_window, this);
+    m_container->setGeometry(rect());
+
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(m_window->requestedFormat());
+    if (context->create())
+        m_context = std::move(context);
+}
+
+QVideoGlWidget::~QVideoGlWidget()
+{
+    // The context goes before its surface; it must not be current anywhere else.
+    if (m_context && m_context->thread() == QThread::currentThread()
+        && QOpenGLContext::currentContext() == m_context.get())
+        m_context->doneCurrent();
+    m_context.reset();
+}
+
+QOpenGLContext *QVideoGlWidget::context() const
+{
+    return m_context.get();
+}
+
+QSurface *QVideoGlWidget::surface() const
+{
+    return m_window;
+}
+
+QWindow *QVideoGlWidget::glWindow() const
+{
+    return m_window;
+}
+
+bool QVideoGlWidget::makeCurrent()
+{
+    return m_context && m_context->makeCurrent(m_window);
+}
+
+void QVideoGlWidget::doneCurrent()
+{
+    if (m_context && QOpenGLContext::currentContext() == m_context.get())
+        m_context->doneCurrent();
+}
+
+void QVideoGlWidget::swapBuffers()
+{
+    if (m_context && m_window->isExposed())
+        m_context->swapBuffers(m_window);
+}
+
+bool QVideoGlWidget::event(QEvent *e)
+{
+    if (e->type() == QEvent::CursorChange && m_window)
+        m_window->setCursor(cursor());
+    return QWidget::event(e);
+}
+
+void QVideoGlWidget::resizeEvent(QResizeEvent *e)
+{
+    m_container->setGeometry(rect());
+    QWidget::resizeEvent(e);
+}

@@ -1,0 +1,352 @@
+#include "client/video/qvideorenderergl.h"
+
+#include "client/video/qvideorenderergltexturergb.h"
+#include "client/video/qvideorenderergltextureyuv.h"
+
+#include <QtCore/QThread>
+#include <QtGui/QOpenGLContext>
+#include <QtOpenGL/QOpenGLShaderProgram>
+#include <QtGui/QSurface>
+#include <QtGui/QWindow>
+
+namespace {
+
+// The luma offset is removed but not rescaled: the conversion is exactly the
+// three dot products below.
+const char *const YuvVertexShader = R"(
+attribute highp vec4 vertex;
+attribute highp vec4 texCoord;
+varying highp vec2 v_texCoord;
+void main()
+{
+    v_texCoord = vec2(texCoord);
+    gl_Position = vertex;
+}
+)";
+
+const char *const YuvFragmentShader = R"(
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+uniform sampler2D tex2;
+uniform mediump float alpha;
+varying highp vec2 v_texCoord;
+void main()
+{
+    mediump vec3 yuv;
+    yuv.x = texture2D(tex0, v_texCoord).r;
+    yuv.y = texture2D(tex1, v_texCoord).r;
+    yuv.z = texture2D(tex2, v_texCoord).r;
+    yuv += vec3(-0.0625, -0.5, -0.5);
+    lowp float r = dot(yuv, vec3(1.000, 0.000, 1.403));
+    lowp float g = dot(yuv, vec3(1.000, -0.344, -0.714));
+    lowp float b = dot(yuv, vec3(1.000, 1.770, 0.000));
+    gl_FragColor = vec4(r, g, b, alpha);
+}
+)";
+
+const char *const ColorVertexShader = R"(
+attribute highp vec4 vertex;
+void main()
+{
+    gl_Position = vertex;
+}
+)";
+
+const char *const ColorFragmentShader = R"(
+uniform lowp vec4 color;
+void main()
+{
+    gl_FragColor = color;
+}
+)";
+
+const char *const TextureVertexShader = R"(
+attribute highp vec4 vertex;
+attribute highp vec4 texCoord;
+varying highp vec4 texc;
+void main()
+{
+    gl_Position = vertex;
+    texc = texCoord;
+}
+)";
+
+const char *const TextureFragmentShader = R"(
+uniform sampler2D texture;
+uniform mediump float alpha;
+varying highp vec4 texc;
+void main()
+{
+    lowp vec4 c = texture2D(texture, texc.st);
+    gl_FragColor = vec4(c.rgb, c.a * alpha);
+}
+)";
+
+// The vertex buffer: 4 vertices (2 floats) at 0, 4 texture coordinates at 32.
+constexpr int QuadBytes = 8 * int(sizeof(float));
+
+std::unique_ptr<QOpenGLShaderProgram> makeProgram(const char *vertex, const char *fragment)
+{
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    // Compile and link failures show up as programs that draw nothing.
+    program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex);
+    program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
+    program->link();
+    return program;
+}
+
+} // namespace
+
+QVideoRendererGl::QVideoRendererGl(QOpenGLContext *context, QSurface *surface)
+    : m_context(context), m_surface(surface)
+{
+}
+
+QVideoRendererGl::~QVideoRendererGl()
+{
+    // Free the GL objects in their context when this thread may use it;
+    // otherwise they go with the context.
+    const bool current = m_context && m_context->thread() == QThread::currentThread()
+                         && makeCurrent();
+    m_yuvProgram.reset();
+    m_textureProgram.reset();
+    m_colorProgram.reset();
+    m_vertexBuffer.destroy();
+    if (current)
+        doneCurrent();
+}
+
+bool QVideoRendererGl::makeCurrent()
+{
+    if (!m_context || !m_context->isValid() || !m_surface)
+        return false;
+    if (QOpenGLContext::currentContext() == m_context && m_context->surface() == m_surface)
+        return true;
+    return m_context->makeCurrent(m_surface);
+}
+
+void QVideoRendererGl::init()
+{
+    if (!makeCurrent())
+        return;
+    m_gl.initializeOpenGLFunctions();
+    m_functionsReady = true;
+    m_gl.glClear(GL_COLOR_BUFFER_BIT);
+    m_gl.glEnable(GL_TEXTURE_2D);
+    m_gl.glEnable(GL_BLEND);
+    m_gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (hasShaders() && !m_programsReady) {
+        m_yuvProgram = makeProgram(YuvVertexShader, YuvFragmentShader);
+        m_colorProgram = makeProgram(ColorVertexShader, ColorFragmentShader);
+        m_textureProgram = makeProgram(TextureVertexShader, TextureFragmentShader);
+        m_vertexBuffer.create();
+        m_vertexBuffer.bind();
+        m_vertexBuffer.allocate(2 * QuadBytes);
+        m_vertexBuffer.release();
+        m_programsReady = true;
+    }
+}
+
+VideoRendererTextureRGBInterface *QVideoRendererGl::createTextureRGB(int width, int height)
+{
+    if (!m_functionsReady || !makeCurrent())
+        return nullptr;
+    return new QVideoRendererGlTextureRGB(this, width, height);
+}
+
+VideoRendererTextureYUVInterface *QVideoRendererGl::createTextureYUV(int width, int height)
+{
+    if (!m_functionsReady || !m_programsReady || !makeCurrent())
+        return nullptr;
+    return new QVideoRendererGlTextureYUV(this, width, height);
+}
+
+bool QVideoRendererGl::hasShaders()
+{
+    if (!makeCurrent())
+        return false;
+    if (!m_functionsReady) {
+        m_gl.initializeOpenGLFunctions();
+        m_functionsReady = true;
+    }
+    return QOpenGLShader::hasOpenGLShaders(QOpenGLShader::Vertex, m_context)
+           && QOpenGLShader::hasOpenGLShaders(QOpenGLShader::Fragment, m_context)
+           && m_gl.hasOpenGLFeature(QOpenGLFunctions::Multitexture);
+}
+
+bool QVideoRendererGl::hasNpotTextures()
+{
+    return !m_forcePowerOfTwo && m_functionsReady
+           && m_gl.hasOpenGLFeature(QOpenGLFunctions::NPOTTextures);
+}
+
+void QVideoRendererGl::setActiveTexture(int unit)
+{
+    m_gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+}
+
+void QVideoRendererGl::clear(const QColor &color)
+{
+    if (!m_functionsReady || !makeCurrent())
+        return;
+    // The alpha of the cleared surface is always 0.
+    m_gl.glClearColor(float(color.redF()), float(color.greenF()), float(color.blueF()), 0.0f);
+    m_gl.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+float QVideoRendererGl::deviceX(double x) const
+{
+    return float(x * 2 / m_viewSize.width() - 1);
+}
+
+float QVideoRendererGl::deviceY(double y) const
+{
+    return float(-(y * 2 / m_viewSize.height() - 1));
+}
+
+void QVideoRendererGl::drawColored(const float *vertices, int count, GLenum primitive,
+                                   const QColor &color)
+{
+    if (!m_programsReady || !makeCurrent() || m_viewSize.isEmpty())
+        return;
+    m_gl.glDisable(GL_TEXTURE_2D);
+    m_colorProgram->bind();
+    m_colorProgram->enableAttributeArray("vertex");
+    m_colorProgram->setAttributeArray("vertex", vertices, 2);
+    m_colorProgram->setUniformValue("color", float(color.redF()), float(color.greenF()),
+                                    float(color.blueF()), float(color.alphaF()));
+    m_gl.glDrawArrays(primitive, 0, count);
+    m_colorProgram->disableAttributeArray("vertex");
+    m_colorProgram->release();
+    m_gl.glEnable(GL_TEXTURE_2D);
+}
+
+void QVideoRendererGl::drawLine(const QPointF &from, const QPointF &to, const QColor &color)
+{
+    const float vertices[] = {deviceX(from.x()), deviceY(from.y()), deviceX(to.x() + 1),
+                              deviceY(to.y() + 1)};
+    drawColored(vertices, 2, GL_LINES, color);
+}
+
+void QVideoRendererGl::drawLine(const QPoint &from, const QPoint &to, const QColor &color)
+{
+    drawLine(QPointF(from), QPointF(to), color);
+}
+
+void QVideoRendererGl::fillRect(const QRectF &rect, const QColor &color)
+{
+    const double l = rect.left(), t = rect.top();
+    const double r = rect.left() + rect.width(), b = rect.top() + rect.height();
+    const float vertices[] = {deviceX(l), deviceY(t), deviceX(r), deviceY(t),
+                              deviceX(l), deviceY(b), deviceX(r), deviceY(b)};
+    drawColored(vertices, 4, GL_TRIANGLE_STRIP, color);
+}
+
+void QVideoRendererGl::fillRect(const QRect &rect, const QColor &color)
+{
+    fillRect(QRectF(rect), color);
+}
+
+void QVideoRendererGl::drawRect(const QRectF &rect, const QColor &color)
+{
+    const double l = rect.left(), t = rect.top();
+    const double r = rect.left() + rect.width(), b = rect.top() + rect.height();
+    const float vertices[] = {deviceX(l), deviceY(t), deviceX(r), deviceY(t),
+                              deviceX(r + 1), deviceY(b + 1), deviceX(l), deviceY(b + 1)};
+    drawColored(vertices, 4, GL_LINE_LOOP, color);
+}
+
+void QVideoRendererGl::drawRect(const QRect &rect, const QColor &color)
+{
+    drawRect(QRectF(rect), color);
+}
+
+QSize QVideoRendererGl::size()
+{
+    return m_viewSize;
+}
+
+void QVideoRendererGl::resize(const QSize &size)
+{
+    m_viewSize = size;
+    if (m_functionsReady && makeCurrent())
+        m_gl.glViewport(0, 0, size.width(), size.height());
+}
+
+void QVideoRendererGl::beginFrame()
+{
+    if (!makeCurrent())
+        return;
+    // Swapping an unexposed window (hidden or minimised) is undefined; the
+    // picture is simply not shown then.
+    auto *window = m_surface->surfaceClass() == QSurface::Window ? static_cast<QWindow *>(m_surface)
+                                                                   : nullptr;
+    if (window && window->isExposed())
+        m_context->swapBuffers(m_surface);
+}
+
+void QVideoRendererGl::doneCurrent()
+{
+    if (m_context && QOpenGLContext::currentContext() == m_context)
+        m_context->doneCurrent();
+}
+
+QOpenGLContext *QVideoRendererGl::context()
+{
+    return m_context;
+}
+
+void QVideoRendererGl::drawTexture(const float *vertices, const float *texCoords, GLuint texture,
+                                   qreal alpha)
+{
+    if (!m_programsReady || !makeCurrent())
+        return;
+    m_textureProgram->bind();
+    m_vertexBuffer.bind();
+    m_vertexBuffer.write(0, vertices, QuadBytes);
+    m_vertexBuffer.write(QuadBytes, texCoords, QuadBytes);
+    m_textureProgram->setUniformValue("texture", 0);
+    m_textureProgram->setUniformValue("alpha", float(alpha));
+    m_textureProgram->enableAttributeArray("vertex");
+    m_textureProgram->enableAttributeArray("texCoord");
+    m_textureProgram->setAttributeBuffer("vertex", GL_FLOAT, 0, 2);
+    m_textureProgram->setAttributeBuffer("texCoord", GL_FLOAT, QuadBytes, 2);
+    setActiveTexture(0);
+    m_gl.glBindTexture(GL_TEXTURE_2D, texture);
+    m_gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    m_textureProgram->disableAttributeArray("vertex");
+    m_textureProgram->disableAttributeArray("texCoord");
+    m_vertexBuffer.release();
+    m_textureProgram->release();
+}
+
+bool QVideoRendererGl::beginYuv()
+{
+    if (!m_programsReady || !makeCurrent())
+        return false;
+    m_yuvProgram->bind();
+    m_vertexBuffer.bind();
+    return true;
+}
+
+void QVideoRendererGl::setYuvQuad(const float *vertices, const float *texCoords, qreal alpha)
+{
+    m_vertexBuffer.write(0, vertices, QuadBytes);
+    m_vertexBuffer.write(QuadBytes, texCoords, QuadBytes);
+    m_yuvProgram->setUniformValue("tex0", 0);
+    m_yuvProgram->setUniformValue("tex1", 1);
+    m_yuvProgram->setUniformValue("tex2", 2);
+    m_yuvProgram->setUniformValue("alpha", float(alpha));
+    m_yuvProgram->enableAttributeArray("vertex");
+    m_yuvProgram->enableAttributeArray("texCoord");
+    m_yuvProgram->setAttributeBuffer("vertex", GL_FLOAT, 0, 2);
+    m_yuvProgram->setAttributeBuffer("texCoord", GL_FLOAT, QuadBytes, 2);
+}
+
+void QVideoRendererGl::endYuv()
+{
+    m_yuvProgram->disableAttributeArray("vertex");
+    m_yuvProgram->disableAttributeArray("texCoord");
+    m_vertexBuffer.release();
+    m_yuvProgram->release();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "client/video/videorendererinterface.h"
+
+#include <QtCore/QObject>
+#include <QtOpenGL/QOpenGLBuffer>
+#include <QtGui/QOpenGLFunctions>
+
+#include <memory>
+
+class QOpenGLShaderProgram;
+class QSurface;
+
+// The OpenGL renderer of one QVideoGlWidget: three small shader programs
+// (YUV to RGB, solid colour, texture with alpha), one shared vertex buffer and
+// drawing in widget pixel coordinates.
+//
+// Made on the GUI thread without touching GL; used on the thread that owns
+// the context (the video thread while a display runs), under the display
+// mutex. Every GL operation makes the context current first.
+class QVideoRendererGl : public QObject, public VideoRendererGlInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(VideoRendererInterface VideoRendererGlInterface)
+
+public:
+    // `context` and `surface` are not owned and must outlive the renderer.
+    QVideoRendererGl(QOpenGLContext *context, QSurface *surface);
+    ~QVideoRendererGl() override;
+
+    // VideoRendererInterface
+    void init() override;
+    VideoRendererTextureRGBInterface *createTextureRGB(int width, int height) override;
+    VideoRendererTextureYUVInterface *createTextureYUV(int width, int height) override;
+    bool hasShaders() override;
+    void clear(const QColor &color) override;
+    void drawLine(const QPointF &from, const QPointF &to, const QColor &color) override;
+    void drawLine(const QPoint &from, const QPoint &to, const QColor &color) override;
+    void fillRect(const QRectF &rect, const QColor &color) override;
+    void fillRect(const QRect &rect, const QColor &color) override;
+    void drawRect(const QRectF &rect, const QColor &color) override;
+    void drawRect(const QRect &rect, const QColor &color) override;
+    QSize size() override;
+    void resize(const QSize &size) override;
+    void beginFrame() override;
+    void doneCurrent() override;
+    QOpenGLContext *context() override;
+
+    // Used by the textures.
+    QOpenGLFunctions *gl() { return &m_gl; }
+    // Makes the context current on its surface (nothing when it already is).
+    bool makeCurrent();
+    bool hasNpotTextures();
+    void setActiveTexture(int unit);
+    // A textured quad: 4 vertices and 4 texture coordinates, 2 floats each,
+    // in triangle-strip order.
+    void drawTexture(const float *vertices, const float *texCoords, GLuint texture, qreal alpha);
+    // The YUV quad bracket: program and buffer bound, quad and uniforms set;
+    // the texture issues the draw call in between.
+    bool beginYuv();
+    void setYuvQuad(const float *vertices, const float *texCoords, qreal alpha);
+    void endYuv();
+
+    // Test seam: behave as if the GL implementation had no non-power-of-two
+    // texture support.
+    void setPowerOfTwoTextures(bool force) { m_forcePowerOfTwo = force; }
+
+private:
+    void drawColored(const float *vertices, int count, GLenum primitive, const QColor &color);
+    // Pixel to device coordinates for the current view size.
+    float deviceX(double x) const;
+    float deviceY(double y) const;
+
+    QOpenGLFunctions m_gl;
+    QOpenGLContext *m_context;
+    QSurface *m_surface;
+    std::unique_ptr<QOpenGLShaderProgram> m_yuvProgram;
+    std::unique_ptr<QOpenGLShaderProgram> m_textureProgram;
+    std::unique_ptr<QOpenGLShaderProgram> m_colorProgram;
+    QOpenGLBuffer m_vertexBuffer{QOpenGLBuffer::VertexBuffer};
+    QSize m_viewSize;
+    bool m_programsReady = false;
+    bool m_functionsReady = false;
+    bool m_forcePowerOfTwo = false;
+};

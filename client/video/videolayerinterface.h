@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPoint>
+
+class QAction;
+class QEvent;
+class IfFrame;
+class IfTaskScheduler;
+
+// An overlay layer of a video display (background, camera pictures, texts,
+// PTZ, zoom, editors, action buttons). The display owns its layers, keeps
+// them in ascending order number and calls every operation but `event` in
+// that order; `event` goes in descending order until a layer takes it.
+//
+// Threading: `event` and `actions` run on the GUI thread without the display
+// lock (a layer that touches tiles locks VideoDisplayInterfaceEx::mutex()
+// itself). Every other operation runs on the video thread with the display's
+// recursive mutex held. GL resources are made in `start` (or later on the
+// video thread) and released in `stop`.
+class VideoLayerInterface
+{
+public:
+    // The display deletes its layers on the GUI thread after `stop`.
+    virtual ~VideoLayerInterface() = default;
+
+    // The widget's event, as the widget received it (widget coordinates);
+    // true means the layer took it and lower layers do not see it.
+    virtual bool event(QEvent *e) = 0;
+    // Context-menu entries for the tile under `pos` (-1 for none).
+    virtual QList<QAction *> actions(const QPoint &pos, int tile) = 0;
+    // Once per display start, after the renderer's init and first clear.
+    virtual void start(IfTaskScheduler *videoScheduler) = 0;
+    // Every frame delivered for the tile (pictures of format 20, status texts
+    // of format 21, anything else the stream carries), after the tile's video
+    // rect was fitted. Borrowed: a layer that keeps it adds a reference.
+    virtual void frame(int tile, IfFrame *frame) = 0;
+    // Every render tick.
+    virtual void paint() = 0;
+    // After the tiles' pixel rects were re-synced to a new widget size.
+    virtual void geometryChanged() = 0;
+    // After the tile list was rebuilt and the subscriptions made, before the
+    // streams' last pictures are delivered again.
+    virtual void tilesChanged() = 0;
+    // When the display stops; GL resources are released here.
+    virtual void stop() = 0;
+};
+
+#define VideoLayerInterface_iid "com.tesmo.Kiv.VideoLayerInterface/1.0"
+Q_DECLARE_INTERFACE(VideoLayerInterface, VideoLayerInterface_iid)

@@ -1,0 +1,143 @@
+#include "client/views/qxmlcombobox.h"
+
+#include "client/views/qxmltreewidget.h"
+
+#include <QtWidgets/QHeaderView>
+#include <QtXml/QDomDocument>
+
+QXmlComboBox::QXmlComboBox(QWidget *parent, IconManagerInterface *icons)
+    : QComboBox(parent), m_tree(new QXmlTreeWidget(this, icons)), m_icons(icons)
+{
+    m_tree->header()->hide();
+    m_tree->setItemsExpandable(false);
+    m_tree->setDragEnabled(false);
+    setModel(m_tree->model());
+    setView(m_tree);
+    setMinimumWidth(40);
+    setMaxVisibleItems(50);
+    connect(this, &QComboBox::currentIndexChanged, this, &QXmlComboBox::onItemActivated);
+}
+
+void QXmlComboBox::setIconManager(IconManagerInterface *icons)
+{
+    m_icons = icons;
+    m_tree->setIconManager(icons);
+}
+
+QString QXmlComboBox::selectedObject() const
+{
+    return m_tree->currentObject();
+}
+
+QString QXmlComboBox::objectAt(int n) const
+{
+    return m_tree->objectAt(n);
+}
+
+bool QXmlComboBox::setContent(const QDomElement &items, bool showRoot)
+{
+    m_signalsEnabled = false;
+    const bool ok = m_tree->setContent(items, showRoot);
+    m_tree->expandAll();
+    m_tree->resizeColumnToContents(0);
+    m_popupWidth = qMax(150, m_tree->columnWidth(0) + 5);
+    // The closed box starts on the top level, with nothing chosen.
+    setRootModelIndex(QModelIndex());
+    setCurrentIndex(-1);
+    m_signalsEnabled = true;
+    updateGeometry();
+    return ok;
+}
+
+void QXmlComboBox::testWidget()
+{
+    QDomDocument document;
+    auto item = [&](const QString &text, const QString &icon, const QString &object) {
+        QDomElement element = document.createElement(QStringLiteral("item"));
+        element.setAttribute(QStringLiteral("text"), text);
+        element.setAttribute(QStringLiteral("icon"), icon);
+        if (!object.isEmpty())
+            element.setAttribute(QStringLiteral("object"), object);
+        return element;
+    };
+    QDomElement root = item(QStringLiteral("Root"), QStringLiteral("folder"), QString());
+    document.appendChild(root);
+    const QDomElement groups[] = {
+        item(QStringLiteral("Folder 1"), QStringLiteral("folder"), QString()),
+        item(QStringLiteral("C1 camera name"), QStringLiteral("camera"),
+             QStringLiteral("camera.DEVICE_ID.4")),
+    };
+    for (QDomElement group : groups) {
+        root.appendChild(group);
+        for (int i = 0; i < 10; ++i)
+            group.appendChild(item(QStringLiteral("S1 channel name"), QStringLiteral("audio"),
+                                   QStringLiteral("audio.DEVICE_ID.1")));
+    }
+    setContent(root, false);
+    setSelectedObject(QStringLiteral("camera.DEVICE_ID.4"));
+}
+
+void QXmlComboBox::setSelectedObject(const QString &object)
+{
+    if (object == selectedObject())
+        return;
+    m_tree->setCurrentObject(object);
+    showSelection();
+}
+
+void QXmlComboBox::setSelectedObjectNoSignals(const QString &object)
+{
+    const bool wereEnabled = m_signalsEnabled;
+    m_signalsEnabled = false;
+    setSelectedObject(object);
+    m_signalsEnabled = wereEnabled;
+}
+
+void QXmlComboBox::showSelection()
+{
+    const QModelIndex current = m_tree->currentIndex();
+    setRootModelIndex(current.isValid() ? current.parent() : QModelIndex());
+    setCurrentIndex(current.isValid() ? current.row() : -1);
+}
+
+void QXmlComboBox::onItemActivated(int index)
+{
+    const QModelIndex root = rootModelIndex();
+    if (root.isValid() && index >= 0) {
+        m_tree->setCurrentIndex(model()->index(index, 0, root));
+    } else if (index >= 0) {
+        // A pick in the open popup has made the entry current already; only
+        // a keyboard choice among top-level entries needs following here.
+        const QModelIndex current = m_tree->currentIndex();
+        if (!current.isValid() || (!current.parent().isValid() && current.row() != index))
+            m_tree->setCurrentIndex(model()->index(index, 0));
+    }
+    if (m_signalsEnabled)
+        emit currentItemChanged(selectedObject());
+}
+
+void QXmlComboBox::showPopup()
+{
+    const QModelIndex current = m_tree->currentIndex();
+    const bool wereEnabled = m_signalsEnabled;
+    m_signalsEnabled = false;
+    setRootModelIndex(QModelIndex());
+    m_signalsEnabled = wereEnabled;
+    m_tree->setCurrentIndex(current);
+    m_tree->setMinimumWidth(m_popupWidth);
+    QComboBox::showPopup();
+}
+
+void QXmlComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    const bool wereEnabled = m_signalsEnabled;
+    m_signalsEnabled = false;
+    showSelection();
+    m_signalsEnabled = wereEnabled;
+}
+
+QSize QXmlComboBox::sizeHint() const
+{
+    return QSize(m_popupWidth, QComboBox::sizeHint().height());
+}

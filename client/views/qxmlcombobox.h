@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtWidgets/QComboBox>
+#include <QtXml/QDomElement>
+
+class IconManagerInterface;
+class QXmlTreeWidget;
+
+// A drop-down list whose popup is an XML item tree: the open popup shows the
+// whole tree, the closed box the siblings of the chosen entry. Reports the
+// chosen entry by object id. GUI thread only.
+class QXmlComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit QXmlComboBox(QWidget *parent = nullptr, IconManagerInterface *icons = nullptr);
+
+    void setIconManager(IconManagerInterface *icons);
+    QString selectedObject() const;
+    QString objectAt(int n) const;
+    QXmlTreeWidget *tree() const { return m_tree; }
+
+    QSize sizeHint() const override;
+    void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    void currentItemChanged(const QString &object);
+
+public slots:
+    // Fills the box with a fixed sample tree and selects "camera.DEVICE_ID.4".
+    void testWidget();
+    // Fills the list; false (and an empty list) for a malformed tree.
+    bool setContent(const QDomElement &items, bool showRoot = false);
+    // Selects the entry; the change is reported through currentItemChanged.
+    void setSelectedObject(const QString &object);
+    // Selects the entry without reporting it.
+    void setSelectedObjectNoSignals(const QString &object);
+
+private slots:
+    void onItemActivated(int index);
+
+private:
+    void showSelection();
+
+    int m_popupWidth = 150;
+    QXmlTreeWidget *m_tree;
+    IconManagerInterface *m_icons;
+    bool m_signalsEnabled = true;
+};

@@ -1,0 +1,199 @@
+#include "client/archive/qarchmapbarwidget.h"
+#include "client/archive/qarchmapfullwidget.h"
+#include "client/archive/qarchmapscalepainter.h"
+#include "client/archive/qarchmapscalewidget.h"
+
+#include "core/app/qcoretimeutils.h"
+#include "tests/client/archive/archiveuifixture.h"
+#include "tests/support/kivtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimeZone>
+#include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
+#include <QtWidgets/QScrollArea>
+
+using archivetest::ArchiveUi;
+using archivetest::ScopedZone;
+
+namespace {
+
+constexpr qint64 MinuteMs = 60000;
+constexpr qint64 HourMs = 60 * MinuteMs;
+constexpr qint64 DayMs = 24 * HourMs;
+
+qint64 utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc()).toMSecsSinceEpoch();
+}
+
+TEST(ArchMapScalePainterTest, StepIsTheTableEntryClosestToAPartOfTheRange)
+{
+    const QArchMapScalePainter scale;
+    struct Case
+    {
+        qint64 range;
+        int width;
+        qint64 step;
+    };
+    const Case cases[] = {
+        {DayMs, 900, 2 * HourMs}, // target 4 h: 2 h and 6 h tie, the smaller wins
+        {10 * MinuteMs, 300, 5 * MinuteMs}, // n = 2
+        {2000, 1500, 100}, // n = 10, target 200
+        {10 * MinuteMs, 100, 5 * MinuteMs}, // narrower than 300 px still divides by 2
+        {1, 1500, 10},
+        {400 * DayMs, 300, 2678400000LL},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(scale.chooseStep(c.range, c.width), c.step) << c.range << " " << c.width;
+}
+
+TEST(ArchMapScalePainterTest, TimeFormatsWithAndWithoutSeconds)
+{
+    {
+        ScopedZone zone("UTC", QLocale::c()); // short format has seconds
+        const QArchMapScalePainter scale;
+        EXPECT_EQ(scale.timeWithSeconds(), QLocale::c().timeFormat(QLocale::ShortFormat));
+        EXPECT_FALSE(scale.timeWithoutSeconds().contains(QLatin1Char('s')));
+        EXPECT_TRUE(scale.timeWithoutSeconds().endsWith(QStringLiteral("mm")));
+    }
+    {
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        ScopedZone zone("UTC", us);
+        const QArchMapScalePainter scale;
+        const QString format = us.timeFormat(QLocale::ShortFormat);
+        ASSERT_FALSE(format.contains(QLatin1Char('s')));
+        EXPECT_EQ(scale.timeWithoutSeconds(), format);
+        QString expected = format;
+        expected.insert(format.lastIndexOf(QLatin1Char('m')) + 1, QStringLiteral(":ss"));
+        EXPECT_EQ(scale.timeWithSeconds(), expected);
+    }
+}
+
+TEST(ArchMapScalePainterTest, LabelsFollowTheStepOnTheLocalClock)
+{
+    ScopedZone zone("Asia/Kolkata", QLocale::c()); // UTC+05:30
+    const QArchMapScalePainter scale;
+    const QLocale c = QLocale::c();
+    const QString withSeconds = scale.timeWithSeconds();
+    const QString withoutSeconds = scale.timeWithoutSeconds();
+    const qint64 t = utc(2023, 11, 14, 8, 30, 15); // 14:00:15 local
+    const qint64 localMidnight = utc(2023, 11, 13, 18, 30);
+
+    EXPECT_EQ(scale.tickLabel(t + 300, 100), "300ms");
+    EXPECT_EQ(scale.tickLabel(t + 100, 100), "100ms"); // the count, not "z"
+    EXPECT_EQ(scale.tickLabel(t, 100), c.toString(QTime(14, 0, 15), withSeconds));
+    EXPECT_EQ(scale.tickLabel(t, 5000), c.toString(QTime(14, 0, 15), withSeconds));
+    EXPECT_EQ(scale.tickLabel(t, 5 * MinuteMs), c.toString(QTime(14, 0), withoutSeconds));
+    EXPECT_EQ(scale.tickLabel(localMidnight, HourMs),
+              c.toString(QDateTime::fromMSecsSinceEpoch(localMidnight), QLocale::ShortFormat));
+    EXPECT_EQ(scale.tickLabel(t, DayMs),
+              c.toString(QDateTime::fromMSecsSinceEpoch(t), QLocale::ShortFormat));
+
+    EXPECT_EQ(scale.dateLabel(t, 100),
+              c.toString(QDateTime::fromMSecsSinceEpoch(t), QLocale::LongFormat));
+    EXPECT_EQ(scale.dateLabel(t, 500), c.toString(QDate(2023, 11, 14), QLocale::LongFormat));
+    EXPECT_EQ(scale.dateLabel(t, HourMs), c.toString(QDate(2023, 11, 14), QLocale::LongFormat));
+    EXPECT_TRUE(scale.dateLabel(t, DayMs).isEmpty());
+}
+
+TEST(ArchMapScalePainterTest, TicksFallOnWholeLocalMultiplesOfTheStep)
+{
+    ScopedZone zone("Asia/Kolkata", QLocale::c());
+    const qint64 begin = utc(2023, 11, 14, 8, 10); // 13:40 local
+    EXPECT_EQ(QArchMapScalePainter::firstTick(begin, HourMs), utc(2023, 11, 14, 8, 30));
+    EXPECT_EQ(QArchMapScalePainter::firstTick(begin, DayMs), utc(2023, 11, 14, 18, 30));
+    // Strictly after: a tick time itself moves on by one step.
+    EXPECT_EQ(QArchMapScalePainter::firstTick(utc(2023, 11, 14, 8, 30), HourMs),
+              utc(2023, 11, 14, 9, 30));
+    // Two-day steps count local midnights from 1970-01-01.
+    const qint64 two = QArchMapScalePainter::firstTick(begin, 2 * DayMs);
+    EXPECT_EQ(QCoreTimeUtils::utcToLocalMSecs(two) % (2 * DayMs), 0);
+    EXPECT_GT(two, begin);
+    EXPECT_LE(two - begin, 2 * DayMs);
+}
+
+TEST(ArchMapScalePainterTest, PaintsMajorAndMinorTicksAtTheirPlaces)
+{
+    ScopedZone zone("UTC", QLocale::c());
+    QArchMapScalePainter scale;
+    scale.setRect(QRect(0, 0, 900, 35));
+    QImage image(900, 35, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        const qint64 begin = utc(2023, 11, 14);
+        scale.paint(&painter, begin, begin + DayMs); // 2 h steps of 75 px from 02:00
+    }
+    const QRgb grey = QColor(Qt::lightGray).rgb();
+    for (int x = 75; x < 900; x += 75) {
+        EXPECT_EQ(image.pixel(x, 4), grey) << x; // major tick, 5 px deep
+        EXPECT_EQ(image.pixel(x - 37, 2), grey) << x; // minor tick half a step before
+        EXPECT_NE(image.pixel(x - 37, 4), grey) << x; // which is only 2 px deep
+    }
+}
+
+TEST(ArchMapScalePainterTest, ARangeFarWiderThanTheLargestStepDoesNotHang)
+{
+    QArchMapScalePainter scale;
+    scale.setRect(QRect(0, 0, 10, 35));
+    QImage image(10, 35, QImage::Format_RGB32);
+    QPainter painter(&image);
+    scale.paint(&painter, 1, 1 + 3650 * DayMs);
+    scale.paint(&painter, 5, 5); // and an empty range draws only the line
+    SUCCEED();
+}
+
+TEST(ArchMapFullWidgetTest, WiresTheBarsAndTheScaleToOnePlayer)
+{
+    ArchiveUi ui(2);
+    ui.player(1)->setMapRange(1000000, 2000000);
+    QArchMapFullWidget frame;
+    frame.init(&ui.kiv, &ui.devices, &ui.objects, &ui.archive, 1);
+    ASSERT_NE(frame.barWidget(), nullptr);
+    EXPECT_EQ(frame.area()->widget(), frame.barWidget());
+    EXPECT_EQ(frame.barWidget()->playerNumber(), 1);
+    EXPECT_EQ(frame.scaleWidget()->playerNumber(), 1);
+    EXPECT_EQ(frame.scaleWidget()->shownBegin(), 1000000);
+    EXPECT_EQ(frame.scaleWidget()->shownEnd(), 2000000);
+
+    frame.resize(600, 200);
+    QResizeEvent resize(QSize(600, 200), QSize());
+    QApplication::sendEvent(&frame, &resize);
+    EXPECT_EQ(frame.area()->geometry(), QRect(0, 0, 600, 165));
+    EXPECT_EQ(frame.scaleWidget()->geometry(), QRect(0, 165, 600, 35));
+
+    // Both slide to the player's new range.
+    frame.barWidget()->setAnimationDuration(0);
+    frame.scaleWidget()->setAnimationDuration(0);
+    ui.player(1)->setMapRange(3000000, 4000000);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] {
+            return frame.scaleWidget()->shownBegin() == 3000000
+                && frame.barWidget()->shownEnd() == 4000000;
+        },
+        2000));
+
+    QStringList shown;
+    QObject::connect(&frame, &QArchMapFullWidget::showMessage,
+                     [&](const QString &text) { shown.append(text); });
+    emit frame.barWidget()->showMessage(QStringLiteral("hello"));
+    EXPECT_EQ(shown, QStringList {"hello"});
+}
+
+TEST(ArchMapScaleWidgetTest, ANumberOutsideThePlayersAttachesNone)
+{
+    ArchiveUi ui(1);
+    ui.player(0)->setMapRange(1000000, 2000000);
+    QArchMapScaleWidget scale;
+    scale.setArchive(&ui.archive);
+    scale.setPlayerNumber(1);
+    EXPECT_EQ(scale.playerNumber(), -1);
+    EXPECT_EQ(scale.shownBegin(), 0);
+    scale.setPlayerNumber(0);
+    EXPECT_EQ(scale.playerNumber(), 0);
+    EXPECT_EQ(scale.shownEnd(), 2000000);
+}
+
+} // namespace

@@ -1,0 +1,358 @@
+#include "client/archive/qkivarchiveplayer.h"
+
+#include "tests/client/app/fakekiv.h"
+#include "tests/client/archive/archivefakes.h"
+#include "tests/core/fakeapp.h"
+#include "tests/core/objects/fakemediastream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using archivetest::FakeArchive;
+using archivetest::FakeConnection;
+using archivetest::FakeMediaStream;
+using archivetest::FakeReader;
+using archivetest::InlineScheduler;
+
+namespace {
+
+// A player on an inline archive queue and a manual clock; notices are emitted
+// at once (no GUI scheduler). The stream starts positioned at 1 000 000 with
+// its next frame ready at 1 000 040.
+class KivArchivePlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        archive.readers = {&reader};
+        core.services.archive = &archive;
+        kiv.setCore(&core);
+        kiv.setConnection(&connection);
+        makePlayer();
+    }
+
+    void makePlayer()
+    {
+        player = std::make_unique<QKivArchivePlayer>(&kiv, &scheduler, 0);
+        player->setClock([this] { return scheduler.now; });
+    }
+
+    // Frames 40 ms apart after the first ready one.
+    void scriptFrames(qint64 first, int count, qint64 step = 40)
+    {
+        for (int i = 0; i < count; ++i)
+            stream.script.push_back(first + i * step);
+    }
+
+    std::vector<qint64> delays() const
+    {
+        std::vector<qint64> result;
+        for (const auto &t : scheduler.timed)
+            result.push_back(t.delay);
+        return result;
+    }
+
+    // Runs timed deliveries one by one, recording each new delay.
+    std::vector<qint64> runTimed(int count, qint64 lateByMs = 0)
+    {
+        std::vector<qint64> result;
+        for (int i = 0; i < count && !scheduler.timed.empty(); ++i) {
+            scheduler.runNextTimed(lateByMs);
+            lateByMs = 0;
+            if (!scheduler.timed.empty())
+                result.push_back(scheduler.timed.back().delay);
+        }
+        return result;
+    }
+
+    FakeMediaStream stream {1000040, 1000000};
+    FakeReader reader {&stream, QStringLiteral("Remote archives")};
+    FakeArchive archive;
+    kivtest::FakeApp core;
+    FakeConnection connection;
+    InlineScheduler scheduler;
+    FakeKiv kiv;
+    std::unique_ptr<QKivArchivePlayer> player;
+};
+
+TEST_F(KivArchivePlayerTest, StartsStoppedAndObservesTheReadersSecondStream)
+{
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    EXPECT_EQ(player->position(), 0);
+    EXPECT_FALSE(player->isSyncing());
+    EXPECT_EQ(player->index(), 0);
+    EXPECT_EQ(player->name(), "Remote archives");
+    EXPECT_EQ(stream.observer(), player.get());
+    player.reset();
+    EXPECT_EQ(stream.observer(), nullptr);
+}
+
+TEST_F(KivArchivePlayerTest, CommandsSetStateDirectionAndDeliverTheFirstFrameAtOnce)
+{
+    struct Case
+    {
+        bool (QKivArchivePlayer::*command)();
+        int state;
+        int direction;
+    };
+    const Case cases[] = {
+        {&QKivArchivePlayer::playX1, 0, 0},   {&QKivArchivePlayer::playX2, 1, 0},
+        {&QKivArchivePlayer::playMax, 2, 0},  {&QKivArchivePlayer::playBack, 3, 1},
+        {&QKivArchivePlayer::stepForw, 6, 0}, {&QKivArchivePlayer::stepBack, 6, 1},
+    };
+    for (const Case &c : cases) {
+        stream.set(1000040, 1000000);
+        stream.plays = 0;
+        EXPECT_TRUE((player.get()->*c.command)());
+        EXPECT_EQ(player->state(), c.state);
+        EXPECT_EQ(stream.direction(), c.direction);
+        EXPECT_EQ(stream.plays, 1);
+        EXPECT_EQ(player->position(), 1000040);
+        player->stop();
+        scheduler.posted.clear();
+        scheduler.timed.clear();
+    }
+}
+
+TEST_F(KivArchivePlayerTest, PlayX2PacesFramesAtHalfTheirRecordedSpacing)
+{
+    scriptFrames(1000080, 5);
+    player->playX2();
+    EXPECT_EQ(delays(), std::vector<qint64> {40}); // 80 ms of stream from the anchor
+    EXPECT_EQ(runTimed(3), (std::vector<qint64> {20, 20, 20}));
+}
+
+TEST_F(KivArchivePlayerTest, PlayBackMapsFallingStreamTimesToRisingDueTimes)
+{
+    stream.set(9999960, 10000000);
+    stream.script = {9999920, 9999880, 9999840};
+    player->playBack();
+    EXPECT_EQ(delays(), std::vector<qint64> {80});
+    EXPECT_EQ(runTimed(2), (std::vector<qint64> {40, 40}));
+    EXPECT_EQ(stream.plays, 3);
+    EXPECT_EQ(player->position(), 9999880);
+}
+
+TEST_F(KivArchivePlayerTest, AGapInTheRecordingIsWaitedInStepsOfAtMost1500Ms)
+{
+    scriptFrames(1000080, 2); // 1 000 080, 1 000 120
+    scriptFrames(1005120, 6); // after a 5000 ms gap
+    player->playX1();
+    std::vector<qint64> seen = delays();
+    const std::vector<qint64> rest = runTimed(7);
+    seen.insert(seen.end(), rest.begin(), rest.end());
+    EXPECT_EQ(seen, (std::vector<qint64> {80, 40, 1500, 1500, 1500, 620, 40, 40}));
+}
+
+TEST_F(KivArchivePlayerTest, ALateFrameIsDeliveredAtOnceAndLaterFramesCatchUpWithTheAnchor)
+{
+    scriptFrames(1000080, 5);
+    player->playX1();
+    // The delivery due at +80 runs 100 ms late.
+    EXPECT_EQ(runTimed(3, 100), (std::vector<qint64> {0, 0, 20}));
+}
+
+TEST_F(KivArchivePlayerTest, PlayMaxDeliversBackToBackWithoutTimersOrNesting)
+{
+    scriptFrames(1000080, 20);
+    player->playMax();
+    EXPECT_EQ(stream.plays, 1);
+    EXPECT_TRUE(scheduler.timed.empty());
+    EXPECT_EQ(scheduler.posted.size(), 1u); // the next frame waits its turn
+    scheduler.runPosted();
+    EXPECT_EQ(stream.plays, 21);
+    EXPECT_EQ(player->position(), 1000080 + 19 * 40);
+}
+
+TEST_F(KivArchivePlayerTest, StepDeliversExactlyOneFrameAndStops)
+{
+    scriptFrames(1000080, 3);
+    std::vector<int> statesSeen;
+    QObject::connect(player.get(), &QKivArchivePlayer::stateChanged,
+                     [&] { statesSeen.push_back(player->state()); });
+    EXPECT_TRUE(player->stepForw());
+    EXPECT_EQ(stream.plays, 1);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    EXPECT_TRUE(scheduler.timed.empty());
+    EXPECT_TRUE(scheduler.posted.empty());
+    ASSERT_FALSE(statesSeen.empty());
+    EXPECT_EQ(statesSeen.back(), ArchivePlayerInterface::Stopped);
+}
+
+TEST_F(KivArchivePlayerTest, SeekWhileStoppedMovesThePositionAndTellsButDeliversNothing)
+{
+    std::vector<qint64> seeking;
+    int states = 0;
+    QObject::connect(player.get(), &QKivArchivePlayer::seeking,
+                     [&](qint64 time) { seeking.push_back(time); });
+    QObject::connect(player.get(), &QKivArchivePlayer::stateChanged, [&] { ++states; });
+    EXPECT_TRUE(player->seek(2000000));
+    EXPECT_EQ(player->position(), 2000000);
+    EXPECT_EQ(seeking, std::vector<qint64> {2000000});
+    EXPECT_EQ(states, 1);
+    EXPECT_EQ(stream.seeks, std::vector<qint64> {2000000});
+    EXPECT_EQ(stream.plays, 0);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+}
+
+TEST_F(KivArchivePlayerTest, SeekWhilePlayingResumesWhenTheStreamHasSynchronised)
+{
+    scriptFrames(1000080, 2);
+    player->playX1();
+    int syncing = 0;
+    QObject::connect(player.get(), &QKivArchivePlayer::syncingChanged, [&] { ++syncing; });
+
+    player->seek(3000000); // the stream now awaits data (next 0)
+    stream.report();
+    EXPECT_TRUE(player->isSyncing());
+    const int plays = stream.plays;
+    while (scheduler.runNextTimed()) { // the old pacing was cancelled
+    }
+    EXPECT_EQ(stream.plays, plays);
+
+    stream.set(3000040, 3000000);
+    stream.script = {3000080};
+    stream.report();
+    EXPECT_FALSE(player->isSyncing());
+    EXPECT_EQ(syncing, 2);
+    EXPECT_EQ(stream.plays, plays + 1);
+    EXPECT_EQ(player->position(), 3000040);
+    EXPECT_EQ(delays(), std::vector<qint64> {80}); // anchored afresh at 3 000 000
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+}
+
+TEST_F(KivArchivePlayerTest, SyncingPausesDeliveryUntilTheStreamReportsAgain)
+{
+    scriptFrames(1000080, 3);
+    player->playX1();
+    stream.set(0);
+    stream.report();
+    ASSERT_TRUE(player->isSyncing());
+    const int plays = stream.plays;
+    while (scheduler.runNextTimed()) { }
+    EXPECT_EQ(stream.plays, plays);
+}
+
+TEST_F(KivArchivePlayerTest, EndOfStreamEndsPlaybackButLeavesAStoppedPlayerStopped)
+{
+    for (qint64 end : {IfMediaStream::NoFrame, IfMediaStream::NotAvailable}) {
+        stream.set(1000040, 1000000);
+        stream.script = {1000080, 1000120};
+        player->playX1();
+        ASSERT_FALSE(scheduler.timed.empty());
+        stream.set(end);
+        stream.report();
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::EndOfStream) << end;
+        // The pending delivery was cancelled.
+        const int plays = stream.plays;
+        while (scheduler.runNextTimed()) { }
+        EXPECT_EQ(stream.plays, plays);
+    }
+
+    player->stop();
+    stream.report();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+}
+
+TEST_F(KivArchivePlayerTest, ANewCommandLeavesTheEndOfStream)
+{
+    player->playX1();
+    stream.set(-1);
+    stream.report();
+    ASSERT_EQ(player->state(), ArchivePlayerInterface::EndOfStream);
+    stream.set(999960, 1000000);
+    player->playBack();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayBack);
+}
+
+TEST_F(KivArchivePlayerTest, WithoutAPositionNothingIsDelivered)
+{
+    for (qint64 position : {qint64(0), qint64(-1)}) {
+        stream.set(1000040, position);
+        stream.plays = 0;
+        player->playX1();
+        EXPECT_EQ(stream.plays, 0) << position;
+        EXPECT_TRUE(scheduler.timed.empty());
+    }
+}
+
+TEST_F(KivArchivePlayerTest, AnyConnectionChangeStopsPlayback)
+{
+    scriptFrames(1000080, 3);
+    for (bool connected : {true, false}) {
+        player->playX1();
+        emit connection.connectionStateChanged(connected);
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped) << connected;
+        const int plays = stream.plays;
+        while (scheduler.runNextTimed()) { }
+        EXPECT_EQ(stream.plays, plays);
+    }
+}
+
+TEST_F(KivArchivePlayerTest, MapRangeIsAcceptedOnlyWhenForwardAndShorterThan90Days)
+{
+    const qint64 t = 1700000000000LL;
+    struct Case
+    {
+        qint64 from, to;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {t, t, false},
+        {t, t - 1, false},
+        {t, t + 7776000000LL, false},
+        {t, t + 7775999999LL, true},
+        {t, t + 1, true},
+    };
+    for (const Case &c : cases) {
+        reader.setTimeRange(0, 0);
+        reader.rangeCalls = 0;
+        std::vector<std::pair<qint64, qint64>> told;
+        const QMetaObject::Connection connection
+            = QObject::connect(player.get(), &QKivArchivePlayer::mapRangeChanged,
+                               [&](qint64 from, qint64 to) { told.emplace_back(from, to); });
+        player->setMapRange(c.from, c.to);
+        QObject::disconnect(connection);
+        EXPECT_EQ(reader.rangeCalls, c.accepted ? 1 : 0) << c.to - c.from;
+        if (c.accepted) {
+            EXPECT_EQ(player->mapBegin(), c.from);
+            EXPECT_EQ(player->mapEnd(), c.to);
+            EXPECT_EQ(told, (std::vector<std::pair<qint64, qint64>> {{c.from, c.to}}));
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+    }
+}
+
+TEST_F(KivArchivePlayerTest, EventMarkersAreFilteredByObjectAndRemovedByKey)
+{
+    int told = 0;
+    QObject::connect(player.get(), &QKivArchivePlayer::eventListChanged, [&] { ++told; });
+    const QString cam = QStringLiteral("video..arch..0..tarn.001..2");
+    player->addEvents({{1, 10, 20, Qt::red, "a", QString()},
+                       {2, 30, 40, Qt::green, "b", cam},
+                       {1, 50, 60, Qt::blue, "c", cam}});
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(player->events(QString()).size(), 1);
+    ASSERT_EQ(player->events(cam).size(), 2);
+    EXPECT_EQ(player->events(cam).at(0).text, "b");
+    EXPECT_TRUE(player->events("video..arch..0..tarn.001..3").isEmpty());
+
+    player->removeEvents(1);
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(player->events(QString()).isEmpty());
+    EXPECT_EQ(player->events(cam).size(), 1);
+
+    player->removeEvents(42); // no such key: still told
+    EXPECT_EQ(told, 3);
+}
+
+TEST_F(KivArchivePlayerTest, MinAndMaxTimeComeFromTheStream)
+{
+    stream.setRange(111, 999);
+    EXPECT_EQ(player->minTime(), 111);
+    EXPECT_EQ(player->maxTime(), 999);
+}
+
+} // namespace

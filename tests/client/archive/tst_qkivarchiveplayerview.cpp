@@ -1,0 +1,230 @@
+#include "client/archive/qkivarchiveplayerview.h"
+#include "client/archive/qkivarchiveplayerviewfactory.h"
+
+#include "client/archive/qarchivecalendardialog.h"
+#include "client/archive/qarchmapbarwidget.h"
+#include "client/archive/qarchmapfullwidget.h"
+#include "client/archive/qkivcalendarwidget.h"
+#include "core/app/qcoretimeutils.h"
+#include "tests/client/archive/archiveuifixture.h"
+#include "tests/support/kivtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimeZone>
+#include <QtGui/QResizeEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+using archivetest::ArchiveUi;
+using archivetest::ModalCloser;
+using archivetest::ScopedZone;
+
+namespace {
+
+constexpr qint64 HourMs = 3600000;
+constexpr qint64 DayMs = 24 * HourMs;
+constexpr qint64 T = 1700000000000LL;
+
+class ArchivePlayerViewTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<QKivArchivePlayerView> make(const QContextData &context = {})
+    {
+        return std::make_unique<QKivArchivePlayerView>(&ui.kiv, QStringLiteral("ArchPlayerView"),
+                                                       nullptr, nullptr, context);
+    }
+
+    static QToolButton *button(QWidget *view, const char *name)
+    {
+        return view->findChild<QToolButton *>(QLatin1String(name));
+    }
+
+    static void resize(QWidget *view, int width, int height)
+    {
+        const QSize old = view->size();
+        view->resize(width, height);
+        QResizeEvent event(QSize(width, height), old);
+        QApplication::sendEvent(view, &event);
+    }
+
+    ArchiveUi ui {2};
+};
+
+TEST_F(ArchivePlayerViewTest, TheOptionKivPlayBackShowsTheBackwardAndStepButtons)
+{
+    const char *optional[] = {"playBackButton", "stepBackButton", "stepForwButton"};
+    const char *always[] = {"stopButton", "playX1Button", "playX2Button", "playMaxButton"};
+    {
+        const auto view = make();
+        for (const char *name : optional)
+            EXPECT_TRUE(button(view.get(), name)->isHidden()) << name;
+        for (const char *name : always)
+            EXPECT_FALSE(button(view.get(), name)->isHidden()) << name;
+    }
+    ui.setOptions({{"kiv.playBack", true}});
+    const auto view = make();
+    for (const char *name : optional)
+        EXPECT_FALSE(button(view.get(), name)->isHidden()) << name;
+}
+
+TEST_F(ArchivePlayerViewTest, TheContextsArchiveNumberPicksThePlayerOrFallsBackToTheFirst)
+{
+    const std::pair<QContextData, int> cases[]
+        = {{{}, 0}, {{{"archnum", 1}}, 1}, {{{"archnum", 3}}, 0}, {{{"archnum", -2}}, 0}};
+    for (const auto &[context, number] : cases) {
+        const auto view = make(context);
+        EXPECT_EQ(view->playerNumber(), number);
+        EXPECT_EQ(view->player(), ui.archive.playerObject(number));
+        EXPECT_EQ(view->mapWidget()->barWidget()->playerNumber(), number);
+    }
+    QKivArchivePlayerViewFactory factory(&ui.kiv);
+    std::unique_ptr<QViewWidget> made(factory.createView(nullptr, QStringLiteral("ArchPlayerView"),
+                                                         nullptr, nullptr, {{"archnum", 1}}));
+    ASSERT_NE(qobject_cast<QKivArchivePlayerView *>(made.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QKivArchivePlayerView *>(made.get())->playerNumber(), 1);
+}
+
+TEST_F(ArchivePlayerViewTest, ButtonsDriveThePlayerAndTheStateHighlightsOneButton)
+{
+    ui.setOptions({{"kiv.playBack", true}});
+    const auto view = make();
+    ui.streams[0]->set(T + 40, T);
+    ui.streams[0]->script = {T + 80, T + 120};
+    button(view.get(), "playX2Button")->click();
+    EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::PlayX2);
+    EXPECT_EQ(button(view.get(), "playX2Button")->icon().cacheKey(), ui.icons.key("play_x2", 1));
+    EXPECT_EQ(button(view.get(), "playX1Button")->icon().cacheKey(), ui.icons.key("play", 0));
+
+    ui.streams[0]->set(0); // no frame: the step stays under way
+    button(view.get(), "stepForwButton")->click();
+    ASSERT_EQ(ui.player(0)->state(), ArchivePlayerInterface::StepForward);
+    const std::pair<const char *, const char *> buttons[] = {{"playX1Button", "play"},
+                                                             {"playX2Button", "play_x2"},
+                                                             {"playMaxButton", "play_max"},
+                                                             {"playBackButton", "play_back"},
+                                                             {"stepForwButton", "step_forward"},
+                                                             {"stepBackButton", "step_back"},
+                                                             {"stopButton", "stop"}};
+    for (const auto &[name, icon] : buttons) {
+        const int state = QLatin1String(name) == QLatin1String("stepForwButton") ? 1 : 0;
+        EXPECT_EQ(button(view.get(), name)->icon().cacheKey(), ui.icons.key(icon, state)) << name;
+    }
+
+    ui.streams[0]->set(-1);
+    ui.streams[0]->report(); // the end of the stream highlights nothing
+    ASSERT_EQ(ui.player(0)->state(), ArchivePlayerInterface::EndOfStream);
+    for (const auto &[name, icon] : buttons)
+        EXPECT_EQ(button(view.get(), name)->icon().cacheKey(), ui.icons.key(icon, 0)) << name;
+
+    button(view.get(), "stopButton")->click();
+    EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
+}
+
+TEST_F(ArchivePlayerViewTest, ExtendGrowsTheRangeByAFifthOnEachSide)
+{
+    const auto view = make();
+    const qint64 ten = T + 10 * HourMs;
+    ui.player(0)->setMapRange(ten, ten + 10 * HourMs);
+    button(view.get(), "extendMapRangeButton")->click();
+    EXPECT_EQ(ui.player(0)->mapBegin(), ten - 2 * HourMs);
+    EXPECT_EQ(ui.player(0)->mapEnd(), ten + 12 * HourMs);
+
+    ui.player(0)->setMapRange(T, T + 4); // a fifth of 4 ms is nothing
+    view->extendMapRangeButton();
+    EXPECT_EQ(ui.player(0)->mapBegin(), T);
+    EXPECT_EQ(ui.player(0)->mapEnd(), T + 4);
+}
+
+TEST_F(ArchivePlayerViewTest, ShowAllDayAsksForTodayFromLocalMidnightToMidnight)
+{
+    ScopedZone zone("America/New_York");
+    const auto view = make();
+    button(view.get(), "showAllDayButton")->click();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QDateTime begin = QDateTime::fromMSecsSinceEpoch(ui.player(0)->mapBegin());
+    const QDateTime end = QDateTime::fromMSecsSinceEpoch(ui.player(0)->mapEnd());
+    EXPECT_LE(begin.toMSecsSinceEpoch(), now);
+    EXPECT_GT(end.toMSecsSinceEpoch(), now - 1000);
+    EXPECT_EQ(begin.time(), QTime(0, 0));
+    EXPECT_EQ(end.time(), QTime(0, 0));
+    EXPECT_EQ(end.date(), begin.date().addDays(1));
+}
+
+TEST_F(ArchivePlayerViewTest, TheCalendarSetsTheChosenDaysAfterOk)
+{
+    ScopedZone zone("Europe/Warsaw");
+    const qint64 first = QDateTime(QDate(2023, 5, 2), QTime(10, 0)).toMSecsSinceEpoch();
+    const qint64 last = QDateTime(QDate(2023, 5, 20), QTime(10, 0)).toMSecsSinceEpoch();
+    ui.streams[0]->setRange(first, last);
+    const auto view = make();
+
+    // Ok without a selection changes nothing.
+    bool limited = false;
+    QTimer::singleShot(50, [&] {
+        auto *dialog = qobject_cast<QArchiveCalendarDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        limited = dialog->calendar()->minimumDate() == QDate(2023, 5, 2)
+            && dialog->calendar()->maximumDate() == QDate(2023, 5, 21);
+        dialog->accept();
+    });
+    view->showCalendar();
+    EXPECT_TRUE(limited);
+    EXPECT_EQ(ui.player(0)->mapBegin(), 0);
+
+    QTimer::singleShot(50, [&] {
+        auto *dialog = qobject_cast<QArchiveCalendarDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        emit dialog->calendar()->clicked(QDate(2023, 5, 3));
+        emit dialog->calendar()->clicked(QDate(2023, 5, 4));
+        dialog->accept();
+    });
+    view->showCalendar();
+    EXPECT_EQ(ui.player(0)->mapBegin(),
+              QDateTime(QDate(2023, 5, 3), QTime(0, 0)).toMSecsSinceEpoch());
+    EXPECT_EQ(ui.player(0)->mapEnd(),
+              QDateTime(QDate(2023, 5, 4), QTime(23, 59, 59)).toMSecsSinceEpoch());
+}
+
+TEST_F(ArchivePlayerViewTest, ExportNeedsACurrentCamera)
+{
+    const auto view = make();
+    {
+        ModalCloser modals;
+        view->exportAvi();
+        EXPECT_EQ(modals.titles, QStringList {"Warning!"});
+        EXPECT_EQ(modals.texts, QStringList {"Current camera is not set!"});
+    }
+    const QStringList ids = ui.addRecorder(QStringLiteral("tarn.001"), QStringLiteral("Rec A"), 1);
+    ui.current.setVideoChannel(ids[0]);
+    ModalCloser modals;
+    view->exportAvi();
+    EXPECT_EQ(modals.titles, QStringList {"Export AVI"});
+}
+
+TEST_F(ArchivePlayerViewTest, ATallViewTurnsTheMapAndStacksTheControls)
+{
+    const auto view = make();
+    QArchMapBarWidget *bars = view->mapWidget()->barWidget();
+    resize(view.get(), 300, 800);
+    EXPECT_TRUE(view->isVertical());
+    EXPECT_EQ(bars->orientation(), 2);
+    EXPECT_EQ(view->controlsLayout()->direction(), QBoxLayout::TopToBottom);
+    resize(view.get(), 500, 500); // square: unchanged
+    EXPECT_TRUE(view->isVertical());
+    resize(view.get(), 800, 300);
+    EXPECT_FALSE(view->isVertical());
+    EXPECT_EQ(bars->orientation(), 1);
+    EXPECT_EQ(view->controlsLayout()->direction(), QBoxLayout::LeftToRight);
+}
+
+TEST_F(ArchivePlayerViewTest, TheMapsStatusTextShowsInTheMessageLabel)
+{
+    const auto view = make();
+    emit view->mapWidget()->showMessage(QStringLiteral("Waiting for data ..."));
+    EXPECT_EQ(view->messageLabel()->text(), "Waiting for data ...");
+    EXPECT_EQ(view->messageLabel()->objectName(), "archiveMessageLabel");
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+#include "client/input/qaudioaction.h"
+#include "client/input/qaudiogroupaction.h"
+#include "client/input/qinputaction.h"
+#include "client/input/qinputactionfactory.h"
+#include "client/input/qoutputaction.h"
+#include "client/input/qvideoaction.h"
+#include "client/views/qxmlcombobox.h"
+#include "client/views/windowstateinterface.h"
+#include "core/app/qiomanager.h"
+#include "core/messaging/qcoremessages.h"
+#include "core/messaging/qgeneralmessages.h"
+#include "core/objects/qaudiochannel.h"
+#include "core/objects/qinput.h"
+#include "core/objects/qoutput.h"
+#include "core/objects/qvideochannel.h"
+#include "tests/client/input/inputfakes.h"
+#include "tests/core/recordingprovider.h"
+#include "tests/support/kivtest.h"
+
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using inputtest::Environment;
+using inputtest::Icons;
+
+const QString InputKey = QStringLiteral("input..live..0..tarn.001..0");
+const QString OutputKey = QStringLiteral("output..live..0..tarn.001..1");
+const QString VideoKey = QStringLiteral("video..live..0..tarn.001..2");
+const QString AudioKey = QStringLiteral("audio..live..0..tarn.001..0");
+
+class DeviceObjectActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerCoreMessages(&io);
+        env.app.services.ioManager = &io;
+        env.objects.registerObject(InputKey, static_cast<IfInput *>(input.get()));
+        env.objects.registerObject(OutputKey, static_cast<IfOutput *>(output.get()));
+        env.objects.registerObject(VideoKey, static_cast<IfVideoChannel *>(video.get()));
+        env.objects.registerObject(AudioKey, static_cast<IfAudioChannel *>(audio.get()));
+        for (IfObjectProxyService *service :
+             std::initializer_list<IfObjectProxyService *>{input.get(), output.get(), video.get(), audio.get()})
+            service->attach(&provider);
+    }
+
+    // Runs queued object notifications on the GUI thread.
+    static void deliver() { kivtest::waitUntil([] { return false; }, 30); }
+
+    static int state(const QAction &action) { return Icons::stateOf(action.icon()); }
+
+    Environment env;
+    QIoManager io;
+    kivtest::RecordingProvider provider;
+    QIfPtr<QInput> input{new QInput(nullptr, InputKey)};
+    QIfPtr<QOutput> output{new QOutput(nullptr, OutputKey)};
+    QIfPtr<QVideoChannel> video{new QVideoChannel(nullptr, VideoKey)};
+    QIfPtr<QAudioChannel> audio{new QAudioChannel(nullptr, AudioKey)};
+};
+
+TEST_F(DeviceObjectActionsTest, InputBlinksWhileActiveAndIsCommittedOnceInactive)
+{
+    input->setName("Door");
+    QInputAction action(&env.kiv, InputKey, {}, nullptr);
+    EXPECT_EQ(action.text(), "Door");
+    EXPECT_TRUE(action.isEnabled());
+    EXPECT_EQ(state(action), 2); // a new input counts as committed
+    action.blinkTimer()->setInterval(20);
+
+    input->setState(true);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return action.blinkTimer()->isActive(); }, 1000));
+    // It alternates between on and off while active.
+    QSet<int> seen;
+    kivtest::waitUntil([&] {
+        seen.insert(state(action));
+        return seen.size() == 2;
+    }, 1000);
+    EXPECT_EQ(seen, (QSet<int>{1, 2}));
+
+    // Still active: triggering does nothing.
+    action.trigger();
+    EXPECT_FALSE(input->isAlarmCommitted());
+
+    input->setState(false);
+    deliver();
+    EXPECT_EQ(state(action), 3);
+    EXPECT_FALSE(action.blinkTimer()->isActive() && input->isActive());
+
+    action.trigger();
+    EXPECT_TRUE(input->isAlarmCommitted());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return state(action) == 2; }, 1000));
+}
+
+TEST_F(DeviceObjectActionsTest, OutputTriggerAsksForTheOppositeStateAndWaitsForTheReport)
+{
+    QOutputAction action(&env.kiv, OutputKey, {}, nullptr);
+    EXPECT_EQ(state(action), 2);
+    action.trigger();
+    ASSERT_EQ(provider.posted.size(), 1u);
+    const QIfPtr<IfSetOutput> sent = QIfPtr<IfSetOutput>::query(provider.posted.front().get());
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(static_cast<QSetOutputRequest *>(sent->request())->on);
+    // The icon changes only when the recorder reports the output on.
+    deliver();
+    EXPECT_EQ(state(action), 2);
+    output->setState(true);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return state(action) == 1; }, 1000));
+    action.trigger();
+    const QIfPtr<IfSetOutput> second = QIfPtr<IfSetOutput>::query(provider.posted.back().get());
+    EXPECT_FALSE(static_cast<QSetOutputRequest *>(second->request())->on);
+
+    output->setName("Siren");
+    ASSERT_TRUE(kivtest::waitUntil([&] { return action.text() == "Siren"; }, 1000));
+}
+
+TEST_F(DeviceObjectActionsTest, DisconnectedObjectsShowTheThirdIconAndComeBack)
+{
+    QInputAction in(&env.kiv, InputKey, {}, nullptr);
+    QOutputAction out(&env.kiv, OutputKey, {}, nullptr);
+    QVideoAction camera(&env.kiv, VideoKey, {}, nullptr);
+    QAudioAction sound(&env.kiv, AudioKey, {}, nullptr);
+    const std::initializer_list<QAction *> actions{&in, &out, &camera, &sound};
+
+    for (IfObjectProxyService *service :
+         std::initializer_list<IfObjectProxyService *>{input.get(), output.get(), video.get(), audio.get()})
+        service->detach();
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return std::all_of(actions.begin(), actions.end(), [](QAction *a) { return !a->isEnabled(); });
+    }, 1000));
+    for (QAction *a : actions)
+        EXPECT_EQ(state(*a), 3) << a->text().toStdString();
+
+    for (IfObjectProxyService *service :
+         std::initializer_list<IfObjectProxyService *>{input.get(), output.get(), video.get(), audio.get()})
+        service->attach(&provider);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return std::all_of(actions.begin(), actions.end(), [](QAction *a) { return a->isEnabled(); });
+    }, 1000));
+    EXPECT_EQ(state(in), 2);
+    EXPECT_EQ(state(out), 2);
+    EXPECT_EQ(state(sound), 2);
+}
+
+TEST_F(DeviceObjectActionsTest, UnknownObjectLeavesTheActionDisabled)
+{
+    QInputAction in(&env.kiv, "input..live..0..tarn.009..0", {}, nullptr);
+    QOutputAction out(&env.kiv, "output..live..0..tarn.009..0", {}, nullptr);
+    QVideoAction camera(&env.kiv, "video..live..0..tarn.009..0", {}, nullptr);
+    EXPECT_FALSE(in.isEnabled());
+    EXPECT_FALSE(out.isEnabled());
+    EXPECT_FALSE(camera.isEnabled());
+    out.trigger();
+    EXPECT_TRUE(provider.posted.empty());
+    // The audio action still shows whether it is the current channel.
+    QAudioAction sound(&env.kiv, "audio..live..0..tarn.009..0", {}, nullptr);
+    EXPECT_FALSE(sound.isEnabled());
+    EXPECT_EQ(state(sound), 2);
+}
+
+TEST_F(DeviceObjectActionsTest, CameraStateIconsAndWindowChoice)
+{
+    QVideoAction current(&env.kiv, VideoKey, {}, nullptr);
+    QVideoAction bound(&env.kiv, VideoKey, {{"window", "window.n2"}}, nullptr);
+    EXPECT_EQ(bound.window(), "window.n2");
+    EXPECT_EQ(state(current), 3); // flag not set, type 0
+    video->setStateBitB(true);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return state(current) == 2; }, 1000));
+    current.blinkTimer()->setInterval(20);
+    video->setStateBitA(1); // the camera type
+    ASSERT_TRUE(kivtest::waitUntil([&] { return current.blinkTimer()->isActive(); }, 1000));
+
+    env.windows.setCurrent("window.n1");
+    current.trigger();
+    bound.trigger();
+    EXPECT_EQ(env.windows.windowState("window.n1")->view(), VideoKey);
+    EXPECT_EQ(env.windows.windowState("window.n2")->view(), VideoKey);
+}
+
+TEST_F(DeviceObjectActionsTest, AudioActionSelectsAndClearsItsChannel)
+{
+    QAudioAction action(&env.kiv, AudioKey, {}, nullptr);
+    EXPECT_EQ(state(action), 2);
+    action.trigger();
+    EXPECT_EQ(env.current.audioChannel(), AudioKey);
+    EXPECT_EQ(state(action), 1);
+    action.trigger();
+    EXPECT_EQ(env.current.audioChannel(), "");
+    EXPECT_EQ(state(action), 2);
+}
+
+TEST_F(DeviceObjectActionsTest, AudioGroupBoxesFollowTheCurrentChannel)
+{
+    IfDeviceInfo *out = nullptr;
+    ASSERT_TRUE(env.devices.deviceInfo("tarn.001", &out));
+    const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::adopt(out);
+    info->setTitle("Recorder");
+    info->setTypeName("audio", "Audio");
+    info->setTypeMask("audio", QBitArray(1, true), 3, -1);
+    info->setObjectName("audio", 0, "Mic");
+    info->setConnected(true);
+    env.connection.connected = true;
+
+    QAudioGroupAction action(&env.kiv, "audioGroup", {}, nullptr);
+    QWidget host;
+    QWidget *widget = action.requestWidget(&host);
+    auto *box = qobject_cast<QXmlComboBox *>(widget);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->selectedObject(), "audioGroup");
+
+    env.current.setAudioChannel(AudioKey);
+    EXPECT_EQ(box->selectedObject(), AudioKey);
+    action.trigger();
+    EXPECT_EQ(env.current.audioChannel(), "");
+    EXPECT_EQ(box->selectedObject(), "audioGroup");
+
+    // Choosing in the box sets the current channel.
+    box->setSelectedObject(AudioKey);
+    EXPECT_EQ(env.current.audioChannel(), AudioKey);
+}
+
+TEST_F(DeviceObjectActionsTest, InputFactoryListsTheInputsOfConnectedDevices)
+{
+    IfDeviceInfo *out = nullptr;
+    ASSERT_TRUE(env.devices.deviceInfo("tarn.001", &out));
+    const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::adopt(out);
+    info->setTypeName("input", "Inputs");
+    info->setTypeMask("input", QBitArray(2, true), 3, -1);
+    info->setConnected(true);
+    QInputActionFactory factory(&env.kiv);
+    QDomDocument document;
+    QDomElement root = document.createElement("item");
+    document.appendChild(root);
+    factory.appendItems(root);
+    const QDomNodeList items = root.elementsByTagName("item");
+    QStringList objects;
+    for (int i = 0; i < items.size(); ++i)
+        objects.append(items.at(i).toElement().attribute("object"));
+    EXPECT_TRUE(objects.contains(InputKey));
+    std::unique_ptr<QAction> action(factory.createAction(nullptr, InputKey, {}));
+    EXPECT_EQ(static_cast<QInputAction *>(action.get())->objectKey(), InputKey);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "client/views/qitemcontextmenu.h"
+#include "client/views/qxmlaction.h"
+#include "client/views/qxmlcombobox.h"
+#include "client/views/qxmlmenu.h"
+#include "client/views/qxmltreewidget.h"
+#include "client/views/qxmltreewidgetitem.h"
+#include "tests/client/app/fakekiv.h"
+#include "tests/client/layouts/layoutviewfakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMimeData>
+#include <QtGui/QDropEvent>
+#include <QtXml/QDomDocument>
+
+namespace {
+
+QDomElement parse(QDomDocument &document, const char *xml)
+{
+    document.setContent(QString::fromUtf8(xml));
+    return document.documentElement();
+}
+
+const char *const Sample =
+    "<item text=\"Root\">"
+    " <item text=\"Heading\">"
+    "  <item text=\"One\" object=\"a.1\"/>"
+    "  <item text=\"Two\" object=\"a.2\"/>"
+    " </item>"
+    " <item text=\"Again\" object=\"a.1\"/>"
+    "</item>";
+
+TEST(XmlTreeWidgetTest, FillsHeadingsAndFindsTheFirstObject)
+{
+    QDomDocument document;
+    QXmlTreeWidget tree;
+    ASSERT_TRUE(tree.setContent(parse(document, Sample), false));
+    QTreeWidgetItem *heading = tree.topLevelItem(0);
+    EXPECT_EQ(heading->flags(), Qt::ItemIsEnabled);
+    EXPECT_TRUE(heading->font(0).italic());
+    EXPECT_EQ(heading->childCount(), 2);
+    EXPECT_EQ(tree.findItem(QStringLiteral("a.1")), heading->child(0));
+    EXPECT_EQ(tree.objectAt(3), QStringLiteral("a.1"));
+    EXPECT_TRUE(tree.setCurrentObject(QStringLiteral("a.2")));
+    EXPECT_FALSE(tree.setCurrentObject(QStringLiteral("missing")));
+    EXPECT_EQ(tree.currentObject(), QStringLiteral("a.2"));
+
+    QStringList edits;
+    QObject::connect(&tree, &QXmlTreeWidget::itemTextEdited,
+                     [&](const QString &object, const QString &text) { edits << object + '=' + text; });
+    tree.setItemsTextEditable(true);
+    EXPECT_FALSE(heading->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(heading->child(1)->flags() & Qt::ItemIsEditable);
+    heading->child(1)->setText(0, QStringLiteral("Renamed"));
+    EXPECT_EQ(edits, QStringList{QStringLiteral("a.2=Renamed")});
+
+    // Any element other than "item" leaves the tree empty.
+    QDomDocument bad;
+    EXPECT_FALSE(tree.setContent(parse(bad, "<item><item/><other/></item>"), true));
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+TEST(XmlTreeWidgetTest, DropsReportOwnEntriesMovedOntoOthers)
+{
+    QDomDocument document;
+    QXmlTreeWidget tree;
+    tree.setContent(parse(document, Sample), false);
+    tree.expandAll();
+    tree.setDragDropMode(QAbstractItemView::DragDrop);
+    tree.acceptForeignDrops = true;
+    tree.resize(300, 300);
+    tree.show();
+    QStringList reports;
+    QObject::connect(&tree, &QXmlTreeWidget::itemDroppedOnAnother,
+                     [&](const QString &a, const QString &b) { reports << a + QStringLiteral("->") + b; });
+    QObject::connect(&tree, &QXmlTreeWidget::objectDropped, [&](const QString &a) { reports << a; });
+    const QPoint target = tree.visualItemRect(tree.findItem(QStringLiteral("a.2"))).center();
+    for (const QString &text : {QStringLiteral("a.1"), QStringLiteral("foreign")}) {
+        QMimeData mime;
+        mime.setText(text);
+        QDragEnterEvent enter(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(target, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &drop);
+    }
+    EXPECT_EQ(reports, (QStringList{QStringLiteral("a.1->a.2"), QStringLiteral("a.1"),
+                                    QStringLiteral("foreign")}));
+}
+
+TEST(XmlComboBoxTest, SelectingWithoutSignalsDoesNotReport)
+{
+    QDomDocument document;
+    QXmlComboBox box;
+    ASSERT_TRUE(box.setContent(parse(document, Sample), true));
+    QStringList chosen;
+    QObject::connect(&box, &QXmlComboBox::currentItemChanged, [&](const QString &o) { chosen << o; });
+    box.setSelectedObjectNoSignals(QStringLiteral("a.2"));
+    EXPECT_EQ(box.selectedObject(), QStringLiteral("a.2"));
+    // The closed box shows the siblings of the chosen entry.
+    EXPECT_EQ(box.currentText(), QStringLiteral("Two"));
+    EXPECT_EQ(box.count(), 2);
+    EXPECT_TRUE(chosen.isEmpty());
+    box.setSelectedObject(QStringLiteral("a.1"));
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("a.1")});
+    EXPECT_GE(box.sizeHint().width(), 150);
+}
+
+TEST(XmlMenuTest, LeavesBecomeActionsAndBranchesSubMenus)
+{
+    QDomDocument document;
+    QXmlMenu menu(nullptr);
+    menu.setContent(parse(document, Sample));
+    ASSERT_EQ(menu.actions().size(), 2);
+    QMenu *sub = menu.actions().at(0)->menu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->title(), QStringLiteral("Heading"));
+    auto *leaf = qobject_cast<QXmlAction *>(menu.actions().at(1));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->object(), QStringLiteral("a.1"));
+    EXPECT_EQ(leaf->text(), QStringLiteral("Again"));
+}
+
+TEST(ItemContextMenuTest, ChoicesEditTheAreaContext)
+{
+    FakeKiv kiv;
+    layoutview::FakeViewManager views;
+    views.flags.insert(QStringLiteral("video"), QItemContextMenu::ArchiveModeFlag);
+    kiv.setViews(&views);
+    QItemContextMenu menu(QContextData(), &kiv, QStringLiteral("video.cam1"));
+    menu.buildAdvancedMenu();
+    const QList<QAction *> actions = menu.actions();
+    QAction *defaultStream = nullptr;
+    QAction *live = nullptr;
+    for (QAction *action : actions) {
+        if (action->text() == QLatin1String("Show default stream"))
+            defaultStream = action;
+        if (action->text() == QLatin1String("Show live view"))
+            live = action;
+    }
+    ASSERT_TRUE(defaultStream && live);
+    EXPECT_TRUE(defaultStream->isChecked());
+    live->trigger();
+    EXPECT_EQ(menu.context(), (QContextData{{QStringLiteral("archmode"), 0}}));
+    defaultStream->trigger();
+    EXPECT_TRUE(menu.context().isEmpty());
+    // Without the window flag there is no window choice.
+    for (QAction *action : actions)
+        EXPECT_NE(action->text(), QStringLiteral("Control this window"));
+}
+
+} // namespace
