@@ -512,17 +512,27 @@ TarnSim::~TarnSim()
 
 bool TarnSim::start()
 {
+    return start(0);
+}
+
+bool TarnSim::start(quint16 basePort)
+{
     if (d->thread.joinable())
         return true;
+    if (basePort == 65535)
+        return false;
     const auto loopback = asio::ip::make_address("127.0.0.1");
     // Two neighbouring ports are needed: take one from the system and try the
-    // one above it, a few times.
-    for (int attempt = 0; attempt < 50 && !d->acceptor1; ++attempt) {
+    // one above it, a few times (a given base port is tried once).
+    const int attempts = basePort ? 1 : 50;
+    for (int attempt = 0; attempt < attempts && !d->acceptor1; ++attempt) {
         boost::system::error_code error;
         tcp::acceptor first(d->io);
         first.open(tcp::v4(), error);
+        if (!error && basePort)
+            first.set_option(asio::socket_base::reuse_address(true), error);
         if (!error)
-            first.bind(tcp::endpoint(loopback, 0), error);
+            first.bind(tcp::endpoint(loopback, basePort), error);
         if (error)
             return false;
         const quint16 base = first.local_endpoint().port();
@@ -530,6 +540,8 @@ bool TarnSim::start()
             continue;
         tcp::acceptor second(d->io);
         second.open(tcp::v4(), error);
+        if (!error && basePort)
+            second.set_option(asio::socket_base::reuse_address(true), error);
         if (!error)
             second.bind(tcp::endpoint(loopback, quint16(base + 1)), error);
         if (error)

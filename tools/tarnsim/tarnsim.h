@@ -89,6 +89,9 @@ public:
 
     // Listens on the base port (chosen by the system) and the port above it.
     bool start();
+    // The same on a given base port (0: chosen by the system); false when
+    // either port is taken.
+    bool start(quint16 basePort);
     // Closes every connection and the listeners; joins the thread.
     void stop();
     quint16 port() const;

@@ -1,0 +1,436 @@
+#include "tools/kivhost/qkivhostscript.h"
+
+#include "tools/kivhost/qkivhost.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTimer>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+
+#include <cstdio>
+
+namespace {
+
+struct CommandSpec
+{
+    const char *name;
+    int arguments; // -1: one or more
+    const char *help;
+};
+
+constexpr CommandSpec Specs[] = {
+    {"module", 1, "FILE        the control module (default: libkiv_axcontrol.so beside the host)"},
+    {"size", 2, "W H           size of the host window (default 1280 720)"},
+    {"connect", 4, "HOST PORT LOGIN PASSWORD   connectServer, then wait for \"Connected\"; "
+                   "PASSWORD - reads it from the standard input"},
+    {"close", 0, "             closeServer"},
+    {"layout", 1, "N|NAME     showLayout by number or by layout name"},
+    {"camera", 1, "N          showCamera"},
+    {"stream", 1, "N          set videoStream (0..2)"},
+    {"output", 2, "N on|off   setOutputOn"},
+    {"context", 1, "NAME      setInputContext"},
+    {"archive", 1, "on|off    setArchiveMode"},
+    {"call", -1, "\"NAME ARGS...\"   call a method by name"},
+    {"get", 1, "NAME          print a property"},
+    {"set", 2, "NAME VALUE    write a property"},
+    {"run-seconds", 1, "N     keep the window running for N seconds"},
+    {"snapshot", 1, "FILE     snapshot of the current camera into an image file"},
+    {"list", 0, "              print the control's properties and methods"},
+    {"register", 0, "          DllRegisterServer"},
+    {"unregister", 0, "        DllUnregisterServer"},
+    {"dump-idl", 1, "FILE      DumpIDL"},
+    {"script", 1, "FILE        run the commands of a script file, one a line"},
+};
+
+const CommandSpec *findSpec(const QString &name)
+{
+    for (const CommandSpec &spec : Specs) {
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    }
+    return nullptr;
+}
+
+bool toInt(const QString &text, int *value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok;
+}
+
+bool toSwitch(const QString &text, bool *value)
+{
+    if (text == QStringLiteral("on") || text == QStringLiteral("true") || text == QStringLiteral("1"))
+        *value = true;
+    else if (text == QStringLiteral("off") || text == QStringLiteral("false")
+             || text == QStringLiteral("0"))
+        *value = false;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+QKivHostScript::QKivHostScript(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+
+QKivHostScript::~QKivHostScript()
+{
+    // The control goes before the window it sits in.
+    if (m_host)
+        m_host->release();
+    m_window.reset();
+}
+
+QString QKivHostScript::usage()
+{
+    QString text = QStringLiteral(
+        "Usage: kivhost [--COMMAND ARGS...]...\n"
+        "Creates the viewer control, embeds it in a window and runs the commands in order.\n"
+        "In a script file the same commands are written without \"--\", one a line.\n\n");
+    for (const CommandSpec &spec : Specs)
+        text += QStringLiteral("  --%1 %2\n").arg(QLatin1String(spec.name), QLatin1String(spec.help));
+    return text;
+}
+
+bool QKivHostScript::addCommand(const QString &name, const QStringList &arguments,
+                                const QString &origin)
+{
+    if (name == QStringLiteral("module")) {
+        m_module = arguments.value(0);
+        return true;
+    }
+    if (name == QStringLiteral("size")) {
+        int w = 0;
+        int h = 0;
+        if (!toInt(arguments.value(0), &w) || !toInt(arguments.value(1), &h) || w <= 0 || h <= 0) {
+            m_err << origin << ": size needs two positive numbers\n";
+            return false;
+        }
+        m_width = w;
+        m_height = h;
+        return true;
+    }
+    if (name == QStringLiteral("script")) {
+        QFile file(arguments.value(0));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            m_err << origin << ": cannot read the script " << arguments.value(0) << "\n";
+            return false;
+        }
+        return parseScript(QString::fromUtf8(file.readAll()), arguments.value(0));
+    }
+    m_commands.append({name, arguments});
+    return true;
+}
+
+bool QKivHostScript::parseArguments(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &option = arguments.at(i);
+        if (option == QStringLiteral("--help") || option == QStringLiteral("-h")) {
+            m_help = true;
+            continue;
+        }
+        const CommandSpec *spec
+            = option.startsWith(QStringLiteral("--")) ? findSpec(option.mid(2)) : nullptr;
+        if (!spec) {
+            m_err << "kivhost: unknown option " << option << "\n";
+            return false;
+        }
+        const int count = spec->arguments < 0 ? 1 : spec->arguments;
+        if (i + count >= arguments.size()) {
+            m_err << "kivhost: " << option << " needs " << count << " value(s)\n";
+            return false;
+        }
+        QStringList values = arguments.mid(i + 1, count);
+        i += count;
+        // "--call" takes the method and its arguments as one value.
+        if (spec->arguments < 0)
+            values = QProcess::splitCommand(values.value(0));
+        if (spec->arguments < 0 && values.isEmpty()) {
+            m_err << "kivhost: " << option << " needs a method name\n";
+            return false;
+        }
+        if (!addCommand(option.mid(2), values, QStringLiteral("kivhost")))
+            return false;
+    }
+    return true;
+}
+
+bool QKivHostScript::parseScript(const QString &text, const QString &origin)
+{
+    int lineNumber = 0;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        ++lineNumber;
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList tokens = QProcess::splitCommand(line);
+        const QString where = QStringLiteral("%1:%2").arg(origin).arg(lineNumber);
+        const CommandSpec *spec = tokens.isEmpty() ? nullptr : findSpec(tokens.first());
+        if (!spec) {
+            m_err << where << ": unknown command " << tokens.value(0) << "\n";
+            return false;
+        }
+        const QStringList values = tokens.mid(1);
+        if ((spec->arguments >= 0 && values.size() != spec->arguments)
+            || (spec->arguments < 0 && values.isEmpty())) {
+            m_err << where << ": wrong number of values for " << tokens.first() << "\n";
+            return false;
+        }
+        if (!addCommand(tokens.first(), values, where))
+            return false;
+    }
+    return true;
+}
+
+bool QKivHostScript::ensureControl()
+{
+    if (m_host && m_host->hasControl())
+        return true;
+    if (!m_host)
+        m_host = std::make_unique<QKivHost>();
+    if (!m_host->isLoaded()) {
+        const QString module = m_module.isEmpty()
+            ? QCoreApplication::applicationDirPath() + QStringLiteral("/libkiv_axcontrol.so")
+            : m_module;
+        if (!m_host->load(module)) {
+            m_err << "kivhost: " << m_host->errorString() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+int QKivHostScript::run()
+{
+    for (const Command &command : m_commands) {
+        if (!runCommand(command))
+            return 1;
+        m_out.flush();
+    }
+    return 0;
+}
+
+bool QKivHostScript::runCommand(const Command &command)
+{
+    const QString &name = command.name;
+    const QStringList &args = command.arguments;
+    if (!ensureControl())
+        return false;
+
+    // Commands that need the module only.
+    if (name == QStringLiteral("register") || name == QStringLiteral("unregister")
+        || name == QStringLiteral("dump-idl")) {
+        const int result = name == QStringLiteral("register") ? m_host->registerServer()
+            : name == QStringLiteral("unregister")            ? m_host->unregisterServer()
+                                                              : m_host->dumpIdl(args.value(0));
+        m_out << name << ": " << QKivHost::resultText(result) << "\n";
+        return QAxResult::succeeded(result);
+    }
+
+    if (!m_host->hasControl()) {
+        if (!m_host->create()) {
+            m_err << "kivhost: " << m_host->errorString() << "\n";
+            return false;
+        }
+        m_host->setEventHandler([this](const QString &event, const QVariantList &arguments) {
+            QStringList values;
+            for (const QVariant &value : arguments)
+                values.append(text(value));
+            m_out << "event " << event << "(" << values.join(QStringLiteral(", ")) << ")\n";
+            m_out.flush();
+        });
+        m_window = std::make_unique<QWidget>();
+        m_window->setWindowTitle(QStringLiteral("KIV host"));
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (QWidget *control = m_host->widget())
+            layout->addWidget(control);
+        m_window->resize(m_width, m_height);
+        m_window->show();
+        m_out << "control created\n";
+    }
+
+    if (name == QStringLiteral("connect"))
+        return connectServer(args);
+    if (name == QStringLiteral("close"))
+        return callMethod(QStringLiteral("closeServer"), {});
+    if (name == QStringLiteral("layout"))
+        return showLayout(args.value(0));
+    if (name == QStringLiteral("camera") || name == QStringLiteral("stream")) {
+        int number = 0;
+        if (!toInt(args.value(0), &number)) {
+            m_err << name << ": not a number: " << args.value(0) << "\n";
+            return false;
+        }
+        if (name == QStringLiteral("stream")) {
+            const int result = m_host->setProperty(QStringLiteral("videoStream"), number);
+            m_out << "videoStream " << number << ": " << QKivHost::resultText(result) << "\n";
+            return QAxResult::succeeded(result);
+        }
+        return callMethod(QStringLiteral("showCamera"), {number});
+    }
+    if (name == QStringLiteral("output")) {
+        int number = 0;
+        bool on = false;
+        if (!toInt(args.value(0), &number) || !toSwitch(args.value(1), &on)) {
+            m_err << "output: expected a number and on or off\n";
+            return false;
+        }
+        return callMethod(QStringLiteral("setOutputOn"), {number, on});
+    }
+    if (name == QStringLiteral("context"))
+        return callMethod(QStringLiteral("setInputContext"), {args.value(0)});
+    if (name == QStringLiteral("archive")) {
+        bool on = false;
+        if (!toSwitch(args.value(0), &on)) {
+            m_err << "archive: expected on or off\n";
+            return false;
+        }
+        return callMethod(QStringLiteral("setArchiveMode"), {on});
+    }
+    if (name == QStringLiteral("call")) {
+        QVariantList values;
+        for (const QString &arg : args.mid(1))
+            values.append(arg);
+        return callMethod(args.value(0), values);
+    }
+    if (name == QStringLiteral("get")) {
+        QVariant value;
+        const int result = m_host->property(args.value(0), &value);
+        if (!QAxResult::succeeded(result)) {
+            m_err << "get " << args.value(0) << ": " << QKivHost::resultText(result) << "\n";
+            return false;
+        }
+        m_out << args.value(0) << " = " << text(value) << "\n";
+        return true;
+    }
+    if (name == QStringLiteral("set")) {
+        const int result = m_host->setProperty(args.value(0), args.value(1));
+        m_out << "set " << args.value(0) << ": " << QKivHost::resultText(result) << "\n";
+        return QAxResult::succeeded(result);
+    }
+    if (name == QStringLiteral("run-seconds")) {
+        bool ok = false;
+        const double seconds = args.value(0).toDouble(&ok);
+        if (!ok || seconds < 0) {
+            m_err << "run-seconds: not a number of seconds: " << args.value(0) << "\n";
+            return false;
+        }
+        m_out << "running for " << args.value(0) << " s\n";
+        m_out.flush();
+        wait(int(seconds * 1000));
+        return true;
+    }
+    if (name == QStringLiteral("snapshot")) {
+        QVariant saved;
+        const int result
+            = m_host->call(QStringLiteral("snapshot"), {args.value(0)}, &saved);
+        if (!QAxResult::succeeded(result) || !saved.toBool()) {
+            m_err << "snapshot: no picture of the current camera was saved to " << args.value(0)
+                  << "\n";
+            return false;
+        }
+        m_out << "snapshot saved to " << args.value(0) << "\n";
+        return true;
+    }
+    if (name == QStringLiteral("list")) {
+        for (const QString &member : m_host->memberNames())
+            m_out << member << "\n";
+        return true;
+    }
+    m_err << "kivhost: unknown command " << name << "\n";
+    return false;
+}
+
+bool QKivHostScript::connectServer(const QStringList &args)
+{
+    int port = 0;
+    if (!toInt(args.value(1), &port) || port <= 0 || port > 65535) {
+        m_err << "connect: bad port " << args.value(1) << "\n";
+        return false;
+    }
+    QString password = args.value(3);
+    if (password == QStringLiteral("-")) {
+        QTextStream in(stdin);
+        password = in.readLine();
+    }
+    // The password is passed on and never printed.
+    m_out << "connecting to " << args.value(0) << ":" << port << " as " << args.value(2) << "\n";
+    m_out.flush();
+    const int result = m_host->call(QStringLiteral("connectServer"),
+                                    {args.value(0), port, args.value(2), password});
+    password.fill(QLatin1Char(' '));
+    if (!QAxResult::succeeded(result)) {
+        m_err << "connect: " << QKivHost::resultText(result) << "\n";
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QString status;
+    while (timer.elapsed() < ConnectWaitSeconds * 1000) {
+        QVariant value;
+        m_host->property(QStringLiteral("connectionStatus"), &value);
+        status = value.toString();
+        if (status == QStringLiteral("Connected"))
+            break;
+        wait(100);
+    }
+    m_out << "connectionStatus = " << status << "\n";
+    return status == QStringLiteral("Connected");
+}
+
+bool QKivHostScript::showLayout(const QString &layout)
+{
+    QVariant count;
+    QVariant names;
+    m_host->property(QStringLiteral("layoutCount"), &count);
+    m_host->property(QStringLiteral("layoutNames"), &names);
+    int number = -1;
+    if (!toInt(layout, &number))
+        number = int(names.toStringList().indexOf(layout));
+    if (number < 0 || number >= count.toInt()) {
+        m_err << "layout: no layout " << layout << " (the recorder has " << count.toInt()
+              << ": " << names.toStringList().join(QStringLiteral(", ")) << ")\n";
+        return false;
+    }
+    return callMethod(QStringLiteral("showLayout"), {number});
+}
+
+bool QKivHostScript::callMethod(const QString &name, const QVariantList &arguments)
+{
+    QVariant returned;
+    const int result = m_host->call(name, arguments, &returned);
+    if (!QAxResult::succeeded(result)) {
+        m_err << name << ": " << QKivHost::resultText(result) << "\n";
+        return false;
+    }
+    m_out << name;
+    if (returned.isValid())
+        m_out << " -> " << text(returned);
+    m_out << "\n";
+    return true;
+}
+
+QString QKivHostScript::text(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QStringList)
+        return QStringLiteral("[") + value.toStringList().join(QStringLiteral(", "))
+            + QStringLiteral("]");
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().toString(Qt::ISODateWithMs);
+    return value.toString();
+}
+
+void QKivHostScript::wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}

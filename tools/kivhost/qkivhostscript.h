@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTextStream>
+
+#include <memory>
+
+class QKivHost;
+class QWidget;
+
+// The host's commands, from its command line ("--connect 127.0.0.1 9000
+// admin secret --layout 0 --run-seconds 5 --snapshot out.png") or from a
+// script file with one command a line ("connect 127.0.0.1 9000 admin
+// secret"; "#" starts a comment). Commands run in the order given; the first
+// one that needs the control creates it and shows it in a window.
+//
+// A password is never printed: a connect is reported without it, and "-" in
+// its place reads it from the standard input.
+class QKivHostScript
+{
+public:
+    struct Command
+    {
+        QString name;
+        QStringList arguments;
+    };
+
+    QKivHostScript(QTextStream &out, QTextStream &err);
+    ~QKivHostScript();
+
+    // Parses the program's arguments (without the program name); false with
+    // a message on the error stream for an unknown option or a missing value.
+    bool parseArguments(const QStringList &arguments);
+    // Parses a script text; false on an unknown command or a missing value.
+    bool parseScript(const QString &text, const QString &origin);
+
+    QString moduleFileName() const { return m_module; }
+    const QList<Command> &commands() const { return m_commands; }
+    bool helpRequested() const { return m_help; }
+    static QString usage();
+
+    // Runs every command; the process exit code (0 when all succeeded).
+    int run();
+
+    // How long a connect waits for the recorder to answer "Connected".
+    static constexpr int ConnectWaitSeconds = 15;
+
+private:
+    bool addCommand(const QString &name, const QStringList &arguments, const QString &origin);
+    bool runCommand(const Command &command);
+    bool ensureControl();
+    bool connectServer(const QStringList &arguments);
+    bool showLayout(const QString &layout);
+    bool callMethod(const QString &name, const QVariantList &arguments);
+    static QString text(const QVariant &value);
+    void wait(int ms);
+
+    QTextStream &m_out;
+    QTextStream &m_err;
+    QString m_module;
+    int m_width = 1280;
+    int m_height = 720;
+    bool m_help = false;
+    QList<Command> m_commands;
+    std::unique_ptr<QKivHost> m_host;
+    std::unique_ptr<QWidget> m_window;
+};
