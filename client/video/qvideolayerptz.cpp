@@ -415,6 +415,12 @@ void QVideoLayerPtz::released(QVideoButton *)
 
 void QVideoLayerPtz::showPresetMenu(const QPoint &q)
 {
+    if (fillPresetMenu())
+        m_presetMenu->popup(m_widget ? m_widget->mapToGlobal(q) : q);
+}
+
+bool QVideoLayerPtz::fillPresetMenu()
+{
     m_presetMenu->clear();
     CurrentItemInterface *current = m_app ? m_app->current() : nullptr;
     IfApp *core = m_app ? m_app->core() : nullptr;
@@ -422,7 +428,7 @@ void QVideoLayerPtz::showPresetMenu(const QPoint &q)
     void *out = nullptr;
     if (!current || !objects
         || !objects->queryObject(current->videoChannel(), IfVideoChannel::IID, &out))
-        return;
+        return false;
     const auto channel = QIfPtr<IfVideoChannel>::adopt(static_cast<IfVideoChannel *>(out));
 
     QList<int> numbers = channel->presetNames().keys();
@@ -441,7 +447,7 @@ void QVideoLayerPtz::showPresetMenu(const QPoint &q)
                 m_presetMenu->addAction(action);
         }
     }
-    m_presetMenu->popup(m_widget ? m_widget->mapToGlobal(q) : q);
+    return true;
 }
 
 void QVideoLayerPtz::inputContextChanged(InputContext context)

@@ -108,9 +108,10 @@ public:
     // The tile shows the current camera, and it is PTZ-capable.
     bool isCurrentTile(int tile);
 
-    // Clears the preset menu, fills it with the current camera's presets and
-    // pops it up at widget point `q`; nothing when the camera's object is not
-    // found. GUI thread.
+    // Clears the preset menu and fills it with the recall actions of the
+    // current camera's presets; false when the camera's object is not found.
+    bool fillPresetMenu();
+    // The filled preset menu, popped up at widget point `q`. GUI thread.
     void showPresetMenu(const QPoint &q);
     QMenu *presetMenu() const { return m_presetMenu.get(); }
 

@@ -296,28 +296,27 @@ TEST_F(PtzLayerTest, PresetMenuListsTheCurrentCameraPresets)
         QStringList result;
         for (QAction *action : layer->presetMenu()->actions())
             result.append(action->objectName());
-        layer->presetMenu()->hide();
         return result;
     };
 
-    layer->showPresetMenu(QPoint(10, 10));
+    EXPECT_TRUE(layer->fillPresetMenu());
     QStringList all;
     for (int n = 0; n < 10; ++n)
         all.append(QStringLiteral("PtzPreset.recall.%1").arg(n));
     EXPECT_EQ(names(), all);
 
     options.table.insert(QStringLiteral("presets"), QStringLiteral("3"));
-    layer->showPresetMenu(QPoint(10, 10));
+    layer->fillPresetMenu();
     EXPECT_EQ(names(), (QStringList{"PtzPreset.recall.0", "PtzPreset.recall.1",
                                     "PtzPreset.recall.2"}));
 
     camera->presets = {{7, "gate"}, {3, "yard"}};
-    layer->showPresetMenu(QPoint(10, 10));
+    layer->fillPresetMenu();
     EXPECT_EQ(names(), (QStringList{"PtzPreset.recall.3", "PtzPreset.recall.7"}));
 
     // The current camera's object is unknown: nothing to offer.
     current.channelId = QStringLiteral("video.gone");
-    layer->showPresetMenu(QPoint(10, 10));
+    EXPECT_FALSE(layer->fillPresetMenu());
     EXPECT_TRUE(names().isEmpty());
 }
 
