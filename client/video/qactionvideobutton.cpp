@@ -19,16 +19,6 @@ constexpr qreal PressedOpacity = 1.0;
 constexpr qreal HoveredOpacity = 1.0;
 constexpr qreal NormalOpacity = 0.9;
 
-// A button made again (a new face size) starts hidden at opacity 0; this
-// retargets its animations to its current state.
-// Takes effect only where QVideoButton offers updateAnimations publicly.
-template <class Button>
-void updateAnimations(Button &button)
-{
-    if constexpr (requires { button.updateAnimations(); })
-        button.updateAnimations();
-}
-
 } // namespace
 
 QActionVideoButton::QActionVideoButton(KivInterface *app, const QString &name, QObject *parent)
@@ -211,7 +201,9 @@ void QActionVideoButton::render()
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
         break;
     }
-    updateAnimations(*m_videoButton);
+    // A button made again (a new face size) starts hidden at opacity 0:
+    // back to its current state.
+    m_videoButton->updateAnimations();
     painter.endTexture();
 }
 

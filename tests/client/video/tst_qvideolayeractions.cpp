@@ -390,6 +390,17 @@ TEST_F(ActionButtonTest, StylesResizeTheFaceAndTheButton)
     EXPECT_EQ(button->videoButton()->pos(), QPoint(10, 10));
 }
 
+TEST_F(ActionButtonTest, ButtonStaysVisibleAcrossAStyleChange)
+{
+    make();
+    counter += 100;
+    EXPECT_DOUBLE_EQ(button->videoButton()->currentOpacity(), 0.9);
+    button->setStyle(1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return renderer.created.last() == QSize(128, 64); }, 2000));
+    counter += 100;
+    EXPECT_DOUBLE_EQ(button->videoButton()->currentOpacity(), 0.9);
+}
+
 TEST_F(ActionButtonTest, ChangedActionsRepaintTheFace)
 {
     make();
