@@ -49,8 +49,40 @@ function(kiv_add_area_tests name dir)
     target_link_libraries(${name} PRIVATE kiv_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kiv_test_support GTest::gtest GTest::gmock)
-  # The test environment (time zone, locale, no session bus) is set by
-  # scripts/test: a list-valued ENVIRONMENT property does not survive discovery.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES TIMEOUT 300)
+  kiv_register_test_files(${name} ${dir} "${_srcs}")
+endfunction()
+
+# One CTest entry per test source: the entry runs the suites that the file
+# defines (TEST, TEST_F, TEST_P) in one process, which keeps a failure easy to
+# find (`ctest -R <file>`, then --gtest_filter) without paying sanitizer and Qt
+# start-up once per test. A last entry runs whatever no file entry selected, so
+# a suite the scan misses still runs.
+function(kiv_register_test_files name dir srcs)
+  set(_all)
+  foreach(_src IN LISTS srcs)
+    if(NOT _src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    # A new suite in an existing file must reach the entry's filter.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_src})
+    file(STRINGS ${_src} _lines REGEX "^[ \t]*TEST(_F|_P)?\\([ \t]*[A-Za-z0-9_]+")
+    set(_filter)
+    foreach(_line IN LISTS _lines)
+      string(REGEX REPLACE "^[ \t]*TEST(_F|_P)?\\([ \t]*([A-Za-z0-9_]+).*" "\\2" _suite "${_line}")
+      list(APPEND _filter "${_suite}.*" "*/${_suite}.*")
+    endforeach()
+    if(NOT _filter)
+      continue()
+    endif()
+    list(REMOVE_DUPLICATES _filter)
+    list(APPEND _all ${_filter})
+    list(JOIN _filter ":" _joined)
+    file(RELATIVE_PATH _rel ${dir} ${_src})
+    string(REGEX REPLACE "\\.cpp$" "" _rel "${_rel}")
+    add_test(NAME ${name}/${_rel} COMMAND ${name} --gtest_filter=${_joined})
+    set_tests_properties(${name}/${_rel} PROPERTIES TIMEOUT 600 LABELS ${name})
+  endforeach()
+  list(JOIN _all ":" _joined)
+  add_test(NAME ${name}/unlisted COMMAND ${name} --gtest_filter=-${_joined})
+  set_tests_properties(${name}/unlisted PROPERTIES TIMEOUT 600 LABELS ${name})
 endfunction()

@@ -5,6 +5,7 @@
 #include "core/app/ifnotify.h"
 #include "core/app/qcoretaskscheduler.h"
 #include "core/objects/ifdeviceinfo.h"
+#include "tests/core/manualscheduler.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QElapsedTimer>
@@ -30,9 +31,13 @@ namespace devicetest {
 
 // Records every notification with the time it arrived; safe from any thread.
 // The name of a description is read during the call, while it is still alive.
+// With a virtual clock, times are that clock's and waiting moves it; without
+// one, times are real and waiting pumps the event loop.
 class NotifyRecorder : public QUnknownObject<IfCallback>
 {
 public:
+    explicit NotifyRecorder(kivtest::ManualScheduler *clock) : m_virtual(clock) { m_clock.start(); }
+
     struct Event
     {
         IfUnknownInterface *object;
@@ -41,15 +46,14 @@ public:
         qint64 atMs;
     };
 
-    NotifyRecorder() { m_clock.start(); }
-
+    
     void invoke(int, IfUnknownInterface *object, qint64 value) override
     {
         QString name;
         if (const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::query(object))
             name = info->name();
         QMutexLocker locker(&m_lock);
-        m_events.append(Event {object, name, value, m_clock.elapsed()});
+        m_events.append(Event {object, name, value, now()});
     }
 
     QList<Event> events() const
@@ -71,6 +75,8 @@ public:
     }
     bool waitFor(qsizetype n, int timeoutMs = 5000) const
     {
+        if (m_virtual)
+            return m_virtual->advanceUntil([&] { return count() >= n; }, timeoutMs);
         return kivtest::waitUntil([&] { return count() >= n; }, timeoutMs);
     }
     void clear()
@@ -78,32 +84,27 @@ public:
         QMutexLocker locker(&m_lock);
         m_events.clear();
     }
-    qint64 now() const { return m_clock.elapsed(); }
+    qint64 now() const { return m_virtual ? m_virtual->now() : m_clock.elapsed(); }
 
 private:
+    kivtest::ManualScheduler *m_virtual = nullptr;
     mutable QMutex m_lock;
     QList<Event> m_events;
     QElapsedTimer m_clock;
 };
 
-// A running core task scheduler for the deferred notifications.
+// The deferred notifications run on a virtual clock that the test moves.
 class SchedulerTest : public ::testing::Test
 {
 protected:
-    // Short enough for quick tests, long enough to tell "within" from "after".
     static constexpr qint64 Delay = 40;
 
-    void SetUp() override { scheduler.start(); }
-    void TearDown() override
-    {
-        scheduler.stop();
-        scheduler.clear();
-    }
+    void TearDown() override { scheduler.clear(); }
 
-    // Lets the scheduler run anything that would be due by now.
-    static void settle(qint64 ms = 3 * Delay) { QThread::msleep(ulong(ms)); }
+    // Moves the clock by `ms`, running whatever falls due on the way.
+    void settle(qint64 ms = 3 * Delay) { scheduler.advance(ms); }
 
-    QCoreTaskScheduler scheduler;
+    kivtest::ManualScheduler scheduler;
 };
 
 inline QString maskText(const QBitArray &bits)

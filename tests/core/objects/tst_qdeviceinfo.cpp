@@ -29,7 +29,7 @@ protected:
         return info;
     }
 
-    QIfPtr<NotifyRecorder> recorder {new NotifyRecorder};
+    QIfPtr<NotifyRecorder> recorder {new NotifyRecorder(&scheduler)};
 };
 
 TEST_F(DeviceInfo, NewDescriptionHasSixTypesAndNotifiesOnceAfterTheDelay)
@@ -76,7 +76,7 @@ TEST_F(DeviceInfo, ChangesWithinTheDelayAreReportedOnceCountedFromTheFirst)
 
     const qint64 first = recorder->now();
     info->setTitle("one");
-    QThread::msleep(150);
+    settle(150);
     const qint64 second = recorder->now();
     info->setTitle("two");
     ASSERT_TRUE(recorder->waitFor(1));
@@ -648,21 +648,31 @@ TEST_F(DeviceInfo, FillObjectsGivesLiveKeysOfOneType)
 // after its last release, nor notify after it.
 TEST_F(DeviceInfo, ReleasingWhileANoticeIsDueIsSafe)
 {
+    // Real threads here: the race is the point.
+    QCoreTaskScheduler real;
+    real.start();
+    QIfPtr<NotifyRecorder> seen(new NotifyRecorder(nullptr));
+    const auto makeReal = [&](qint64 delay) {
+        QIfPtr<QDeviceInfo> info(new QDeviceInfo(&real, Device, {}, delay));
+        info->changeNotify()->add(seen, 0);
+        return info;
+    };
     {
-        QIfPtr<QDeviceInfo> info = make(Delay);
+        QIfPtr<QDeviceInfo> info = makeReal(Delay);
         info->setTitle("x");
     }
-    settle();
-    EXPECT_EQ(recorder->count(), 0);
+    QThread::msleep(3 * Delay);
+    EXPECT_EQ(seen->count(), 0);
 
     for (int i = 0; i < 300; ++i) {
-        QIfPtr<QDeviceInfo> info = make(i % 3);
+        QIfPtr<QDeviceInfo> info = makeReal(i % 3);
         info->setObjectName("video", i % 7, "x");
         QThread::usleep(unsigned(i % 5) * 300);
     }
-    settle();
+    real.stop();
+    real.clear();
     // The count only shows the loop ran; the sanitizers judge the rest.
-    EXPECT_LE(recorder->count(), 300);
+    EXPECT_LE(seen->count(), 300);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ protected:
         return info;
     }
 
-    QIfPtr<NotifyRecorder> recorder {new NotifyRecorder};
+    QIfPtr<NotifyRecorder> recorder {new NotifyRecorder(&scheduler)};
     std::unique_ptr<QDeviceManager> manager;
 };
 
@@ -78,13 +78,13 @@ TEST_F(DeviceManager, RegistersOneDescriptionPerNameAndListsItOnceConnected)
     // A null out still registers: its construction notice reaches the manager.
     recorder->clear();
     EXPECT_FALSE(manager->deviceInfo("late", nullptr));
-    ASSERT_TRUE(kivtest::waitUntil([&] {
+    ASSERT_TRUE(scheduler.advanceUntil([&] {
         for (const auto &e : recorder->events()) {
             if (e.name == "late")
                 return true;
         }
         return false;
-    }));
+    }, 5000));
     QIfPtr<IfDeviceInfo> late = device("late");
     EXPECT_EQ(late->refCount(), 2); // the manager's and ours
 }
@@ -97,7 +97,7 @@ TEST_F(DeviceManager, NotifiesConnectionChangesAndRegisteredDescriptionsOnly)
     EXPECT_NE(loose.get(), info.get());
     EXPECT_EQ(loose->refCount(), 1);
     EXPECT_FALSE(manager->createDeviceInfo("x", nullptr));
-    QIfPtr<NotifyRecorder> own(new NotifyRecorder);
+    QIfPtr<NotifyRecorder> own(new NotifyRecorder(&scheduler));
     loose->changeNotify()->add(own, 0);
 
     ASSERT_TRUE(recorder->waitFor(1)); // construction of the registered one
@@ -414,7 +414,7 @@ TEST_F(RestrictDescription, ADeviceWithoutRightsShowsNoObjects)
 TEST_F(DeviceManager, DescriptionsOutlivingTheManagerStopReportingToIt)
 {
     QIfPtr<IfDeviceInfo> info = device("tarn.001");
-    QIfPtr<NotifyRecorder> own(new NotifyRecorder);
+    QIfPtr<NotifyRecorder> own(new NotifyRecorder(&scheduler));
     info->changeNotify()->add(own, 0);
     manager.reset();
 
