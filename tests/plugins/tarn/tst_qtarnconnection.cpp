@@ -309,6 +309,7 @@ TEST_F(QTarnConnectionTest, LogsInOnBothSocketsAndPublishesTheRecorder)
 TEST_F(QTarnConnectionTest, FollowsInputOutputAndServerStates)
 {
     setUpRecorder();
+    sim.setInputState(0, true); // only the state masks after the login carry it
     create(server());
     ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
     ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Command1) == 1; }));
@@ -316,6 +317,9 @@ TEST_F(QTarnConnectionTest, FollowsInputOutputAndServerStates)
     auto input1 = object<IfInput>(QStringLiteral("input"), 1);
     auto output0 = object<IfOutput>(QStringLiteral("output"), 0);
     auto camera = object<IfVideoChannel>(QStringLiteral("video"), 0);
+    // The masks on socket 0 and the events on socket 1 are not ordered against
+    // each other: let the masks that follow the login arrive first.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return input0->isActive(); }));
 
     // Events on socket 1.
     sim.setInputState(1, true);
