@@ -33,9 +33,15 @@ public:
 
     QString name() const { return m_name; }
 
+    // True when an update with these times and `count` values can be merged
+    // without leaving 64-bit arithmetic; update drops any other.
+    static bool fits(qint64 rangeBegin, qint64 rangeEnd, qint64 subBegin, qint64 subEnd,
+                     int count);
+
 private:
     void merge(qint64 subBegin, qint64 subEnd, const int *values, int count);
 
+    IfApp *m_app = nullptr;
     std::array<int, kCells> m_cells{};
     QMutex m_lock; // guards the cells, the range and the last update time
     qint64 m_begin = 0;

@@ -2,7 +2,11 @@
 
 #include "tests/core/objects/fakemediastream.h"
 
+#include "core/app/qcoretimeutils.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <numeric>
 #include <vector>
@@ -122,6 +126,47 @@ TEST_F(ArchiveMap, notifiesAtTheRangeEndOrAfterAPause)
     now -= 60000; // the clock went back: no pause-based notice
     map->update(0, 10000, 0, 100, v, 1);
     EXPECT_EQ(counter->calls, 3);
+}
+
+// Replies whose times would overflow 64-bit products are dropped whole: the
+// map keeps its range and cells (checked under UBSan).
+TEST_F(ArchiveMap, dropsUpdatesWhoseArithmeticDoesNotFit)
+{
+    std::vector<int> all(1500, 4);
+    map->update(0, 1500, 0, 1500, all.data(), 1500);
+
+    // The fuzzer's reply: the whole file-time range with a 20,000-cell run.
+    const qint64 first = QCoreTimeUtils::localFileTimeToMSecs(0);
+    const qint64 last = QCoreTimeUtils::localFileTimeToMSecs(std::numeric_limits<qint64>::max());
+    const std::vector<int> run(20000, 7);
+    struct Case
+    {
+        qint64 rangeBegin, rangeEnd, subBegin, subEnd;
+    };
+    const qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+    const Case cases[] = {
+        {first, last, first, last},
+        {lo, hi, 0, 1},
+        {0, 1500, lo, hi},
+        {0, 1500, hi - 10, hi},
+        {1500, 0, 0, 1500},
+        {0, 1500, 1500, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rangeBegin << " " << c.rangeEnd << " "
+                                        << c.subBegin << " " << c.subEnd);
+        map->update(c.rangeBegin, c.rangeEnd, c.subBegin, c.subEnd, run.data(), int(run.size()));
+        EXPECT_EQ(map->begin(), 0);
+        EXPECT_EQ(map->end(), 1500);
+        EXPECT_EQ(cells(), all);
+    }
+
+    // A large range that fits is taken, and a huge resample count works.
+    map->update(first, first + 1'000'000'000'000, first, first + 1'000'000'000'000, run.data(),
+                int(run.size()));
+    EXPECT_EQ(map->begin(), first);
+    EXPECT_EQ(cells(), std::vector<int>(1500, 7));
+    EXPECT_EQ(cells(100000), std::vector<int>(100000, 7));
 }
 
 } // namespace
