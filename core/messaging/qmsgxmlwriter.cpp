@@ -13,6 +13,29 @@ const void *fieldOf(const QMsgFieldDesc &field, const void *record)
     return field.address(const_cast<void *>(record));
 }
 
+// XML 1.0 carries tab, line feed, carriage return and the code points from
+// U+0020 on, except the surrogates and U+FFFE/U+FFFF.
+bool isXmlText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                ++i;
+                continue;
+            }
+            return false;
+        }
+        if (QChar::isLowSurrogate(c))
+            return false;
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
 QString namespaceUri(const char *name)
 {
     return QLatin1String(QMsgXmlWriter::NamespaceBase) + QLatin1String("/wsdl/")
@@ -25,11 +48,17 @@ QMsgXmlWriter::QMsgXmlWriter(QXmlStreamWriter &stream, bool qualified)
     : m_stream(stream), m_qualified(qualified)
 { }
 
-void QMsgXmlWriter::writeRecord(const QMsgRecordDesc &desc, const void *record)
+bool QMsgXmlWriter::writeRecord(const QMsgRecordDesc &desc, const void *record)
 {
     writeStartRecord(desc.name, desc.group);
     writeFields(desc, record);
     writeEndElement();
+    return !hasError();
+}
+
+bool QMsgXmlWriter::hasError() const
+{
+    return m_unfaithful || m_stream.hasError();
 }
 
 void QMsgXmlWriter::writeStartRecord(const char *name, const char *group)
@@ -131,6 +160,10 @@ void QMsgXmlWriter::writeValue(const char *name, const QMsgValueType &type, cons
 
 void QMsgXmlWriter::writeTextElement(const char *name, const QString &text)
 {
+    // The stream writer drops what XML cannot carry without telling: the
+    // record would read back different, so it counts as not written.
+    if (!isXmlText(text))
+        m_unfaithful = true;
     if (!text.contains(QLatin1Char('\r'))) {
         m_stream.writeTextElement(elementName(name), text);
         return;

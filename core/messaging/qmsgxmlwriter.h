@@ -19,8 +19,10 @@ class QXmlStreamWriter;
 // element, as attributes in that order. The codec writes no XML declaration and no
 // document element: the record goes wherever the stream writer stands.
 //
-// Writing reports nothing; the stream writer keeps its own error state. One
-// context serves one thread, like the stream it wraps.
+// hasError reports a text XML cannot carry (control characters other than tab,
+// line feed and carriage return, lone surrogates, U+FFFE, U+FFFF: the stream
+// writer would drop them silently) or the stream writer's own error; the flag
+// stays set. One context serves one thread, like the stream it wraps.
 class QMsgXmlWriter
 {
 public:
@@ -32,9 +34,14 @@ public:
     QXmlStreamWriter &stream() const { return m_stream; }
     bool isQualified() const { return m_qualified; }
 
-    // One whole record by its layout.
-    void writeRecord(const QMsgRecordDesc &desc, const void *record);
-    template<class R> void writeRecord(const R &record) { writeRecord(R::recordDesc(), &record); }
+    // One whole record by its layout; false when hasError() after it.
+    bool writeRecord(const QMsgRecordDesc &desc, const void *record);
+    template<class R> bool writeRecord(const R &record)
+    {
+        return writeRecord(R::recordDesc(), &record);
+    }
+
+    bool hasError() const;
 
     // Element operations. writeStartRecord opens a record's root element and
     // selects the group whose prefix the following elements carry in qualified
@@ -61,4 +68,5 @@ private:
     QXmlStreamWriter &m_stream;
     const bool m_qualified;
     QString m_prefix; // "group:" in qualified mode once a record is started
+    bool m_unfaithful = false;
 };

@@ -57,6 +57,43 @@ TEST(QMsgXml, PlainRecordIsRootWithFieldsInOrder)
     EXPECT_EQ(back, move);
 }
 
+// Characters XML cannot carry would be dropped by the stream writer: such a
+// record is reported as not written; every character XML allows is fine.
+TEST(QMsgXml, TextXmlCannotCarryIsAFailure)
+{
+    const struct
+    {
+        QString text;
+        bool ok;
+    } cases[] = {
+        {QStringLiteral("tab\tlf\ncr\r \u00e9\u4e2d"), true},
+        {QString::fromUtf16(u"\U0001F600"), true},
+        {QString::fromUtf16(u"\uFFFD"), true},
+        {QString(QChar(0)), false},
+        {QString(QChar(1)), false},
+        {QString(QChar(0xFFFE)), false},
+        {QString(QChar(0xFFFF)), false},
+        {QString(QChar(0xD800)), false},
+        {QString(QChar(0xDC00)) + QLatin1Char('a'), false},
+        {QLatin1String("a") + QChar(0xD800), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toUtf8().toHex().toStdString());
+        QXmlSample sample;
+        sample.names = {QStringLiteral("first"), c.text};
+        QString out;
+        QXmlStreamWriter stream(&out);
+        QMsgXmlWriter writer(stream);
+        EXPECT_EQ(writer.writeRecord(sample), c.ok);
+        EXPECT_EQ(writer.hasError(), !c.ok);
+        if (c.ok) {
+            QXmlSample back;
+            ASSERT_TRUE(fromXml(out, back));
+            EXPECT_EQ(back.names, sample.names);
+        }
+    }
+}
+
 TEST(QMsgXml, QualifiedRecordPrefixesEveryElementAndDeclaresNamespacesOnRoot)
 {
     const QPtzMove move {5, -3};
