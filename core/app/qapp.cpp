@@ -328,7 +328,8 @@ void QApp::taskSchedulerStopping()
 void QApp::load()
 {
     write(QStringLiteral("> load"));
-    m_settingsManager.load(m_connectionManager->connectionName());
+    if (!m_settingsManager.load(m_connectionManager->connectionName()))
+        write(QStringLiteral("Error: the profile name cannot be stored; its settings are not kept"));
     m_pluginManager.loadPluginSettings();
     m_networkManager->connectPlugins();
     m_schedulerItemFactory->load();

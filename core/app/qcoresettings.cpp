@@ -1,9 +1,11 @@
 #include "core/app/qcoresettings.h"
 
+#include "core/app/qcoreprivatefile.h"
 #include "core/app/qcoresettingsmanager.h"
 #include "core/app/qifptr.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -87,8 +89,10 @@ void QCoreSettings::removeAll()
 
 void QCoreSettings::setValue(const QString &key, const QVariant &value)
 {
-    if (isValid())
-        QSettings::setValue(key, value);
+    if (!isValid())
+        return;
+    prepareWrite();
+    QSettings::setValue(key, value);
 }
 
 QVariant QCoreSettings::value(const QString &key, const QVariant &defaultValue)
@@ -100,6 +104,7 @@ void QCoreSettings::setValues(const QHash<QString, QVariant> &values)
 {
     if (!isValid())
         return;
+    prepareWrite();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         QSettings::setValue(it.key(), it.value());
 }
@@ -120,8 +125,21 @@ void QCoreSettings::sync()
     QSettings::sync();
 }
 
+void QCoreSettings::prepareWrite()
+{
+    // Done before the first change: QSettings keeps an existing file's mode
+    // when it writes, so the file stays private.
+    if (m_prepared)
+        return;
+    m_prepared = QCorePrivateFile::prepare(m_filePath, m_manager->settingsPath());
+    if (!m_prepared)
+        qWarning("Core settings: cannot make %s private", qPrintable(m_filePath));
+}
+
 void QCoreSettings::removeSections(const QString &target)
 {
+    if (QFileInfo::exists(m_filePath))
+        prepareWrite();
     const QString below = target + QLatin1Char('.');
     // A second object without a group sees the whole file; this object's own
     // unsynced changes are visible to it because both share the file's data.

@@ -36,10 +36,12 @@ public:
     void sync() override;
 
 private:
+    void prepareWrite();
     // Removes every top-level section equal to `target` or below it.
     void removeSections(const QString &target);
 
     const QString m_profile;   // null: made while no profile was current
     const QString m_filePath;
     QCoreSettingsManager *const m_manager;
+    bool m_prepared = false; // the file and its folders were made private
 };

@@ -7,13 +7,18 @@
 
 namespace {
 
-// A profile name becomes one folder name. A name that could leave its folder
-// ("..", ".", or one with a path separator) is percent-encoded into a single
-// plain folder name; every other name is used as it is.
+// Longest folder name the file system takes, in bytes.
+constexpr qsizetype MaxFolderNameBytes = 255;
+
+// A profile name becomes one folder name, one to one. A name that could leave
+// its folder ("..", ".", or one with a path separator) or that holds "%" is
+// percent-encoded into a single plain folder name; every other name is used
+// as it is. An encoded name always holds "%", a plain one never does.
 QString folderName(const QString &name)
 {
     if (name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')))
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1Char('%')))
         return name;
     return QString::fromLatin1(QUrl::toPercentEncoding(name, QByteArray(), "."));
 }
@@ -26,11 +31,24 @@ void QCoreSettingsManager::setSettingsPath(const QString &path)
     m_settingsPath = path;
 }
 
-void QCoreSettingsManager::load(const QString &profile)
+bool QCoreSettingsManager::isStorableProfile(const QString &profile)
+{
+    return !profile.contains(QChar(0))
+        && folderName(profile).toUtf8().size() <= MaxFolderNameBytes;
+}
+
+bool QCoreSettingsManager::load(const QString &profile)
 {
     QMutexLocker lock(&m_lock);
+    if (!isStorableProfile(profile)) {
+        // Its settings could not be written: no profile is current rather
+        // than one whose writes would vanish.
+        m_profile = QString();
+        return false;
+    }
     // A null name would mean "no profile"; an empty name is a profile.
     m_profile = profile.isNull() ? QString(QLatin1String("")) : profile;
+    return true;
 }
 
 void QCoreSettingsManager::save()

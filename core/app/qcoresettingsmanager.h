@@ -24,10 +24,13 @@ public:
     QCoreSettingsManager &operator=(const QCoreSettingsManager &) = delete;
 
     void setSettingsPath(const QString &path);
-    // Makes `profile` the current profile.
-    void load(const QString &profile);
+    // Makes `profile` the current profile. False, with no profile current,
+    // for a name that cannot be stored as a folder (see isStorableProfile).
+    bool load(const QString &profile);
     // Closes the current profile: every settings object becomes invalid.
     void save();
+    // False for a name with NUL or whose folder name exceeds 255 bytes.
+    static bool isStorableProfile(const QString &profile);
     // True when a profile is current and its name equals `profile`.
     bool isCurrentProfile(const QString &profile);
 

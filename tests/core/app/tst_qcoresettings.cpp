@@ -5,11 +5,14 @@
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -244,6 +247,91 @@ TEST_F(QCoreSettingsTest, ProfileNameCannotLeaveItsFolder)
     EXPECT_EQ(QCoreSettingsManager::filePath(path(), QCoreSettingsManager::Family::Local,
                                              QStringLiteral("Office 1.2"), QStringLiteral("x")),
               path() + QStringLiteral("/core/local/Office 1.2/x.ini"));
+}
+
+// Different names never share a folder, "%" included.
+TEST_F(QCoreSettingsTest, ProfileNamesMapOneToOneToFolders)
+{
+    const QStringList names = {QStringLiteral("/"),      QStringLiteral("%2F"),
+                               QStringLiteral("%252F"),  QStringLiteral("%"),
+                               QStringLiteral("%25"),    QStringLiteral("."),
+                               QStringLiteral("%2E"),    QStringLiteral("a/b"),
+                               QStringLiteral("a%2Fb"),  QStringLiteral("plain")};
+    QStringList folders;
+    for (const QString &name : names) {
+        const QString file = QCoreSettingsManager::filePath(
+            path(), QCoreSettingsManager::Family::Global, name, QStringLiteral("x"));
+        folders.append(QFileInfo(file).dir().dirName());
+    }
+    QStringList unique = folders;
+    unique.removeDuplicates();
+    EXPECT_EQ(unique.size(), names.size()) << qPrintable(folders.join(QLatin1Char(' ')));
+}
+
+// A name that cannot become a folder is refused: no profile is current, so
+// nothing claims to be written.
+TEST_F(QCoreSettingsTest, ProfileNameThatCannotBeStoredIsRefused)
+{
+    const QString tooLong(300, QLatin1Char('p'));
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    for (const QString &name : {tooLong, withNul}) {
+        EXPECT_FALSE(manager.load(name));
+        QIfPtr<IfSettings> s = open(QStringLiteral("g"), &QCoreSettingsManager::globalSettings);
+        EXPECT_FALSE(s->isValid());
+    }
+    // 255 bytes still fit.
+    EXPECT_TRUE(manager.load(QString(255, QLatin1Char('p'))));
+    QIfPtr<IfSettings> s = open(QStringLiteral("g"), &QCoreSettingsManager::globalSettings);
+    s->setValue(QStringLiteral("k"), 1);
+    s->sync();
+    EXPECT_TRUE(QFileInfo::exists(path() + QStringLiteral("/core/global/")
+                                  + QString(255, QLatin1Char('p')) + QStringLiteral("/g.ini")));
+}
+
+// Settings hold passwords: files 0600 and folders 0700 whatever the umask,
+// and files written earlier with a wider mode are tightened on the next write.
+TEST_F(QCoreSettingsTest, FilesAndFoldersArePrivate)
+{
+    const mode_t oldMask = ::umask(022);
+    const QString old = path() + QStringLiteral("/core/local/p/old.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(old).path()));
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(path(), QFileDevice::Permissions(0x7755));
+    manager.load(QStringLiteral("p"));
+    for (const auto &[name, family] :
+         {std::pair {QStringLiteral("plain.a"), &QCoreSettingsManager::settings},
+          std::pair {QStringLiteral("glob.a"), &QCoreSettingsManager::globalSettings},
+          std::pair {QStringLiteral("old.a"), &QCoreSettingsManager::localSettings}}) {
+        QIfPtr<IfSettings> s = open(name, family);
+        s->setValue(QStringLiteral("password"), QStringLiteral("secret"));
+        s->sync();
+    }
+    ::umask(oldMask);
+
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    int files = 0;
+    EXPECT_EQ(mode(path()), 0700);
+    QDirIterator it(path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        SCOPED_TRACE(qPrintable(entry));
+        if (QFileInfo(entry).isDir()) {
+            EXPECT_EQ(mode(entry), 0700);
+        } else {
+            ++files;
+            EXPECT_EQ(mode(entry), 0600);
+        }
+    }
+    EXPECT_EQ(files, 3);
+    EXPECT_EQ(onDisk(QStringLiteral("core/local/p/old.ini"), QStringLiteral("old.a/password")),
+              QStringLiteral("secret"));
 }
 
 TEST_F(QCoreSettingsTest, ValuesAndChildGroupsStayWithinTheirGroup)
