@@ -19,8 +19,9 @@ enum : int {
     Idle = 0, // made, not connected
     Connecting = 1, // resolving the host or connecting
     Connected = 2, // frames flow
-    Closed = 3, // closed by close (also after a bad header or a full send buffer)
-    Error = 4, // an operation failed; errorText says which
+    Closed = 3, // closed by close or disconnect
+    Error = 4, // an operation failed, a header was outside the limits or the send
+               // buffer was full (the stream is closed then); errorText says which
 };
 } // namespace QMsgSocketState
 
@@ -56,7 +57,8 @@ public:
     using Base = IfUnknownObject;
     static constexpr GUID IID = "{210C2985-95EB-4B5B-AE51-AB9DB0C43A73}"_guid;
 
-    // A received header outside these limits closes the connection.
+    // A received header outside these limits ends the connection with state 4.
+    // A body is read into a buffer that grows with the bytes that arrive.
     static constexpr int MaxFrameType = 100000;
     static constexpr int MaxFrameLength = 104857600;
     // Size of a frame header on the wire.
@@ -77,7 +79,7 @@ public:
     virtual void setReceiveBufferSize(int bytes) = 0;
 
     // Queues one frame; true means queued, not sent. A frame that does not fit
-    // into the send buffer closes the socket and answers false.
+    // into the send buffer ends the connection with state 4 and answers false.
     virtual bool send(int type, const char *data, int length) = 0;
     // Starts an outgoing connection; `host` is a local 8-bit host name or address.
     virtual void connectToHost(const char *host, quint16 port) = 0;

@@ -42,7 +42,11 @@ struct QMsgSocket::Private
     // The header under read: type and length.
     char header[IfMsgSocket::HeaderSize] = {};
     int currentType = 0;
+    // The body under read: it grows with the bytes that arrive, never ahead
+    // of them by more than one chunk, whatever length the header declared.
     std::vector<char> receiveBuffer;
+    size_t bodyLength = 0;
+    size_t bodyReceived = 0;
     // Endpoints of the connection attempt; the next one is tried on failure.
     tcp::resolver::results_type endpoints;
     tcp::resolver::results_type::const_iterator nextEndpoint;
@@ -110,14 +114,31 @@ void QMsgSocket::setState(int state)
         d->observer->onStateChanged(d->id, state);
 }
 
+void QMsgSocket::fail(const QString &text)
+{
+    // Ends the stream (the peer sees the close) and reports a failure, so the
+    // owner reconnects as after any other failure.
+    QIfPtr<QMsgSocket> self(this);
+    d->congestionObserver = nullptr;
+    boost::system::error_code ignored;
+    d->stream.close(ignored);
+    d->resolver.cancel();
+    handleError(text);
+}
+
+qint64 QMsgSocket::receiveBufferCapacity() const
+{
+    return qint64(d->receiveBuffer.capacity());
+}
+
 void QMsgSocket::handleError(const QString &text)
 {
-    // Completions that arrive after close are ignored.
-    if (d->state == QMsgSocketState::Closed)
+    // Completions that arrive after close are ignored, and so are those
+    // aborted by the failure already reported: its text is the cause.
+    if (d->state == QMsgSocketState::Closed || d->state == QMsgSocketState::Error)
         return;
     d->errorText = text;
-    if (d->state != QMsgSocketState::Error)
-        setState(QMsgSocketState::Error);
+    setState(QMsgSocketState::Error);
 }
 
 void QMsgSocket::setSendBufferSize(int bytes)
@@ -270,13 +291,16 @@ void QMsgSocket::onHeader(bool ok, const QString &error)
     const int type = qFromLittleEndian<qint32>(d->header);
     const int length = qFromLittleEndian<qint32>(d->header + 4);
     if (type < 0 || type > MaxFrameType || length < 0 || length > MaxFrameLength) {
-        // Not a failure of the system: the peer does not speak this protocol.
+        // The peer does not speak this protocol (or lost its framing): a
+        // failure like a broken stream, so the connection is made anew.
         d->readInFlight = false;
-        close();
+        fail(QStringLiteral("Invalid frame header (type %1, length %2)").arg(type).arg(length));
         return;
     }
     d->currentType = type;
-    d->receiveBuffer.resize(size_t(length));
+    d->receiveBuffer.clear();
+    d->bodyLength = size_t(length);
+    d->bodyReceived = 0;
     if (!d->stream.is_open()) {
         d->readInFlight = false;
         return;
@@ -289,14 +313,23 @@ void QMsgSocket::onHeader(bool ok, const QString &error)
         readHeader();
         return;
     }
-    QIfPtr<QMsgSocket> self(this);
-    asio::async_read(d->stream, asio::buffer(d->receiveBuffer.data(), size_t(length)),
-                     [self](const boost::system::error_code &ec, std::size_t) {
-                         self->onBody(!ec, ec ? systemText(ec) : QString());
-                     });
+    readBody();
 }
 
-void QMsgSocket::onBody(bool ok, const QString &error)
+void QMsgSocket::readBody()
+{
+    const size_t chunk = std::min<size_t>(d->bodyLength - d->bodyReceived, ReceiveChunkSize);
+    // resize grows the capacity geometrically with what has arrived.
+    d->receiveBuffer.resize(d->bodyReceived + chunk);
+    QIfPtr<QMsgSocket> self(this);
+    d->stream.async_read_some(
+        asio::buffer(d->receiveBuffer.data() + d->bodyReceived, chunk),
+        [self](const boost::system::error_code &ec, std::size_t received) {
+            self->onBody(!ec, ec ? systemText(ec) : QString(), received);
+        });
+}
+
+void QMsgSocket::onBody(bool ok, const QString &error, size_t received)
 {
     if (!ok) {
         d->readInFlight = false;
@@ -309,7 +342,13 @@ void QMsgSocket::onBody(bool ok, const QString &error)
         d->currentType = 0;
         return;
     }
-    deliverFrame(d->receiveBuffer.data(), int(d->receiveBuffer.size()));
+    d->bodyReceived += received;
+    d->receiveBuffer.resize(d->bodyReceived); // keeps the capacity
+    if (d->bodyReceived < d->bodyLength) {
+        readBody();
+        return;
+    }
+    deliverFrame(d->receiveBuffer.data(), int(d->bodyLength));
     d->currentType = 0;
     readHeader();
 }
@@ -331,7 +370,8 @@ bool QMsgSocket::send(int type, const char *data, int length)
     QIfPtr<QMsgSocket> self(this);
     const qint64 total = qint64(length) + HeaderSize;
     if (!d->sendBuffer.reserve(total)) {
-        close();
+        // The peer does not read: a failure, so the connection is made anew.
+        fail(QStringLiteral("Send buffer full"));
         return false;
     }
     char header[HeaderSize];

@@ -21,6 +21,9 @@ public:
     static constexpr qint64 SendBufferHighWater = 2097152;
     // System receive-buffer size of every outgoing connection.
     static constexpr int ConnectReceiveBufferSize = 64000;
+    // Most bytes of a frame body asked of the stream at once: the body buffer
+    // grows with what arrives, not with the length the header declares.
+    static constexpr size_t ReceiveChunkSize = 65536;
 
     QMsgSocket(int id, boost::asio::io_context &io, IfMsgSocketObserver *observer);
     ~QMsgSocket() override;
@@ -46,16 +49,21 @@ public:
     // socket in state 4, when the handle cannot be taken over.
     bool startAccepted(bool ipv6, int nativeHandle);
 
+    // Bytes held for the frame body under read (network thread only).
+    qint64 receiveBufferCapacity() const;
+
 private:
     struct Private;
 
     void setState(int state);
     void handleError(const QString &text);
+    void fail(const QString &text);
     void startResolve(const QByteArray &host, const QByteArray &service);
     void connectNext();
     void readHeader();
     void onHeader(bool ok, const QString &error);
-    void onBody(bool ok, const QString &error);
+    void readBody();
+    void onBody(bool ok, const QString &error, size_t received);
     void deliverFrame(const char *data, int length);
     void pumpWrites();
     void onWritten(bool ok, const QString &error, qint64 written);

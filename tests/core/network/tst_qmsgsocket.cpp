@@ -87,23 +87,24 @@ TEST_F(MsgSocketTest, ExchangesFramesWithLittleEndianHeaders)
     EXPECT_EQ(peer.receive(11), QByteArray::fromHex("0d0c0b0a03000000") + "abc");
 }
 
-// A header outside the limits closes the socket (state 3); the limits
-// themselves are accepted (the socket then waits for the body, and the
-// peer's close is an error, state 4).
+// A header outside the limits ends the connection as a failure (state 4,
+// the stream closed, the reason as error text), so its owner reconnects; the
+// limits themselves are accepted (the socket then waits for the body, and the
+// peer's close is an error with the system's text).
 TEST_F(MsgSocketTest, HeaderLimits)
 {
     struct Case
     {
         qint32 type;
         qint32 length;
-        int endState;
+        bool accepted;
     };
     const Case cases[] = {
-        {100001, 0, QMsgSocketState::Closed},
-        {-1, 0, QMsgSocketState::Closed},
-        {0, -1, QMsgSocketState::Closed},
-        {0, 104857601, QMsgSocketState::Closed},
-        {100000, 104857600, QMsgSocketState::Error},
+        {100001, 0, false},
+        {-1, 0, false},
+        {0, -1, false},
+        {0, 104857601, false},
+        {100000, 104857600, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.length);
@@ -118,21 +119,67 @@ TEST_F(MsgSocketTest, HeaderLimits)
         ASSERT_TRUE(raw.accept());
         ASSERT_TRUE(waitUntil([&] { return recorder.lastState() == QMsgSocketState::Connected; }));
         ASSERT_TRUE(raw.send(int32Bytes(c.type) + int32Bytes(c.length)));
-        if (c.endState == QMsgSocketState::Closed)
+        if (!c.accepted)
             EXPECT_TRUE(raw.waitForClose());
         else
             raw.close();
-        EXPECT_TRUE(waitUntil([&] { return recorder.lastState() == c.endState; }));
+        EXPECT_TRUE(waitUntil([&] { return recorder.lastState() == QMsgSocketState::Error; }));
         QString error;
         net.run([&] {
             error = s->errorText();
             s->close();
             s.clear();
         });
-        // A bad header is not a failure of the system: no error text.
-        EXPECT_EQ(error.isEmpty(), c.endState == QMsgSocketState::Closed);
+        EXPECT_EQ(error.startsWith(QStringLiteral("Invalid frame header")), !c.accepted)
+            << error.toStdString();
         EXPECT_TRUE(recorder.frames().isEmpty());
     }
+}
+
+// The declared length costs nothing before the body arrives: the buffer grows
+// with the bytes received, and a large body still arrives whole.
+TEST_F(MsgSocketTest, BodyBufferGrowsWithTheBytesThatArrive)
+{
+    connectSocket();
+    const auto capacity = [&] {
+        qint64 bytes = -1;
+        net.run([&] { bytes = static_cast<QMsgSocket *>(socket.get())->receiveBufferCapacity(); });
+        return bytes;
+    };
+    QByteArray big(3 * 1024 * 1024 + 17, 'b');
+    for (qsizetype i = 0; i < big.size(); i += 4099)
+        big[i] = char(i / 4099);
+    ASSERT_TRUE(peer.send(frame(9, big)));
+    ASSERT_TRUE(waitUntil([&] { return rec.frames().size() == 1; }));
+    EXPECT_TRUE(rec.frames()[0].data == big);
+    EXPECT_LE(capacity(), 2 * big.size());
+
+    // Another socket: 100 MiB declared, a few bytes sent. Once the header is
+    // read the buffer holds what arrived and one chunk more, at most twice.
+    MsgRecorder recorder;
+    kivtest::LoopbackPeer raw;
+    ASSERT_TRUE(raw.listen());
+    QIfPtr<IfMsgSocket> s;
+    net.run([&] {
+        net.manager->socketFactory()->createMsgSocket(1, &recorder, s.put(), false);
+        s->connectToHost("127.0.0.1", raw.port());
+    });
+    ASSERT_TRUE(raw.accept());
+    ASSERT_TRUE(waitUntil([&] { return recorder.lastState() == QMsgSocketState::Connected; }));
+    ASSERT_TRUE(raw.send(int32Bytes(1) + int32Bytes(IfMsgSocket::MaxFrameLength)
+                         + QByteArray(1000, 'x')));
+    qint64 held = 0;
+    const auto readHeld = [&] {
+        net.run([&] { held = static_cast<QMsgSocket *>(s.get())->receiveBufferCapacity(); });
+        return held > 0;
+    };
+    ASSERT_TRUE(waitUntil(readHeld));
+    EXPECT_LE(held, 2 * qint64(QMsgSocket::ReceiveChunkSize));
+    net.run([&] {
+        EXPECT_EQ(s->state(), QMsgSocketState::Connected);
+        s->close();
+        s.clear();
+    });
 }
 
 TEST_F(MsgSocketTest, PeerCloseIsAnErrorWithTheSystemText)
@@ -243,7 +290,7 @@ TEST_F(MsgSocketTest, HighAndEmptyNoticesFireOnceEach)
     EXPECT_EQ(rec.emptyNotices(), 1);
 }
 
-TEST_F(MsgSocketTest, FrameThatDoesNotFitClosesTheSocket)
+TEST_F(MsgSocketTest, FrameThatDoesNotFitEndsTheConnectionAsAFailure)
 {
     connectSocket();
     const QByteArray chunk(512 * 1024, 'z');
@@ -254,8 +301,12 @@ TEST_F(MsgSocketTest, FrameThatDoesNotFitClosesTheSocket)
             results.append(socket->send(1, chunk.constData(), int(chunk.size())));
     });
     EXPECT_EQ(results, (QList<bool> {true, true, true, true, true, true, true, false}));
-    EXPECT_EQ(socketState(), QMsgSocketState::Closed);
-    EXPECT_EQ(rec.lastState(), QMsgSocketState::Closed);
+    EXPECT_EQ(socketState(), QMsgSocketState::Error);
+    EXPECT_EQ(rec.lastState(), QMsgSocketState::Error);
+    QString error;
+    net.run([&] { error = socket->errorText(); });
+    EXPECT_EQ(error, QStringLiteral("Send buffer full"));
+    EXPECT_TRUE(peer.waitForClose());
     bool again = true;
     net.run([&] { again = socket->send(1, "a", 1); });
     EXPECT_FALSE(again);
