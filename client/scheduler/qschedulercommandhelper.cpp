@@ -1,0 +1,50 @@
+#include "client/scheduler/qschedulercommandhelper.h"
+
+#include "client/app/kivinterface.h"
+#include "client/app/qcmddialog.h"
+#include "core/app/ifobjectmanager.h"
+
+#include <QtWidgets/QMessageBox>
+
+QIfPtr<IfObjectProxy> QSchedulerCommandHelper::findScheduler(KivInterface *application,
+                                                             const QString &path)
+{
+    IfApp *core = application ? application->core() : nullptr;
+    IfObjectManager *objects = core ? core->objectManager() : nullptr;
+    if (!objects || path.isEmpty())
+        return {};
+    QIfPtr<IfObjectProxy> proxy;
+    if (!objects->queryObject(path, IfObjectProxy::IID, reinterpret_cast<void **>(proxy.put())))
+        return {};
+    return proxy;
+}
+
+bool QSchedulerCommandHelper::run(KivInterface *application, IfObjectProxy *scheduler,
+                                  IfCmd *command, QWidget *parent, bool log)
+{
+    if (!scheduler || !command)
+        return false;
+    scheduler->sendCommand(command);
+    return QCmdDialog::runCommand(command, parent,
+                                  log && application ? application->log() : nullptr,
+                                  QCmdDialog::DefaultMessage);
+}
+
+void QSchedulerCommandHelper::showSchedulerMissing(QWidget *parent, const QString &path)
+{
+    QMessageBox::critical(parent, QObject::tr("Error !"),
+                          QObject::tr("The scheduler \"%1\" was not found.").arg(path));
+}
+
+void QSchedulerCommandHelper::showCommandMissing(QWidget *parent, const GUID &interfaceId)
+{
+    QMessageBox::critical(
+        parent, QObject::tr("Error !"),
+        QObject::tr("The scheduler does not offer the command %1.").arg(interfaceId.toString()));
+}
+
+IfIoManager *QSchedulerCommandHelper::ioManager(KivInterface *application)
+{
+    IfApp *core = application ? application->core() : nullptr;
+    return core ? core->ioManager() : nullptr;
+}
