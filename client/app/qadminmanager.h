@@ -11,10 +11,20 @@
 class KivInterface;
 class QWidget;
 
-// Administrator mode, optionally protected by a password. Only the MD5 digest
-// of the password (Latin-1 text) is kept, in the local settings group
-// "loginInfo" ("password", "enabled"); the logged-in and allowed flags are
-// never stored.
+// Administrator mode, optionally protected by a password. The local settings
+// group "loginInfo" keeps "enabled" and, under "password", only a salted,
+// slow digest of the password (PBKDF2-HMAC-SHA256 over its UTF-8 text, with a
+// random salt made when the password is set): the text
+// "$pbkdf2-sha256$<iterations>$<salt>$<digest>" with base-64 salt and digest.
+// A value in the older form (an unsalted MD5 digest of the Latin-1 text)
+// still admits its password once and is then replaced by the new form. The
+// logged-in and allowed flags are never stored; no password, digest or salt
+// is ever logged.
+//
+// After FreeAttempts wrong passwords in a row every further attempt has to
+// wait: until the delay has passed logIn refuses without looking at the
+// password. The delay starts at FirstDelayMs and doubles with each further
+// wrong password, up to MaxDelayMs; a success clears it.
 //
 // GUI thread only; loginChanged is emitted synchronously on a real change.
 class QAdminManager : public QObject, public AdminManagerInterface
@@ -28,6 +38,13 @@ public:
     // (the dialog calls logIn with the typed password and closes only when it
     // succeeds).
     using LoginDialog = std::function<bool(KivInterface *app, QWidget *parent)>;
+    // A monotonic clock in milliseconds (test seam for the retry delay).
+    using Clock = std::function<qint64()>;
+
+    static constexpr int FreeAttempts = 5;
+    static constexpr qint64 FirstDelayMs = 1000;
+    static constexpr qint64 MaxDelayMs = 60000;
+    static constexpr int DefaultIterations = 200000;
 
     explicit QAdminManager(QObject *parent = nullptr);
 
@@ -37,6 +54,7 @@ public:
     // The dialog that logInWithDialog runs while protection is on. Without
     // one, a protected administrator mode cannot be entered that way.
     void setLoginDialog(LoginDialog dialog) { m_loginDialog = std::move(dialog); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     void setAdminModeEnabled(bool allowed) override;
     bool isAdminModeEnabled() override { return m_allowed; }
@@ -51,8 +69,18 @@ public:
     // Enters administrator mode without any check.
     virtual void logInWithoutPassword();
 
-    // The digest kept for a password.
-    static QByteArray digest(const QString &password);
+    // Milliseconds the next attempt still has to wait; 0 when it may run.
+    qint64 retryDelay() const;
+
+    // The stored form of a password with the given salt and iteration count;
+    // empty when the digest cannot be computed.
+    static QByteArray hashPassword(const QString &password, const QByteArray &salt,
+                                   int iterations);
+    // Whether the stored value admits the password; `legacy` tells whether
+    // the value was in the older unsalted form.
+    static bool verifyPassword(const QByteArray &stored, const QString &password, bool *legacy);
+    // The older unsalted digest (MD5 of the Latin-1 text).
+    static QByteArray legacyDigest(const QString &password);
 
 signals:
     void loginChanged(bool isLoggedIn);
@@ -60,11 +88,16 @@ signals:
 private:
     void load();
     void save();
+    bool checkPassword(const QString &password);
+    qint64 now() const;
 
     KivInterface *m_app = nullptr; // not owned
     bool m_enabled = false;
     bool m_loggedIn = false;
     bool m_allowed = true;
-    QByteArray m_password; // MD5 digest, empty when none was stored
+    QByteArray m_password; // stored form; empty when none was stored
     LoginDialog m_loginDialog;
+    Clock m_clock;
+    int m_failures = 0;     // wrong passwords in a row
+    qint64 m_retryAt = 0;   // clock time before which attempts are refused
 };

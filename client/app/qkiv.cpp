@@ -12,6 +12,15 @@
 #include "client/archive/qarchiveactionfactory.h"
 #include "client/archive/qarchiverunplayeractionfactory.h"
 #include "client/archive/qkivarchiveplayerview.h"
+#include "client/config/qadminlogindialog.h"
+#include "client/config/qcmdclientconfigview.h"
+#include "client/config/qconfigurationsimpleview.h"
+#include "client/config/qconfigurationview.h"
+#include "client/config/qconnectionaction.h"
+#include "client/config/qconnectionbeginview.h"
+#include "client/config/qconnectionendview.h"
+#include "client/config/qconnectionview.h"
+#include "client/config/qkivgeneralconfigurationview.h"
 #include "client/input/qactionshortcutconfigview.h"
 #include "client/input/qactionshortcutmanager.h"
 #include "client/input/qaspectratioaction.h"
@@ -195,6 +204,7 @@ void QKiv::startUp()
     m_dealers.object.setServerMode(optionTable.contains(ServerOption));
 
     m_admin.object.startUp(this);
+    m_admin.object.setLoginDialog(&QAdminLoginDialog::run);
     m_windows.object.loadStartupWindows();
     m_views.object.init();
     m_actions.object.init();
@@ -419,8 +429,10 @@ void QKiv::registerViews()
 
     // "LiveView" (Main, "Live View", "live", 0x04): QMainLiveView is not built yet.
     // "ArchView" (Main, "Archive browser", "browse", 0x24): QMainArchView is not built yet.
-    // "ConfigView" (Main, "Configuration", "config", 0x04): QConfigurationView is not built yet.
-    // "ConfigViewSimple" (0): QConfigurationSimpleView is not built yet.
+    add(QStringLiteral("ConfigView"), Main, tr("Configuration"), QStringLiteral("config"),
+        new QViewFactory<QConfigurationView>(this, 0x04));
+    add(QStringLiteral("ConfigViewSimple"), none, none, none,
+        new QViewFactory<QConfigurationSimpleView>(this, 0));
     // "WebView" (Other, "Web browser", "web", 0x07): QBrowserViewWidget is not built yet.
     // "ToolAreaView" (Other, "Toolbar", "toolbar", 0x0b): QToolAreaView is not built yet.
     if (m_cmdLine.object.value(EmapOption, QVariant()).toBool()) {
@@ -442,15 +454,20 @@ void QKiv::registerViews()
         new QViewFactory<QKivArchivePlayerView>(this, 0x23));
     add(QStringLiteral("video"), none, none, QStringLiteral("view"),
         new QViewFactory<QVideoChannelView>(this, 0x33));
-    // "ConnectionBeginView" (0): QConnectionBeginView is not built yet.
-    // "ConnectionEndView" (0): QConnectionEndView is not built yet.
-    // "ConnectionView" (0): QConnectionView is not built yet.
+    add(QStringLiteral("ConnectionBeginView"), none, none, none,
+        new QViewFactory<QConnectionBeginView>(this, 0));
+    add(QStringLiteral("ConnectionEndView"), none, none, none,
+        new QViewFactory<QConnectionEndView>(this, 0));
+    add(QStringLiteral("ConnectionView"), none, none, none,
+        new QViewFactory<QConnectionView>(this, 0));
     // "MainView" (0x38): QMainViewWidget is not built yet.
     add(QStringLiteral("WindowMainView"), none, none, none, new QGridViewFactory(this, 0x3c));
-    // "GeneralConfigView" (0): QKivGeneralConfigurationView is not built yet.
+    add(QStringLiteral("GeneralConfigView"), none, none, none,
+        new QViewFactory<QKivGeneralConfigurationView>(this, 0));
     add(QStringLiteral("ShortcutConfigView"), none, QStringLiteral("Shortcuts"), QStringLiteral("view"),
         new QViewFactory<QActionShortcutConfigView>(this, 0));
-    // "CmdClientConfigView" (0): QCmdClientConfigView is not built yet.
+    add(QStringLiteral("CmdClientConfigView"), none, none, none,
+        new QViewFactory<QCmdClientConfigView>(this, 0));
     // The scheduler configuration pages (all flags 0) are not built yet:
     // "SchedulerConfigView" QSchedulerConfigView,
     // "SchedulerOutputEventConfig" QSchedulerOutputEventConfigView,
@@ -503,7 +520,8 @@ void QKiv::registerActions()
 
     add(QStringLiteral("AdminLoginAction"), Server, tr("Administrator log in"),
         QStringLiteral("locked"), new QActionFactory<QAdminLoginAction>(this, 0x03));
-    // "ConnectionAction" (Server, "Disconnect", "disconnect", 0x03): QConnectionAction is not built yet.
+    add(QStringLiteral("ConnectionAction"), Server, tr("Disconnect"), QStringLiteral("disconnect"),
+        new QActionFactory<QConnectionAction>(this, 0x03));
     add(QStringLiteral("QuickAccessAction"), QStringLiteral("QuickAccess"), none, none,
         new QQuickAccessActionFactory(this, 0x01));
     add(QStringLiteral("InputDeviceContextChangeAction"), QStringLiteral("Input"), none,

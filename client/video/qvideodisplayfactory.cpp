@@ -7,11 +7,13 @@
 #include "client/video/videolayerinterface.h"
 #include "client/video/videorendererinterface.h"
 #include "core/app/qcoretaskscheduler.h"
+#include "core/media/qvideoacceleration.h"
 
 namespace {
 
 const QString SettingsGroup = QStringLiteral("videoSettings");
 const QString AspectKey = QStringLiteral("keepAspectRatio");
+const QString HardwareKey = QStringLiteral("hardwareDecoding");
 
 } // namespace
 
@@ -43,6 +45,22 @@ void QVideoDisplayFactory::setKeepAspectRatio(bool keep)
             settings->setValue(AspectKey, keep);
     }
     emit aspectRatioChanged(keep);
+}
+
+bool QVideoDisplayFactory::hardwareDecoding() const
+{
+    return QVideoAcceleration::isEnabled();
+}
+
+void QVideoDisplayFactory::setHardwareDecoding(bool enabled)
+{
+    QVideoAcceleration::setEnabled(enabled);
+    if (m_app && m_app->settings()) {
+        std::unique_ptr<LocalSettingsInterface> settings(
+            m_app->settings()->localSettings(SettingsGroup));
+        if (settings)
+            settings->setValue(HardwareKey, enabled);
+    }
 }
 
 void QVideoDisplayFactory::registerRendererFactory(VideoRendererFactoryInterface *factory)
@@ -101,8 +119,10 @@ void QVideoDisplayFactory::loadSettings(KivInterface *client)
     if (client->settings()) {
         std::unique_ptr<LocalSettingsInterface> settings(
             client->settings()->localSettings(SettingsGroup));
-        if (settings)
+        if (settings) {
             m_keepAspectRatio = settings->value(AspectKey, false).toBool();
+            QVideoAcceleration::setEnabled(settings->value(HardwareKey, true).toBool());
+        }
     }
 }
 

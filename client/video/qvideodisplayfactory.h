@@ -13,7 +13,8 @@ class QCoreTaskScheduler;
 // every display starts, renders and stops, the renderer factory and the
 // layer factories (ascending order number), builds displays, and holds the
 // user's keep-aspect-ratio choice (local settings "videoSettings",
-// "keepAspectRatio").
+// "keepAspectRatio") and hardware-decoding choice ("hardwareDecoding", on by
+// default, applied to the decoders through QVideoAcceleration).
 //
 // Threading: GUI thread only. Lifetime: built by the client among its
 // managers; `shutdown` deletes the factories before the managers go; the
@@ -34,6 +35,10 @@ public:
 
     void setKeepAspectRatio(bool keep) override;
     bool keepAspectRatio() override { return m_keepAspectRatio; }
+    // Whether H.264 may decode in hardware; stored and applied at once (to
+    // decoders opened afterwards).
+    void setHardwareDecoding(bool enabled);
+    bool hardwareDecoding() const;
     void registerRendererFactory(VideoRendererFactoryInterface *factory) override;
     void registerLayerFactory(int order, VideoLayerFactoryInterface *factory) override;
     VideoDisplayInterfaceEx *createDisplay(KivInterface *app, GridLayoutSettingsInterface *settings,
@@ -41,7 +46,7 @@ public:
 
     // Applies the option "videoThreadPriority" (0 idle .. 6 time-critical,
     // default 3) to the video thread and reads the stored aspect choice
-    // (default false).
+    // (default false) and hardware-decoding choice (default true).
     void loadSettings(KivInterface *client);
     // Deletes the renderer and layer factories; no display is made afterwards.
     void shutdown();

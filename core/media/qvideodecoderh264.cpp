@@ -1,6 +1,7 @@
 #include "core/media/qvideodecoderh264.h"
 
 #include "core/media/qnovideoaccelerator.h"
+#include "core/media/qvideoacceleration.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,7 +20,11 @@ QVideoDecoderH264::~QVideoDecoderH264()
 
 bool QVideoDecoderH264::configure(AVCodecContext *context)
 {
-    // A new context (first frame or a new size) gets a new accelerator.
+    // A new context (first frame or a new size) gets a new accelerator,
+    // unless the user chose software decoding.
+    m_accelerator.reset();
+    if (!QVideoAcceleration::isEnabled())
+        return true;
     m_accelerator = std::make_unique<QNoVideoAccelerator>();
     if (!m_accelerator->attach(context))
         m_accelerator.reset();

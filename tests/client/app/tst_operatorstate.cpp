@@ -349,9 +349,7 @@ TEST_F(AdminManagerTest, PasswordIsKeptAsADigestOnly)
     EXPECT_TRUE(other.isLoggedIn());
 
     QSettings file(path() + "/kiv.ini", QSettings::IniFormat);
-    EXPECT_EQ(file.value("loginInfo/password").toByteArray(),
-              QAdminManager::digest(QStringLiteral("Sesame-42")));
-    EXPECT_EQ(file.value("loginInfo/password").toByteArray().size(), 16);
+    EXPECT_TRUE(file.value("loginInfo/password").toByteArray().startsWith("$pbkdf2-sha256$"));
     file.sync();
     QFile raw(path() + "/kiv.ini");
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));

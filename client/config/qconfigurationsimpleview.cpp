@@ -1,0 +1,96 @@
+#include "client/config/qconfigurationsimpleview.h"
+
+#include "client/app/kivinterface.h"
+#include "client/app/viewmanagerinterface.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QVBoxLayout>
+
+QConfigurationSimpleView::QConfigurationSimpleView(KivInterface *application, const QString &id,
+                                                   LocalSettingsInterface *localSettings,
+                                                   GlobalSettingsInterface *globalSettings,
+                                                   const QContextData &contextData,
+                                                   QWidget *parent)
+    : QViewWidget(application, id, localSettings, globalSettings, contextData, parent),
+      m_embeddedId(id.section(QLatin1Char('.'), 1))
+{
+    setWindowTitle(tr("Configuration view"));
+    resize(1062, 642);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSpacing(6);
+    outer->setContentsMargins(11, 11, 11, 11);
+    auto *inner = new QVBoxLayout;
+    inner->setObjectName(QStringLiteral("verticalLayout_2"));
+    inner->setSpacing(0);
+    int left = 0;
+    inner->getContentsMargins(&left, nullptr, nullptr, nullptr);
+    inner->setContentsMargins(left, 5, 5, 5);
+    outer->addLayout(inner);
+
+    m_area = new QScrollArea(this);
+    m_area->setObjectName(QStringLiteral("configurationWidget"));
+    m_area->setFrameShape(QFrame::NoFrame);
+    m_area->setFrameShadow(QFrame::Plain);
+    m_area->setWidgetResizable(true);
+    auto *placeholder = new QWidget;
+    placeholder->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    placeholder->setGeometry(0, 0, 1038, 544);
+    m_area->setWidget(placeholder);
+    inner->addWidget(m_area);
+
+    auto *spare = new QWidget(this);
+    spare->setObjectName(QStringLiteral("widget"));
+    inner->addWidget(spare);
+
+    m_applyBar = new QWidget(this);
+    m_applyBar->setObjectName(QStringLiteral("configApplyWidget"));
+    m_applyBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_applyBar->setMinimumHeight(50);
+    m_applyBar->setBaseSize(0, 50);
+    auto *bar = new QHBoxLayout(m_applyBar);
+    bar->setObjectName(QStringLiteral("horizontalLayout_2"));
+    bar->setSpacing(0);
+    bar->setContentsMargins(30, 15, 30, 15);
+    bar->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto *button = new QPushButton(QStringLiteral(" ") + tr("Apply"), m_applyBar);
+    button->setObjectName(QStringLiteral("configApplyButton"));
+    button->setIcon(QIcon(QStringLiteral(":/icons/apply.png")));
+    button->setIconSize(QSize(26, 26));
+    button->setMinimumSize(100, 40);
+    bar->addWidget(button);
+    inner->addWidget(m_applyBar);
+
+    connect(button, &QPushButton::clicked, this, &QConfigurationSimpleView::apply);
+
+    QWidget *old = m_area->takeWidget();
+    if (old)
+        old->hide();
+    m_applyBar->hide();
+    ViewManagerInterface *views = application ? application->views() : nullptr;
+    QWidget *embedded =
+        views ? views->createView(this, m_embeddedId, nullptr, nullptr, context().flatten()) : nullptr;
+    if (!embedded)
+        embedded = new QWidget;
+    m_area->setWidget(embedded);
+    delete old;
+}
+
+QWidget *QConfigurationSimpleView::embeddedWidget() const
+{
+    return m_area->widget();
+}
+
+bool QConfigurationSimpleView::hasApplyButton() const
+{
+    return !m_applyBar->isHidden();
+}
+
+void QConfigurationSimpleView::setApplyButton(bool visible)
+{
+    m_applyBar->setVisible(visible);
+}
