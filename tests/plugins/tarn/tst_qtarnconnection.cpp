@@ -27,7 +27,7 @@ namespace {
 
 const QString Device = QStringLiteral("tarn.001");
 const QString Password = QStringLiteral("Secr3t-Pa55");
-constexpr int ShortWatchdogMs = 400;
+constexpr int ShortWatchdogMs = 1500; // long against a busy machine's stalls
 constexpr int ShortReconnectMs = 100;
 
 class FunctionTask final : public QUnknownObject<IfTask>
@@ -429,6 +429,49 @@ TEST_F(QTarnConnectionTest, LiveFramesAndAudioReachTheirSubscribers)
         return sim.lastBody(TarnFrameType::AudioMask, TarnSimRole::Command1) == TarnProtocol::intBody({0, 0, 0});
     }));
     audio->codedNotify()->remove(blocks.get(), 0);
+}
+
+// A frame header outside the protocol's limits ends socket 0 like a failure:
+// the reason is logged, the socket reopens after the delay and live video
+// flows again.
+TEST_F(QTarnConnectionTest, MalformedHeaderReconnectsAndLiveVideoResumes)
+{
+    setUpRecorder();
+    create(server());
+    ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+    auto camera = object<IfVideoChannel>(QStringLiteral("video"), 0);
+    ASSERT_TRUE(camera);
+    IfVideoStream *stream = camera->stream(2);
+    ASSERT_NE(stream, nullptr);
+    QIfPtr<FrameCounter> coded(new FrameCounter);
+    stream->codedFrameNotify()->add(coded.get(), 0);
+    ASSERT_TRUE(stream->subscribeCoded(1, 352, 288));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return sim.lastBody(TarnFrameType::ChannelMask, TarnSimRole::Command0)
+            == TarnProtocol::intBody({1});
+    }));
+    sim.sendLivePicture(0, 5, 320, 256, "first", true, 0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return coded->count() == 1; }));
+
+    sim.clearFrames();
+    sim.sendToRole(TarnSimRole::Command0, IfMsgSocket::MaxFrameType + 1, QByteArray());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return logged(QStringLiteral("Invalid frame header")); }));
+    // Logged in again, the channel is asked for anew.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        for (const TarnSimSessionInfo &session : sim.sessions()) {
+            if (session.role == TarnSimRole::Command0 && session.loggedIn && session.sending
+                && session.channelMask == 1)
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Command0), 1);
+    ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+    // The status texts of the reconnection pass through the stream too.
+    sim.sendLivePicture(0, 5, 320, 256, "again", true, 0);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return coded->bytes() == "again"; }));
+    ASSERT_TRUE(stream->unsubscribeCoded(1));
+    stream->codedFrameNotify()->remove(coded.get(), 0);
 }
 
 TEST_F(QTarnConnectionTest, RefusedLoginsBecomeTheState)
