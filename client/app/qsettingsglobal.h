@@ -3,6 +3,7 @@
 #include "client/app/settingsinterface.h"
 
 #include <QtCore/QBasicTimer>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QObject>
 
 class QNotifyObject;
@@ -58,6 +59,11 @@ public:
 
     bool isValid() const { return m_valid; }
     QSettingsGroup *group() const { return m_group; }
+    // When the pending save falls due; Forever while none is pending.
+    QDeadlineTimer saveDeadline() const
+    {
+        return m_saveTimer.isActive() ? m_saveDue : QDeadlineTimer(QDeadlineTimer::Forever);
+    }
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -69,6 +75,7 @@ private:
     bool m_deleted;
     QSettingsGroup *const m_group;
     QBasicTimer m_saveTimer;
+    QDeadlineTimer m_saveDue;
     QNotifyObject *m_notifier;
     PersistentObjectInterface *m_observer = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "core/app/qifptr.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QThread>
 
 #include <algorithm>
 #include <functional>
@@ -15,13 +16,21 @@
 
 namespace kivtest {
 
-// Posting and scheduling are safe from any thread; `advance` and
-// `advanceUntil` run the due tasks on the caller's thread, without the lock.
+// Its own thread is the one that created it. Posting and scheduling are safe
+// from any thread; `advance` and `advanceUntil` run the due tasks on the
+// caller's thread, without the lock.
 class ManualScheduler : public QUnknownInterface<IfTaskScheduler>
 {
 public:
     bool isConcurrent() override { return false; }
-    bool execute(IfTask *task) override { return post(task); }
+    bool execute(IfTask *task) override
+    {
+        if (QThread::currentThread() != m_owner)
+            return post(task);
+        const QIfPtr<IfTask> held(task);
+        task->run();
+        return true;
+    }
     bool post(IfTask *task) override { return schedule(0, task); }
     bool schedule(qint64 delayMs, IfTask *task) override
     {
@@ -103,6 +112,7 @@ private:
         return true;
     }
 
+    QThread *const m_owner = QThread::currentThread();
     mutable QMutex m_lock;
     qint64 m_now = 0;
     quint64 m_sequence = 0;

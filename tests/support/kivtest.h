@@ -14,8 +14,13 @@
 namespace kivtest {
 
 // Pumps the Qt event loop of the calling thread until `condition` holds or
-// `timeoutMs` passes; answers whether it held.
+// `timeoutMs` times the time scale passes; answers whether it held.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+// KIV_TEST_TIME_SCALE (default 1): scripts/test stretches every wait on a busy
+// machine. A wait that holds returns as soon as it holds, so only failures and
+// pure pumps take longer.
+int timeScale();
 
 // Fixture with a fresh temporary directory removed after each test.
 class TempDir : public ::testing::Test

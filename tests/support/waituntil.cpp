@@ -6,9 +6,19 @@
 
 namespace kivtest {
 
+int timeScale()
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("KIV_TEST_TIME_SCALE", &ok);
+        return ok && value > 0 ? value : 1;
+    }();
+    return scale;
+}
+
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(qint64(timeoutMs) * timeScale());
     for (;;) {
         if (condition())
             return true;

@@ -7,11 +7,14 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using clientcore::MessageCapture;
 
@@ -235,20 +238,26 @@ TEST_F(SettingsTest, BurstOfChangesSavesOnceAfterFirstChange)
     manager.setSaveDelay(BurstDelay);
     manager.connected("p");
     Owner owner(manager.globalSettings("Shortcuts"));
+    auto *global = dynamic_cast<QSettingsGlobal *>(owner.settings.get());
+    ASSERT_NE(global, nullptr);
     owner.settings->load();
     owner.clock.start();
+    EXPECT_TRUE(global->saveDeadline().isForever());
     ASSERT_TRUE(owner.settings->setModified());
-    kivtest::waitUntil([] { return false; }, BurstDelay / 4);
-    ASSERT_TRUE(owner.settings->setModified());
-    kivtest::waitUntil([] { return false; }, BurstDelay / 4);
-    ASSERT_TRUE(owner.settings->setModified());
-    const qint64 lastChange = owner.clock.elapsed();
-    ASSERT_EQ(owner.saves, 0);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return owner.saves > 0; }, 3000));
-    // Coarse timers may fire up to 5 % early (plus rounding); a timer restarted by the last
-    // change would fire one delay after it.
+    const QDeadlineTimer due = global->saveDeadline();
+    ASSERT_FALSE(due.isForever());
+    // Later changes of the burst keep the save time of the first one.
+    for (int i = 0; i < 2; ++i) {
+        kivtest::waitUntil([] { return false; }, 20);
+        if (owner.saves > 0)
+            break; // a very busy machine; the save came already
+        ASSERT_TRUE(owner.settings->setModified());
+        EXPECT_EQ(global->saveDeadline(), due);
+    }
+    ASSERT_TRUE(kivtest::waitUntil([&] { return owner.saves > 0; }, 20000));
+    // Coarse timers may fire up to 5 % early (plus rounding).
     EXPECT_GE(owner.saveTimer, BurstDelay * 90 / 100);
-    EXPECT_LT(owner.saveTimer, lastChange + BurstDelay * 95 / 100);
+    EXPECT_TRUE(global->saveDeadline().isForever());
     kivtest::waitUntil([] { return false; }, BurstDelay);
     EXPECT_EQ(owner.saves, 1);
 }
@@ -388,6 +397,51 @@ TEST_F(SettingsTest, LocalSettingsShareKivIniAndRemoveSubGroups)
     remaining.sort();
     EXPECT_EQ(remaining, (QStringList{"grp", "grp.cc"}));
     EXPECT_EQ(fileValue(file, "grp", "a").toInt(), 1);
+}
+
+// The files hold passwords: after a run every file under the settings folder
+// is 0600 and every folder 0700, whatever the umask; a file written earlier
+// with a wider mode is tightened on the next write.
+TEST_F(SettingsTest, SettingsFilesAndFoldersArePrivate)
+{
+    const mode_t oldMask = ::umask(022);
+    {
+        QFile old(path() + "/kiv.ini");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(path(), QFileDevice::Permissions(0x7755));
+    manager.connected("default");
+    {
+        Owner owner(manager.globalSettings("layoutManager"));
+        owner.settings->load();
+        owner.value = 7;
+        ASSERT_TRUE(owner.settings->setModified());
+        ASSERT_TRUE(kivtest::waitUntil([&] { return owner.saves == 1; }));
+        std::unique_ptr<LocalSettingsInterface> local(manager.localSettings("grp"));
+        local->setValue("password", "secret");
+    }
+    manager.disconnected();
+    ::umask(oldMask);
+
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(path()), 0700);
+    QStringList files;
+    QDirIterator it(path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        SCOPED_TRACE(qPrintable(entry));
+        const bool folder = QFileInfo(entry).isDir();
+        EXPECT_EQ(mode(entry), folder ? 0700 : 0600);
+        if (!folder)
+            files.append(QDir(path()).relativeFilePath(entry));
+    }
+    files.sort();
+    EXPECT_EQ(files, (QStringList {"default/layoutManager.ini", "kiv.ini"}));
+    EXPECT_EQ(fileValue(path() + "/kiv.ini", "grp", "password").toString(), "secret");
 }
 
 TEST_F(SettingsTest, ManagerWithoutSettingsPathWritesNoFile)

@@ -127,8 +127,8 @@ TEST_F(ArchMapBarWidgetTest, VerticalOrientationTurnsTheMapAndStacksFromTheRight
 
 TEST_F(ArchMapBarWidgetTest, ObjectDetailChangesDoNotRebuildTheBars)
 {
-    // Every rebuild ends with a status message.
-    kivtest::waitUntil([] { return false; }, 50);
+    // Every rebuild ends with a status message: the first one has come.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !messages.isEmpty(); }, 5000));
     messages.clear();
     QNotify *notify = static_cast<QNotify *>(ui.devices.deviceNotify());
     notify->notify(nullptr, IfDeviceInfo::ChangedObjects);

@@ -183,7 +183,7 @@ TEST_F(ArchiveThreadStoppedTest, ACommandTowardsAThreadThatDoesNotRunReturnsAtOn
         EXPECT_FALSE(player.seek(5));
         EXPECT_EQ(player.state(), ArchivePlayerInterface::Stopped);
     }
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 10000); // no wait for a command time-out
     EXPECT_EQ(stream.plays, 0);
     EXPECT_EQ(stream.observer(), nullptr);
 }

@@ -1,3 +1,4 @@
+#include "client/app/qsettingsglobal.h"
 #include "client/app/qsettingsmanager.h"
 #include "client/views/qviewfunctions.h"
 #include "client/views/qviewwidget.h"
@@ -97,21 +98,27 @@ protected:
 TEST_F(ViewWidgetTest, ChangesWithinTheDelayAreSavedOnceAfterTheFirst)
 {
     ValueView view(settings.globalSettings(QStringLiteral("viewtest")), false);
+    auto *global = dynamic_cast<QSettingsGlobal *>(view.globalSettings());
+    ASSERT_NE(global, nullptr);
     QElapsedTimer clock;
     qint64 savedAt = -1;
     view.onSave = [&] { savedAt = clock.elapsed(); };
     clock.start();
     view.change(1);
-    viewstest::pumpFor(DelayMs / 2);
-    view.change(2); // does not postpone the save
-    ASSERT_TRUE(kivtest::waitUntil([&] { return view.saves > 0; }, 3000));
+    const QDeadlineTimer due = global->saveDeadline();
+    ASSERT_FALSE(due.isForever());
+    kivtest::waitUntil([] { return false; }, 20);
+    if (view.saves == 0) { // on a very busy machine the save may already be done
+        view.change(2);
+        EXPECT_EQ(global->saveDeadline(), due) << "a later change does not postpone the save";
+    }
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view.saves > 0; }, 20000));
+    // Coarse timers may fire a little early.
+    EXPECT_GE(savedAt, DelayMs * 9 / 10);
+    EXPECT_TRUE(global->saveDeadline().isForever());
     viewstest::pumpFor(DelayMs);
     EXPECT_EQ(view.saves, 1);
-    // Coarse timers may fire a little early; a postponed save would come at
-    // one and a half delays.
-    EXPECT_GE(savedAt, DelayMs * 9 / 10);
-    EXPECT_LT(savedAt, DelayMs + DelayMs / 4);
-    EXPECT_EQ(stored(), 2);
+    EXPECT_EQ(stored(), view.value);
 }
 
 TEST_F(ViewWidgetTest, DestructorSaveWritesOnlyAPendingChange)

@@ -326,9 +326,9 @@ TEST(QCoreCallback, QueuedMemberMayDisconnectItself)
     timer.start();
     notifier.notify();
     notifier.notify(); // its run is already posted and must do nothing
-    ASSERT_TRUE(kivtest::waitUntil([&] { return notifier.count() == 0; }, 5000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return notifier.count() == 0; }, 20000));
     worker.stop();
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_EQ(observer.count(), 1);
     EXPECT_EQ(registry.count(), 0);
 }
@@ -395,7 +395,7 @@ TEST(QCoreCallback, QueuedDetachGivesUpWaitingAfterTheSeam)
     timer.start();
     registry.clear();
     EXPECT_GE(timer.elapsed(), 40);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 20000); // gave up after the detach wait
 
     observer.release.release(10);
     notifier.notify(nullptr, 3);

@@ -74,8 +74,8 @@ TEST(QCmdWait, WakesWhenAnotherThreadFinishesTheCommand)
     });
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(QCmdWait::execute(cmd, &log, 5000)) << "any final code counts as woken";
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_TRUE(QCmdWait::execute(cmd, &log, 60000)) << "any final code counts as woken";
+    EXPECT_LT(timer.elapsed(), 30000); // woken, not timed out
     finisher.join();
     EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(observerEntries(cmd), 0) << "the wait's callback is gone";

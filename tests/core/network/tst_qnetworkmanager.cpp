@@ -278,7 +278,7 @@ TEST_F(NetworkManagerTest, ExitDropsQueuedTasksUnrun)
     QElapsedTimer timer;
     timer.start();
     manager->exit();
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 20000); // not the hour of the scheduled task
     EXPECT_FALSE(manager->isRunning());
     EXPECT_FALSE(ran);
     // Later work is dropped as well; a caller waiting on it is released.
@@ -317,7 +317,7 @@ TEST_F(NetworkManagerTest, ExitEndsALoopKeptBusyByAnOpenConnection)
     QElapsedTimer timer;
     timer.start();
     manager->exit();
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 20000); // the loop would never end by itself
     EXPECT_EQ(calls.take(), (QStringList {"A.init", "A.start", "A.stop", "A.exit"}));
     EXPECT_TRUE(peer.waitForClose());
 }

@@ -19,12 +19,17 @@
 #include "core/scheduler/ifscheduler.h"
 #include "core/scheduler/qschedulercommands.h"
 #include "tests/core/fakeapp.h"
+#include "tests/core/manualscheduler.h"
 #include "tests/core/recordingprovider.h"
 #include "tests/support/kivtest.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,11 +119,6 @@ public:
 
 using kivtest::RecordingProvider;
 
-// Pumps the test thread's event loop (where the items run) for `ms`.
-inline void pump(int ms)
-{
-    kivtest::waitUntil([] { return false; }, ms);
-}
 
 // Owns one item and deletes it before the application goes.
 template<class T> struct Item
@@ -133,9 +133,10 @@ template<class T> struct Item
     operator T *() const { return item; }
 };
 
-// Object, IO and device managers, with a scheduler that runs its tasks on the
-// test thread's event loop. The IO manager knows the core's messages and the
-// configuration commands above.
+// Object, IO and device managers, with a scheduler on a virtual clock whose
+// tasks run on the test thread: time passes only inside pump and waitUntil,
+// so no window can close between two statements of a test. The IO manager
+// knows the core's messages and the configuration commands above.
 class TestApp : public kivtest::FakeApp
 {
 public:
@@ -153,7 +154,29 @@ public:
     // `typeId` in its live mask.
     void addDevice(const QString &typeId, int count);
 
-    QCoreTaskScheduler2 scheduler;
+    // Moves the virtual clock by exactly `ms`, then delivers queued events.
+    void pump(int ms)
+    {
+        scheduler.advance(ms);
+        QCoreApplication::processEvents();
+    }
+    // Waits for `condition`, the virtual clock following the real one (at
+    // least a millisecond per look), so items driven by the wall clock or by
+    // other threads get their time as well.
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+    {
+        QElapsedTimer real;
+        real.start();
+        qint64 last = 0;
+        return kivtest::waitUntil([&] {
+            const qint64 now = real.elapsed();
+            scheduler.advance(std::max<qint64>(1, now - last));
+            last = now;
+            return condition();
+        }, timeoutMs);
+    }
+
+    kivtest::ManualScheduler scheduler;
     QCoreObjectManager objects;
     QIoManager io;
     std::unique_ptr<QDeviceManager> devices;

@@ -107,14 +107,14 @@ TEST_F(SchedulerActions, OutputActionSwitchesOffAfterTheDelay)
     action->start();
     EXPECT_EQ(switches(outputProvider), std::vector<bool> {true});
     action->stop();
-    pump(500);
+    app.pump(500);
     // A start while the switch-off waits cancels it.
     action->start();
-    pump(1000);
+    app.pump(1000);
     EXPECT_EQ(switches(outputProvider), (std::vector<bool> {true, true}));
 
     action->stop();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return switches(outputProvider).size() == 3; }, 3000));
+    ASSERT_TRUE(app.waitUntil([&] { return switches(outputProvider).size() == 3; }, 3000));
     EXPECT_EQ(switches(outputProvider), (std::vector<bool> {true, true, false}));
     EXPECT_EQ(observer.count(), 0);
 }
@@ -124,11 +124,11 @@ TEST_F(SchedulerActions, OutputActionTriggerAndPersistence)
     // Without a delay trigger does nothing; start and stop switch at once.
     Item<QSchedulerOutputAction> instant {create<QSchedulerOutputAction>(outputSettings(0, false))};
     instant->trigger(0);
-    pump(50);
+    app.pump(50);
     EXPECT_TRUE(outputProvider.posted.empty());
     instant->start();
     instant->stop();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return switches(outputProvider).size() == 2; }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return switches(outputProvider).size() == 2; }, 2000));
     EXPECT_EQ(switches(outputProvider), (std::vector<bool> {true, false}));
 
     // A persistent output stays on.
@@ -138,14 +138,14 @@ TEST_F(SchedulerActions, OutputActionTriggerAndPersistence)
     EXPECT_EQ(persistent->description(), "Change Siren state");
     persistent->start();
     persistent->stop();
-    pump(100);
+    app.pump(100);
     EXPECT_EQ(switches(outputProvider), std::vector<bool> {true});
 
     // With a delay trigger is a start and a stop.
     outputProvider.posted.clear();
     Item<QSchedulerOutputAction> delayed {create<QSchedulerOutputAction>(outputSettings(1, false))};
     delayed->trigger(0);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return switches(outputProvider).size() == 2; }, 3000));
+    ASSERT_TRUE(app.waitUntil([&] { return switches(outputProvider).size() == 2; }, 3000));
     EXPECT_EQ(switches(outputProvider), (std::vector<bool> {true, false}));
 }
 
@@ -194,15 +194,15 @@ TEST_F(SchedulerActions, PresetsActionReturnsAfterTheWait)
     action->start();
     EXPECT_EQ(recalls(videoProvider), std::vector<int> {1});
     action->stop();
-    pump(500);
+    app.pump(500);
     EXPECT_EQ(recalls(videoProvider), std::vector<int> {1});
-    ASSERT_TRUE(kivtest::waitUntil([&] { return recalls(videoProvider).size() == 2; }, 3000));
+    ASSERT_TRUE(app.waitUntil([&] { return recalls(videoProvider).size() == 2; }, 3000));
     EXPECT_EQ(recalls(videoProvider), (std::vector<int> {1, 2}));
 
     videoProvider.posted.clear();
     action->trigger(0);
     EXPECT_EQ(recalls(videoProvider), std::vector<int> {1});
-    ASSERT_TRUE(kivtest::waitUntil([&] { return recalls(videoProvider).size() == 2; }, 3000));
+    ASSERT_TRUE(app.waitUntil([&] { return recalls(videoProvider).size() == 2; }, 3000));
 }
 
 TEST_F(SchedulerActions, PresetActionRecallsUnlessStopped)
@@ -211,9 +211,9 @@ TEST_F(SchedulerActions, PresetActionRecallsUnlessStopped)
     EXPECT_EQ(action->description(), "Recall preset 4 on Dome after 1 sec.");
 
     action->start();
-    pump(200);
+    app.pump(200);
     action->stop();
-    pump(1100);
+    app.pump(1100);
     EXPECT_TRUE(videoProvider.posted.empty());
 
     // Without a wait the recall follows on the scheduler.
@@ -222,13 +222,13 @@ TEST_F(SchedulerActions, PresetActionRecallsUnlessStopped)
     request(set).preset = 4;
     action->configure(set);
     action->start();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !videoProvider.posted.empty(); }, 3000));
+    ASSERT_TRUE(app.waitUntil([&] { return !videoProvider.posted.empty(); }, 3000));
     EXPECT_EQ(recalls(videoProvider), std::vector<int> {4});
 
     // A one-shot use recalls the preset too.
     videoProvider.posted.clear();
     action->trigger(0);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !videoProvider.posted.empty(); }, 3000));
+    ASSERT_TRUE(app.waitUntil([&] { return !videoProvider.posted.empty(); }, 3000));
     EXPECT_EQ(recalls(videoProvider), std::vector<int> {4});
 }
 
@@ -290,7 +290,7 @@ TEST_F(SchedulerActions, StartProgramRunsTheProgramWithoutAShell)
     EXPECT_EQ(action->description(), "Start program: " + touch);
 
     action->trigger(0);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return QFileInfo::exists(target); }, 5000));
+    ASSERT_TRUE(app.waitUntil([&] { return QFileInfo::exists(target); }, 5000));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QFileInfo(target).fileName()});
 
     const QIfPtr<QGetStartProgram> get = make<QGetStartProgram>();

@@ -76,24 +76,23 @@ TEST_F(SchedulerEvents, OutputEventHoldsAfterTheActivationTime)
 
     // On and off within the activation time: nothing.
     output->setState(true);
-    pump(300);
+    app.pump(300);
     output->setState(false);
-    pump(1000);
+    app.pump(1000);
     EXPECT_EQ(observer.count(), 0);
     EXPECT_FALSE(event->isActive());
 
     // Every setState(true) restarts the time.
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = app.scheduler.now();
     output->setState(true);
-    pump(600);
+    app.pump(600);
     output->setState(true);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 3000));
-    EXPECT_GE(clock.elapsed(), 1500);
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 3000));
+    EXPECT_GE(app.scheduler.now() - start, 1600);
     EXPECT_EQ(observer.changes, std::vector<bool> {true});
 
     output->setState(false);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !event->isActive(); }, 3000));
+    ASSERT_TRUE(app.waitUntil([&] { return !event->isActive(); }, 3000));
     EXPECT_EQ(observer.changes, (std::vector<bool> {true, false}));
 }
 
@@ -103,12 +102,12 @@ TEST_F(SchedulerEvents, InputEventCountsFromTheNextNotification)
     input->setState(true);
     Item<QSchedulerInputEvent> event {create<QSchedulerInputEvent>(
         settingsFor(0, QStringLiteral("inputId"), QStringLiteral("input.test.1")))};
-    pump(100);
+    app.pump(100);
     EXPECT_FALSE(event->isActive());
 
     input->setState(false);
     input->setState(true);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
     EXPECT_EQ(observer.changes, std::vector<bool> {true});
 }
 
@@ -117,10 +116,10 @@ TEST_F(SchedulerEvents, NoSignalHoldsWithoutANotification)
     Item<QSchedulerVideoNoSignalEvent> event {create<QSchedulerVideoNoSignalEvent>(
         settingsFor(0, QStringLiteral("videoId"), QStringLiteral("video.test.1")))};
     EXPECT_EQ(event->description(), "No signal for at least 0 sec on Hall.");
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
 
     video->setStateBitB(true);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return !event->isActive(); }, 2000));
     EXPECT_EQ(observer.changes, (std::vector<bool> {true, false}));
 }
 
@@ -128,13 +127,13 @@ TEST_F(SchedulerEvents, NoDeviceFollowsTheConnection)
 {
     Item<QSchedulerNoDeviceEvent> event {create<QSchedulerNoDeviceEvent>(
         settingsFor(0, QStringLiteral("deviceId"), QStringLiteral("tarn.001")))};
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
 
     RecordingProvider provider;
     ASSERT_TRUE(device->attach(&provider));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return !event->isActive(); }, 2000));
     device->detach();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
     EXPECT_EQ(observer.changes, (std::vector<bool> {true, false, true}));
 
     app.addDevice(QStringLiteral("output"), 1);
@@ -150,7 +149,7 @@ TEST_F(SchedulerEvents, MotionModeFollowsTheName)
     Item<QSchedulerVideoMotionEvent> noMotion {
         create<QSchedulerVideoMotionEvent>(noMotionSettings, QStringLiteral("VideoNoMotion_7"))};
     EXPECT_EQ(noMotion->description(), "No motion for at least 0 sec detected on Hall.");
-    ASSERT_TRUE(kivtest::waitUntil([&] { return noMotion->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return noMotion->isActive(); }, 2000));
 
     // Motion in window 2 only counts for a mask that has it.
     auto motionSettings = settingsFor(0, QStringLiteral("videoId"), QStringLiteral("video.test.1"));
@@ -160,12 +159,12 @@ TEST_F(SchedulerEvents, MotionModeFollowsTheName)
     EXPECT_EQ(motion->description(), "Motion lasting more than 0 sec detected on Hall.");
 
     video->setStateBitA(1); // the motion word the channel reports as cameraType
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !noMotion->isActive(); }, 2000));
-    pump(100);
+    ASSERT_TRUE(app.waitUntil([&] { return !noMotion->isActive(); }, 2000));
+    app.pump(100);
     EXPECT_FALSE(motion->isActive());
 
     video->setStateBitA(2);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return motion->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return motion->isActive(); }, 2000));
     EXPECT_FALSE(noMotion->isActive());
 }
 
@@ -181,8 +180,8 @@ TEST_F(SchedulerEvents, DatesEventHoldsUntilTheEnd)
         new QSchedulerDatesEvent(&app, &observer, s, &app.scheduler, "dates", clock)};
     EXPECT_EQ(event->description(), "(item not configured)");
 
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 2000));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !event->isActive(); }, 3000));
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return !event->isActive(); }, 3000));
     EXPECT_EQ(observer.changes, (std::vector<bool> {true, false}));
 
     // A range that ends before it begins never holds.
@@ -191,7 +190,7 @@ TEST_F(SchedulerEvents, DatesEventHoldsUntilTheEnd)
     request(set).endTime = request(set).beginTime - 1;
     event->configure(set);
     EXPECT_TRUE(set->isSucceeded());
-    pump(200);
+    app.pump(200);
     EXPECT_EQ(observer.count(), 2);
     EXPECT_EQ(s->data.value("endTime").toLongLong(), request(set).endTime);
 
@@ -239,12 +238,12 @@ TEST_F(SchedulerEvents, TimeTableFollowsTheWeekAndItsSet)
     Item<QSchedulerTimeTableEvent> event {
         new QSchedulerTimeTableEvent(&app, &observer, s, &app.scheduler, "table", clock)};
     EXPECT_EQ(event->description(), "Time table");
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
 
     now = QDateTime(QDate(2024, 1, 2), QTime(0, 15));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return !event->isActive(); }, 2000));
     now = QDateTime(QDate(2024, 1, 7), QTime(23, 50)); // Sunday, beyond the stored bits
-    pump(100);
+    app.pump(100);
     EXPECT_FALSE(event->isActive());
 
     // A Set replaces the week and the title and clears the active value.
@@ -257,7 +256,7 @@ TEST_F(SchedulerEvents, TimeTableFollowsTheWeekAndItsSet)
     EXPECT_EQ(s->data.value("week").toBitArray().size(), 672);
     EXPECT_TRUE(s->data.value("week").toBitArray().testBit(671));
     EXPECT_EQ(s->syncs, 1);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
 
     const QIfPtr<QGetTimeTable> get = make<QGetTimeTable>();
     event->configure(get);
@@ -282,7 +281,7 @@ TEST_F(SchedulerEvents, SetAttachesStoresAndSyncs)
     EXPECT_EQ(s->syncs, 1);
 
     output->setState(true);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return event->isActive(); }, 2000));
+    ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
 
     // The motion Set keeps its mask.
     QIfPtr<FakeSettings> ms(new FakeSettings);
@@ -325,7 +324,7 @@ TEST_F(SchedulerEvents, FailedSetKeepsSettingsAndOldValues)
 
     // The unconfigured event no longer follows its old input.
     input->setState(true);
-    pump(100);
+    app.pump(100);
     EXPECT_FALSE(event->isActive());
 }
 
@@ -381,7 +380,7 @@ TEST_F(SchedulerEvents, DeletedEventIsNeverHeardOfAgain)
     output->setState(true); // queued for the event
     event->deleteThis();
     output->setState(true);
-    pump(100);
+    app.pump(100);
     EXPECT_EQ(observer.count(), 0);
 }
 
