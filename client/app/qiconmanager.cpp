@@ -1,6 +1,7 @@
 #include "client/app/qiconmanager.h"
 
 #include "client/app/kivinterface.h"
+#include "client/app/qicontheme.h"
 #include "client/app/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
@@ -33,6 +34,19 @@ StateStyle stateStyle(int state)
     }
 }
 
+// Size at which the theme's scalable pictures are drawn.
+constexpr int ThemeIconSize = 32;
+
+// The name without its state prefix.
+QString plainName(const QString &name)
+{
+    for (const char *prefix : {"on_", "off_", "unc_"}) {
+        if (name.startsWith(QLatin1String(prefix)))
+            return name.mid(qsizetype(qstrlen(prefix)));
+    }
+    return name;
+}
+
 QPixmap toArgbPixmap(const QImage &image)
 {
     return QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32));
@@ -48,6 +62,9 @@ QIconManager::QIconManager(QObject *parent, const QString &moduleDir)
     // The built-in icons live in the client's static library: make sure they
     // are registered before they are read.
     Q_INIT_RESOURCE(icons);
+    // The installed icon theme, unless it was pointed elsewhere already.
+    if (QDir::searchPaths(QString::fromLatin1(QIconTheme::SearchPrefix)).isEmpty())
+        QIconTheme::setFolder(QIconTheme::defaultFolder());
 }
 
 QIconManager::~QIconManager()
@@ -146,6 +163,20 @@ QPixmap QIconManager::loadFile(const QString &part)
             m_pixmaps.insert(part, pm);
             return pm;
         }
+    }
+    // The icon theme's picture; the built-in one only when the theme has
+    // none. A state variant without a themed picture of its own is derived
+    // from the themed plain picture, not taken from the built-in set.
+    if (QIconTheme::isAvailable()) {
+        const QImage themed = QIconTheme::image(part, ThemeIconSize);
+        if (!themed.isNull()) {
+            const QPixmap pm = toArgbPixmap(themed);
+            m_pixmaps.insert(part, pm);
+            return pm;
+        }
+        const QString plain = plainName(part);
+        if (plain != part && !QIconTheme::themeName(plain).isEmpty())
+            return {};
     }
     const QImage image(QStringLiteral("icons:") + fileName);
     if (image.isNull())

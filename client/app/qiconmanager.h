@@ -11,9 +11,10 @@ class LocalSettingsInterface;
 
 // The client's icons (see IconManagerInterface).
 //
-// Pictures come from the module's "icons" folder first, then from the search
-// path "icons:" (built-in ":/icons", then the module's folder), which the
-// application object registers before the manager is used. Every picture
+// Pictures come from the module's "icons" folder first, then from the
+// installed icon theme (see QIconTheme), then from the search path "icons:"
+// (built-in ":/icons", then the module's folder), which the application
+// object registers before the manager is used. Every picture
 // loaded, added or derived is cached by name. The per-object choices live in
 // the local settings group "iconManager", key "iconMap". GUI thread only.
 class QIconManager : public QObject, public IconManagerInterface

@@ -73,6 +73,8 @@
 // qemapview.h uses QGraphicsEmapItem inline without including it.
 #include "client/views/qgraphicsemapitem.h"
 #include "client/views/qemapview.h"
+#include "client/views/qkivexitappaction.h"
+#include "client/views/qmainviewwidget.h"
 #include "client/views/qmessagedialog.h"
 #include "client/views/qtoolboxview.h"
 #include "core/app/ifapplog.h"
@@ -460,7 +462,7 @@ void QKiv::registerViews()
         new QViewFactory<QConnectionEndView>(this, 0));
     add(QStringLiteral("ConnectionView"), none, none, none,
         new QViewFactory<QConnectionView>(this, 0));
-    // "MainView" (0x38): QMainViewWidget is not built yet.
+    add(QStringLiteral("MainView"), none, none, none, new QViewFactory<QMainViewWidget>(this, 0x38));
     add(QStringLiteral("WindowMainView"), none, none, none, new QGridViewFactory(this, 0x3c));
     add(QStringLiteral("GeneralConfigView"), none, none, none,
         new QViewFactory<QKivGeneralConfigurationView>(this, 0));
@@ -526,7 +528,8 @@ void QKiv::registerActions()
         new QQuickAccessActionFactory(this, 0x01));
     add(QStringLiteral("InputDeviceContextChangeAction"), QStringLiteral("Input"), none,
         QStringLiteral("keyboard"), new QInputDeviceContextChangeActionFactory(this, 0x03));
-    // "KivExitApp" (Server, "Exit", "close", 0x01): QKivExitAppAction is not built yet.
+    add(QStringLiteral("KivExitApp"), Server, tr("Exit"), QStringLiteral("close"),
+        new QActionFactory<QKivExitAppAction>(this, 0x01));
     add(QStringLiteral("current"), Windows, none, QStringLiteral("monitor"),
         new QWindowCurrActionFactory(this, 0x03));
     add(QStringLiteral("window"), Windows, none, QStringLiteral("monitor"),

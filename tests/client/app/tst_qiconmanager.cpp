@@ -1,10 +1,12 @@
 #include "client/app/qiconmanager.h"
+#include "client/app/qicontheme.h"
 #include "client/app/qsettingsmanager.h"
 
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QSet>
 #include <QtGui/QPainter>
 
 #include <memory>
@@ -46,11 +48,17 @@ protected:
         QDir(path()).mkpath("icons");
         // What the application object registers before the manager is used.
         QDir::setSearchPaths("icons", {":/icons", path() + "/icons"});
+        // These cases are about the built-in set: no icon theme.
+        QIconTheme::setFolder(path() + "/no-theme");
         settings.setSettingsPath(path());
         kiv.setSettings(&settings);
         icons = makeManager();
     }
-    void TearDown() override { QDir::setSearchPaths("icons", {}); }
+    void TearDown() override
+    {
+        QDir::setSearchPaths("icons", {});
+        QIconTheme::setFolder(QIconTheme::defaultFolder());
+    }
 
     std::unique_ptr<QIconManager> makeManager()
     {
@@ -158,6 +166,73 @@ TEST_F(IconManagerTest, ModuleFolderIconsOverrideBuiltInsAndAreOffered)
     sorted.removeDuplicates();
     sorted.sort();
     EXPECT_EQ(names, sorted);
+}
+
+// The installed theme (breeze-icon-theme, installed by scripts/setup).
+class IconThemeTest : public IconManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        IconManagerTest::SetUp();
+        if (!QIconTheme::setFolder(QIconTheme::defaultFolder()))
+            GTEST_SKIP() << "the icon theme is not installed";
+        icons = makeManager();
+    }
+
+    // Real pictures have many colours; the placeholders have one.
+    static int colourCount(const QImage &image)
+    {
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        return int(colours.size());
+    }
+};
+
+TEST_F(IconThemeTest, EveryMappedNameHasAThemePicture)
+{
+    for (const char *name : {"add", "close", "menu", "config", "live", "browse", "disconnect",
+                             "on_pin_up", "off_pin_up", "kiv_logo", "layout", "ptz", "toolbar"}) {
+        const QString themed = QIconTheme::themeName(QString::fromLatin1(name));
+        if (themed.isEmpty())
+            continue; // not mapped: the built-in picture stays
+        EXPECT_FALSE(QIconTheme::fileName(themed).isEmpty()) << name << " -> " << qPrintable(themed);
+    }
+    EXPECT_TRUE(QIconTheme::fileName("no-such-theme-icon").isEmpty());
+}
+
+TEST_F(IconThemeTest, ThemePicturesReplaceThePlaceholdersAndStatesDeriveFromThem)
+{
+    const QImage add = argb(icons->icon("add").pixmap(QSize(32, 32)).toImage());
+    ASSERT_FALSE(add.isNull());
+    EXPECT_NE(imageOf(icons->icon("add")), builtIn("add"));
+    EXPECT_GT(colourCount(add), 2);
+
+    // "on_output" has no themed picture: derived from the themed "output",
+    // not the built-in "on_output".
+    EXPECT_NE(imageOf(icons->icon("output", IconManagerInterface::On)), builtIn("on_output"));
+    EXPECT_FALSE(icons->icon("output", IconManagerInterface::On).isNull());
+    // A state with a themed picture of its own uses it.
+    EXPECT_NE(imageOf(icons->icon("pin_up", IconManagerInterface::On)),
+              imageOf(icons->icon("pin_up", IconManagerInterface::Off)));
+
+    // A name without a mapping keeps the built-in picture; the module folder
+    // still wins over the theme.
+    EXPECT_TRUE(QIconTheme::themeName("kiv").isEmpty());
+    EXPECT_EQ(imageOf(icons->icon("kiv")), builtIn("kiv"));
+    writeIcon("apply", Qt::blue);
+    icons = makeManager();
+    EXPECT_EQ(imageOf(icons->icon("apply")).pixelColor(8, 8), QColor(Qt::blue));
+}
+
+TEST_F(IconThemeTest, AnAbsentThemeFallsBackToTheBuiltInPictures)
+{
+    EXPECT_FALSE(QIconTheme::setFolder(path() + "/nowhere"));
+    icons = makeManager();
+    EXPECT_EQ(imageOf(icons->icon("add")), builtIn("add"));
+    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::On)), builtIn("on_audio"));
 }
 
 TEST(IconManagerWithoutSettings, ChoicesWorkInMemoryBeforeTheStartUpStep)

@@ -1,0 +1,333 @@
+#include "client/app/qicontheme.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtGui/QImageReader>
+
+namespace {
+
+// Client icon name -> theme icon. State variants ("on_", "off_") are listed
+// where the theme has a picture of their own; the others are derived from
+// the plain picture by the icon manager.
+const QHash<QString, QString> &nameMap()
+{
+    static const QHash<QString, QString> map = {
+    {"access", "dialog-password"},
+    {"access_control", "security-high"},
+    {"add", "list-add"},
+    {"addressbar_hide", "go-up"},
+    {"addressbar_show", "go-down"},
+    {"adress_book", "address-book-new"},
+    {"adress_book_light", "address-book-new"},
+    {"apply", "dialog-ok-apply"},
+    {"archive", "media-playlist-repeat"},
+    {"audio", "audio-volume-high"},
+    {"audio_head", "audio-headset"},
+    {"audio_headphone", "audio-headphones"},
+    {"audio_megaphone", "player-volume"},
+    {"audio_mic", "audio-input-microphone"},
+    {"audio_speaker", "speaker"},
+    {"audio_wave", "audio-x-generic"},
+    {"back", "go-previous"},
+    {"backup", "document-save-all"},
+    {"bell_gray", "notifications-disabled"},
+    {"bell_red", "notifications"},
+    {"browse", "document-open-folder"},
+    {"browser_refresh", "view-refresh"},
+    {"browser_stop", "process-stop"},
+    {"button_add", "list-add"},
+    {"button_config", "configure"},
+    {"button_delete", "list-remove"},
+    {"calendar", "view-calendar"},
+    {"cancel", "dialog-cancel"},
+    {"cctv_camera", "camera-web"},
+    {"central", "network-server-database"},
+    {"circle_green", "emblem-success"},
+    {"circle_red", "emblem-error"},
+    {"circle_yellow", "emblem-warning"},
+    {"close", "application-exit"},
+    {"computer", "computer"},
+    {"config", "configure"},
+    {"confirm", "dialog-ok"},
+    {"controller", "input-gamepad"},
+    {"copy", "edit-copy"},
+    {"cut", "edit-cut"},
+    {"database", "server-database"},
+    {"database_config", "configure"},
+    {"database_events", "view-calendar-list"},
+    {"day", "view-calendar-day"},
+    {"debug_go", "debug-run"},
+    {"default", "document-new"},
+    {"delete", "edit-delete"},
+    {"demo", "media-playback-start"},
+    {"disconnect", "network-disconnect"},
+    {"diskplayeravi", "video-x-generic"},
+    {"diskplayerjpeg", "image-x-generic"},
+    {"dock", "window-pin"},
+    {"door", "go-home"},
+    {"door_gray", "go-home"},
+    {"door_green", "go-home"},
+    {"door_red", "go-home"},
+    {"door_yellow", "go-home"},
+    {"down", "go-down"},
+    {"down_left", "arrow-down"},
+    {"down_right", "arrow-down"},
+    {"edit", "document-edit"},
+    {"email", "mail-message"},
+    {"emap", "map-flat"},
+    {"empty", "edit-clear"},
+    {"entrance", "go-home"},
+    {"error", "dialog-error"},
+    {"exit", "application-exit"},
+    {"export_avi", "document-export"},
+    {"extend", "zoom-fit-best"},
+    {"favorites", "bookmarks"},
+    {"find", "edit-find"},
+    {"focus_far", "zoom-out"},
+    {"focus_near", "zoom-in"},
+    {"folder", "folder"},
+    {"forward", "go-next"},
+    {"hdd", "drive-harddisk"},
+    {"help", "help-contents"},
+    {"home_page", "go-home"},
+    {"html", "text-html"},
+    {"icon", "preferences-desktop-icons"},
+    {"info", "dialog-information"},
+    {"input", "irc-operator"},
+    {"input_battery", "battery-full"},
+    {"input_bell", "notifications"},
+    {"input_car", "car"},
+    {"input_clock", "chronometer"},
+    {"input_data", "mail-receive"},
+    {"input_door", "go-home"},
+    {"input_exit", "system-log-out"},
+    {"input_fire", "flashlight-on"},
+    {"input_gauge", "speedometer"},
+    {"input_hdd", "drive-harddisk"},
+    {"input_landmark", "flag"},
+    {"input_man", "user"},
+    {"input_smoking", "dialog-warning"},
+    {"input_thermometer", "temperature-normal"},
+    {"input_thunder", "weather-storm"},
+    {"input_toxin", "dialog-warning"},
+    {"input_user", "user"},
+    {"input_wireless", "network-wireless"},
+    {"iris_close", "view-hidden"},
+    {"iris_open", "view-visible"},
+    {"key", "password-copy"},
+    {"key_gray", "password-copy"},
+    {"key_green", "password-copy"},
+    {"key_red", "password-copy"},
+    {"key_yellow", "password-copy"},
+    {"keyboard", "input-keyboard"},
+    {"layout", "view-grid"},
+    {"left", "go-previous"},
+    {"link", "insert-link"},
+    {"live", "media-record"},
+    {"locked", "object-locked"},
+    {"log", "text-x-log"},
+    {"lpr", "view-barcode"},
+    {"menu", "application-menu"},
+    {"message", "mail-message"},
+    {"monitor", "video-display"},
+    {"network", "network-wired"},
+    {"off_aspect_ratio", "zoom-original"},
+    {"off_audio", "audio-volume-muted"},
+    {"off_audio_megaphone", "player-volume-muted"},
+    {"off_input", "emblem-unavailable"},
+    {"off_input_data", "emblem-unavailable"},
+    {"off_input_door", "emblem-unavailable"},
+    {"off_output", "irc-unvoice"},
+    {"off_output_check_box", "checkbox"},
+    {"off_output_lock", "object-unlocked"},
+    {"off_pin_up", "window-unpin"},
+    {"on_aspect_ratio", "zoom-fit-best"},
+    {"on_audio", "audio-volume-high"},
+    {"on_audio_megaphone", "player-volume"},
+    {"on_input_data", "mail-receive"},
+    {"on_input_door", "go-home"},
+    {"on_output", "irc-voice"},
+    {"on_output_check_box", "emblem-checked"},
+    {"on_output_lock", "object-locked"},
+    {"on_pin_up", "window-pin"},
+    {"on_play", "media-playback-start"},
+    {"on_play_back", "media-seek-backward"},
+    {"on_play_max", "media-seek-forward"},
+    {"on_play_x2", "media-skip-forward"},
+    {"on_step_back", "media-skip-backward"},
+    {"on_step_forward", "media-skip-forward"},
+    {"on_stop", "media-playback-stop"},
+    {"output", "irc-voice"},
+    {"output_bulb", "flashlight-on"},
+    {"output_check_box", "checkbox"},
+    {"output_fan", "view-refresh"},
+    {"output_lock", "object-locked"},
+    {"output_plug", "plugins"},
+    {"panel_resize", "transform-scale"},
+    {"panel_resize_down", "go-down"},
+    {"panel_resize_left", "go-previous"},
+    {"panel_resize_right", "go-next"},
+    {"panel_resize_up", "go-up"},
+    {"password", "dialog-password"},
+    {"paste", "edit-paste"},
+    {"play", "media-playback-start"},
+    {"play_back", "media-seek-backward"},
+    {"play_max", "media-seek-forward"},
+    {"play_x2", "media-skip-forward"},
+    {"pos", "view-barcode"},
+    {"power_off", "system-shutdown"},
+    {"power_off_light", "system-shutdown"},
+    {"preset_recall", "bookmark-new"},
+    {"preset_save", "document-save"},
+    {"ptz", "transform-move"},
+    {"redo", "edit-redo"},
+    {"replace", "edit-find-replace"},
+    {"reports", "view-statistics"},
+    {"return", "go-jump"},
+    {"right", "go-next"},
+    {"run", "system-run"},
+    {"save", "document-save"},
+    {"scheduler", "view-calendar-week"},
+    {"script", "text-x-script"},
+    {"script_go", "media-playback-start"},
+    {"script_manager", "code-context"},
+    {"script_save", "document-save"},
+    {"search", "edit-find"},
+    {"select_all", "edit-select-all"},
+    {"serial", "network-connect"},
+    {"server", "network-server"},
+    {"snapshot", "camera-photo"},
+    {"speed_fast", "media-seek-forward"},
+    {"speed_normal", "media-playback-start"},
+    {"speed_slow", "media-seek-backward"},
+    {"star", "rating"},
+    {"step_back", "media-skip-backward"},
+    {"step_forward", "media-skip-forward"},
+    {"stop", "media-playback-stop"},
+    {"tab", "tab-new"},
+    {"tarn", "network-server"},
+    {"text", "draw-text"},
+    {"time", "clock"},
+    {"time_table", "view-calendar-timeline"},
+    {"toolbar", "configure-toolbars"},
+    {"toolbox", "tools"},
+    {"undo", "edit-undo"},
+    {"unlocked", "object-unlocked"},
+    {"up", "go-up"},
+    {"up_left", "arrow-up"},
+    {"up_right", "arrow-up"},
+    {"user", "user"},
+    {"user_group", "system-users"},
+    {"vca", "view-process-tree"},
+    {"video", "camera-web"},
+    {"video_cam", "camera-video"},
+    {"video_d", "arrow-down"},
+    {"video_dl", "arrow-down"},
+    {"video_dr", "arrow-down"},
+    {"video_l", "arrow-left"},
+    {"video_r", "arrow-right"},
+    {"video_u", "arrow-up"},
+    {"video_ul", "arrow-up"},
+    {"video_ur", "arrow-up"},
+    {"view", "view-preview"},
+    {"warning", "dialog-warning"},
+    {"web", "internet-web-browser"},
+    {"window_top", "window-keep-above"},
+    {"windows", "window"},
+    {"wizard", "tools-wizard"},
+    {"zoom", "zoom-in"},
+    {"zoom_in", "zoom-in"},
+    {"zoom_out", "zoom-out"},
+    };
+    return map;
+}
+
+// Theme folders searched, in order, and the sizes tried in each.
+constexpr const char *Categories[] = {"actions",    "status",     "devices", "places",
+                                      "apps",       "categories", "emblems", "mimetypes",
+                                      "preferences", "applets"};
+constexpr const char *Sizes[] = {"22", "32", "24", "16", "48", "64"};
+
+QString &folderPath()
+{
+    static QString folder;
+    return folder;
+}
+
+bool &available()
+{
+    static bool on = false;
+    return on;
+}
+
+QHash<QString, QString> &fileCache()
+{
+    static QHash<QString, QString> cache;
+    return cache;
+}
+
+} // namespace
+
+namespace QIconTheme {
+
+QString defaultFolder()
+{
+    return QStringLiteral("/usr/share/icons/breeze");
+}
+
+bool setFolder(const QString &folder)
+{
+    const QString prefix = QString::fromLatin1(SearchPrefix);
+    folderPath() = folder;
+    fileCache().clear();
+    available() = QFileInfo::exists(folder + QStringLiteral("/index.theme"));
+    QDir::setSearchPaths(prefix, available() ? QStringList{folder} : QStringList());
+    return available();
+}
+
+bool isAvailable()
+{
+    return available();
+}
+
+QString themeName(const QString &iconName)
+{
+    return nameMap().value(iconName);
+}
+
+QString fileName(const QString &themeName)
+{
+    if (!available() || themeName.isEmpty())
+        return QString();
+    const auto cached = fileCache().constFind(themeName);
+    if (cached != fileCache().constEnd())
+        return cached.value();
+    QString found;
+    for (const char *category : Categories) {
+        for (const char *size : Sizes) {
+            const QString relative = QStringLiteral("%1/%2/%3.svg")
+                                         .arg(QLatin1String(category), QLatin1String(size), themeName);
+            if (QFileInfo::exists(folderPath() + QLatin1Char('/') + relative)) {
+                found = QString::fromLatin1(SearchPrefix) + QLatin1Char(':') + relative;
+                break;
+            }
+        }
+        if (!found.isEmpty())
+            break;
+    }
+    fileCache().insert(themeName, found);
+    return found;
+}
+
+QImage image(const QString &iconName, int size)
+{
+    const QString file = fileName(themeName(iconName));
+    if (file.isEmpty())
+        return QImage();
+    QImageReader reader(file);
+    reader.setScaledSize(QSize(size, size));
+    return reader.read();
+}
+
+} // namespace QIconTheme

@@ -1,0 +1,341 @@
+#include "client/views/qmainapplicationwindow.h"
+
+#include "client/app/connectionmanagerinterface.h"
+#include "client/app/currentiteminterface.h"
+#include "client/app/kivinterface.h"
+#include "client/app/qkiv.h"
+#include "client/app/qwindowmanager.h"
+#include "client/app/settingsinterface.h"
+#include "client/app/viewmanagerinterface.h"
+#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/views/qmainviewwidget.h"
+#include "client/views/qviewwidget.h"
+#include "client/views/windowstateinterface.h"
+#include "core/app/ifapp.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/objects/ifaudiochannel.h"
+#include "core/objects/ifdeviceinfo.h"
+#include "core/objects/ifdevicemanager.h"
+#include "core/objects/ifvideochannel.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QRegion>
+
+namespace {
+
+const QString MainViewType = QStringLiteral("MainView");
+const QString AutoShowGroup = QStringLiteral("AutoSchowPanels");
+const QString AutoShowKey = QStringLiteral("autoShow");
+const QString Separator = QStringLiteral(" - ");
+
+} // namespace
+
+QMainApplicationWindow::QMainApplicationWindow(KivInterface *application,
+                                               const QString &windowName,
+                                               const QContextData &contextData, QWidget *parent)
+    : QFrame(parent), m_application(application), m_windowName(windowName), m_context(contextData)
+{
+    setObjectName(QStringLiteral("MainApplicationWindow"));
+    if (m_context.window().isEmpty())
+        m_context.setWindow(windowName);
+    if (!m_context.flatten().contains(QStringLiteral("winnum"))) {
+        bool ok = false;
+        const int number = QString(windowName).remove(QStringLiteral("window")).toInt(&ok);
+        m_context.setWinNumber(ok ? number : 0);
+    }
+
+    SettingsManagerInterface *settings = application ? application->settings() : nullptr;
+    if (settings) {
+        m_localSettings = settings->localSettings(windowName);
+        m_localSettings->setParent(this);
+        // The operator's automatic-panels choice (the action keeps it there).
+        LocalSettingsInterface *autoShow = settings->localSettings(AutoShowGroup);
+        m_autoShowPanels = autoShow->value(AutoShowKey, true).toBool();
+        delete autoShow;
+    }
+    if (auto *windows = application ? dynamic_cast<QWindowManager *>(application->windows())
+                                    : nullptr) {
+        const QWindowSettingsList startup = windows->startupWindows();
+        const int number = m_context.flatten().value(QStringLiteral("winnum")).toInt();
+        if (number >= 0 && number < startup.size())
+            m_title = startup.at(number).title;
+    }
+    if (m_title.isEmpty())
+        m_title = windowName;
+
+    if (WindowManagerInterface *windows = application ? application->windows() : nullptr)
+        windows->registerWindow(windowName, m_context.flatten(), this);
+
+    if (QObject *connection =
+            application ? dynamic_cast<QObject *>(application->connection()) : nullptr)
+        connect(connection, SIGNAL(connectionStateChanged(ConnectionState)), this,
+                SLOT(onConnectionStateChanged()));
+    if (QObject *current = application ? dynamic_cast<QObject *>(application->current()) : nullptr) {
+        connect(current, SIGNAL(deviceChanged()), this, SLOT(refreshWindowTitle()));
+        connect(current, SIGNAL(videoChannelChanged()), this, SLOT(refreshWindowTitle()));
+        connect(current, SIGNAL(audioChannelChanged()), this, SLOT(refreshWindowTitle()));
+    }
+    if (QObject *windows = application ? dynamic_cast<QObject *>(application->windows()) : nullptr) {
+        if (windows->metaObject()->indexOfSignal("currentViewChanged(QString,QString)") >= 0)
+            connect(windows, SIGNAL(currentViewChanged(QString,QString)), this,
+                    SLOT(refreshWindowTitle()));
+        if (windows->metaObject()->indexOfSignal("currentWindowChanged(QString)") >= 0)
+            connect(windows, SIGNAL(currentWindowChanged(QString)), this,
+                    SLOT(activateCurrentWindow(QString)));
+    }
+
+    resize(1280, 800);
+    showViewForState();
+    refreshWindowTitle();
+}
+
+QMainApplicationWindow::~QMainApplicationWindow()
+{
+    // The view goes before the profile group it was stored in.
+    delete m_view.data();
+    m_view = nullptr;
+    if (WindowManagerInterface *windows = m_application ? m_application->windows() : nullptr)
+        windows->unregisterWindow(m_windowName);
+}
+
+void QMainApplicationWindow::setTitle(const QString &title)
+{
+    m_title = title;
+    refreshWindowTitle();
+}
+
+QMainViewWidget *QMainApplicationWindow::mainView() const
+{
+    return qobject_cast<QMainViewWidget *>(m_view.data());
+}
+
+QString QMainApplicationWindow::viewTypeForState(bool connected, int state)
+{
+    if (connected)
+        return MainViewType;
+    switch (state) {
+    case static_cast<int>(ConnectionState::Disconnected):
+        return QStringLiteral("ConnectionView");
+    case static_cast<int>(ConnectionState::Connecting):
+        return QStringLiteral("ConnectionBeginView");
+    case static_cast<int>(ConnectionState::Disconnecting):
+        return QStringLiteral("ConnectionEndView");
+    default:
+        return QString();
+    }
+}
+
+QRect QMainApplicationWindow::viewRect() const
+{
+    return contentsRect().adjusted(m_border, m_border, -m_border, -m_border);
+}
+
+void QMainApplicationWindow::showViewForState()
+{
+    QPointer<QViewWidget> old = m_view;
+    if (old)
+        old->hide();
+    m_view = nullptr;
+    m_viewType.clear();
+    // The old view's own settings are its children: it stays usable until it
+    // goes below, it only stops saving into the closed profile.
+    delete m_profileSettings;
+    m_profileSettings = nullptr;
+
+    ConnectionManagerInterface *connection =
+        m_application ? m_application->connection() : nullptr;
+    ViewManagerInterface *views = m_application ? m_application->views() : nullptr;
+    SettingsManagerInterface *settings = m_application ? m_application->settings() : nullptr;
+    const bool connected = connection && connection->isConnected();
+    const int state = connection ? static_cast<int>(connection->connectionState()) : 0;
+    const QString type = viewTypeForState(connected, state);
+
+    QViewWidget *view = nullptr;
+    if (views && !type.isEmpty() && views->contains(type)) {
+        GlobalSettingsInterface *profile = nullptr;
+        if (connected && settings) {
+            m_profileSettings = settings->globalSettings(m_windowName);
+            m_profileSettings->setParent(this);
+            profile = m_profileSettings->childSettings(type);
+        }
+        view = views->createView(this, type,
+                                 m_localSettings ? m_localSettings->childSettings(type) : nullptr,
+                                 profile, m_context.flatten());
+    }
+    if (view) {
+        m_view = view;
+        m_viewType = type;
+        view->setGeometry(viewRect());
+        view->show();
+        view->update();
+    }
+    delete old.data();
+}
+
+void QMainApplicationWindow::onConnectionStateChanged()
+{
+    ConnectionManagerInterface *connection =
+        m_application ? m_application->connection() : nullptr;
+    const bool connected = connection && connection->isConnected();
+    if (m_exitOnDisconnect) {
+        if (connection && connection->connectionState() == ConnectionState::Disconnected) {
+            if (auto *kiv = dynamic_cast<QKiv *>(m_application))
+                kiv->exitApplication();
+            deleteLater();
+            return;
+        }
+        if (connected)
+            m_exitOnDisconnect = false;
+    }
+    showViewForState();
+    if (connected)
+        setAutoShowPanels(m_autoShowPanels);
+    refreshWindowTitle();
+}
+
+bool QMainApplicationWindow::severalWindows() const
+{
+    auto *windows =
+        m_application ? dynamic_cast<QWindowManager *>(m_application->windows()) : nullptr;
+    return windows && windows->enabledStartupWindowCount() > 1;
+}
+
+QString QMainApplicationWindow::composeTitle(bool connected, bool severalWindows,
+                                             const QString &windowTitle, const QStringList &parts)
+{
+    if (!connected)
+        return severalWindows ? windowTitle : QString();
+    QString title;
+    if (severalWindows)
+        title = QLatin1Char(' ') + windowTitle;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (!title.isEmpty())
+            title += Separator;
+        title += part;
+    }
+    return title;
+}
+
+QString QMainApplicationWindow::recorderTitle() const
+{
+    CurrentItemInterface *current = m_application ? m_application->current() : nullptr;
+    IfApp *core = m_application ? m_application->core() : nullptr;
+    IfDeviceManager *devices = core ? core->deviceManager() : nullptr;
+    const QString device = current ? current->device() : QString();
+    if (!devices || device.isEmpty())
+        return QString();
+    IfDeviceInfo *info = nullptr;
+    if (!devices->deviceInfo(device, &info) || !info)
+        return QString();
+    const QString title = info->title();
+    info->release();
+    return title;
+}
+
+QString QMainApplicationWindow::channelName(const QString &key, bool video) const
+{
+    IfApp *core = m_application ? m_application->core() : nullptr;
+    IfObjectManager *objects = core ? core->objectManager() : nullptr;
+    if (!objects || key.isEmpty())
+        return QString();
+    QString name;
+    if (video) {
+        IfVideoChannel *channel = nullptr;
+        if (objects->queryObject(key, IfVideoChannel::IID, reinterpret_cast<void **>(&channel))
+            && channel) {
+            name = channel->name();
+            channel->release();
+        }
+    } else {
+        IfAudioChannel *channel = nullptr;
+        if (objects->queryObject(key, IfAudioChannel::IID, reinterpret_cast<void **>(&channel))
+            && channel) {
+            name = channel->name();
+            channel->release();
+        }
+    }
+    return name;
+}
+
+void QMainApplicationWindow::refreshWindowTitle()
+{
+    ConnectionManagerInterface *connection =
+        m_application ? m_application->connection() : nullptr;
+    const bool connected = connection && connection->isConnected();
+    QStringList parts;
+    if (connected) {
+        parts << recorderTitle();
+        QString layout;
+        WindowManagerInterface *windows = m_application->windows();
+        GridLayoutManagerInterface *layouts = m_application->layouts();
+        if (windows && layouts) {
+            const QString view = windows->windowState(m_context.window())->view();
+            if (!view.isEmpty())
+                layout = layouts->text(view);
+        }
+        m_layoutTitle = layout;
+        parts << layout;
+        CurrentItemInterface *current = m_application->current();
+        parts << channelName(current ? current->videoChannel() : QString(), true);
+        parts << channelName(current ? current->audioChannel() : QString(), false);
+    }
+    setWindowTitle(composeTitle(connected, severalWindows(), m_title, parts));
+}
+
+void QMainApplicationWindow::activateCurrentWindow(const QString &windowName)
+{
+    if (!isActiveWindow() && windowName == m_windowName)
+        activateWindow();
+    const QRegion borderRegion =
+        QRegion(frameRect()) - QRegion(contentsRect().adjusted(m_border, m_border, -m_border, -m_border));
+    update(borderRegion);
+}
+
+void QMainApplicationWindow::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (m_view)
+        m_view->setGeometry(viewRect());
+}
+
+void QMainApplicationWindow::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (m_border <= 0)
+        return;
+    // The current window of several wears the highlight colour.
+    WindowManagerInterface *windows = m_application ? m_application->windows() : nullptr;
+    const bool current = windows && severalWindows() && windows->current() == m_windowName;
+    QPainter painter(this);
+    const QRegion borderRegion = QRegion(contentsRect()) - QRegion(viewRect());
+    painter.setClipRegion(borderRegion);
+    painter.fillRect(contentsRect(), palette().color(current ? QPalette::Highlight : QPalette::Window));
+}
+
+QStringList QMainApplicationWindow::tabList()
+{
+    QMainViewWidget *frame = mainView();
+    return frame ? frame->tabTexts() : QStringList();
+}
+
+void QMainApplicationWindow::setCurrTab(int tab)
+{
+    if (QMainViewWidget *frame = mainView())
+        frame->setCurrentTab(tab);
+}
+
+int QMainApplicationWindow::currTab()
+{
+    QMainViewWidget *frame = mainView();
+    return frame ? frame->currentTab() : -1;
+}
+
+void QMainApplicationWindow::setAutoShowPanels(bool enable)
+{
+    m_autoShowPanels = enable;
+    if (QMainViewWidget *frame = mainView())
+        frame->setAutoShowPanels(enable);
+}

@@ -1,0 +1,297 @@
+#include "client/views/qmainviewwidget.h"
+
+#include "client/app/qconnectionmanager.h"
+#include "client/app/qsettingsmanager.h"
+#include "client/views/qballoontooltip.h"
+#include "client/views/qkivexitappaction.h"
+#include "client/views/qmainviewgeometry.h"
+#include "client/views/qmainviewheader.h"
+#include "client/views/qmainviewtoolbar.h"
+#include "tests/client/views/mainviewfixture.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QCursor>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+using mainviewtest::MainViewFixture;
+
+class MainViewWidgetTest : public MainViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainViewFixture::SetUp();
+        ASSERT_TRUE(connectDefault());
+        host = std::make_unique<QWidget>();
+        host->resize(900, 600);
+        host->show();
+    }
+
+    void TearDown() override
+    {
+        frame.clear();
+        host.reset();
+        MainViewFixture::TearDown();
+    }
+
+    // The frame as the application window makes it: through the registry,
+    // in the group "window0" / "MainView" of the connected profile.
+    QMainViewWidget *makeFrame()
+    {
+        delete frame.data();
+        QSettingsManager *settings = kiv()->settings();
+        GlobalSettingsInterface *profile = settings->globalSettings(QStringLiteral("window0"));
+        profile->setParent(host.get());
+        QContextData context;
+        context.insert(QStringLiteral("window"), QStringLiteral("window0"));
+        QViewWidget *view = kiv()->views()->createView(
+            host.get(), QStringLiteral("MainView"),
+            settings->localSettings(QStringLiteral("window0"))->childSettings(QStringLiteral("MainView")),
+            profile->childSettings(QStringLiteral("MainView")), context);
+        frame = qobject_cast<QMainViewWidget *>(view);
+        if (frame) {
+            frame->setGeometry(host->rect());
+            frame->show();
+        }
+        return frame;
+    }
+
+    // The default tabs this client registers, in the frame's order.
+    QStringList registeredDefaults() const
+    {
+        QStringList ids;
+        for (const char *id : {"LiveView", "ArchView", "UserPosView", "UserVcaView", "ConfigView"}) {
+            if (kiv()->views()->contains(QString::fromLatin1(id)))
+                ids << QString::fromLatin1(id);
+        }
+        return ids;
+    }
+
+    std::unique_ptr<QWidget> host;
+    QPointer<QMainViewWidget> frame;
+};
+
+TEST_F(MainViewWidgetTest, NewProfileShowsTheDefaultTabsAndMakesViewsOnFirstSelection)
+{
+    ASSERT_NE(makeFrame(), nullptr);
+    const QStringList ids = frame->tabIds();
+    EXPECT_EQ(ids, registeredDefaults());
+    ASSERT_GE(ids.size(), 3);
+    // No central-server tabs for a direct-recorder profile.
+    EXPECT_FALSE(ids.contains(QStringLiteral("UserDvrView")));
+    EXPECT_EQ(frame->tabTexts().first(), kiv()->views()->text(ids.first()));
+
+    // Only the first tab's view exists, below the docked header.
+    ASSERT_NE(frame->tabView(ids[0]), nullptr);
+    EXPECT_EQ(frame->tabView(ids[1]), nullptr);
+    EXPECT_EQ(frame->tabView(ids[0])->geometry(), QRect(0, 52, 900, 548));
+    EXPECT_EQ(frame->header()->geometry(), QRect(0, 0, 900, 52));
+
+    frame->setCurrentTab(1);
+    QWidget *second = frame->tabView(ids[1]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(frame->tabView(ids[0])->isVisible());
+    EXPECT_EQ(frame->currentTab(), 1);
+    EXPECT_EQ(frame->currentTabActions(), second->actions());
+}
+
+TEST_F(MainViewWidgetTest, RemovedTabLosesItsViewAndComesBackAtTheEndWithANewOne)
+{
+    ASSERT_NE(makeFrame(), nullptr);
+    const QString id = frame->tabIds().at(1);
+    frame->setCurrentTab(1);
+    QPointer<QWidget> old = frame->tabView(id);
+    ASSERT_TRUE(old);
+
+    frame->removeMainTab(id);
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(frame->tabIds().contains(id));
+
+    frame->appendTab(id);
+    EXPECT_EQ(frame->tabIds().last(), id);
+    EXPECT_EQ(frame->tabView(id), nullptr);
+    frame->setCurrentTab(int(frame->tabIds().size()) - 1);
+    EXPECT_NE(frame->tabView(id), nullptr);
+
+    // Unknown or empty ids hide every view.
+    frame->showTab(QStringLiteral("NoSuchView"));
+    EXPECT_FALSE(frame->tabView(id)->isVisible());
+    frame->appendTab(QStringLiteral("NoSuchView"));
+    EXPECT_FALSE(frame->tabIds().contains(QStringLiteral("NoSuchView")));
+}
+
+TEST_F(MainViewWidgetTest, StoredTabOrderSkipsUnknownTypesAndAMoveIsStored)
+{
+    {
+        GlobalSettingsInterface *stored =
+            kiv()->settings()->globalSettings(QStringLiteral("window0.MainView"));
+        stored->validate();
+        ASSERT_TRUE(stored->lockForWrite());
+        stored->setValue(QStringLiteral("mainTabs"),
+                         QStringList{QStringLiteral("ArchView"), QStringLiteral("NoSuchView"),
+                                     QStringLiteral("LiveView")});
+        stored->unlock();
+        delete stored;
+    }
+    ASSERT_NE(makeFrame(), nullptr);
+    EXPECT_EQ(frame->tabIds(), (QStringList{QStringLiteral("ArchView"), QStringLiteral("LiveView")}));
+    EXPECT_NE(frame->tabView(QStringLiteral("ArchView")), nullptr);
+
+    kiv()->admin()->logInWithoutPassword();
+    frame->header()->tabBar()->moveTab(0, 1);
+    ASSERT_NE(makeFrame(), nullptr);
+    EXPECT_EQ(frame->tabIds(), (QStringList{QStringLiteral("LiveView"), QStringLiteral("ArchView")}));
+
+    // Only unknown types stored: an empty tab bar, no view.
+    {
+        GlobalSettingsInterface *stored =
+            kiv()->settings()->globalSettings(QStringLiteral("window0.MainView"));
+        stored->validate();
+        ASSERT_TRUE(stored->lockForWrite());
+        stored->setValue(QStringLiteral("mainTabs"), QStringList{QStringLiteral("NoSuchView")});
+        stored->unlock();
+        delete stored;
+    }
+    ASSERT_NE(makeFrame(), nullptr);
+    EXPECT_TRUE(frame->tabIds().isEmpty());
+    EXPECT_EQ(frame->currentTab(), -1);
+}
+
+TEST_F(MainViewWidgetTest, AdministratorModeMakesTabsMovableAndShowsTheEditButton)
+{
+    ASSERT_NE(makeFrame(), nullptr);
+    QMainViewHeader *header = frame->header();
+    EXPECT_FALSE(header->tabBar()->isMovable());
+    EXPECT_TRUE(header->editButton()->isHidden());
+    kiv()->admin()->logInWithoutPassword();
+    EXPECT_TRUE(header->tabBar()->isMovable());
+    EXPECT_FALSE(header->editButton()->isHidden());
+    kiv()->admin()->logOut();
+    EXPECT_FALSE(header->tabBar()->isMovable());
+    EXPECT_TRUE(header->editButton()->isHidden());
+}
+
+TEST_F(MainViewWidgetTest, FreeHeaderSlidesOutWhenThePointerIsAwayAndBackFromTheTopBand)
+{
+    ASSERT_NE(makeFrame(), nullptr);
+    QMainViewHeader *header = frame->header();
+    const QString first = frame->tabIds().first();
+
+    frame->setHeaderDocked(false);
+    EXPECT_FALSE(frame->isHeaderDocked());
+    EXPECT_EQ(frame->tabView(first)->geometry(), QRect(0, 0, 900, 600));
+
+    // A docked header ignores everything; so does a free one while the
+    // cursor stays within 3 pixels of it.
+    const QRect headerGlobal(header->mapToGlobal(QPoint(0, 0)), header->size());
+    QCursor::setPos(headerGlobal.bottomRight() + QPoint(2, 0));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return QCursor::pos() == headerGlobal.bottomRight() + QPoint(2, 0); }));
+    QMetaObject::invokeMethod(frame, "hideHeader");
+    EXPECT_FALSE(header->isSliding());
+
+    // Pointer away: the header slides out above the frame.
+    QCursor::setPos(headerGlobal.bottomLeft() + QPoint(400, 300));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return QCursor::pos() != headerGlobal.bottomRight() + QPoint(2, 0); }));
+    QMetaObject::invokeMethod(frame, "hideHeader");
+    ASSERT_TRUE(kivtest::waitUntil([&] { return header->isHeaderHidden(); }, 10000));
+    EXPECT_EQ(header->pos(), QPoint(0, -52));
+
+    // A point below the band does nothing; one in it slides the header in.
+    QMetaObject::invokeMethod(frame, "onMouseEvent", Q_ARG(QWidget *, frame.data()),
+                              Q_ARG(QPoint, QPoint(300, 9)));
+    EXPECT_FALSE(header->isSliding());
+    QMetaObject::invokeMethod(frame, "onMouseEvent", Q_ARG(QWidget *, frame.data()),
+                              Q_ARG(QPoint, QPoint(300, 8)));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !header->isHeaderHidden(); }, 10000));
+    EXPECT_EQ(header->pos(), QPoint(0, 0));
+
+    // Docking stops any hiding and puts the views back below the header.
+    QMetaObject::invokeMethod(frame, "hideHeader");
+    frame->setHeaderDocked(true);
+    EXPECT_FALSE(header->isSliding());
+    EXPECT_FALSE(header->isHeaderHidden());
+    EXPECT_EQ(frame->tabView(first)->geometry(), QRect(0, 52, 900, 548));
+}
+
+TEST_F(MainViewWidgetTest, ToolBarDocksTheHeaderAndItsMenuLeavesOutDisabledActions)
+{
+    ASSERT_NE(makeFrame(), nullptr);
+    QMainViewToolBar *bar = frame->header()->toolBar();
+    EXPECT_EQ(bar->mainViewWidget(), frame.data());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(bar->contextAction(i), nullptr) << i;
+    const QImage docked = bar->dockAction()->icon().pixmap(16).toImage();
+    bar->dockAction()->trigger();
+    EXPECT_FALSE(frame->isHeaderDocked());
+    EXPECT_NE(bar->dockAction()->icon().pixmap(16).toImage(), docked);
+    bar->dockAction()->trigger();
+    EXPECT_TRUE(frame->isHeaderDocked());
+
+    const QList<QAction *> mainMenu = kiv()->menu()->actions();
+    ASSERT_FALSE(mainMenu.isEmpty());
+    QAction *disabled = mainMenu.first();
+    disabled->setEnabled(false);
+    QMenu menu;
+    bar->fillMenu(&menu);
+    const QList<QAction *> entries = menu.actions();
+    EXPECT_EQ(entries.first(), bar->adminAction());
+    EXPECT_EQ(entries.last(), bar->aboutAction());
+    EXPECT_FALSE(entries.contains(disabled));
+    for (QAction *action : frame->currentTabActions())
+        EXPECT_TRUE(entries.contains(action) || !action->isEnabled());
+    disabled->setEnabled(true);
+}
+
+TEST_F(MainViewWidgetTest, AdministratorHintShowsOnceAfterANewAddressWasConnected)
+{
+    ASSERT_NE(makeFrame(), nullptr);
+    QMainViewToolBar *bar = frame->header()->toolBar();
+    kiv()->admin()->logInWithoutPassword();
+    kiv()->admin()->logOut();
+    EXPECT_TRUE(bar->isHintPending()); // no new address
+
+    kiv()->connection()->markNewAddress();
+    kiv()->admin()->logInWithoutPassword();
+    EXPECT_TRUE(bar->isHintPending()); // only the end of administrator mode
+    kiv()->admin()->logOut();
+    EXPECT_FALSE(bar->isHintPending());
+    EXPECT_TRUE(bar->hintBalloon()->text().contains(QStringLiteral("Enter administrator mode")));
+    bar->hintBalloon()->hide();
+    bar->hintBalloon()->setText(QString());
+    kiv()->admin()->logInWithoutPassword();
+    kiv()->admin()->logOut();
+    EXPECT_TRUE(bar->hintBalloon()->text().isEmpty());
+}
+
+TEST_F(MainViewWidgetTest, ExitActionClosesTheApplicationOnlyWhenConfirmed)
+{
+    QAction *action = kiv()->actions()->createAction(host.get(), QStringLiteral("KivExitApp"), {});
+    auto *exit = qobject_cast<QKivExitAppAction *>(action);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), QStringLiteral("Exit application"));
+    int asked = 0;
+    exit->setConfirmation([&] {
+        ++asked;
+        return false;
+    });
+    exit->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(kiv()->isExiting());
+    EXPECT_TRUE(host->isVisible());
+
+    exit->setConfirmation([&] {
+        ++asked;
+        return true;
+    });
+    exit->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(kiv()->isExiting());
+    EXPECT_FALSE(host->isVisible());
+}
+
+} // namespace

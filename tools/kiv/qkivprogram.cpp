@@ -1,0 +1,214 @@
+#include "tools/kiv/qkivprogram.h"
+
+#include "client/app/qconnectionaddressbook.h"
+#include "client/app/qkiv.h"
+#include "client/views/qmainapplicationwindow.h"
+#include "core/app/qapp.h"
+#include "core/app/qcorepluginmanager.h"
+#include "plugins/tarn/qplugincoredevicetarn.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString WindowName = QStringLiteral("window0");
+const QString OwnerName = QStringLiteral("kiv");
+
+// Both ends of the pipe from the signal handler into the event loop.
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe calls here; a full pipe just drops the byte.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+}
+
+} // namespace
+
+bool QKivProgram::parseOptions(const QStringList &arguments, Options *options, QString *error)
+{
+    // The first argument is the program.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &key = arguments.at(i);
+        if (key == QLatin1String("-h") || key == QLatin1String("--help")) {
+            options->help = true;
+            continue;
+        }
+        const bool own = key == QLatin1String("-profile") || key == QLatin1String("-module_dir")
+                         || key == QLatin1String("-run_seconds")
+                         || key == QLatin1String("-screenshot");
+        if (!own)
+            continue;
+        if (i + 1 >= arguments.size()) {
+            *error = QStringLiteral("%1 needs a value").arg(key);
+            return false;
+        }
+        const QString value = arguments.at(++i);
+        if (key == QLatin1String("-profile")) {
+            options->profile = value;
+        } else if (key == QLatin1String("-module_dir")) {
+            options->moduleDir = value;
+        } else if (key == QLatin1String("-screenshot")) {
+            options->screenshot = value;
+        } else {
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds < 0) {
+                *error = QStringLiteral("-run_seconds needs a whole number of seconds, not \"%1\"")
+                             .arg(value);
+                return false;
+            }
+            options->runSeconds = seconds;
+        }
+    }
+    return true;
+}
+
+QString QKivProgram::usage()
+{
+    return QStringLiteral(
+        "usage: kiv [-profile NAME] [-module_dir DIR] [-run_seconds N] [-screenshot FILE]\n"
+        "           [-settings_path DIR] [-log_path DIR] [other core and client options]\n"
+        "  -profile NAME     connect this connection profile at start (a name the address\n"
+        "                    book lacks is added as a direct-recorder profile)\n"
+        "  -module_dir DIR   folder of core.ini, kiv.ini, coreplugins, icons, lang, styles\n"
+        "                    (default: the program's folder)\n"
+        "  -run_seconds N    close the application after N seconds\n"
+        "  -screenshot FILE  save a picture of the whole window before closing\n");
+}
+
+QKivProgram::QKivProgram(const Options &options, QObject *parent)
+    : QObject(parent), m_options(options)
+{
+    if (m_options.moduleDir.isEmpty())
+        m_options.moduleDir = QCoreApplication::applicationDirPath();
+}
+
+QKivProgram::~QKivProgram()
+{
+    stop();
+    if (m_signalNotifier) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        delete std::exchange(m_signalNotifier, nullptr);
+        ::close(signalPipe[0]);
+        ::close(signalPipe[1]);
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+}
+
+bool QKivProgram::installSignalHandlers()
+{
+    if (m_signalNotifier)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return false;
+    m_signalNotifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &QKivProgram::onSignal);
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+bool QKivProgram::start(const QStringList &arguments)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("KIV"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vovuvurazeru"));
+
+    m_core = new QApp(m_options.moduleDir, arguments, false);
+    static_cast<QCorePluginManager *>(m_core->pluginManager())
+        ->addPlugin(new QPluginCoreDeviceTarn(OwnerName));
+    m_core->init();
+
+    QKiv::Setup setup;
+    setup.directory = m_options.moduleDir;
+    setup.arguments = arguments;
+    m_client = new QKiv(QCoreApplication::instance(), m_core, setup);
+    m_client->plugins()->loadPlugins(m_options.moduleDir, m_client);
+
+    QContextData context;
+    context.insert(QStringLiteral("window"), WindowName);
+    context.insert(QStringLiteral("winnum"), 0);
+    m_window = new QMainApplicationWindow(m_client, WindowName, context);
+    m_client->windows()->setCurrent(WindowName);
+    m_window->show();
+
+    if (!m_options.profile.isEmpty())
+        QTimer::singleShot(0, this, &QKivProgram::connectProfile);
+    if (m_options.runSeconds >= 0)
+        QTimer::singleShot(m_options.runSeconds * 1000, this, &QKivProgram::onRunTimeElapsed);
+    return true;
+}
+
+void QKivProgram::connectProfile()
+{
+    if (!m_client)
+        return;
+    QConnectionManager *connection = m_client->connection();
+    QConnectionAddressBook *book = connection->addressBook();
+    int index = book ? book->indexOf(m_options.profile) : -1;
+    if (book && index < 0) {
+        book->addAddress(QConnectionAddress(m_options.profile, QString(), 0, QString(), QString(),
+                                            m_options.profile, QString(), false, false, false));
+        index = book->indexOf(m_options.profile);
+    }
+    const QConnectionAddress address =
+        index >= 0 ? book->address(index)
+                   : QConnectionAddress(m_options.profile, QString(), 0, QString(), QString(),
+                                        m_options.profile, QString(), false, false, false);
+    if (!connection->connect(address))
+        qWarning("kiv: could not connect the profile \"%s\"", qPrintable(m_options.profile));
+}
+
+void QKivProgram::onRunTimeElapsed()
+{
+    if (m_window && !m_options.screenshot.isEmpty()) {
+        // From the screen, so that the OpenGL video windows inside are in it.
+        QScreen *screen = m_window->screen();
+        const QPixmap picture = screen ? screen->grabWindow(m_window->winId()) : QPixmap();
+        if (picture.isNull() || !picture.save(m_options.screenshot))
+            qWarning("kiv: could not save the screenshot to %s", qPrintable(m_options.screenshot));
+    }
+    exitApplication();
+}
+
+void QKivProgram::onSignal()
+{
+    char byte = 0;
+    [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
+    exitApplication();
+}
+
+void QKivProgram::exitApplication()
+{
+    if (m_client)
+        m_client->exitApplication();
+    else
+        QApplication::closeAllWindows();
+}
+
+void QKivProgram::stop()
+{
+    delete m_window.data();
+    m_window = nullptr;
+    if (m_client) {
+        m_client->connection()->disconnect();
+        delete std::exchange(m_client, nullptr);
+    }
+    if (m_core) {
+        m_core->exit();
+        delete std::exchange(m_core, nullptr);
+    }
+}
