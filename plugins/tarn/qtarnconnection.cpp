@@ -198,6 +198,12 @@ void QTarnConnection::setWatchdogPeriod(int ms)
 void QTarnConnection::setReconnectDelay(int ms)
 {
     m_reconnectDelayMs = qMax(1, ms);
+    for (Channel &channel : m_channels) {
+        for (auto &direct : channel.direct) {
+            if (direct)
+                direct->setReconnectDelay(m_reconnectDelayMs);
+        }
+    }
 }
 
 // ---- sockets ----

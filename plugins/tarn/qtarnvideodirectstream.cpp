@@ -38,7 +38,7 @@ QTarnVideoDirectStream::QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *sche
                                                QVideoChannelObserver1 *observer, int streamIndex)
     : m_app(app), m_channel(channel), m_streamIndex(streamIndex), m_sockets(sockets),
       m_observer(observer), m_server(&server), m_closeDelayMs(closeDelayFromOptions(app)),
-      m_closeTask(scheduler)
+      m_closeTask(scheduler), m_reconnectTask(scheduler)
 {
     m_closeTask.setMethod(this, &QTarnVideoDirectStream::onCloseTask);
 }
@@ -46,6 +46,7 @@ QTarnVideoDirectStream::QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *sche
 QTarnVideoDirectStream::~QTarnVideoDirectStream()
 {
     m_closeTask.cancel();
+    m_reconnectTask.cancel();
     // Nothing is reported from here: the channel is going away with us.
     if (m_socket)
         m_socket->setObserver(nullptr, 0);
@@ -71,6 +72,7 @@ int QTarnVideoDirectStream::framesPerSecond(int step)
 
 void QTarnVideoDirectStream::open()
 {
+    m_reconnectTask.cancel();
     if (m_closePending) {
         m_closeTask.cancel();
         m_closePending = false;
@@ -90,6 +92,8 @@ void QTarnVideoDirectStream::open()
 
 void QTarnVideoDirectStream::requestClose()
 {
+    // Nobody waits for a failed socket to come back any more.
+    m_reconnectTask.cancel();
     // Arming anew replaces a close already waiting: the delay starts again.
     m_closeTask.setMethod(this, &QTarnVideoDirectStream::onCloseTask);
     m_closeTask.start(m_closeDelayMs);
@@ -100,15 +104,29 @@ void QTarnVideoDirectStream::requestClose()
 
 void QTarnVideoDirectStream::setFrameRate(int step)
 {
-    if (m_socket)
+    m_frameRateStep = step;
+    if (m_socket && m_loggedIn)
         send(TarnFrameType::FrameRate,
              TarnProtocol::intBody({m_channel, framesPerSecond(step), 0, 0}));
+}
+
+void QTarnVideoDirectStream::setReconnectDelay(int ms)
+{
+    m_reconnectDelayMs = qMax(1, ms);
+}
+
+void QTarnVideoDirectStream::reconnect()
+{
+    // Viewers remain (a close request cancels this task): connect anew.
+    closeSocket();
+    connectSocket();
 }
 
 void QTarnVideoDirectStream::connectSocket()
 {
     if (!m_sockets)
         return;
+    m_loggedIn = false;
     IfMsgSocket *socket = nullptr;
     if (!m_sockets->createMsgSocket(m_channel, this, &socket, false) || !socket)
         return;
@@ -120,6 +138,7 @@ void QTarnVideoDirectStream::connectSocket()
 void QTarnVideoDirectStream::closeSocket()
 {
     QIfPtr<IfMsgSocket> socket = std::move(m_socket);
+    m_loggedIn = false;
     if (socket)
         socket->close();
 }
@@ -185,6 +204,14 @@ void QTarnVideoDirectStream::onStateChanged(int, int state)
     case QMsgSocketState::Error:
         if (m_socket)
             m_statusText = m_socket->errorText();
+        m_loggedIn = false;
+        // A failed socket never delivers again: while viewers remain it is
+        // opened anew after the delay, as the command sockets are.
+        if (!m_closePending) {
+            // setMethod drops a reconnect still pending.
+            m_reconnectTask.setMethod(this, &QTarnVideoDirectStream::reconnect);
+            m_reconnectTask.start(m_reconnectDelayMs);
+        }
         break;
     default:
         break;
@@ -196,10 +223,15 @@ void QTarnVideoDirectStream::onLoginReply(const char *data, int length)
 {
     const qint32 result = TarnLoginReply::resultOf(data, length);
     if (result == TarnLoginReply::Connected) {
+        m_loggedIn = true;
         send(TarnFrameType::SendingSwitch, TarnProtocol::intBody({1}));
         send(TarnFrameType::ChannelMask, TarnProtocol::intBody({qint32(quint32(1) << m_channel)}));
         if (m_streamIndex == 1)
             send(TarnFrameType::AfterLogin41, TarnProtocol::intBody({m_channel, 1, 0, 0}));
+        // A rate set before the socket existed or logged in is sent now.
+        if (m_frameRateStep >= 0)
+            send(TarnFrameType::FrameRate,
+                 TarnProtocol::intBody({m_channel, framesPerSecond(m_frameRateStep), 0, 0}));
         return;
     }
     const QString text = TarnProtocol::loginResultText(result);

@@ -37,6 +37,7 @@ public:
     // Core option of the close delay, in seconds.
     static constexpr const char *CloseDelayOption = "streamCloseDelay";
     static constexpr qint64 DefaultCloseDelaySeconds = 10;
+    static constexpr int DefaultReconnectDelayMs = 3000;
 
     QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
                            const QTarnServer &server, int channel, QVideoChannelObserver1 *observer,
@@ -52,9 +53,11 @@ public:
     // The stream has no viewer left: stops the sending now and closes the
     // socket after the close delay.
     void requestClose();
-    // Frame-rate step of the camera settings (0..3); sent only while a
-    // socket exists.
+    // Frame-rate step of the camera settings (0..3); kept and sent once the
+    // socket's login has succeeded (at once when it already has).
     void setFrameRate(int step);
+    // Delay before a failed socket is opened again while viewers remain.
+    void setReconnectDelay(int ms);
 
     // IfMsgSocketObserver
     void onMessage(int socketId, int type, const char *data, int length) override;
@@ -74,6 +77,7 @@ private:
     void connectSocket();
     void closeSocket();
     void onCloseTask();
+    void reconnect();
     void sendLogin();
     void onLoginReply(const char *data, int length);
     void onMediaFrame(const char *data, int length);
@@ -90,6 +94,10 @@ private:
     QString m_statusText;
     qint64 m_closeDelayMs = DefaultCloseDelaySeconds * 1000;
     QCoreTask m_closeTask;
+    QCoreTask m_reconnectTask;
+    int m_reconnectDelayMs = DefaultReconnectDelayMs;
+    int m_frameRateStep = -1; // none set yet
+    bool m_loggedIn = false;
     TarnFrameParser m_parser;
     bool m_closePending = false;
 };

@@ -125,18 +125,24 @@ TEST_F(DirectStreamTest, EachStreamHasAConnectionOfItsOwnWhileViewed)
     // Stream index 2 travels on socket 0, not on a media connection of its own.
     EXPECT_EQ(sim.sessionCount(TarnSimRole::Media), 2);
 
-    // The camera's frame-rate steps reach each stream's connection.
+    // Each connection got the configured rate (step 0) after its login; later
+    // frame-rate steps of the camera reach each stream's connection.
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return received(TarnFrameType::FrameRate, second).size() == 1; }));
+    EXPECT_EQ(received(TarnFrameType::FrameRate, first),
+              QList<QByteArray> {ints({Channel, 25, 0, 0})});
     auto set = app->create<IfTarnSetCameraInfo>();
     ASSERT_TRUE(set);
     auto *request = static_cast<QTarnSetCameraInfoRequest *>(set->request());
     request->info.frameRate1 = 2;
     request->info.frameRate2 = 9;
     EXPECT_EQ(app->execute(videoKey(Channel), set.get()), 1);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return feed.frameRates(Channel).size() == 2; }));
-    EXPECT_EQ(received(TarnFrameType::FrameRate, first),
-              QList<QByteArray> {ints({Channel, 6, 0, 0})});
-    EXPECT_EQ(received(TarnFrameType::FrameRate, second),
-              QList<QByteArray> {ints({Channel, 0, 0, 0})});
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return received(TarnFrameType::FrameRate, first).size() == 2
+            && received(TarnFrameType::FrameRate, second).size() == 2;
+    }));
+    EXPECT_EQ(received(TarnFrameType::FrameRate, first).last(), ints({Channel, 6, 0, 0}));
+    EXPECT_EQ(received(TarnFrameType::FrameRate, second).last(), ints({Channel, 0, 0, 0}));
 }
 
 TEST_F(DirectStreamTest, ClosesTheDelayAfterTheLastViewerUnlessOneComesBack)
@@ -189,6 +195,47 @@ TEST_F(DirectStreamTest, ReconnectsWhenTheRecorderDroppedTheStream)
     onNetwork([&] { connection->directStream(Channel, 0)->open(); });
     ASSERT_TRUE(kivtest::waitUntil([&] { return session(false) >= 0; }));
     EXPECT_EQ(sim.acceptedCount(), accepted + 1);
+}
+
+// A malformed header fails the stream's socket: while viewed, it is opened
+// again after the reconnect delay and pictures flow again.
+TEST_F(DirectStreamTest, MalformedHeaderReconnectsWhileViewed)
+{
+    create();
+    onNetwork([&] { connection->setReconnectDelay(100); });
+    watch(0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return session(false) >= 0; }));
+    const int first = session(false);
+    const int accepted = sim.acceptedCount();
+    sim.sendTo(first, IfMsgSocket::MaxFrameType + 1, QByteArray());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() == accepted + 1; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        const int now = session(false);
+        return now >= 0 && now != first;
+    }));
+    const int before = frames[0]->frames();
+    EXPECT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() > before + 2; }));
+    EXPECT_EQ(status(0), QStringLiteral("Connected"));
+}
+
+// Frame rates configured while the stream has no socket are kept and sent
+// once its login succeeds.
+TEST_F(DirectStreamTest, FrameRateSetBeforeTheSocketIsSentAfterLogin)
+{
+    create();
+    auto set = app->create<IfTarnSetCameraInfo>();
+    ASSERT_TRUE(set);
+    auto *request = static_cast<QTarnSetCameraInfoRequest *>(set->request());
+    request->info.frameRate1 = 1;
+    EXPECT_EQ(app->execute(videoKey(Channel), set.get()), 1);
+    EXPECT_FALSE(hasSocket(0));
+
+    watch(0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return session(false) >= 0; }));
+    const int id = session(false);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return !received(TarnFrameType::FrameRate, id).isEmpty(); }));
+    EXPECT_EQ(received(TarnFrameType::FrameRate, id), QList<QByteArray> {ints({Channel, 12, 0, 0})});
 }
 
 TEST_F(DirectStreamTest, RelayAddressLogsInWithTheRelayRecordAtTheBasePort)
