@@ -9,6 +9,7 @@
 #include "client/app/pluginmanagerinterface.h"
 #include "client/app/settingsinterface.h"
 #include "client/app/viewmanagerinterface.h"
+#include "client/config/qtoolboxaddserverdialog.h"
 #include "client/layouts/gridlayoutmanagerinterface.h"
 #include "client/layouts/qgridlayoutmanagerview.h"
 #include "client/views/qdevicetreewidget.h"
@@ -21,12 +22,6 @@
 #include "core/app/qifptr.h"
 #include "core/objects/ifdeviceinfo.h"
 #include "core/objects/ifdevicemanager.h"
-
-// The add-server dialog and the recorder removal come with the servers view.
-#if __has_include("client/config/qtoolboxaddserverdialog.h")
-#include "client/config/qtoolboxaddserverdialog.h"
-#define KIV_HAS_ADD_SERVER_DIALOG 1
-#endif
 
 #include <QtGui/QCursor>
 #include <QtWidgets/QBoxLayout>
@@ -335,35 +330,33 @@ void QToolboxView::addServer()
 void QToolboxView::delServer()
 {
     const QString server = m_devicesBox->selectedObject();
-    if (!server.isEmpty()) {
-        QMessageBox question(QMessageBox::Question, tr("Remove server"),
-                             tr("Are you sure you want to remove this server ?"),
-                             QMessageBox::Ok | QMessageBox::Cancel, this);
-        question.setDefaultButton(QMessageBox::NoButton);
-        if (question.exec() == QMessageBox::Ok && !removeServer(server))
-            QMessageBox::critical(this, tr("Error"), tr("Can't remove this server !"),
-                                  QMessageBox::Ok);
+    if (server.isEmpty())
+        return;
+    QMessageBox question(QMessageBox::Question, tr("Remove server"),
+                         tr("Are you sure you want to remove this server ?"),
+                         QMessageBox::Ok | QMessageBox::Cancel, this);
+    question.setDefaultButton(QMessageBox::NoButton);
+    // Cancelled: the server and its tree stay as they are.
+    if (question.exec() != QMessageBox::Ok)
+        return;
+    if (!removeServer(server)) {
+        QMessageBox::critical(this, tr("Error"), tr("Can't remove this server !"),
+                              QMessageBox::Ok);
+        return;
     }
-    // The list follows the device change that a removal causes.
+    // The list follows the device change that the removal causes.
     setDeviceInfo(QString());
 }
 
 QString QToolboxView::runAddServerDialog()
 {
-#ifdef KIV_HAS_ADD_SERVER_DIALOG
     QToolboxAddServerDialog dialog(application(), nullptr);
     if (dialog.exec() == QDialog::Accepted)
         return dialog.serverId();
-#endif
     return {};
 }
 
 bool QToolboxView::removeServer(const QString &serverId)
 {
-#ifdef KIV_HAS_ADD_SERVER_DIALOG
     return QToolboxAddServerDialog::removeServer(application(), this, serverId);
-#else
-    Q_UNUSED(serverId);
-    return false;
-#endif
 }

@@ -188,7 +188,8 @@ TEST_F(ToolboxTest, RemovingAServerAsksFirstAndReportsAFailure)
         EXPECT_EQ(driver.seen, QStringList{"Are you sure you want to remove this server ?"});
     }
     EXPECT_TRUE(toolbox->removed.isEmpty());
-    EXPECT_EQ(toolbox->devicesWidget()->topLevelItemCount(), 0);
+    // Cancelling leaves the device tree as it was.
+    EXPECT_EQ(entries(toolbox->devicesWidget()).size(), 2);
     EXPECT_EQ(toolbox->devicesBox()->selectedObject(), QStringLiteral("tarn.001"));
 
     ModalDriver driver;

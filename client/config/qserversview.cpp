@@ -1,0 +1,187 @@
+#include "client/config/qserversview.h"
+
+#include "client/app/actionmanagerinterface.h"
+#include "client/app/adminmanagerinterface.h"
+#include "client/app/currentiteminterface.h"
+#include "client/app/iconmanagerinterface.h"
+#include "client/app/kivinterface.h"
+#include "client/app/pluginmanagerinterface.h"
+#include "client/input/actionshortcutmanagerinterface.h"
+#include "client/views/qdevicetreewidget.h"
+#include "client/views/qgeticondialog.h"
+#include "client/views/qxmlcombobox.h"
+#include "core/app/ifapp.h"
+#include "core/app/qcorecallback.h"
+#include "core/app/qifptr.h"
+#include "core/objects/ifdeviceinfo.h"
+#include "core/objects/ifdevicemanager.h"
+
+#include <QtGui/QCursor>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTreeWidgetItem>
+#include <QtXml/QDomDocument>
+
+namespace {
+
+// Device manager change flags.
+constexpr qint64 ConnectionChanged = 0x01;
+constexpr qint64 DeviceAdded = 0x04;
+constexpr qint64 DescriptionChanged = 0x10;
+constexpr qint64 ObjectsChanged = 0x20;
+
+IfDeviceManager *deviceManager(KivInterface *application)
+{
+    IfApp *core = application ? application->core() : nullptr;
+    return core ? core->deviceManager() : nullptr;
+}
+
+} // namespace
+
+QServersView::QServersView(KivInterface *application, const QString &id,
+                           LocalSettingsInterface *localSettings,
+                           GlobalSettingsInterface *globalSettings,
+                           const QContextData &contextData, QWidget *parent)
+    : QViewWidget(application, id, localSettings, globalSettings, contextData, parent)
+{
+    buildForm();
+    m_callbacks = std::make_unique<QCoreCallback>(application ? application->guiThread() : nullptr);
+    m_form.devicesWidget->connectShortcuts(application);
+    m_form.devicesWidget->setContext(contextData);
+    m_form.devicesWidget->setColumnCount(2);
+    m_form.devicesBox->setIconManager(application ? application->icons() : nullptr);
+
+    connect(m_form.devicesBox, &QXmlComboBox::currentItemChanged, this,
+            &QServersView::selectedDeviceChanged);
+    connect(m_form.devicesWidget, &QXmlTreeWidget::itemRightClicked, this,
+            &QServersView::contextMenuForItem);
+    CurrentItemInterface *current = application ? application->current() : nullptr;
+    if (auto *currentObject = dynamic_cast<QObject *>(current))
+        connect(currentObject, SIGNAL(deviceChanged()), this, SLOT(currentDeviceChanged()));
+    if (IfDeviceManager *devices = deviceManager(application))
+        m_callbacks->connect(devices->deviceNotify(), this, &QServersView::onDevicesChanged);
+
+    // After the connections, so that the first refresh fills the tree too.
+    refreshDeviceList();
+    m_form.devicesWidget->setDragEnabled(true);
+}
+
+QServersView::~QServersView()
+{
+    // No device change may reach a view that is going away.
+    m_callbacks.reset();
+}
+
+void QServersView::buildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("QServersView"));
+    resize(299, 479);
+    setWindowTitle(tr("Form"));
+    m_form.verticalLayout = new QVBoxLayout(this);
+    m_form.verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    m_form.devicesBox = new QXmlComboBox(this);
+    m_form.devicesBox->setObjectName(QStringLiteral("devicesBox"));
+    m_form.verticalLayout->addWidget(m_form.devicesBox);
+    m_form.devicesWidget = new QDeviceTreeWidget(this, nullptr, QContextData());
+    m_form.devicesWidget->setObjectName(QStringLiteral("devicesWidget"));
+    m_form.devicesWidget->headerItem()->setText(0, QStringLiteral("1"));
+    m_form.devicesWidget->header()->hide();
+    m_form.verticalLayout->addWidget(m_form.devicesWidget);
+}
+
+void QServersView::refreshDeviceList()
+{
+    QString selected = m_form.devicesBox->selectedObject();
+    if (selected.isEmpty()) {
+        if (CurrentItemInterface *current = application() ? application()->current() : nullptr)
+            selected = current->device();
+    }
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("item"));
+    document.appendChild(root);
+    if (IfDeviceManager *devices = deviceManager(application()))
+        devices->fillDeviceMenu(QString(), root, false);
+    m_form.devicesBox->setContent(root, true);
+    m_form.devicesBox->setSelectedObject(selected);
+}
+
+void QServersView::selectedDeviceChanged(const QString &device)
+{
+    if (device.isEmpty()) {
+        m_form.devicesWidget->clear();
+        return;
+    }
+    IfDeviceManager *devices = deviceManager(application());
+    IfDeviceInfo *info = nullptr;
+    if (!devices || !devices->deviceInfo(device, &info) || !info)
+        return;
+    const QIfPtr<IfDeviceInfo> description = QIfPtr<IfDeviceInfo>::adopt(info);
+    m_form.devicesWidget->rebuild(description.get(), context().archNumber());
+    if (CurrentItemInterface *current = application() ? application()->current() : nullptr)
+        current->setDevice(device);
+}
+
+void QServersView::currentDeviceChanged()
+{
+    if (CurrentItemInterface *current = application() ? application()->current() : nullptr)
+        m_form.devicesBox->setSelectedObject(current->device());
+}
+
+void QServersView::onDevicesChanged(IfUnknownObject *device, qint64 flags)
+{
+    if (flags & (DescriptionChanged | DeviceAdded | ConnectionChanged)) {
+        refreshDeviceList();
+        return;
+    }
+    if (!(flags & ObjectsChanged))
+        return;
+    const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::query(device);
+    const QString selected = m_form.devicesBox->selectedObject();
+    if (info && !selected.isEmpty() && info->name() == selected)
+        m_form.devicesWidget->rebuild(info.get(), context().archNumber());
+}
+
+void QServersView::contextMenuForItem(const QString &object)
+{
+    AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
+    if (!admin || !admin->isLoggedIn())
+        return;
+    IconManagerInterface *icons = application()->icons();
+    ActionManagerInterface *actions = application()->actions();
+    QMenu menu(this);
+    QAction *changeIcon = menu.addAction(icons ? icons->icon(QStringLiteral("icon"), 0) : QIcon(),
+                                         tr("Change icon..."));
+    QAction *assignShortcut = nullptr;
+    if (actions && actions->contains(object))
+        assignShortcut = menu.addAction(
+            icons ? icons->icon(QStringLiteral("keyboard"), 0) : QIcon(), tr("Assign shortcut ..."));
+    QAction *chosen = menu.exec(QCursor::pos());
+    if (!chosen)
+        return;
+    if (chosen == changeIcon)
+        setItemIcon(object);
+    else if (chosen == assignShortcut)
+        setItemShortcut(object);
+}
+
+void QServersView::setItemIcon(const QString &object)
+{
+    IconManagerInterface *icons = application() ? application()->icons() : nullptr;
+    QGetIconDialog dialog(icons, this, object);
+    if (dialog.exec() == QDialog::Accepted && icons)
+        icons->setObjectIcon(object, dialog.selectedIcon());
+}
+
+void QServersView::setItemShortcut(const QString &object)
+{
+    PluginManagerInterface *plugins = application() ? application()->plugins() : nullptr;
+    QObject *found = plugins ? plugins->object(QStringLiteral("ShortcutsKeyboard")) : nullptr;
+    auto *shortcuts = qobject_cast<ActionShortcutManagerInterface *>(found);
+    if (!shortcuts)
+        return;
+    ActionManagerInterface *actions = application()->actions();
+    if (actions && actions->contains(object))
+        shortcuts->assignShortcut(object, this);
+}
