@@ -387,12 +387,8 @@ void QTarnConnection::onPtzDelPresetName(int channel, IfPtzDelPresetNameMsg *msg
     c.presets.remove(QString::number(preset));
     if (!m_settings)
         return;
-    if (c.presets.isEmpty()) {
-        // The camera's other stored settings go with it.
-        m_settings->removeGroup(cameraGroup(channel));
-        m_settings->sync();
-        return;
-    }
+    // Only the names change: the camera's other settings (codec, qualities,
+    // frame rates, PTZ corrections) stay, even when no name is left.
     QIfPtr<IfSettings> group;
     if (!m_settings->childSettings(cameraGroup(channel), group.put()) || !group)
         return;

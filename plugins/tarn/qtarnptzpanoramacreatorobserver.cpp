@@ -186,18 +186,42 @@ void QTarnPtzPanoramaCreatorObserver::onCaptureTask()
 void QTarnPtzPanoramaCreatorObserver::onStateChanged(int, int state)
 {
     if (state == QMsgSocketState::Connected) {
-        // The plain login record, also behind a relay.
-        TarnLoginRecord record;
-        record.login = m_server->login;
-        record.password = m_server->password;
-        record.flag = TarnLoginRecord::FlagMedia;
-        const QByteArray body = record.toBodyWithFlag();
+        // Behind a relay the relay record names the recorder, as for the
+        // other media connections.
+        QByteArray body;
+        int type = TarnFrameType::Login;
+        if (QCoreUtils::isCompositeName(m_server->address)) {
+            type = TarnFrameType::RelayLogin;
+            body = TarnRelayLoginRecord::buildWithAddressNumber(
+                m_server->address, m_server->login, m_server->password,
+                TarnLoginRecord::FlagMedia);
+        } else {
+            TarnLoginRecord record;
+            record.login = m_server->login;
+            record.password = m_server->password;
+            record.flag = TarnLoginRecord::FlagMedia;
+            body = record.toBodyWithFlag();
+        }
         if (m_socket)
-            m_socket->send(TarnFrameType::Login, body.constData(), int(body.size()));
+            m_socket->send(type, body.constData(), int(body.size()));
     } else if (state == QMsgSocketState::Error) {
-        writeLog(m_socket ? m_socket->errorText() : QString());
-        closeSocket();
+        fail(m_socket ? m_socket->errorText() : QString());
     }
+}
+
+void QTarnPtzPanoramaCreatorObserver::fail(const QString &reason)
+{
+    // A creation that cannot go on ends here: left running, it would keep the
+    // channel's PTZ commands blocked.
+    writeLog(reason);
+    if (m_finished)
+        return;
+    writeLog(QStringLiteral("Panorama creation failed"));
+    m_captureTask.cancel();
+    closeSocket();
+    m_finished = true;
+    m_ready = false;
+    dropCreation();
 }
 
 void QTarnPtzPanoramaCreatorObserver::onMessage(int, int type, const char *data, int length)
@@ -212,7 +236,7 @@ void QTarnPtzPanoramaCreatorObserver::onLoginReply(const char *data, int length)
 {
     const qint32 result = TarnLoginReply::resultOf(data, length);
     if (result != TarnLoginReply::Connected) {
-        writeLog(TarnProtocol::loginResultText(result));
+        fail(TarnProtocol::loginResultText(result));
         return;
     }
     if (!m_socket)

@@ -33,8 +33,9 @@ struct QTarnServer;
 // ("PtzPanorama_<device>_<channel>", key "panorama"), so a new observer starts
 // with the last stored panorama.
 //
-// A socket failure or a refused login leaves the creation unfinished (stalled);
-// only replacing the observer ends it.
+// A socket failure or a refused login ends the creation (logged): the observer
+// is finished again and keeps the last stored panorama. Behind a relay address
+// the socket logs in with the relay record.
 //
 // Threading: the network thread only (the connection's handlers, the socket's
 // callbacks and the capture task); no lock. Lifetime: owned by the recorder
@@ -110,6 +111,7 @@ private:
     void writeLog(const QString &message);
     void moveCamera(double pan, double tilt);
     void dropCreation();
+    void fail(const QString &reason);
     qint64 delayOption(const char *key, qint64 defaultMs) const;
 
     QImage m_image; // holds its own pixels, 32-bit ARGB

@@ -291,22 +291,30 @@ TEST_F(TarnConnectionCommandsTest, CameraSettingsAreAppliedStoredAndLoaded)
     ASSERT_EQ(t->execute(Camera0, get = t->create<IfTarnGetCameraInfo>()), 1);
     EXPECT_EQ(static_cast<QTarnGetCameraInfoResponse *>(get->response())->info.panCorrection, 50);
 
-    // Deleting the only preset drops the camera's whole group: defaults again.
+    // Deleting the only preset removes the name alone: the camera's other
+    // settings stay and are applied at the next login.
     auto del = make<QPtzDelPresetNameMsg>();
     data<QPtzDelPresetName>(del)->preset = 3;
     send(Camera0, del);
     ASSERT_TRUE(kivtest::waitUntil([&] { return channel->presetName(3).isEmpty(); }, 2000));
-    // The group is removed and synced on the network thread after the name is gone.
+    // Synced on the network thread after the name is gone.
     EXPECT_TRUE(kivtest::waitUntil(
         [&] {
-            return !QSettings(iniPath(), QSettings::IniFormat)
-                        .childGroups()
-                        .contains(QStringLiteral("TarnConnectionManager.tarn.001.camera0"));
+            QSettings ini(iniPath(), QSettings::IniFormat);
+            ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001.camera0"));
+            return ini.value(QStringLiteral("presets")).toMap().isEmpty();
         },
         2000));
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001.camera0"));
+        EXPECT_EQ(ini.value(QStringLiteral("codec")).toInt(), 2);
+        EXPECT_EQ(ini.value(QStringLiteral("tiltCorrection")).toInt(), 200);
+    }
     ASSERT_TRUE(connectToSim());
-    EXPECT_EQ(waitFor(25, TarnSimRole::Command0, 2).value(0).toHex(), ints({0, 75, 75, 0}).toHex());
-    EXPECT_EQ(waitFor(42, TarnSimRole::Command0, 2).value(0).toHex(), ints({0, 1, 0, 0}).toHex());
+    EXPECT_EQ(waitFor(25, TarnSimRole::Command0, 2).value(0).toHex(), ints({0, 60, 50, 3}).toHex());
+    EXPECT_EQ(waitFor(42, TarnSimRole::Command0, 2).value(0).toHex(), ints({0, 2, 0, 0}).toHex());
+    EXPECT_TRUE(channel->presetName(3).isEmpty());
 }
 
 TEST_F(TarnConnectionCommandsTest, OutputsSwitchOnlyWhenTheRecorderSaysSo)

@@ -80,6 +80,48 @@ protected:
 
 } // namespace
 
+// A refused login of the panorama connection ends the creation, so the
+// operator's PTZ commands pass again.
+TEST_F(PanoramaTest, RefusedLoginEndsTheCreation)
+{
+    sim.setUser(QString::fromLatin1(Login), QStringLiteral("changed"));
+    post<IfTarnCreatePtzPanoramaMsg>();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.frames(TarnFrameType::Ptz).size() == 1; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return !app->logMessages().filter(QStringLiteral("Panorama creation failed")).isEmpty();
+    }));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Media) == 0; }));
+
+    auto move = app->create<IfPtzMoveMsg>();
+    ASSERT_TRUE(move);
+    *static_cast<QPtzMove *>(move->data()) = {100, 0};
+    proxy(videoKey(Channel))->sendCommand(move.get());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return sim.frames(TarnFrameType::Ptz).size() == 2; }));
+}
+
+// Behind a relay the panorama connection logs in with the relay record.
+TEST_F(PanoramaTest, RelayAddressLogsInWithTheRelayRecord)
+{
+    destroy();
+    create(QStringLiteral("@127.0.0.1@DVR-7@5"));
+    post<IfTarnCreatePtzPanoramaMsg>();
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        for (const TarnSimSessionInfo &info : sim.sessions()) {
+            if (info.role == TarnSimRole::Media && info.loggedIn)
+                return true;
+        }
+        return false;
+    }));
+    for (const TarnSimSessionInfo &info : sim.sessions()) {
+        if (info.role != TarnSimRole::Media)
+            continue;
+        EXPECT_TRUE(info.relay);
+        EXPECT_EQ(info.relayName, QStringLiteral("DVR-7"));
+        EXPECT_EQ(info.relayNumber, 5u);
+    }
+    post<IfTarnStopCreatingPtzPanoramaMsg>();
+}
+
 TEST_F(PanoramaTest, SweepsTheGridAndKeepsThePanorama)
 {
     EXPECT_EQ(get(64, 32), 2); // nothing made yet
