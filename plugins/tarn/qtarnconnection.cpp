@@ -549,8 +549,12 @@ void QTarnConnection::applyCameraMasks(quint32 liveMask, quint32 archiveMask)
     m_deviceInfo->setTypeMask(VideoType, live, LiveMask, LivePlayer);
     m_deviceInfo->setTypeMask(VideoType, archived, ArchiveMask, LivePlayer);
     for (int i = 0; i < ChannelCount; ++i) {
+        QVideoChannelObserver1 *video = m_channels[i].video.get();
         if (!bit(liveMask, i))
-            m_channels[i].video->detach();
+            video->detach();
+        else if (!video->isAttached()) // its bit came back
+            video->attach(m_app->objectManager(),
+                          m_deviceInfo->objectKey(VideoType, i, LivePlayer));
     }
 }
 

@@ -474,6 +474,33 @@ TEST_F(QTarnConnectionTest, MalformedHeaderReconnectsAndLiveVideoResumes)
     stream->codedFrameNotify()->remove(coded.get(), 0);
 }
 
+// A camera that leaves the recorder's live mask is detached, and attached
+// again when its bit returns at a later login.
+TEST_F(QTarnConnectionTest, CameraComesBackWithItsMaskBit)
+{
+    setUpRecorder();
+    sim.setCameraMasks(0x3, 0x3);
+    create(server(), QTarnConnection::WatchdogPeriodMs, ShortReconnectMs);
+    ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+    auto yard = object<IfVideoChannel>(QStringLiteral("video"), 1);
+    ASSERT_TRUE(yard);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return yard->isConnected(); }));
+
+    const auto relogin = [&](quint32 live) {
+        sim.setCameraMasks(live, 0x3);
+        const int logins = sim.frameCount(TarnFrameType::Login, TarnSimRole::Command0);
+        sim.closeRole(TarnSimRole::Command0);
+        return kivtest::waitUntil([&] {
+            return sim.frameCount(TarnFrameType::Login, TarnSimRole::Command0) > logins;
+        }) && waitForState(QStringLiteral("Connected"));
+    };
+    ASSERT_TRUE(relogin(0x1));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return !yard->isConnected(); }));
+    ASSERT_TRUE(relogin(0x3));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return yard->isConnected(); }));
+    EXPECT_TRUE(info->maskBit(QStringLiteral("video"), 1, 1, -1));
+}
+
 TEST_F(QTarnConnectionTest, RefusedLoginsBecomeTheState)
 {
     struct Case
@@ -559,7 +586,7 @@ TEST_F(QTarnConnectionTest, WatchdogReopensBothSocketsWhenTheRecorderFallsSilent
     ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
     ASSERT_EQ(sim.acceptedCount(), 2);
     // Server state keeps arriving: two periods pass quietly.
-    kivtest::waitUntil([] { return false; }, 2 * ShortWatchdogMs + 100);
+    kivtest::pumpFor(2 * ShortWatchdogMs + 100);
     EXPECT_EQ(sim.acceptedCount(), 2);
 
     sim.setServerStatePeriod(0);
@@ -623,7 +650,7 @@ TEST_F(QTarnConnectionTest, EndOfFileIsShownOnTheTilesOnlyForPlainAddresses)
             return QString::fromUtf16(reinterpret_cast<const char16_t *>(picture->data()));
         };
         if (relay) {
-            kivtest::waitUntil([] { return false; }, 200);
+            kivtest::pumpFor(200);
             EXPECT_EQ(tile(), QStringLiteral("Connected"));
         } else {
             EXPECT_TRUE(kivtest::waitUntil([&] { return tile() == QStringLiteral("End of file"); }));
