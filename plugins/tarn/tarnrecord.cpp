@@ -1,5 +1,6 @@
 #include "plugins/tarn/tarnrecord.h"
 
+#include <QtCore/QStringDecoder>
 #include <QtCore/QtEndian>
 #include <QtCore5Compat/QTextCodec>
 
@@ -150,6 +151,16 @@ QString TarnRecord::decodeText8(const QByteArray &bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
     const QByteArray text = nul >= 0 ? bytes.left(nul) : bytes;
-    QTextCodec *codec = QTextCodec::codecForUtfText(text, QTextCodec::codecForLocale());
-    return codec ? codec->toUnicode(text) : QString::fromLocal8Bit(text);
+    if (QTextCodec *unicode = QTextCodec::codecForUtfText(text, nullptr))
+        return unicode->toUnicode(text);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(text);
+    if (!utf8.hasError())
+        return decoded;
+    // Not UTF-8: the recorder's code page. A UTF-8 locale cannot be it (it
+    // would show replacement characters), so Windows-1252 stands in then.
+    QTextCodec *codec = QTextCodec::codecForLocale();
+    if (!codec || codec->mibEnum() == 106)
+        codec = QTextCodec::codecForName("windows-1252");
+    return codec ? codec->toUnicode(text) : QString::fromLatin1(text);
 }

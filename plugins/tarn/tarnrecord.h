@@ -56,7 +56,8 @@ public:
 
     // Decodes 8-bit text from the recorder: the bytes up to the first NUL,
     // with the Unicode decoding a leading byte-order mark selects, otherwise
-    // with the code page of the system locale.
+    // as UTF-8 when they are valid UTF-8, else with the code page of the
+    // system locale, or Windows-1252 when the locale is UTF-8.
     static QString decodeText8(const QByteArray &bytes);
 
 private:

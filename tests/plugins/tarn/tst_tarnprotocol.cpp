@@ -197,10 +197,35 @@ TEST(TarnProtocolTest, EightBitNamesUseTheLocalCodePageUnlessAByteOrderMarkSaysO
 
     // Text after the first NUL is not part of the name.
     EXPECT_EQ(TarnRecord::decodeText8(QByteArray("ab\0cd", 5)), QStringLiteral("ab"));
+    // Valid UTF-8 without a mark is UTF-8 whatever the code page.
+    EXPECT_EQ(TarnRecord::decodeText8("Wej\xC4\x85" "1"), QStringLiteral("Wej\u01051"));
 
     // The recorder side writes names in the local code page.
     EXPECT_EQ((TarnNameRecord{1, QStringLiteral("\u0105")}.toBody().mid(1, 2)),
               QByteArray("\xB9\0", 2));
+}
+
+// On a UTF-8 system, code-page names that are not valid UTF-8 are read as
+// Windows-1252 instead of becoming replacement characters.
+TEST(TarnProtocolTest, EightBitNamesOnAUtf8SystemFallBackToWindows1252)
+{
+    ScopedLocaleCodec codec("UTF-8");
+    const struct
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"Caf\xE9", QStringLiteral("Caf\u00e9")},
+        {"\x80 5", QStringLiteral("\u20ac 5")},
+        {"Caf\xC3\xA9", QStringLiteral("Caf\u00e9")},
+        {"plain", QStringLiteral("plain")},
+        {"\xC3", QStringLiteral("\u00c3")}, // a cut-off UTF-8 sequence
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(TarnRecord::decodeText8(c.bytes), c.text);
+        EXPECT_FALSE(TarnRecord::decodeText8(c.bytes).contains(QChar::ReplacementCharacter));
+    }
 }
 
 TEST(TarnProtocolTest, LoginResultsHaveTheirTexts)
