@@ -21,6 +21,7 @@
 #include "client/config/qconnectionendview.h"
 #include "client/config/qconnectionview.h"
 #include "client/config/qkivgeneralconfigurationview.h"
+#include "client/config/qserversview.h"
 #include "client/input/qactionshortcutconfigview.h"
 #include "client/input/qactionshortcutmanager.h"
 #include "client/input/qaspectratioaction.h"
@@ -31,6 +32,7 @@
 #include "client/input/qinputactionfactory.h"
 #include "client/input/qlogviewaction.h"
 #include "client/input/qoutputactionfactory.h"
+#include "client/input/qptzcontrolview.h"
 #include "client/input/qptzcontrolviewaction.h"
 #include "client/input/qptzfocusactionfactory.h"
 #include "client/input/qptzirisactionfactory.h"
@@ -76,6 +78,7 @@
 #include "client/views/qkivexitappaction.h"
 #include "client/views/qmainviewwidget.h"
 #include "client/views/qmessagedialog.h"
+#include "client/views/qtoolareaview.h"
 #include "client/views/qtoolboxview.h"
 #include "core/app/ifapplog.h"
 #include "core/objects/ifdeviceinfo.h"
@@ -389,8 +392,10 @@ void QKiv::createToolWindows()
     m_toolboxView = new QToolboxView(this, QString(), settings.localSettings(QStringLiteral("Toolbox")),
                                      settings.globalSettings(QStringLiteral("Toolbox")),
                                      QContextData());
-    // The PTZ control panel (QPtzControlView, groups "PtzControlView") is
-    // made here once that view is built.
+    m_ptzControlView = new QPtzControlView(this, QString(),
+                                           settings.localSettings(QStringLiteral("PtzControlView")),
+                                           settings.globalSettings(QStringLiteral("PtzControlView")),
+                                           QContextData());
     publishWindows();
 }
 
@@ -436,7 +441,8 @@ void QKiv::registerViews()
     add(QStringLiteral("ConfigViewSimple"), none, none, none,
         new QViewFactory<QConfigurationSimpleView>(this, 0));
     // "WebView" (Other, "Web browser", "web", 0x07): QBrowserViewWidget is not built yet.
-    // "ToolAreaView" (Other, "Toolbar", "toolbar", 0x0b): QToolAreaView is not built yet.
+    add(QStringLiteral("ToolAreaView"), Other, tr("Toolbar"), QStringLiteral("toolbar"),
+        new QViewFactory<QToolAreaView>(this, 0x0b));
     if (m_cmdLine.object.value(EmapOption, QVariant()).toBool()) {
         add(QStringLiteral("emap"), Other, tr("E-map"), QStringLiteral("emap"),
             new QViewFactory<QEmapView>(this, 0x08));
@@ -449,7 +455,8 @@ void QKiv::registerViews()
         new QViewFactory<QGridLayoutManagerView>(this, 0x09));
     add(QStringLiteral("ToolboxView"), Other, tr("UI toolbox"), QStringLiteral("toolbox"),
         new QViewFactory<QToolboxView>(this, 0x09));
-    // "ServersView" (Other, "Servers", "tarn", 0x09): QServersView is not built yet.
+    add(QStringLiteral("ServersView"), Other, tr("Servers"), QStringLiteral("tarn"),
+        new QViewFactory<QServersView>(this, 0x09));
     add(QStringLiteral("LayoutsToolBar"), Other, tr(""), QStringLiteral("toolbox"),
         new QViewFactory<QLayoutActionsToolBar>(this, 0));
     add(QStringLiteral("ArchPlayerView"), Other, tr("Archive cursor"), QStringLiteral("archive"),

@@ -370,9 +370,17 @@ TEST_F(QKivTest, ConnectionStateMakesAndDropsTheToolbox)
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(kiv->property("toolboxView").value<QObject *>(), first.data());
     EXPECT_TRUE(kiv->joysticks()->isEnabled());
+    // The PTZ control panel comes and goes with it, hidden until shown.
+    QPointer<QWidget> panel = kiv->ptzControlView();
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_TRUE(panel->inherits("QPtzControlView"));
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(kiv->property("ptzControlView").value<QObject *>(), panel.data());
 
     emit connection->connectionStateChanged(false);
     EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(kiv->property("ptzControlView").value<QObject *>(), nullptr);
     EXPECT_EQ(kiv->toolboxView(), nullptr);
     EXPECT_EQ(kiv->property("toolboxView").value<QObject *>(), nullptr);
     EXPECT_FALSE(kiv->joysticks()->isEnabled());
@@ -397,6 +405,10 @@ TEST_F(QKivTest, ViewsAndLayersAreCreatableByName)
     EXPECT_FALSE(views->contains(QStringLiteral("EmapManagerView")));
     EXPECT_TRUE(views->hasFlags(QStringLiteral("LogView"), 0x06));
     EXPECT_TRUE(views->hasFlags(QStringLiteral("WindowMainView"), 0x3c));
+    EXPECT_TRUE(views->hasFlags(QStringLiteral("ToolAreaView"), 0x0b));
+    EXPECT_EQ(views->text(QStringLiteral("ToolAreaView")), QStringLiteral("Toolbar"));
+    EXPECT_TRUE(views->hasFlags(QStringLiteral("ServersView"), 0x09));
+    EXPECT_EQ(views->icon(QStringLiteral("ServersView")), QStringLiteral("tarn"));
     EXPECT_EQ(views->text(QStringLiteral("ArchPlayerView")), QStringLiteral("Archive cursor"));
     // Creatable by id, listed nowhere.
     EXPECT_TRUE(views->contains(QStringLiteral("ShortcutConfigView")));

@@ -1,0 +1,104 @@
+#include "client/config/qserversview.h"
+#include "client/config/qtoolboxaddserverdialog.h"
+#include "client/views/qdevicetreewidget.h"
+#include "client/views/qxmlcombobox.h"
+#include "client/views/qxmltreewidgetitem.h"
+#include "tests/client/config/recorderfixture.h"
+#include "core/messaging/ifmsg.h"
+#include "messages/qtarnmessages.h"
+#include "tests/client/layouts/modaldriver.h"
+
+#include <QtWidgets/QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using layoutview::ModalDriver;
+
+class ServersViewTest : public configtest::RecorderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecorderFixture::SetUp();
+        ASSERT_TRUE(QToolboxAddServerDialog::addServer(&kiv, nullptr, QStringLiteral("127.0.0.1"),
+                                                       sim.port(), Login, Password, serverId));
+        // Logged in: the cameras are in the description.
+        const auto connected = [this] {
+            const QIfPtr<IfCmd> state = QToolboxAddServerDialog::requestServerState(&kiv, serverId);
+            if (!state || !kivtest::waitUntil([&] { return state->isFinished(); }, 5000)
+                || !state->isSucceeded())
+                return false;
+            const auto *answer = static_cast<const QTarnGetServerStateResponse *>(state->response());
+            return answer->state == QStringLiteral("Connected");
+        };
+        ASSERT_TRUE(kivtest::waitUntil(connected, 20000));
+    }
+
+    static QStringList entries(QTreeWidget *tree)
+    {
+        QStringList result;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString object = static_cast<QXmlTreeWidgetItem *>(*it)->object();
+            if (!object.isEmpty())
+                result.append(object);
+        }
+        return result;
+    }
+
+    QString serverId;
+};
+
+TEST_F(ServersViewTest, FirstRefreshFillsTheTreeOfTheCurrentDevice)
+{
+    current->setDevice(serverId);
+    QServersView view(&kiv, QStringLiteral("ServersView"), nullptr, nullptr, QContextData());
+    EXPECT_EQ(view.objectName(), QStringLiteral("QServersView"));
+    EXPECT_EQ(view.devicesBox()->selectedObject(), serverId);
+    EXPECT_EQ(view.devicesWidget()->columnCount(), 2);
+    EXPECT_TRUE(view.devicesWidget()->dragEnabled());
+    // At once, not at the next device notice.
+    EXPECT_EQ(entries(view.devicesWidget()), (QStringList{camera(serverId, 0), camera(serverId, 1)}));
+}
+
+TEST_F(ServersViewTest, ChosenDeviceFollowsTheCurrentDeviceBothWays)
+{
+    QServersView view(&kiv, QStringLiteral("ServersView"), nullptr, nullptr, QContextData());
+    EXPECT_TRUE(view.devicesBox()->selectedObject().isEmpty());
+    EXPECT_EQ(view.devicesWidget()->topLevelItemCount(), 0);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return view.devicesBox()->objectAt(1) == serverId; }, 20000));
+
+    current->setDevice(serverId);
+    EXPECT_EQ(view.devicesBox()->selectedObject(), serverId);
+    EXPECT_TRUE(entries(view.devicesWidget()).contains(camera(serverId, 0)));
+
+    // Choosing in the box makes the device current.
+    current->setDevice(QString());
+    view.devicesBox()->setSelectedObject(serverId);
+    EXPECT_EQ(current->device(), serverId);
+}
+
+TEST_F(ServersViewTest, ItemMenuOnlyForTheAdministrator)
+{
+    current->setDevice(serverId);
+    QServersView view(&kiv, QStringLiteral("ServersView"), nullptr, nullptr, QContextData());
+    {
+        ModalDriver driver;
+        emit view.devicesWidget()->itemRightClicked(camera(serverId, 0));
+        viewstest::pumpFor(30);
+        EXPECT_TRUE(driver.seen.isEmpty());
+    }
+    admin.setLoggedIn(true);
+    ModalDriver driver;
+    driver.then(ModalDriver::closeWindow());
+    driver.then(ModalDriver::closeWindow());
+    emit view.devicesWidget()->itemRightClicked(camera(serverId, 0));
+    emit view.devicesWidget()->itemRightClicked(QStringLiteral("tarn.001"));
+    // A shortcut only for objects with an action.
+    EXPECT_EQ(driver.seen,
+              (QStringList{"Change icon...|Assign shortcut ...", "Change icon..."}));
+}
+
+} // namespace

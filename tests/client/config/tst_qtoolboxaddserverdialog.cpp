@@ -1,0 +1,178 @@
+#include "client/config/qtoolboxaddserverdialog.h"
+#include "client/views/qdevicetreewidget.h"
+#include "client/views/qtoolboxview.h"
+#include "client/views/qxmlcombobox.h"
+#include "client/views/qxmltreewidgetitem.h"
+#include "tests/client/config/recorderfixture.h"
+#include "core/app/ifconnectionmanager.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/objects/ifobjectproxy.h"
+#include "core/app/qapp.h"
+#include "tests/client/layouts/modaldriver.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using layoutview::ModalDriver;
+
+class AddServerDialogTest : public configtest::RecorderFixture
+{
+protected:
+    static QStringList entries(QTreeWidget *tree)
+    {
+        QStringList result;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString object = static_cast<QXmlTreeWidgetItem *>(*it)->object();
+            if (!object.isEmpty())
+                result.append(object);
+        }
+        return result;
+    }
+};
+
+TEST_F(AddServerDialogTest, FormAsDesigned)
+{
+    QToolboxAddServerDialog dialog(&kiv);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add remote server"));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(field(&dialog, QStringLiteral("port"))->text(), QStringLiteral("9000"));
+    EXPECT_EQ(field(&dialog, QStringLiteral("login"))->maxLength(), 32);
+    EXPECT_EQ(field(&dialog, QStringLiteral("password"))->maxLength(), 32);
+    EXPECT_EQ(field(&dialog, QStringLiteral("password"))->echoMode(), QLineEdit::Password);
+    // No "ServerManager" plug-in: no fixed-connection warning.
+    EXPECT_TRUE(dialog.findChild<QLabel *>(QStringLiteral("warning"))->isHidden());
+    EXPECT_TRUE(dialog.serverId().isEmpty());
+}
+
+TEST_F(AddServerDialogTest, IncompleteInputIsRefusedAndNothingIsSent)
+{
+    const struct
+    {
+        const char *address, *port, *login, *password;
+    } cases[] = {
+        {"", "9000", "a", "b"},        {"127.0.0.1", "0", "a", "b"},
+        {"127.0.0.1", "", "a", "b"},   {"127.0.0.1", "abc", "a", "b"},
+        {"127.0.0.1", "9000", "", "b"}, {"127.0.0.1", "9000", "a", ""},
+    };
+    QToolboxAddServerDialog dialog(&kiv);
+    dialog.show();
+    for (const auto &c : cases) {
+        fill(&dialog, c.address, c.port, c.login, c.password);
+        ModalDriver driver;
+        driver.then(ModalDriver::clickButton(QMessageBox::Ok));
+        dialog.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        EXPECT_EQ(driver.seen, QStringList{"Incorrect address, port, login or password !"})
+            << c.address << "|" << c.port << "|" << c.login << "|" << c.password;
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.serverId().isEmpty());
+    }
+    EXPECT_FALSE(isListed(QStringLiteral("tarn.001")));
+}
+
+TEST_F(AddServerDialogTest, AddedRecorderConnectsAndShowsItsCamerasInTheToolbox)
+{
+    QToolboxView toolbox(&kiv, QString(), nullptr, nullptr, QContextData());
+    admin.setLoggedIn(true);
+    QStringList statuses;
+    ModalDriver driver;
+    driver.then([&](QWidget *window) {
+        auto *dialog = qobject_cast<QToolboxAddServerDialog *>(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setPollInterval(50);
+        fill(dialog, QStringLiteral("127.0.0.1"), port(), Login, Password);
+        dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        statuses.append(status(dialog));
+    });
+    toolbox.addServerButton()->click();
+    EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(statuses, QStringList{"Connecting to 127.0.0.1. Please wait ..."});
+
+    // Accepted: the toolbox selects the new recorder and shows its cameras.
+    const QString serverId = toolbox.devicesBox()->selectedObject();
+    ASSERT_EQ(serverId, QStringLiteral("tarn.001"));
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return entries(toolbox.devicesWidget()).contains(camera(serverId, 1)); }, 20000));
+    EXPECT_TRUE(entries(toolbox.devicesWidget()).contains(camera(serverId, 0)));
+    EXPECT_TRUE(isListed(serverId));
+
+    // The password went to the plug-in only, never into a log.
+    for (const QString &line : coreLog())
+        EXPECT_FALSE(line.contains(Password)) << line.toStdString();
+}
+
+TEST_F(AddServerDialogTest, ConnectedComesFromTheStateAnswer)
+{
+    QToolboxAddServerDialog dialog(&kiv);
+    dialog.setPollInterval(50);
+    dialog.show();
+    fill(&dialog, QStringLiteral("127.0.0.1"), port(), Login, Password);
+    dialog.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    ASSERT_FALSE(dialog.serverId().isEmpty());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return dialog.result() == QDialog::Accepted; }, 20000));
+    EXPECT_EQ(status(&dialog), QStringLiteral("Connected !"));
+    EXPECT_FALSE(dialog.isVisible());
+    // The password is never shown again: only its own field holds it, masked.
+    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>()) {
+        if (edit->text() == Password) {
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        }
+    }
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(Password));
+}
+
+TEST_F(AddServerDialogTest, WrongCredentialsShowTheStateAndCancelRemovesTheRecorder)
+{
+    QToolboxAddServerDialog dialog(&kiv);
+    dialog.setPollInterval(50);
+    dialog.show();
+    fill(&dialog, QStringLiteral("127.0.0.1"), port(), Login, QStringLiteral("wrong"));
+    dialog.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    const QString serverId = dialog.serverId();
+    ASSERT_EQ(serverId, QStringLiteral("tarn.001"));
+
+    // The refused login keeps the dialog open with the recorder's answer,
+    // although the device object is there.
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return status(&dialog) == QStringLiteral("Access denied"); }, 20000))
+        << status(&dialog).toStdString();
+    QIfPtr<IfObjectProxy> device;
+    ASSERT_TRUE(app->objectManager()->queryObject(serverId, IfObjectProxy::IID,
+                                                  reinterpret_cast<void **>(device.put())));
+    EXPECT_TRUE(device->isConnected());
+    viewstest::pumpFor(300);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(isListed(serverId));
+
+    dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(dialog.serverId().isEmpty());
+    EXPECT_FALSE(isListed(serverId));
+}
+
+TEST_F(AddServerDialogTest, AFailedAddRejectsTheDialog)
+{
+    // Without the profile the plug-in's connection manager is gone.
+    app->connectionManager()->disconnect();
+    QToolboxAddServerDialog dialog(&kiv);
+    dialog.show();
+    fill(&dialog, QStringLiteral("127.0.0.1"), port(), Login, Password);
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QMessageBox::Ok));
+    dialog.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    EXPECT_EQ(driver.seen, QStringList{"Adding new server failed !"});
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.serverId().isEmpty());
+}
+
+} // namespace
