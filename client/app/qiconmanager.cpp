@@ -63,7 +63,7 @@ QIconManager::QIconManager(QObject *parent, const QString &moduleDir)
     // are registered before they are read.
     Q_INIT_RESOURCE(icons);
     // The installed icon theme, unless it was pointed elsewhere already.
-    if (QDir::searchPaths(QString::fromLatin1(QIconTheme::SearchPrefix)).isEmpty())
+    if (!QIconTheme::isConfigured())
         QIconTheme::setFolder(QIconTheme::defaultFolder());
 }
 

@@ -22,6 +22,7 @@ const QHash<QString, QString> &nameMap()
     {"adress_book_light", "address-book-new"},
     {"apply", "dialog-ok-apply"},
     {"archive", "media-playlist-repeat"},
+    {"aspect_ratio", "zoom-fit-best"},
     {"audio", "audio-volume-high"},
     {"audio_head", "audio-headset"},
     {"audio_headphone", "audio-headphones"},
@@ -115,6 +116,8 @@ const QHash<QString, QString> &nameMap()
     {"input_wireless", "network-wireless"},
     {"iris_close", "view-hidden"},
     {"iris_open", "view-visible"},
+    {"item", "view-list-details"},
+    {"item_add", "list-add"},
     {"key", "password-copy"},
     {"key_gray", "password-copy"},
     {"key_green", "password-copy"},
@@ -171,6 +174,7 @@ const QHash<QString, QString> &nameMap()
     {"panel_resize_up", "go-up"},
     {"password", "dialog-password"},
     {"paste", "edit-paste"},
+    {"pin_up", "window-pin"},
     {"play", "media-playback-start"},
     {"play_back", "media-seek-backward"},
     {"play_max", "media-seek-forward"},
@@ -233,6 +237,7 @@ const QHash<QString, QString> &nameMap()
     {"view", "view-preview"},
     {"warning", "dialog-warning"},
     {"web", "internet-web-browser"},
+    {"window", "window"},
     {"window_top", "window-keep-above"},
     {"windows", "window"},
     {"wizard", "tools-wizard"},
@@ -253,6 +258,12 @@ QString &folderPath()
 {
     static QString folder;
     return folder;
+}
+
+bool &configured()
+{
+    static bool once = false;
+    return once;
 }
 
 bool &available()
@@ -280,10 +291,16 @@ bool setFolder(const QString &folder)
 {
     const QString prefix = QString::fromLatin1(SearchPrefix);
     folderPath() = folder;
+    configured() = true;
     fileCache().clear();
     available() = QFileInfo::exists(folder + QStringLiteral("/index.theme"));
     QDir::setSearchPaths(prefix, available() ? QStringList{folder} : QStringList());
     return available();
+}
+
+bool isConfigured()
+{
+    return configured();
 }
 
 bool isAvailable()

@@ -19,6 +19,8 @@ QString defaultFolder();
 // Points the search path at `folder`; false (and the theme unused) when no
 // theme is installed there.
 bool setFolder(const QString &folder);
+// True once setFolder was called.
+bool isConfigured();
 bool isAvailable();
 
 // The theme icon of a client icon name; empty when it has none.

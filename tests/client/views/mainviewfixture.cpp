@@ -1,6 +1,7 @@
 #include "tests/client/views/mainviewfixture.h"
 
 #include "client/app/qviewfactory.h"
+#include "tests/client/video/videotesthelpers.h"
 
 namespace mainviewtest {
 
@@ -12,6 +13,7 @@ void MainViewFixture::SetUp()
                     filePath(QStringLiteral("logs")), QStringLiteral("-settings_path"),
                     filePath(QStringLiteral("core"))},
         false);
+    prepareCore(m_core.get());
     m_core->init();
     QKiv::Setup setup;
     setup.directory = path();
@@ -33,6 +35,9 @@ void MainViewFixture::TearDown()
     if (m_kiv)
         m_kiv->connection()->disconnect();
     m_kiv.reset();
+    // The views may have brought up OpenGL: keep its driver loaded for the
+    // leak check at exit.
+    videotest::pinGlDriver();
     m_core->exit();
     m_core.reset();
 }

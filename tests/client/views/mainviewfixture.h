@@ -54,6 +54,10 @@ protected:
     void standIn(const QString &id, const QString &text, uint flags);
     // Connects the "default" direct-recorder profile.
     bool connectDefault();
+    // Called before the core starts (plug-ins are added here).
+    virtual void prepareCore(QApp *core) { Q_UNUSED(core); }
+    // The core's settings folder.
+    QString coreSettingsPath() const { return filePath(QStringLiteral("core")); }
 
     QKiv *kiv() const { return m_kiv.get(); }
 

@@ -2,10 +2,23 @@
 
 #include "client/app/qwindowmanager.h"
 #include "client/input/qmainwindowcalls.h"
+#include "client/layouts/qgridlayoutview.h"
 #include "client/views/qmainviewwidget.h"
+#include "client/views/windowstateinterface.h"
+#include "core/app/qcorepluginmanager.h"
+#include "core/app/qcoretimeutils.h"
+#include "plugins/tarn/qplugincoredevicetarn.h"
 #include "tests/client/views/mainviewfixture.h"
+#include "tools/tarnsim/tarnsim.h"
+#include "tools/tarnsim/tarnsimdirect.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
 
 namespace {
 
@@ -132,8 +145,8 @@ TEST_F(MainApplicationWindowTest, TitleFollowsTheCurrentRecorderAndTheWindowCoun
     // The client registers itself as the device "kiv".
     kiv()->current()->setDevice(QStringLiteral("kiv"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("KIV Client"));
-    // Channels that do not exist add nothing.
-    kiv()->current()->setVideoChannel(QStringLiteral("video..live..0..nowhere..0"));
+    // Channels that cannot be found add nothing.
+    kiv()->current()->setVideoChannel(QStringLiteral("nothing"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("KIV Client"));
 
     QWindowSettingsList startup;
@@ -162,8 +175,187 @@ TEST_F(MainApplicationWindowTest, ExitOnDisconnectClosesTheApplicationWhenTheCon
     window->setExitOnDisconnect(true);
     ASSERT_TRUE(kiv()->connection()->disconnect());
     EXPECT_TRUE(kiv()->isExiting());
-    EXPECT_TRUE(kivtest::waitUntil([&] { return window.isNull(); }));
+    // The window deletes itself later; a plain event pump does not run that.
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
     EXPECT_FALSE(kiv()->windows()->hasWindow(QStringLiteral("window0")));
+}
+
+// The client against the simulated recorder: the window connects a profile
+// whose recorder list holds the simulator and shows its cameras.
+class ConnectedWindowTest : public MainApplicationWindowTest
+{
+protected:
+    static constexpr int Cameras = 4;
+    static constexpr int H264Format = 5;
+    static constexpr int Fps = 10;
+    static constexpr int WaitMs = 20000;
+
+    void prepareCore(QApp *core) override
+    {
+        static_cast<QCorePluginManager *>(core->pluginManager())
+            ->addPlugin(new QPluginCoreDeviceTarn(QStringLiteral("kiv")));
+    }
+
+    void SetUp() override
+    {
+        MainApplicationWindowTest::SetUp();
+        const auto packets = kivtest::encodeTestStream(kivtest::TestCodec::H264, 320, 180, 2 * Fps, Fps);
+        ASSERT_FALSE(packets.empty());
+        QList<TarnSimDirect::Picture> pictures;
+        for (const auto &packet : packets) {
+            pictures.append({packet.data, packet.key});
+            m_packets.append({packet.data, packet.key});
+        }
+        sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        sim.setRecorderName(QStringLiteral("Simulated recorder"));
+        sim.setCameraMasks((1u << Cameras) - 1, (1u << Cameras) - 1);
+        for (int i = 0; i < Cameras; ++i)
+            sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
+        direct = std::make_unique<TarnSimDirect>(&sim);
+        for (int i = 0; i < Cameras; ++i)
+            direct->setPictures(i, pictures, H264Format, 320, 180);
+        ASSERT_TRUE(sim.start());
+        direct->start(1000 / Fps);
+        QObject::connect(&live, &QTimer::timeout, [this] {
+            const auto &[data, key] = m_packets.at(m_next);
+            const qint64 time =
+                QCoreTimeUtils::mSecsToLocalFileTime(QDateTime::currentMSecsSinceEpoch());
+            for (int i = 0; i < Cameras; ++i)
+                sim.sendLivePicture(i, H264Format, 320, 180, data, key, time);
+            m_next = (m_next + 1) % int(m_packets.size());
+        });
+        live.start(1000 / Fps);
+
+        // The profile "tarnsim": its recorder list, as the plug-in keeps it.
+        QSettings ini(coreSettingsPath() + QStringLiteral("/core/global/tarnsim/TarnConnectionManager.ini"),
+                      QSettings::IniFormat);
+        ini.setValue(QStringLiteral("TarnConnectionManager/serverIds"),
+                     QStringList{QStringLiteral("tarn.001")});
+        ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001"));
+        ini.setValue(QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+        ini.setValue(QStringLiteral("port"), int(sim.port()));
+        ini.setValue(QStringLiteral("login"), QStringLiteral("admin"));
+        ini.setValue(QStringLiteral("password"), QStringLiteral("secret"));
+        ini.endGroup();
+        ini.sync();
+        ASSERT_EQ(ini.status(), QSettings::NoError);
+    }
+
+    void TearDown() override
+    {
+        live.stop();
+        delete window.data();
+        if (kiv())
+            kiv()->connection()->disconnect();
+        if (direct)
+            direct->stop();
+        sim.stop();
+        MainApplicationWindowTest::TearDown();
+    }
+
+    // Where artifacts go: $KIV_TEST_ARTIFACTS, else the working folder.
+    static QString artifact(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("KIV_TEST_ARTIFACTS", QDir::currentPath());
+        QDir().mkpath(folder);
+        return folder + QLatin1Char('/') + name;
+    }
+
+    // The whole window as the screen shows it, OpenGL video included.
+    QImage grabWindow() const
+    {
+        QScreen *screen = window->screen();
+        return screen ? screen->grabWindow(window->winId()).toImage() : QImage();
+    }
+
+    // A decoded test picture has many colours in its middle; an empty tile
+    // or a place-holder has few. Text lies at the tiles' edges, not here.
+    static bool showsPicture(const QImage &image, const QRect &tile)
+    {
+        QSet<QRgb> colours;
+        const QRect middle = tile.adjusted(tile.width() / 4, tile.height() / 4, -tile.width() / 4,
+                                           -tile.height() / 4);
+        for (int i = 0; i < 12; ++i) {
+            for (int j = 0; j < 12; ++j) {
+                const QPoint p(middle.left() + middle.width() * i / 12,
+                               middle.top() + middle.height() * j / 12);
+                if (image.rect().contains(p))
+                    colours.insert(image.pixel(p) & 0xfcfcfc);
+            }
+        }
+        return colours.size() >= 12;
+    }
+
+    TarnSim sim;
+    std::unique_ptr<TarnSimDirect> direct;
+    QTimer live;
+
+private:
+    QList<std::pair<QByteArray, bool>> m_packets;
+    int m_next = 0;
+};
+
+TEST_F(ConnectedWindowTest, LiveViewShowsTheFourCamerasInA2x2GridAndTheTitleFollows)
+{
+    makeWindow();
+    window->resize(1280, 800);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
+    ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+    QMainViewWidget *frame = window->mainView();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->tabIds().value(0), QStringLiteral("LiveView"));
+    if (qobject_cast<StandInView *>(frame->tabView(QStringLiteral("LiveView"))))
+        GTEST_SKIP() << "the live main view is not registered";
+
+    // The recorder's generated layout (2x2, four cameras) shown in the window.
+    WindowStateInterface *state = kiv()->windows()->windowState(QStringLiteral("window0"));
+    const bool shown = kivtest::waitUntil(
+        [&] { return state->view().startsWith(QStringLiteral("layout.")); }, WaitMs);
+    ASSERT_TRUE(shown) << qPrintable(state->view());
+    const QString layoutTitle = kiv()->layouts()->text(state->view());
+    EXPECT_EQ(layoutTitle, QStringLiteral("L1 2x2 4 cameras"));
+
+    // The grid of the live view lies below the header; split in four tiles.
+    QGridLayoutView *grid = nullptr;
+    for (QGridLayoutView *candidate : frame->tabView(QStringLiteral("LiveView"))->findChildren<QGridLayoutView *>()) {
+        if (candidate->isVisible())
+            grid = candidate;
+    }
+    ASSERT_NE(grid, nullptr);
+    const QRect gridRect(grid->mapTo(window.data(), QPoint(0, 0)), grid->size());
+    EXPECT_GE(gridRect.top(), 52);
+    QList<QRect> tiles;
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            tiles << QRect(gridRect.left() + column * gridRect.width() / 2,
+                           gridRect.top() + row * gridRect.height() / 2, gridRect.width() / 2,
+                           gridRect.height() / 2);
+
+    QImage image;
+    const bool pictures = kivtest::waitUntil(
+        [&] {
+            image = grabWindow();
+            for (const QRect &tile : tiles) {
+                if (!showsPicture(image, tile))
+                    return false;
+            }
+            return true;
+        },
+        WaitMs);
+    EXPECT_TRUE(image.save(artifact(QStringLiteral("main_window_connected.png"))));
+    EXPECT_TRUE(pictures) << "tiles without decoded pictures; see main_window_connected.png";
+    // The header band above the grid holds no video.
+    EXPECT_FALSE(showsPicture(image, QRect(gridRect.left(), 0, gridRect.width(), 8)));
+
+    // The title: recorder, layout and camera.
+    kiv()->current()->setDevice(QStringLiteral("tarn.001"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Simulated recorder - ") + layoutTitle);
+    kiv()->current()->setVideoChannel(QStringLiteral("video..live..0..tarn.001..0"));
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("Simulated recorder - ") + layoutTitle + QStringLiteral(" - Camera 1"));
 }
 
 } // namespace

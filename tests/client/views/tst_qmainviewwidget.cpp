@@ -46,11 +46,13 @@ protected:
         QSettingsManager *settings = kiv()->settings();
         GlobalSettingsInterface *profile = settings->globalSettings(QStringLiteral("window0"));
         profile->setParent(host.get());
+        LocalSettingsInterface *local = settings->localSettings(QStringLiteral("window0"));
+        local->setParent(host.get());
         QContextData context;
         context.insert(QStringLiteral("window"), QStringLiteral("window0"));
         QViewWidget *view = kiv()->views()->createView(
             host.get(), QStringLiteral("MainView"),
-            settings->localSettings(QStringLiteral("window0"))->childSettings(QStringLiteral("MainView")),
+            local->childSettings(QStringLiteral("MainView")),
             profile->childSettings(QStringLiteral("MainView")), context);
         frame = qobject_cast<QMainViewWidget *>(view);
         if (frame) {
@@ -58,6 +60,18 @@ protected:
             frame->show();
         }
         return frame;
+    }
+
+    // Writes the frame's stored tab list while no frame is open.
+    void storeTabs(const QStringList &ids)
+    {
+        std::unique_ptr<GlobalSettingsInterface> window(
+            kiv()->settings()->globalSettings(QStringLiteral("window0")));
+        GlobalSettingsInterface *stored = window->childSettings(QStringLiteral("MainView"));
+        stored->validate();
+        ASSERT_TRUE(stored->lockForWrite());
+        stored->setValue(QStringLiteral("mainTabs"), ids);
+        stored->unlock();
     }
 
     // The default tabs this client registers, in the frame's order.
@@ -127,17 +141,7 @@ TEST_F(MainViewWidgetTest, RemovedTabLosesItsViewAndComesBackAtTheEndWithANewOne
 
 TEST_F(MainViewWidgetTest, StoredTabOrderSkipsUnknownTypesAndAMoveIsStored)
 {
-    {
-        GlobalSettingsInterface *stored =
-            kiv()->settings()->globalSettings(QStringLiteral("window0.MainView"));
-        stored->validate();
-        ASSERT_TRUE(stored->lockForWrite());
-        stored->setValue(QStringLiteral("mainTabs"),
-                         QStringList{QStringLiteral("ArchView"), QStringLiteral("NoSuchView"),
-                                     QStringLiteral("LiveView")});
-        stored->unlock();
-        delete stored;
-    }
+    storeTabs({QStringLiteral("ArchView"), QStringLiteral("NoSuchView"), QStringLiteral("LiveView")});
     ASSERT_NE(makeFrame(), nullptr);
     EXPECT_EQ(frame->tabIds(), (QStringList{QStringLiteral("ArchView"), QStringLiteral("LiveView")}));
     EXPECT_NE(frame->tabView(QStringLiteral("ArchView")), nullptr);
@@ -148,15 +152,7 @@ TEST_F(MainViewWidgetTest, StoredTabOrderSkipsUnknownTypesAndAMoveIsStored)
     EXPECT_EQ(frame->tabIds(), (QStringList{QStringLiteral("LiveView"), QStringLiteral("ArchView")}));
 
     // Only unknown types stored: an empty tab bar, no view.
-    {
-        GlobalSettingsInterface *stored =
-            kiv()->settings()->globalSettings(QStringLiteral("window0.MainView"));
-        stored->validate();
-        ASSERT_TRUE(stored->lockForWrite());
-        stored->setValue(QStringLiteral("mainTabs"), QStringList{QStringLiteral("NoSuchView")});
-        stored->unlock();
-        delete stored;
-    }
+    storeTabs({QStringLiteral("NoSuchView")});
     ASSERT_NE(makeFrame(), nullptr);
     EXPECT_TRUE(frame->tabIds().isEmpty());
     EXPECT_EQ(frame->currentTab(), -1);
