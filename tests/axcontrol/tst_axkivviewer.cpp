@@ -231,7 +231,7 @@ TEST_F(AxKIVViewerTest, SwitchesOutputsAndReportsInputChangesAsEvents)
     const qsizetype before = inputEvents().size();
     sim.setInputState(2, false);
     sim.setInputState(1, true);
-    kivtest::waitUntil([] { return false; }, 500);
+    kivtest::pumpFor(500);
     EXPECT_EQ(inputEvents().size(), before);
     EXPECT_FALSE(call("isAlarmOn", {1}).toBool()); // not connected
 }
@@ -247,7 +247,7 @@ TEST_F(AxKIVViewerTest, WrongCredentialsLeaveADeviceAndAPollButNoConnection)
     EXPECT_FALSE(viewer->isConnectedToServer());
     EXPECT_TRUE(get("video").toStringList().isEmpty());
     call("setOutputOn", {0, true});
-    kivtest::waitUntil([] { return false; }, 200);
+    kivtest::pumpFor(200);
     EXPECT_EQ(sim.outputStates(), 0u);
 
     // A second connect replaces the device and keeps one poll. The recorder

@@ -22,6 +22,9 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 // pure pumps take longer.
 int timeScale();
 
+// Runs the event loop of the calling thread for `ms` milliseconds, unscaled.
+void pumpFor(int ms);
+
 // Fixture with a fresh temporary directory removed after each test.
 class TempDir : public ::testing::Test
 {

@@ -67,7 +67,7 @@ TEST(CallbackQueueTest, RefusesBeyondCapacityAndReportsLater)
     notify.notify(nullptr, 1001); // too early for a report, and accepted
     EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(queue->pendingCount(), 1000);
-    kivtest::waitUntil([] { return false; }, 250);
+    kivtest::pumpFor(250);
     EXPECT_EQ(sink.posted, 1001);
     ASSERT_TRUE(queue->take(args));
     notify.notify(nullptr, 1002);
@@ -121,7 +121,7 @@ TEST(CallbackTest, DeliversNotificationsFromOtherThreadsInOrder)
 
     callback->removeNotifiers();
     notify.notify(nullptr, 99);
-    kivtest::waitUntil([] { return false; }, 20);
+    kivtest::pumpFor(20);
     EXPECT_EQ(values.size(), 50);
 }
 
@@ -150,7 +150,7 @@ TEST(CallbackTest, AfterDestructionNotificationsAreQueuedButNeverDelivered)
     for (int i = 0; i < 5; ++i)
         queue->invoke(0, object.get(), i);
     EXPECT_EQ(queue->pendingCount(), 3);
-    kivtest::waitUntil([] { return false; }, 20);
+    kivtest::pumpFor(20);
     EXPECT_EQ(delivered, 0);
     queue.clear(); // the last reference frees the pending entries
     EXPECT_EQ(object->refCount(), 1);

@@ -222,7 +222,7 @@ TEST_F(SettingsTest, SaveByOneObjectReloadsTheOthersOnNextTurn)
     EXPECT_TRUE(bGlobal->isValid());
     // A, validated again by its unlock, does not reload; nor is it saved
     // again when its timer would have expired.
-    kivtest::waitUntil([] { return false; }, 2 * Delay);
+    kivtest::pumpFor(2 * Delay);
     EXPECT_EQ(a.loads, 0);
     EXPECT_EQ(a.saves, 1);
     EXPECT_EQ(b.loads, 1);
@@ -248,7 +248,7 @@ TEST_F(SettingsTest, BurstOfChangesSavesOnceAfterFirstChange)
     ASSERT_FALSE(due.isForever());
     // Later changes of the burst keep the save time of the first one.
     for (int i = 0; i < 2; ++i) {
-        kivtest::waitUntil([] { return false; }, 20);
+        kivtest::pumpFor(20);
         if (owner.saves > 0)
             break; // a very busy machine; the save came already
         ASSERT_TRUE(owner.settings->setModified());
@@ -258,7 +258,7 @@ TEST_F(SettingsTest, BurstOfChangesSavesOnceAfterFirstChange)
     // Coarse timers may fire up to 5 % early (plus rounding).
     EXPECT_GE(owner.saveTimer, BurstDelay * 90 / 100);
     EXPECT_TRUE(global->saveDeadline().isForever());
-    kivtest::waitUntil([] { return false; }, BurstDelay);
+    kivtest::pumpFor(BurstDelay);
     EXPECT_EQ(owner.saves, 1);
 }
 

@@ -132,7 +132,7 @@ TEST_F(ArchMapBarWidgetTest, ObjectDetailChangesDoNotRebuildTheBars)
     messages.clear();
     QNotify *notify = static_cast<QNotify *>(ui.devices.deviceNotify());
     notify->notify(nullptr, IfDeviceInfo::ChangedObjects);
-    kivtest::waitUntil([] { return false; }, 50);
+    kivtest::pumpFor(50);
     EXPECT_TRUE(messages.isEmpty());
     notify->notify(nullptr, IfDeviceInfo::ChangedDescription);
     EXPECT_TRUE(kivtest::waitUntil([&] { return messages.size() == 1; }, 2000));

@@ -168,7 +168,7 @@ TEST_F(ExportAviDialogTest, CancelClosesAtOnceBeforeOkAndOnlyAsksTheRecorderDuri
     EXPECT_EQ(dialog->result(), 0); // open until the recorder says it finished
 
     exporter->tell(&ui.io, IfTarnExportAviProgress::IID); // another message: ignored
-    kivtest::waitUntil([] { return false; }, 50);
+    kivtest::pumpFor(50);
     EXPECT_EQ(dialog->result(), 0);
 
     exporter->tell(&ui.io, IfTarnExportAviFinished::IID, QStringLiteral("Export canceled"));

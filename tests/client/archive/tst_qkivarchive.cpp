@@ -136,7 +136,7 @@ TEST_F(ArchiveOwnerTest, StepForwardEndsStoppedWithCollapsedNotices)
     EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
     EXPECT_EQ(member.plays, 1);
     ASSERT_TRUE(kivtest::waitUntil([&] { return notices > 0; }));
-    kivtest::waitUntil([] { return false; }, 50);
+    kivtest::pumpFor(50);
     EXPECT_EQ(lastNoticeState, ArchivePlayerInterface::Stopped);
     // The step's own notice was overtaken by the stop's before it ran.
     EXPECT_EQ(notices, 1);

@@ -48,7 +48,7 @@ protected:
     }
 
     // Runs queued object notifications on the GUI thread.
-    static void deliver() { kivtest::waitUntil([] { return false; }, 30); }
+    static void deliver() { kivtest::pumpFor(30); }
 
     static int state(const QAction &action) { return Icons::stateOf(action.icon()); }
 

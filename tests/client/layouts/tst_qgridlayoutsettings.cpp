@@ -286,7 +286,7 @@ TEST_F(LayoutSettingsTest, DisabledLayoutSavesNothing)
     EXPECT_FALSE(settings->enabled());
     settings->setParam(QStringLiteral("p"), 1);
     // Wait past the delayed write: nothing may appear.
-    kivtest::waitUntil([] { return false; }, Environment::SaveDelayMs * 4);
+    kivtest::pumpFor(Environment::SaveDelayMs * 4);
     EXPECT_FALSE(Environment::storedIn(file, "layout_gone", "params").isValid());
 
     // Switched on again, the next change is written.

@@ -754,7 +754,7 @@ inline bool drag(VideoLayerInterface &layer, QEvent::Type type, QPoint pos, cons
 // Lets the event loop run for `ms`.
 inline void pump(int ms)
 {
-    kivtest::waitUntil([] { return false; }, ms);
+    kivtest::pumpFor(ms);
 }
 
 inline bool dragLeave(VideoLayerInterface &layer)

@@ -107,7 +107,7 @@ TEST_F(ViewWidgetTest, ChangesWithinTheDelayAreSavedOnceAfterTheFirst)
     view.change(1);
     const QDeadlineTimer due = global->saveDeadline();
     ASSERT_FALSE(due.isForever());
-    kivtest::waitUntil([] { return false; }, 20);
+    kivtest::pumpFor(20);
     if (view.saves == 0) { // on a very busy machine the save may already be done
         view.change(2);
         EXPECT_EQ(global->saveDeadline(), due) << "a later change does not postpone the save";

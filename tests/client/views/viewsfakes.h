@@ -21,7 +21,7 @@ namespace viewstest {
 // Runs the event loop for `ms` milliseconds.
 inline void pumpFor(int ms)
 {
-    kivtest::waitUntil([] { return false; }, ms);
+    kivtest::pumpFor(ms);
 }
 
 // Administrator mode switched by the test; announces every change.

@@ -339,7 +339,7 @@ TEST_F(QAppTest, ReportTaskTrimsThePoolAndReportsOnlyWhenAsked)
             EXPECT_TRUE(kivtest::waitUntil([&] { return coreMessages().count(line) >= 3; }, 3000));
         } else {
             // Several periods pass without a report.
-            kivtest::waitUntil([] { return false; }, 200);
+            kivtest::pumpFor(200);
         }
         app->exit();
         held.clear();
