@@ -4,6 +4,7 @@
 #include "core/objects/qobjectkey.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
 
 #include <algorithm>
@@ -312,9 +313,15 @@ void QDeviceInfo::setTypeConfigOnly(const QString &typeId, bool configOnly)
     }
 }
 
-void QDeviceInfo::setTypeMask(const QString &typeId, const QBitArray &bits, int maskWhich,
+void QDeviceInfo::setTypeMask(const QString &typeId, const QBitArray &source, int maskWhich,
                               int player)
 {
+    // No device has more objects of a type: bits beyond are not kept.
+    const QBitArray bits = source.size() > MaxMaskBits ? [&] {
+        QBitArray cut = source;
+        cut.truncate(MaxMaskBits);
+        return cut;
+    }() : source;
     QMutexLocker locker(&m_lock);
     TypeRecord &type = typeLocked(typeId);
     bool changed = false;
@@ -338,7 +345,7 @@ void QDeviceInfo::setTypeMask(const QString &typeId, const QBitArray &bits, int 
 void QDeviceInfo::setMaskBit(const QString &typeId, int index, bool value, int maskWhich,
                              int player)
 {
-    if (index < 0)
+    if (index < 0 || index >= MaxMaskBits)
         return;
     QBitArray bits = mask(typeId, maskWhich, player);
     if (bits.size() <= index)
@@ -580,6 +587,36 @@ QStringList QDeviceInfo::itemKeys()
     return keys;
 }
 
+bool QDeviceInfo::isAcceptableDescription(const QString &text)
+{
+    // One linear pass before the document parser, whose time grows faster
+    // than linearly with nesting, and before masks turn into keys.
+    if (text.size() > MaxDescriptionLength)
+        return false;
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++depth > MaxDescriptionDepth)
+                return false;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const char *name : {"liveMask", "archMask", "archMask2"}) {
+                if (attributes.value(QLatin1String(name)).size() > MaxMaskBits)
+                    return false;
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
+}
+
 bool QDeviceInfo::loadXml(const QString &text)
 {
     {
@@ -589,6 +626,8 @@ bool QDeviceInfo::loadXml(const QString &text)
         m_title.clear();
     }
 
+    if (!isAcceptableDescription(text))
+        return false;
     QDomDocument document;
     if (!document.setContent(text))
         return false;

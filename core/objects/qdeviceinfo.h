@@ -29,6 +29,17 @@ class QDeviceInfo final : public IfDeviceInfo
 public:
     // Changes are gathered for this long after the first one.
     static constexpr qint64 NotifyDelayMs = 1000;
+    // Limits of what a peer may describe. A recorder has at most 32 objects
+    // of a type (its masks are 32-bit words); 256 bits leave room for larger
+    // devices while a mask cannot turn into an unbounded number of keys. A
+    // real description is a few tens of kilobytes, four elements deep.
+    static constexpr int MaxMaskBits = 256;
+    static constexpr qsizetype MaxDescriptionLength = 1024 * 1024;
+    static constexpr int MaxDescriptionDepth = 16;
+
+    // True for well-formed text within the length and depth limits whose
+    // masks ("liveMask", "archMask", "archMask2") have at most MaxMaskBits.
+    static bool isAcceptableDescription(const QString &text);
 
     // `scheduler` runs the deferred notification; without one, changes are
     // recorded but never reported. `managerNotify` is the device manager's
@@ -92,6 +103,8 @@ public:
     QString itemKey(const QString &item) override;
     QStringList configItemKeys() override;
     QStringList itemKeys() override;
+    // Also false, with the description left empty, for a text beyond the
+    // limits below (see isAcceptableDescription).
     bool loadXml(const QString &text) override;
     QString saveXml() override;
     void fillMenu(const QString &prefix, QDomElement parent, bool includeConfig, int maskWhich,

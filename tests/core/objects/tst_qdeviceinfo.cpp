@@ -426,6 +426,55 @@ TEST_F(DeviceInfo, LoadXmlOfBrokenOrForeignTextLeavesAnEmptyDescription)
     EXPECT_EQ(recorder->values(), QList<qint64>({D}));
 }
 
+// A peer's description cannot cost unbounded time or memory: oversized masks,
+// deep nesting and oversized texts are refused before parsing, and masks set
+// in code keep at most MaxMaskBits bits.
+TEST_F(DeviceInfo, DescriptionsBeyondTheLimitsAreRefused)
+{
+    QIfPtr<QDeviceInfo> info = settled();
+    const auto withMask = [](int bits) {
+        return QStringLiteral("<device name=\"r\"><types><type id=\"input\" liveMask=\"%1\"/>"
+                              "</types></device>")
+            .arg(QString(bits, QLatin1Char('1')));
+    };
+    const auto nested = [](int depth) {
+        return QStringLiteral("<device name=\"r\">") + QStringLiteral("<a>").repeated(depth - 1)
+            + QStringLiteral("</a>").repeated(depth - 1) + QStringLiteral("</device>");
+    };
+    const struct
+    {
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {withMask(QDeviceInfo::MaxMaskBits), true},
+        {withMask(QDeviceInfo::MaxMaskBits + 1), false},
+        {withMask(100000), false},
+        {nested(QDeviceInfo::MaxDescriptionDepth), true},
+        {nested(QDeviceInfo::MaxDescriptionDepth + 1), false},
+        {nested(20000), false},
+        {QStringLiteral("<device name=\"%1\"/>")
+             .arg(QString(QDeviceInfo::MaxDescriptionLength, QLatin1Char('n'))),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(80).toStdString());
+        EXPECT_EQ(QDeviceInfo::isAcceptableDescription(c.text), c.accepted);
+        EXPECT_EQ(info->loadXml(c.text), c.accepted);
+        if (!c.accepted) {
+            EXPECT_TRUE(info->typeIds().isEmpty());
+        }
+    }
+    EXPECT_TRUE(info->loadXml(withMask(QDeviceInfo::MaxMaskBits)));
+    EXPECT_EQ(info->objectKeys("input", -1).size(), QDeviceInfo::MaxMaskBits);
+
+    QBitArray huge(100000, true);
+    info->setTypeMask("video", huge, 3, -1);
+    EXPECT_EQ(info->mask("video", 1, -1).size(), QDeviceInfo::MaxMaskBits);
+    info->setMaskBit("audio", 100000, true, 1, -1);
+    EXPECT_FALSE(info->maskBit("audio", 100000, 1, -1));
+    EXPECT_LE(info->mask("audio", 1, -1).size(), QDeviceInfo::MaxMaskBits);
+}
+
 TEST_F(DeviceInfo, SaveXmlWritesWhatLoadXmlReads)
 {
     QIfPtr<QDeviceInfo> info = make();
