@@ -41,7 +41,13 @@ void QConnectionAction::connectToServer()
         QMessageBox box(QMessageBox::Question, tr("KIV"), tr("Are you sure you want do disconnect?"),
                         QMessageBox::Ok | QMessageBox::Cancel);
         box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-        if (box.exec() == QMessageBox::Ok)
+        if (box.exec() != QMessageBox::Ok)
+            return;
+        // Disconnecting replaces the screen that holds this action: it runs
+        // after this slot has returned.
+        if (auto *manager = dynamic_cast<QConnectionManager *>(connection))
+            QMetaObject::invokeMethod(manager, &QConnectionManager::disconnect, Qt::QueuedConnection);
+        else
             connection->disconnect();
         return;
     }

@@ -1,0 +1,190 @@
+#include "client/config/qconnectionaction.h"
+
+#include "client/app/qconnectionaddressbook.h"
+#include "client/app/qkiv.h"
+#include "client/config/qconnectionbeginview.h"
+#include "client/config/qconnectionendview.h"
+#include "client/config/qconnectionlistitemwidget.h"
+#include "client/config/qconnectionlistwidget.h"
+#include "client/config/qconnectionview.h"
+#include "client/views/qmainapplicationwindow.h"
+#include "core/app/qcorepluginmanager.h"
+#include "core/objects/ifdevicemanager.h"
+#include "plugins/tarn/qplugincoredevicetarn.h"
+#include "tests/client/layouts/modaldriver.h"
+#include "tests/client/views/mainviewfixture.h"
+#include "tools/tarnsim/tarnsim.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QSettings>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+
+namespace {
+
+using layoutview::ModalDriver;
+
+// The connection screens in the client's window, against the simulated
+// recorder: a direct-recorder profile of the address book is connected by a
+// click on its tile and disconnected through the connection action.
+class ConnectionFlowTest : public mainviewtest::MainViewFixture
+{
+protected:
+    struct Step
+    {
+        int state;
+        QString viewType;
+        QString viewClass;
+        QString text;
+    };
+
+    void prepareCore(QApp *core) override
+    {
+        static_cast<QCorePluginManager *>(core->pluginManager())
+            ->addPlugin(new QPluginCoreDeviceTarn(QStringLiteral("kiv")));
+    }
+
+    void SetUp() override
+    {
+        sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        sim.setCameraMasks(0x3, 0x3);
+        ASSERT_TRUE(sim.start());
+        MainViewFixture::SetUp();
+
+        // The profile's recorder list, as the plug-in keeps it.
+        QSettings ini(coreSettingsPath()
+                          + QStringLiteral("/core/global/recorder1/TarnConnectionManager.ini"),
+                      QSettings::IniFormat);
+        ini.setValue(QStringLiteral("TarnConnectionManager/serverIds"),
+                     QStringList{QStringLiteral("tarn.001")});
+        ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001"));
+        ini.setValue(QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+        ini.setValue(QStringLiteral("port"), int(sim.port()));
+        ini.setValue(QStringLiteral("login"), QStringLiteral("admin"));
+        ini.setValue(QStringLiteral("password"), QStringLiteral("secret"));
+        ini.endGroup();
+        ini.sync();
+        ASSERT_EQ(ini.status(), QSettings::NoError);
+
+        QConnectionAddress profile;
+        profile.name = QStringLiteral("recorder1");
+        profile.description = QStringLiteral("Simulated recorder");
+        ASSERT_TRUE(kiv()->connection()->addressBook()->addAddress(profile));
+
+        window = new QMainApplicationWindow(kiv(), QStringLiteral("window0"));
+        window->resize(1280, 800);
+        window->show();
+        QObject::connect(kiv()->connection(),
+                         qOverload<ConnectionState>(&QConnectionManager::connectionStateChanged),
+                         [this](ConnectionState state) { steps.append(describe(int(state))); });
+    }
+
+    void TearDown() override
+    {
+        delete window.data();
+        if (kiv())
+            kiv()->connection()->disconnect();
+        sim.stop();
+        MainViewFixture::TearDown();
+    }
+
+    Step describe(int state) const
+    {
+        Step step{state, window->currentViewType(), QString(), QString()};
+        if (QViewWidget *view = window->currentView()) {
+            step.viewClass = QString::fromLatin1(view->metaObject()->className());
+            if (auto *progress = qobject_cast<QConnectionProgressView *>(view)) {
+                step.text = progress->findChild<QLabel *>(QStringLiteral("connectionName"))->text()
+                            + QStringLiteral(" / ") + progress->message();
+            }
+        }
+        return step;
+    }
+
+    bool recorderConnected()
+    {
+        return m_core->deviceManager()->isConnected(QStringLiteral("tarn.001"));
+    }
+
+    static void click(QWidget *widget, QPoint at)
+    {
+        QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &up);
+    }
+
+    TarnSim sim;
+    QPointer<QMainApplicationWindow> window;
+    QList<Step> steps;
+};
+
+TEST_F(ConnectionFlowTest, ClickConnectsTheProfileAndTheActionDisconnectsIt)
+{
+    QPointer<QConnectionView> start = qobject_cast<QConnectionView *>(window->currentView());
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(window->currentViewType(), "ConnectionView");
+    QConnectionListItemWidget *tile = nullptr;
+    for (int row = 0; row < start->list()->count(); ++row) {
+        if (start->list()->tile(row)->address().name == "recorder1")
+            tile = start->list()->tile(row);
+    }
+    ASSERT_NE(tile, nullptr);
+
+    click(tile, QPoint(40, 40));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window->currentViewType() == "MainView"; }, 20000));
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[0].state, 1);
+    EXPECT_EQ(steps[0].viewType, "ConnectionBeginView");
+    EXPECT_EQ(steps[0].viewClass, "QConnectionBeginView");
+    EXPECT_EQ(steps[0].text, "Simulated recorder / Connecting ...");
+    EXPECT_EQ(steps[1].state, 2);
+    EXPECT_EQ(steps[1].viewType, "MainView");
+    EXPECT_FALSE(start); // the start screen went with the change
+    EXPECT_EQ(kiv()->connection()->connectionId(), "recorder1");
+    // The profile reaches the simulated recorder and logs in.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return recorderConnected(); }, 20000));
+
+    QAction *action = kiv()->actions()->createAction(window, QStringLiteral("ConnectionAction"),
+                                                     QContextData());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Disconnect");
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QMessageBox::Ok));
+    action->trigger();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window->currentViewType() == "ConnectionView"; },
+                                   20000));
+    EXPECT_EQ(driver.seen, QStringList{"Are you sure you want do disconnect?"});
+    ASSERT_EQ(steps.size(), 4);
+    EXPECT_EQ(steps[2].state, 3);
+    EXPECT_EQ(steps[2].viewClass, "QConnectionEndView");
+    EXPECT_EQ(steps[2].text, "Simulated recorder / Disconnecting ...");
+    EXPECT_EQ(steps[3].state, 0);
+    EXPECT_EQ(steps[3].viewClass, "QConnectionView");
+    EXPECT_EQ(action->text(), "Connect");
+    EXPECT_TRUE(kivtest::waitUntil([&] { return !recorderConnected(); }, 20000));
+}
+
+TEST_F(ConnectionFlowTest, ExitButtonAsksOnceAndClosesTheApplication)
+{
+    auto *start = qobject_cast<QConnectionView *>(window->currentView());
+    ASSERT_NE(start, nullptr);
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QMessageBox::Cancel));
+    driver.then(ModalDriver::clickButton(QMessageBox::Ok));
+    start->exit();
+    EXPECT_FALSE(kiv()->isExiting());
+    start->exit();
+    EXPECT_TRUE(kiv()->isExiting());
+    EXPECT_EQ(driver.seen, QStringList({"Close the application?", "Close the application?"}));
+    // While closing there is no second question.
+    if (auto *again = qobject_cast<QConnectionView *>(window ? window->currentView() : nullptr))
+        again->exit();
+    EXPECT_EQ(driver.seen.size(), 2);
+    EXPECT_TRUE(driver.unexpected.isEmpty());
+}
+
+} // namespace
