@@ -8,6 +8,7 @@
 #include "client/app/viewmanagerinterface.h"
 #include "client/views/qmainviewgeometry.h"
 #include "client/views/qmainviewtoolbar.h"
+#include "client/views/qtoolareaview.h"
 #include "client/views/qviewwidget.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -114,10 +115,8 @@ QViewWidget *QMainViewHeader::createToolArea(const QString &settingsName,
     area->setFixedHeight(ToolAreaHeight);
     area->setMinimumWidth(0);
     // No "drag actions here" hint in the header.
-    if (area->metaObject()->indexOfProperty("showEmptyHint") >= 0)
-        area->setProperty("showEmptyHint", false);
-    else
-        QMetaObject::invokeMethod(area, "setShowEmptyHint", Qt::DirectConnection, Q_ARG(bool, false));
+    if (auto *toolArea = qobject_cast<QToolAreaView *>(area))
+        toolArea->setShowEmptyHint(false);
     return area;
 }
 

@@ -7,6 +7,7 @@
 #include "client/views/qmainviewgeometry.h"
 #include "client/views/qmainviewheader.h"
 #include "client/views/qmainviewtoolbar.h"
+#include "client/views/qtoolareaview.h"
 #include "tests/client/views/mainviewfixture.h"
 
 #include <QtCore/QPointer>
@@ -156,6 +157,26 @@ TEST_F(MainViewWidgetTest, StoredTabOrderSkipsUnknownTypesAndAMoveIsStored)
     ASSERT_NE(makeFrame(), nullptr);
     EXPECT_TRUE(frame->tabIds().isEmpty());
     EXPECT_EQ(frame->currentTab(), -1);
+}
+
+TEST_F(MainViewWidgetTest, HeaderHoldsTheUserToolAreasWithoutTheirEmptyHint)
+{
+    if (!kiv()->views()->contains(QStringLiteral("ToolAreaView")))
+        GTEST_SKIP() << "the tool area view is not registered";
+    ASSERT_NE(makeFrame(), nullptr);
+    QMainViewHeader *header = frame->header();
+    EXPECT_EQ(header->height(), QMainViewGeometry::HeaderHeight);
+    EXPECT_EQ(header->tabBar()->objectName(), QStringLiteral("MainViewTabBar"));
+    for (int i = 0; i < 2; ++i) {
+        auto *area = qobject_cast<QToolAreaView *>(header->toolArea(i));
+        ASSERT_NE(area, nullptr) << i;
+        EXPECT_EQ(area->objectName(), QStringLiteral("UsrToolBar"));
+        EXPECT_EQ(area->height(), 32);
+        EXPECT_FALSE(area->showEmptyHint());
+        // Each keeps its own group under the header's.
+        EXPECT_NE(area->globalSettings(), nullptr);
+    }
+    EXPECT_EQ(header->toolArea(2), nullptr);
 }
 
 TEST_F(MainViewWidgetTest, AdministratorModeMakesTabsMovableAndShowsTheEditButton)
