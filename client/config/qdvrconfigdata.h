@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/messaging/qmsgrecorddesc.h"
+
 #include <QtCore/QString>
 
 // The record of one recorder as the recorder controller keeps it. A record
 // whose name is empty stands for "no such recorder". Every text is empty and
-// every number 0 in a new record.
+// every number 0 in a new record. The fields travel in this order.
 struct QDvrConfigData
 {
     QString id;
@@ -14,20 +16,30 @@ struct QDvrConfigData
     // The recorder's device description text.
     QString serverTag;
     // 0 active (reports to the central server), 1 passive.
-    int type = 0;
+    qint32 type = 0;
     QString address;
-    int port = 0;
-    int backupPort = 0;
+    qint32 port = 0;
+    qint32 backupPort = 0;
     QString adminLogin;
     QString adminPassword;
     QString userLogin;
     QString userPassword;
     // Minutes between reports of an active recorder; 0 for a passive one.
-    int reportInterval = 0;
-    int wizardFlag = 0;
-    int reserved1 = 0;
-    int reserved2 = 0;
-    int reserved3 = 0;
-    int reserved4 = 0;
+    qint32 reportInterval = 0;
+    qint32 wizardFlag = 0;
+    qint32 reserved1 = 0;
+    qint32 reserved2 = 0;
+    qint32 reserved3 = 0;
+    qint32 reserved4 = 0;
     QString extra;
+
+    static const QMsgRecordDesc &recordDesc();
 };
+
+// The recorder types of QDvrConfigData::type.
+namespace QDvrType {
+enum : qint32 {
+    Active = 0,
+    Passive = 1,
+};
+} // namespace QDvrType

@@ -1,67 +1,189 @@
 #include "client/config/qdvrtreecontroller.h"
 
+#include "client/app/kivinterface.h"
+#include "client/app/qcmddialog.h"
+#include "client/config/qcentraldvrcommands.h"
+#include "client/layouts/ifdvrcontrollertree.h"
+#include "client/views/qobjectid.h"
+#include "core/app/ifapp.h"
+#include "core/app/ifiomanager.h"
+#include "core/app/qifptr.h"
+
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
+
+namespace {
+
+const QString GroupIdPrefix = QStringLiteral("group.");
+constexpr qint64 MsPerMinute = 60000;
+
+// A new command of interface I; null when the IO manager has no such
+// command.
+template<class I> QIfPtr<I> createCommand(IfIoManager *io)
+{
+    IfMsgBase *raw = nullptr;
+    if (!io || !io->create(I::IID, &raw) || !raw)
+        return {};
+    const auto item = QIfPtr<IfMsgBase>::adopt(raw);
+    return QIfPtr<I>::query(item.get());
+}
+
+// The command's request record, of the type its interface fixes.
+template<class Request, class I> Request &requestOf(const QIfPtr<I> &command)
+{
+    return *static_cast<Request *>(command->request());
+}
+
+} // namespace
 
 QDvrTreeController::QDvrTreeController(KivInterface *application, IfDvrControllerTree *controller,
                                        QObject *parent)
     : QObject(parent), m_application(application), m_controller(controller),
-      m_parentWidget(qobject_cast<QWidget *>(parent))
+      m_parentWidget(qobject_cast<QWidget *>(parent)),
+      m_callbacks(application ? application->guiThread() : nullptr)
 {
+    IfApp *core = application ? application->core() : nullptr;
+    m_io = core ? core->ioManager() : nullptr;
+    if (m_controller) {
+        if (IfNotify *changes = m_controller->changeNotifier())
+            m_callbacks.connect(changes, this, &QDvrTreeController::onDvrChanged);
+    }
 }
 
-bool QDvrTreeController::send(const QString &failure)
+QDvrTreeController::~QDvrTreeController()
 {
-    // No command path exists on the recorder controller: the command is
-    // refused as if the controller had declined it.
-    if (!failure.isEmpty())
-        QMessageBox::warning(m_parentWidget, tr("Warning!"), failure, QMessageBox::Ok);
-    return false;
+    m_callbacks.clear();
 }
 
-void QDvrTreeController::addGroup(const QString &, const QString &name)
+void QDvrTreeController::onDvrChanged(IfCentralDvrChanged *message)
 {
-    send(tr("Unable to add group: %1!").arg(name));
+    if (!message || !message->data())
+        return;
+    // The message's data record begins with the recorder id.
+    emit dvrChanged(static_cast<const QCentralDvrChangedData *>(message->data())->dvrId);
 }
 
-void QDvrTreeController::renameGroup(const QString &, const QString &)
+bool QDvrTreeController::run(IfCmd *command, const QString &failure, bool reportRefusal)
 {
-    send(tr("Unable to change group name!"));
+    if (!m_controller || !m_controller->postCommand(command)) {
+        if (reportRefusal)
+            QMessageBox::warning(m_parentWidget, tr("Warning!"), failure, QMessageBox::Ok);
+        return false;
+    }
+    return QCmdDialog::runCommand(command, m_parentWidget,
+                                  m_application ? m_application->log() : nullptr,
+                                  failure.isEmpty() ? QCmdDialog::DefaultMessage : failure);
 }
 
-void QDvrTreeController::removeGroup(const QString &)
+void QDvrTreeController::addGroup(const QString &parentGroup, const QString &name)
 {
-    send(tr("Unable to remove group!"));
+    const auto command = createCommand<IfCentralAddGroup>(m_io);
+    if (!command)
+        return;
+    auto &request = requestOf<QCentralAddGroupRequest>(command);
+    request.groupId = createObjectId(GroupIdPrefix);
+    request.parentGroupId = parentGroup;
+    request.name = name;
+    run(command.get(), tr("Unable to add group: %1!").arg(name));
 }
 
-bool QDvrTreeController::configureDvr(const QCentralServerConfigData &, QDvrConfigData &record)
+void QDvrTreeController::renameGroup(const QString &group, const QString &name)
 {
-    if (record.type == 1)
+    const auto command = createCommand<IfCentralRenameGroup>(m_io);
+    if (!command)
+        return;
+    auto &request = requestOf<QCentralRenameGroupRequest>(command);
+    request.groupId = group;
+    request.name = name;
+    run(command.get(), tr("Unable to change group name!"));
+}
+
+void QDvrTreeController::removeGroup(const QString &group)
+{
+    const auto command = createCommand<IfCentralDelGroup>(m_io);
+    if (!command)
+        return;
+    requestOf<QCentralDelGroupRequest>(command).groupId = group;
+    run(command.get(), tr("Unable to remove group!"));
+}
+
+bool QDvrTreeController::configure(const QDvrConfigData &record, bool attach,
+                                   const QCentralServerConfigData &server,
+                                   QDvrConfigData *configured)
+{
+    const auto command = createCommand<IfCentralConfigureDvr>(m_io);
+    if (!command)
+        return false;
+    auto &request = requestOf<QCentralConfigureDvrRequest>(command);
+    request.address = record.address;
+    // The recorder takes its configuration on the port above its video port.
+    request.port = record.port + 1;
+    request.adminLogin = record.adminLogin;
+    request.adminPassword = record.adminPassword;
+    request.attach = attach;
+    if (attach) {
+        request.server = server;
+        request.reportIntervalMs = qint64(record.reportInterval) * MsPerMinute;
+    }
+    if (!run(command.get(), attach ? tr("Unable to configure DVR!") : QString(), attach))
+        return false;
+    if (configured) {
+        const auto *response = static_cast<const QCentralConfigureDvrResponse *>(command->response());
+        configured->id = response->dvrId;
+        configured->serverTag = response->serverTag;
+    }
+    return true;
+}
+
+bool QDvrTreeController::configureDvr(const QCentralServerConfigData &server,
+                                      QDvrConfigData &record)
+{
+    if (record.type == QDvrType::Passive)
         return true;
-    return send(tr("Unable to configure DVR!"));
+    return configure(record, true, server, &record);
 }
 
-void QDvrTreeController::addDvr(const QString &, const QDvrConfigData &)
+bool QDvrTreeController::unconfigureDvr(const QDvrConfigData &record)
 {
-    send(tr("Unable to add DVR!"));
+    return configure(record, false, QCentralServerConfigData(), nullptr);
 }
 
-void QDvrTreeController::updateDvr(const QDvrConfigData &)
+void QDvrTreeController::addDvr(const QString &group, const QDvrConfigData &record)
 {
-    send(tr("Unable to update DVR!"));
+    const auto command = createCommand<IfCentralAddDvr>(m_io);
+    if (!command)
+        return;
+    auto &request = requestOf<QCentralAddDvrRequest>(command);
+    request.parentGroupId = group;
+    request.dvr = record;
+    run(command.get(), tr("Unable to add DVR!"));
 }
 
-bool QDvrTreeController::unconfigureDvr(const QDvrConfigData &)
+void QDvrTreeController::updateDvr(const QDvrUpdateData &data)
 {
-    return send(QString());
+    const auto command = createCommand<IfCentralUpdateDvr>(m_io);
+    if (!command)
+        return;
+    requestOf<QDvrUpdateData>(command) = data;
+    run(command.get(), tr("Unable to update DVR!"));
 }
 
-void QDvrTreeController::removeDvr(const QString &)
+void QDvrTreeController::removeDvr(const QString &recorderId)
 {
-    send(tr("Unable to remove DVR!"));
+    const auto command = createCommand<IfCentralDelDvr>(m_io);
+    if (!command)
+        return;
+    requestOf<QCentralDelDvrRequest>(command).dvrId = recorderId;
+    run(command.get(), tr("Unable to remove DVR!"));
 }
 
-void QDvrTreeController::moveElement(const QString &, const QString &)
+void QDvrTreeController::moveElement(const QString &element, const QString &newParent)
 {
-    send(QString());
+    const auto command = createCommand<IfCentralMoveElement>(m_io);
+    if (!command)
+        return;
+    auto &request = requestOf<QCentralMoveElementRequest>(command);
+    request.elementId = element;
+    request.parentId = newParent;
+    run(command.get(), QString(), false);
 }

@@ -2,25 +2,31 @@
 
 #include "client/config/qcentralserverconfigdata.h"
 #include "client/config/qdvrconfigdata.h"
+#include "client/config/qdvrupdatedata.h"
+#include "core/app/qcorecallback.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+class IfCentralDvrChanged;
+class IfCmd;
 class IfDvrControllerTree;
+class IfIoManager;
 class KivInterface;
 class QWidget;
 
 // The client's editor of the central server's tree of recorder groups and
-// recorders. Each edit is one central-server command that the recorder
-// controller carries; every edit that fails tells the operator why, in a
-// "Warning!" box with its own text (detaching a recorder and moving an
-// element fail silently; the caller reports those).
+// recorders. Each edit creates one central-server command through the IO
+// manager, hands it to the recorder controller and waits for it in the
+// command dialog; a refused command is reported in a "Warning!" box with the
+// edit's own text, a failed one in the command dialog's "Error !" box
+// (detaching a recorder and moving an element report no refusal; the caller
+// handles those). The recorder controller's change messages become
+// dvrChanged signals.
 //
-// The recorder controller interface offers no way to send the commands yet,
-// so every edit ends at that step as refused. The operations are virtual so
-// that a controller with a command path can take over.
 // GUI thread only; dialogs and boxes open on the parent given at
-// construction when it is a widget.
+// construction when it is a widget. Each operation keeps its command only
+// while it runs.
 class QDvrTreeController : public QObject
 {
     Q_OBJECT
@@ -28,28 +34,38 @@ class QDvrTreeController : public QObject
 public:
     QDvrTreeController(KivInterface *application, IfDvrControllerTree *controller,
                        QObject *parent = nullptr);
+    ~QDvrTreeController() override;
 
-    virtual void addGroup(const QString &parentGroup, const QString &name);
-    virtual void renameGroup(const QString &group, const QString &name);
-    virtual void removeGroup(const QString &group);
-    // True at once for a passive recorder (type 1), which needs no
-    // configuration.
-    virtual bool configureDvr(const QCentralServerConfigData &server, QDvrConfigData &record);
-    virtual void addDvr(const QString &group, const QDvrConfigData &record);
-    virtual void updateDvr(const QDvrConfigData &record);
-    virtual bool unconfigureDvr(const QDvrConfigData &record);
-    virtual void removeDvr(const QString &recorderId);
-    virtual void moveElement(const QString &element, const QString &newParent);
+    void addGroup(const QString &parentGroup, const QString &name);
+    void renameGroup(const QString &group, const QString &name);
+    void removeGroup(const QString &group);
+    // Attaches an active recorder to the central server; on success the
+    // record's id and serverTag are the server's. True at once for a passive
+    // recorder (type 1), which needs no configuration.
+    bool configureDvr(const QCentralServerConfigData &server, QDvrConfigData &record);
+    void addDvr(const QString &group, const QDvrConfigData &record);
+    void updateDvr(const QDvrUpdateData &data);
+    // Detaches a recorder from the central server; true when that succeeded.
+    bool unconfigureDvr(const QDvrConfigData &record);
+    void removeDvr(const QString &recorderId);
+    void moveElement(const QString &element, const QString &newParent);
 
 signals:
     void dvrChanged(const QString &id);
 
-protected:
-    // Hands a command over to the recorder controller; false when it cannot
-    // be sent. `failure` is shown when not empty.
-    bool send(const QString &failure);
+private:
+    void onDvrChanged(IfCentralDvrChanged *message);
+    // Hands the command to the recorder controller and waits for it. A
+    // refusal shows `failure` in a warning box unless `reportRefusal` is
+    // false; a failed command shows it in the command dialog's error box
+    // (DefaultMessage for no text line).
+    bool run(IfCmd *command, const QString &failure, bool reportRefusal = true);
+    bool configure(const QDvrConfigData &record, bool attach,
+                   const QCentralServerConfigData &server, QDvrConfigData *configured);
 
     KivInterface *m_application; // not owned
     IfDvrControllerTree *m_controller; // not owned; may be null
+    IfIoManager *m_io = nullptr; // not owned; may be null
     QPointer<QWidget> m_parentWidget;
+    QCoreCallback m_callbacks;
 };

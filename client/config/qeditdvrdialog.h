@@ -1,32 +1,57 @@
 #pragma once
 
 #include "client/config/qdvrconfigdata.h"
+#include "client/config/qdvrupdatedata.h"
 
 #include <QtWidgets/QDialog>
 
+class QDialogButtonBox;
+class QFormLayout;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QSpinBox;
 
-// The recorder edit form: name, address, port and accounts of one recorder.
-// With a single account it asks for one login and password. After
-// acceptance the caller reads the edited record. GUI thread only.
+// The recorder edit form: name, description, address, ports and accounts of
+// one recorder. An active recorder, or any recorder in direct mode, has no
+// user account; in direct mode the administrator account is the only login.
+// A login or password left empty keeps the recorder's one. After acceptance
+// the caller reads the edited part as a QDvrUpdateData. GUI thread only.
 class QEditDvrDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    QEditDvrDialog(const QDvrConfigData &record, bool singleAccount, QWidget *parent = nullptr);
+    QEditDvrDialog(const QDvrConfigData &record, bool directMode, QWidget *parent = nullptr);
 
-    QDvrConfigData record() const;
+    QDvrUpdateData updateData() const { return m_result; }
+
+public slots:
+    void accept() override;
 
 private:
     QDvrConfigData m_record;
-    bool m_singleAccount;
+    bool m_directMode;
+    QDvrUpdateData m_result;
+
+    QFormLayout *m_form;
+    QLabel *m_nameLabel;
     QLineEdit *m_name;
+    QLabel *m_descriptionLabel;
+    QPlainTextEdit *m_description;
+    QLabel *m_addressLabel;
     QLineEdit *m_address;
+    QLabel *m_portLabel;
     QSpinBox *m_port;
+    QLabel *m_backupPortLabel;
+    QSpinBox *m_backupPort;
+    QLabel *m_adminLoginLabel;
     QLineEdit *m_adminLogin;
+    QLabel *m_adminPasswordLabel;
     QLineEdit *m_adminPassword;
+    QLabel *m_userLoginLabel;
     QLineEdit *m_userLogin;
+    QLabel *m_userPasswordLabel;
     QLineEdit *m_userPassword;
+    QDialogButtonBox *m_buttons;
 };

@@ -1,92 +1,327 @@
 #include "client/config/qnewdvrdialog.h"
 
+#include "client/app/kivinterface.h"
+#include "client/app/qcmddialog.h"
+#include "client/config/qcentraldvrcommands.h"
 #include "client/views/qobjectid.h"
+#include "core/app/ifapp.h"
+#include "core/app/ifiomanager.h"
+#include "core/app/qifptr.h"
 
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QWizardPage>
 
 namespace {
-QSpinBox *portBox(QWidget *parent, int value)
+
+const QString EventsServerObject = QStringLiteral("object.events.server..centralServer");
+constexpr int DefaultPort = 9000;
+constexpr int DefaultBackupPort = 4000;
+constexpr int DefaultReportInterval = 60;
+
+// What the wizards of the process remember, passwords excepted.
+struct Remembered
+{
+    bool initialised = false;
+    QDvrConfigData dvr;
+    QCentralServerConfigData server;
+};
+
+Remembered &remembered()
+{
+    static Remembered values;
+    return values;
+}
+
+template<class I> QIfPtr<I> createCommand(KivInterface *application)
+{
+    IfApp *core = application ? application->core() : nullptr;
+    IfIoManager *io = core ? core->ioManager() : nullptr;
+    IfMsgBase *raw = nullptr;
+    if (!io || !io->create(I::IID, &raw) || !raw)
+        return {};
+    const auto item = QIfPtr<IfMsgBase>::adopt(raw);
+    return QIfPtr<I>::query(item.get());
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *widget = new QLabel(text, parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, bool password = false)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    if (password)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QSpinBox *spinBox(QWidget *parent, const char *name, int minimum, int maximum, int value)
 {
     auto *box = new QSpinBox(parent);
-    box->setRange(1, 65535);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(minimum, maximum);
     box->setValue(value);
     return box;
 }
 
-QLineEdit *passwordEdit(QWidget *parent)
+QWizardPage *makePage(QWidget *parent, const char *name, const QString &title,
+                  const QString &subTitle)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
+    auto *widget = new QWizardPage(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setTitle(title);
+    widget->setSubTitle(subTitle);
+    return widget;
 }
+
 } // namespace
 
-QNewDvrDialog::QNewDvrDialog(KivInterface *, bool singleAccount, QWidget *parent)
-    : QDialog(parent), m_singleAccount(singleAccount), m_id(createObjectId(QStringLiteral("tarn."))),
-      m_name(new QLineEdit(this)), m_type(new QComboBox(this)), m_address(new QLineEdit(this)),
-      m_port(portBox(this, 9000)), m_adminLogin(new QLineEdit(this)),
-      m_adminPassword(passwordEdit(this)), m_userLogin(new QLineEdit(this)),
-      m_userPassword(passwordEdit(this)), m_reportInterval(new QSpinBox(this)),
-      m_serverAddress(new QLineEdit(this)), m_serverPort(portBox(this, 9000)),
-      m_serverPassword(passwordEdit(this))
+QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget *parent)
+    : QWizard(parent), m_application(application), m_directMode(directMode)
 {
-    setWindowTitle(tr("New DVR"));
-    m_type->addItems({tr("Active"), tr("Passive")});
-    m_reportInterval->setRange(0, 1000000);
-    m_reportInterval->setValue(5);
-    auto *form = new QFormLayout(this);
-    form->addRow(tr("Name:"), m_name);
-    form->addRow(tr("Type:"), m_type);
-    form->addRow(tr("Address:"), m_address);
-    form->addRow(tr("Port:"), m_port);
-    form->addRow(singleAccount ? tr("Login:") : tr("Administrator login:"), m_adminLogin);
-    form->addRow(singleAccount ? tr("Password:") : tr("Administrator password:"), m_adminPassword);
-    if (!singleAccount) {
-        form->addRow(tr("User login:"), m_userLogin);
-        form->addRow(tr("User password:"), m_userPassword);
+    buildForm();
+
+    Remembered &memory = remembered();
+    if (!memory.initialised) {
+        memory.initialised = true;
+        memory.dvr = QDvrConfigData();
+        memory.dvr.port = DefaultPort;
+        memory.dvr.backupPort = DefaultBackupPort;
+    }
+    memory.dvr.reportInterval = DefaultReportInterval;
+    m_dvr = memory.dvr;
+    m_server = memory.server;
+
+    if (m_directMode)
+        removePage(CentralServerPage);
+    else if (m_server.address.isEmpty())
+        prefillCentralServer();
+
+    m_name->setText(m_dvr.name);
+    m_description->setPlainText(m_dvr.description);
+    m_address->setText(m_dvr.address);
+    m_type->setCurrentIndex(m_dvr.type);
+    m_port->setValue(m_dvr.port);
+    m_backupPort->setValue(m_dvr.backupPort);
+    m_adminLogin->setText(m_dvr.adminLogin);
+    m_adminPassword->setText(m_dvr.adminPassword);
+    m_userLogin->setText(m_dvr.userLogin);
+    m_userPassword->setText(m_dvr.userPassword);
+    m_reportInterval->setValue(m_dvr.reportInterval);
+    m_csPort->setValue(m_server.port);
+    m_csAddress->setText(m_server.address);
+    m_csPassword->setText(m_server.password);
+
+    // The type always starts at the first item.
+    m_type->clear();
+    if (!m_directMode)
+        m_type->addItem(tr("Active"), QDvrType::Active);
+    m_type->addItem(tr("Passive"), QDvrType::Passive);
+    m_dvr.type = m_directMode ? QDvrType::Passive : QDvrType::Active;
+    if (!m_directMode)
+        connect(m_type, &QComboBox::currentIndexChanged, this, &QNewDvrDialog::typeChanged);
+    typeChanged(0);
+}
+
+QNewDvrDialog::~QNewDvrDialog()
+{
+    // A removed page is no longer the wizard's.
+    if (!pageIds().contains(CentralServerPage))
+        delete m_page3;
+}
+
+void QNewDvrDialog::resetRemembered()
+{
+    remembered() = Remembered();
+}
+
+void QNewDvrDialog::buildForm()
+{
+    setObjectName(QStringLiteral("QNewDvrDialogClass"));
+    setWindowTitle(tr("DVR wizard"));
+    resize(562, 362);
+    setWizardStyle(QWizard::ModernStyle);
+
+    m_page1 = makePage(this, "wizardPage1", tr("DVR data"), tr("Enter name and description of a new DVR"));
+    auto *grid1 = new QGridLayout(m_page1);
+    grid1->setObjectName(QStringLiteral("gridLayout_3"));
+    m_nameLabel = label(m_page1, "nameLabel", tr("Name:"));
+    m_name = lineEdit(m_page1, "nameLineEdit");
+    m_descriptionLabel = label(m_page1, "descritpionLabel", tr("Descritpion HTML:"));
+    m_description = new QPlainTextEdit(m_page1);
+    m_description->setObjectName(QStringLiteral("descriptionTextEdit"));
+    m_description->setMaximumHeight(70);
+    m_typeLabel = label(m_page1, "typeLabel", tr("Type:"));
+    m_type = new QComboBox(m_page1);
+    m_type->setObjectName(QStringLiteral("typeComboBox"));
+    m_type->addItem(tr("Active"), QDvrType::Active);
+    m_type->addItem(tr("Passive"), QDvrType::Passive);
+    m_typeDescription = label(m_page1, "typeDescriptonLabel", QString());
+    m_typeDescription->setWordWrap(true);
+    m_reportIntervalLabel = label(m_page1, "reportIntervalLabel", tr("Report interval:"));
+    m_reportInterval = spinBox(m_page1, "reportIntervalSpinBox", 1, 9999, DefaultReportInterval);
+    m_reportInterval->setSuffix(tr(" min"));
+    grid1->addWidget(m_nameLabel, 0, 0);
+    grid1->addWidget(m_name, 0, 1);
+    grid1->addWidget(m_descriptionLabel, 1, 0);
+    grid1->addWidget(m_description, 1, 1);
+    grid1->addWidget(m_typeLabel, 2, 0);
+    grid1->addWidget(m_type, 2, 1);
+    grid1->addWidget(m_typeDescription, 3, 1);
+    grid1->addWidget(m_reportIntervalLabel, 4, 0);
+    grid1->addWidget(m_reportInterval, 4, 1);
+    setPage(DvrDataPage, m_page1);
+
+    m_page2 = makePage(this, "wizardPage2", tr("DVR network address"),
+                   tr("Enter network address of a new DVR"));
+    auto *grid2 = new QGridLayout(m_page2);
+    grid2->setObjectName(QStringLiteral("gridLayout"));
+    m_addressLabel = label(m_page2, "addressLabel", tr("Address:"));
+    m_address = lineEdit(m_page2, "addressLineEdit");
+    m_portLabel = label(m_page2, "portLabel", tr("Port:"));
+    m_port = spinBox(m_page2, "portSpinBox", 1, 65535, DefaultPort);
+    m_backupPortLabel = label(m_page2, "backupPortLabel", tr("Backup port:"));
+    m_backupPort = spinBox(m_page2, "backupPortSpinBox", 1, 65535, DefaultBackupPort);
+    m_adminLoginLabel = label(m_page2, "adminLoginLabel", tr("Admin login:"));
+    m_adminLogin = lineEdit(m_page2, "adminLoginLineEdit");
+    m_adminPasswordLabel = label(m_page2, "adminPasswordLabel", tr("Admin password:"));
+    m_adminPassword = lineEdit(m_page2, "adminPasswordLineEdit", true);
+    m_userLoginLabel = label(m_page2, "userLoginLabel", tr("User login:"));
+    m_userLogin = lineEdit(m_page2, "userLoginLineEdit");
+    m_userPasswordLabel = label(m_page2, "userPasswordLabel", tr("User password:"));
+    m_userPassword = lineEdit(m_page2, "userPasswordLineEdit", true);
+    const std::initializer_list<std::pair<QWidget *, QWidget *>> rows2 = {
+        {m_addressLabel, m_address},         {m_portLabel, m_port},
+        {m_backupPortLabel, m_backupPort},   {m_adminLoginLabel, m_adminLogin},
+        {m_adminPasswordLabel, m_adminPassword}, {m_userLoginLabel, m_userLogin},
+        {m_userPasswordLabel, m_userPassword}};
+    int row = 0;
+    for (const auto &[left, right] : rows2) {
+        grid2->addWidget(left, row, 0);
+        grid2->addWidget(right, row++, 1);
+    }
+    setPage(NetworkPage, m_page2);
+
+    m_page3 = makePage(this, "wizardPage3", tr("Central Server"),
+                   tr("This network configuration of Central Server will be used by a new DVR to "
+                      "communicate with Central Server service. "));
+    auto *grid3 = new QGridLayout(m_page3);
+    grid3->setObjectName(QStringLiteral("gridLayout_2"));
+    m_csAddressLabel = label(m_page3, "csAddressLabel", tr("Central server WAN address:"));
+    m_csAddress = lineEdit(m_page3, "csAddressLineEdit");
+    m_csPortLabel = label(m_page3, "csPortLabel", tr("Central server WAN port:"));
+    m_csPort = spinBox(m_page3, "csPortSpinBox", 1, 65535, 1234);
+    m_csPasswordLabel = label(m_page3, "csPasswordLabel", tr("Password ( optional ):"));
+    m_csPassword = lineEdit(m_page3, "csPasswordLineEdit", true);
+    grid3->addWidget(m_csAddressLabel, 0, 0);
+    grid3->addWidget(m_csAddress, 0, 1);
+    grid3->addWidget(m_csPortLabel, 1, 0);
+    grid3->addWidget(m_csPort, 1, 1);
+    grid3->addWidget(m_csPasswordLabel, 2, 0);
+    grid3->addWidget(m_csPassword, 2, 1);
+    setPage(CentralServerPage, m_page3);
+}
+
+void QNewDvrDialog::prefillCentralServer()
+{
+    m_server = QCentralServerConfigData();
+    if (const auto info = createCommand<IfCentralGetServerInfo>(m_application)) {
+        if (QCmdDialog::runObjectCommand(EventsServerObject, info.get(), this, m_application,
+                                         QCmdDialog::DefaultMessage)) {
+            const auto *response =
+                static_cast<const QCentralGetServerInfoResponse *>(info->response());
+            m_server.port = response->port;
+            m_server.password = response->password;
+        }
+    }
+    if (const auto wan = createCommand<IfCentralGetWanAddress>(m_application)) {
+        if (QCmdDialog::runObjectCommand(EventsServerObject, wan.get(), this, m_application,
+                                         QCmdDialog::DefaultMessage)) {
+            m_server.address =
+                static_cast<const QCentralGetWanAddressResponse *>(wan->response())->address;
+        }
+    }
+    QCentralServerConfigData kept = m_server;
+    kept.password.clear();
+    remembered().server = kept;
+}
+
+void QNewDvrDialog::setWidgetsVisible(std::initializer_list<QWidget *> widgets, bool visible)
+{
+    for (QWidget *widget : widgets)
+        widget->setVisible(visible);
+}
+
+void QNewDvrDialog::typeChanged(int index)
+{
+    const bool active = m_type->itemData(index).toInt() == QDvrType::Active;
+    setWidgetsVisible({m_userLoginLabel, m_userLogin, m_userPasswordLabel, m_userPassword},
+                      !active && !m_directMode);
+    setWidgetsVisible({m_reportIntervalLabel, m_reportInterval, m_csAddressLabel, m_csAddress,
+                       m_csPortLabel, m_csPort, m_csPasswordLabel, m_csPassword},
+                      active);
+    if (m_directMode) {
+        m_adminLoginLabel->setText(tr("Login:"));
+        m_adminPasswordLabel->setText(tr("Password:"));
+        setWidgetsVisible({m_typeDescription, m_typeLabel, m_type}, false);
+        return;
+    }
+    if (active) {
+        if (!pageIds().contains(CentralServerPage))
+            setPage(CentralServerPage, m_page3);
+        m_typeDescription->setText(
+            tr("Active DVR will send reports and notifications to Central Server. Active DVR can "
+               "be added only to one Central Server and requires DVR version 3.0.4.723 or later"));
     } else {
-        m_userLogin->hide();
-        m_userPassword->hide();
+        if (pageIds().contains(CentralServerPage))
+            removePage(CentralServerPage);
+        m_typeDescription->setText(tr("Passive DVR will not send any reports and notifications "
+                                      "to Central Server. For use with older DVR versions."));
     }
-    form->addRow(tr("Report interval (minutes):"), m_reportInterval);
-    form->addRow(tr("Central server address:"), m_serverAddress);
-    form->addRow(tr("Central server port:"), m_serverPort);
-    form->addRow(tr("Central server password:"), m_serverPassword);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
 }
 
-QDvrConfigData QNewDvrDialog::dvrConfig() const
+void QNewDvrDialog::accept()
 {
-    QDvrConfigData record;
-    record.id = m_id;
-    record.name = m_name->text();
-    record.type = m_type->currentIndex();
-    record.address = m_address->text();
-    record.port = m_port->value();
-    record.backupPort = 4000;
-    record.adminLogin = m_adminLogin->text();
-    record.adminPassword = m_adminPassword->text();
-    if (!m_singleAccount) {
-        record.userLogin = m_userLogin->text();
-        record.userPassword = m_userPassword->text();
+    Remembered &memory = remembered();
+    m_dvr.address = m_address->text();
+    m_dvr.type = m_type->currentData().toInt();
+    memory.dvr.address = m_dvr.address;
+    memory.dvr.type = m_dvr.type;
+    if (m_dvr.address.isEmpty()) {
+        QMessageBox::warning(this, tr("Warning!"), tr("DVR address cannot be empty!"),
+                             QMessageBox::Ok);
+        return;
     }
-    record.reportInterval = record.type == 0 ? m_reportInterval->value() : 0;
-    record.wizardFlag = 1;
-    return record;
-}
+    m_dvr.id = createObjectId(QStringLiteral("tarn."));
+    m_dvr.name = m_name->text();
+    m_dvr.description = m_description->toPlainText();
+    m_dvr.port = m_port->value();
+    m_dvr.backupPort = m_backupPort->value();
+    m_dvr.adminLogin = m_adminLogin->text();
+    m_dvr.adminPassword = m_adminPassword->text();
+    m_dvr.userLogin = m_userLogin->text();
+    m_dvr.userPassword = m_userPassword->text();
+    m_dvr.reportInterval = m_dvr.type == QDvrType::Passive ? 0 : m_reportInterval->value();
+    m_dvr.wizardFlag = 1;
+    m_server.port = m_csPort->value();
+    m_server.address = m_csAddress->text();
+    m_server.password = m_csPassword->text();
 
-QCentralServerConfigData QNewDvrDialog::centralServerConfig() const
-{
-    QCentralServerConfigData server;
-    server.address = m_serverAddress->text();
-    server.port = m_serverPort->value();
-    server.password = m_serverPassword->text();
-    return server;
+    // Remembered for the next wizard, without the passwords.
+    memory.dvr = m_dvr;
+    memory.dvr.adminPassword.clear();
+    memory.dvr.userPassword.clear();
+    memory.server = m_server;
+    memory.server.password.clear();
+    QWizard::accept();
 }

@@ -3,41 +3,90 @@
 #include "client/config/qcentralserverconfigdata.h"
 #include "client/config/qdvrconfigdata.h"
 
-#include <QtWidgets/QDialog>
+#include <QtWidgets/QWizard>
 
 class KivInterface;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QSpinBox;
+class QWizardPage;
 
-// The new-recorder form: the recorder's name, kind, address and accounts and,
-// for an active recorder, how it reaches the central server. With a single
-// account the form asks for one login and password. After acceptance the
-// caller reads the two records. GUI thread only.
-class QNewDvrDialog : public QDialog
+// The new-recorder wizard ("DVR wizard"): the recorder's name, description,
+// type and report interval; its network address, ports and accounts; and,
+// for an active recorder, how it reaches the central server. In direct mode
+// only passive recorders with a single login exist and there is no
+// central-server page.
+//
+// The wizard remembers its values for the life of the process, shared by all
+// its instances, so that the next wizard opens with the last accepted
+// recorder's values (the report interval back at 60 minutes, the type at the
+// first item). Passwords are not remembered between instances. The first
+// time the central-server address is missing, the page is pre-filled from
+// the events server of the core. GUI thread only.
+class QNewDvrDialog : public QWizard
 {
     Q_OBJECT
 
 public:
-    QNewDvrDialog(KivInterface *application, bool singleAccount, QWidget *parent = nullptr);
+    enum PageId { DvrDataPage = 1, NetworkPage = 2, CentralServerPage = 3 };
 
-    // A new id ("tarn." and 32 hexadecimal digits) and the form's values.
-    QDvrConfigData dvrConfig() const;
-    QCentralServerConfigData centralServerConfig() const;
+    QNewDvrDialog(KivInterface *application, bool directMode, QWidget *parent = nullptr);
+    ~QNewDvrDialog() override;
+
+    // The accepted recorder (a new "tarn." id each time) and its way to the
+    // central server.
+    QDvrConfigData dvrConfig() const { return m_dvr; }
+    QCentralServerConfigData centralServerConfig() const { return m_server; }
+
+    // Test seam: forgets what earlier wizards of the process remembered.
+    static void resetRemembered();
+
+public slots:
+    void typeChanged(int index);
+    void accept() override;
 
 private:
-    bool m_singleAccount;
-    QString m_id;
+    void buildForm();
+    void prefillCentralServer();
+    void setWidgetsVisible(std::initializer_list<QWidget *> widgets, bool visible);
+
+    KivInterface *m_application; // not owned
+    bool m_directMode;
+    QDvrConfigData m_dvr;
+    QCentralServerConfigData m_server;
+
+    QWizardPage *m_page1;
+    QWizardPage *m_page2;
+    QWizardPage *m_page3;
+    QLabel *m_nameLabel;
     QLineEdit *m_name;
+    QLabel *m_descriptionLabel;
+    QPlainTextEdit *m_description;
+    QLabel *m_typeLabel;
     QComboBox *m_type;
-    QLineEdit *m_address;
-    QSpinBox *m_port;
-    QLineEdit *m_adminLogin;
-    QLineEdit *m_adminPassword;
-    QLineEdit *m_userLogin;
-    QLineEdit *m_userPassword;
+    QLabel *m_typeDescription;
+    QLabel *m_reportIntervalLabel;
     QSpinBox *m_reportInterval;
-    QLineEdit *m_serverAddress;
-    QSpinBox *m_serverPort;
-    QLineEdit *m_serverPassword;
+    QLabel *m_addressLabel;
+    QLineEdit *m_address;
+    QLabel *m_portLabel;
+    QSpinBox *m_port;
+    QLabel *m_backupPortLabel;
+    QSpinBox *m_backupPort;
+    QLabel *m_adminLoginLabel;
+    QLineEdit *m_adminLogin;
+    QLabel *m_adminPasswordLabel;
+    QLineEdit *m_adminPassword;
+    QLabel *m_userLoginLabel;
+    QLineEdit *m_userLogin;
+    QLabel *m_userPasswordLabel;
+    QLineEdit *m_userPassword;
+    QLabel *m_csAddressLabel;
+    QLineEdit *m_csAddress;
+    QLabel *m_csPortLabel;
+    QSpinBox *m_csPort;
+    QLabel *m_csPasswordLabel;
+    QLineEdit *m_csPassword;
 };

@@ -15,6 +15,7 @@
 
 #include <QtCore/QString>
 
+class IfCmd;
 class IfNotify;
 class QWidget;
 
@@ -35,4 +36,14 @@ public:
     // True when the recorder dialogs ask for one login and password instead
     // of an administrator and a user account.
     virtual bool singleAccountMode(QWidget *parent) = 0;
+    // Takes a central-server command (client/config/qcentraldvrcommands.h)
+    // for sending, holding its own reference while it keeps it; true when
+    // accepted: the command then completes later, on any thread.
+    virtual bool postCommand(IfCmd *command) = 0;
+    // Fired once per recorder change with the change message
+    // (IfCentralDvrChanged) as the notifying object.
+    virtual IfNotify *changeNotifier() = 0;
+    // True while the controller works without a central server: recorders
+    // are passive and have a single account.
+    virtual bool isDirectMode() = 0;
 };

@@ -451,7 +451,7 @@ void QGridLayoutManagerView::editDvr(const QString &recorder)
         return;
     QEditDvrDialog dialog(record, m_dvrController->singleAccountMode(this), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_treeController->updateDvr(dialog.record());
+        m_treeController->updateDvr(dialog.updateData());
 }
 
 void QGridLayoutManagerView::removeDvr(const QString &recorder, const QString &text)

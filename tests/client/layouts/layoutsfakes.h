@@ -178,6 +178,9 @@ public:
     QDvrConfigData recorderRecord(const QString &) override { return {}; }
     IfNotify *treeChangedNotifier() override { return &changed; }
     bool singleAccountMode(QWidget *) override { return false; }
+    bool postCommand(IfCmd *) override { return false; }
+    IfNotify *changeNotifier() override { return nullptr; }
+    bool isDirectMode() override { return false; }
 };
 
 // Everything the layout manager and the layout settings use, wired into a

@@ -147,6 +147,9 @@ public:
     QDvrConfigData recorderRecord(const QString &id) override { return records.value(id); }
     IfNotify *treeChangedNotifier() override { return &notifier; }
     bool singleAccountMode(QWidget *) override { return singleAccount; }
+    bool postCommand(IfCmd *) override { return false; }
+    IfNotify *changeNotifier() override { return nullptr; }
+    bool isDirectMode() override { return false; }
 };
 
 // A view registry that makes a plain view for the ids whose lookup key is in

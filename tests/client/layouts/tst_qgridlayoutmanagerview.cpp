@@ -214,9 +214,8 @@ TEST_F(LayoutTreeViewTest, RemovingARecorderAsksAgainWhenItCannotBeDetached)
         emit view->treeWidget()->itemRightClicked(QStringLiteral("layoutGroup.tarn.001"));
         EXPECT_EQ(driver.seen.value(1), question);
         EXPECT_EQ(driver.seen.value(2), cannotDetach);
-        // The removal itself reports its own failure (no command path here).
-        EXPECT_EQ(driver.unexpected, c.removed ? QStringList{QStringLiteral("Unable to remove DVR!")}
-                                               : QStringList{});
+        // Without the central-server commands the removal itself does nothing.
+        EXPECT_EQ(driver.unexpected, QStringList{});
     }
 }
 
