@@ -170,8 +170,15 @@ void QServersView::setItemIcon(const QString &object)
 {
     IconManagerInterface *icons = application() ? application()->icons() : nullptr;
     QGetIconDialog dialog(icons, this, object);
-    if (dialog.exec() == QDialog::Accepted && icons)
-        icons->setObjectIcon(object, dialog.selectedIcon());
+    if (dialog.exec() != QDialog::Accepted || !icons)
+        return;
+    // "Restore default" answers no name: the object's own alias goes, rather
+    // than becoming an empty one that shows no icon at all.
+    const QString icon = dialog.selectedIcon();
+    if (icon.isEmpty())
+        icons->resetObjectIcon(object);
+    else
+        icons->setObjectIcon(object, icon);
 }
 
 void QServersView::setItemShortcut(const QString &object)

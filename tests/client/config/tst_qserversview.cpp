@@ -8,6 +8,7 @@
 #include "messages/qtarnmessages.h"
 #include "tests/client/layouts/modaldriver.h"
 
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,28 @@ TEST_F(ServersViewTest, ItemMenuOnlyForTheAdministrator)
     // A shortcut only for objects with an action.
     EXPECT_EQ(driver.seen,
               (QStringList{"Change icon...|Assign shortcut ...", "Change icon..."}));
+}
+
+TEST_F(ServersViewTest, IconChoiceSetsOrResetsTheObjectIcon)
+{
+    current->setDevice(serverId);
+    icons.names = {QStringLiteral("camera"), QStringLiteral("dome")};
+    QServersView view(&kiv, QStringLiteral("ServersView"), nullptr, nullptr, QContextData());
+    admin.setLoggedIn(true);
+    const QString object = camera(serverId, 0);
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseMenuEntry(QStringLiteral("Change icon...")));
+    driver.then([](QWidget *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("restoreDefaultButton"))->click();
+    });
+    driver.then(ModalDriver::chooseMenuEntry(QStringLiteral("Change icon...")));
+    driver.then(ModalDriver::closeWindow());
+    emit view.devicesWidget()->itemRightClicked(object);
+    emit view.devicesWidget()->itemRightClicked(object);
+    EXPECT_EQ(driver.seen, (QStringList{"Change icon...|Assign shortcut ...", "Choose icon",
+                                        "Change icon...|Assign shortcut ...", "Choose icon"}));
+    // Restoring the default drops the alias; cancelling changes nothing.
+    EXPECT_EQ(icons.calls, QStringList{QStringLiteral("reset %1").arg(object)});
 }
 
 } // namespace

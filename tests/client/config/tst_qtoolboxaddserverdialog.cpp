@@ -1,4 +1,6 @@
+#include "client/app/qpluginmanager.h"
 #include "client/config/qtoolboxaddserverdialog.h"
+#include "client/config/servermanagerinterface.h"
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qtoolboxview.h"
 #include "client/views/qxmlcombobox.h"
@@ -50,6 +52,32 @@ TEST_F(AddServerDialogTest, FormAsDesigned)
     // No "ServerManager" plug-in: no fixed-connection warning.
     EXPECT_TRUE(dialog.findChild<QLabel *>(QStringLiteral("warning"))->isHidden());
     EXPECT_TRUE(dialog.serverId().isEmpty());
+}
+
+// The central-server plug-in's face, with a text set by the test.
+class ServerManager : public QObject, public ServerManagerInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(ServerManagerInterface)
+
+public:
+    QString managerText;
+    QString text() override { return managerText; }
+};
+
+TEST_F(AddServerDialogTest, FixedConnectionWarningOnlyWithAServerManagerText)
+{
+    QPluginManager plugins;
+    kiv.setPlugins(&plugins);
+    auto *manager = new ServerManager(); // the plug-in manager owns it
+    ASSERT_TRUE(plugins.addPlugin(QStringLiteral("ServerManager"), manager));
+    for (const QString &text : {QString(), QStringLiteral("Central")}) {
+        manager->managerText = text;
+        QToolboxAddServerDialog dialog(&kiv);
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("warning"))->isHidden(), text.isEmpty())
+            << text.toStdString();
+    }
+    kiv.setPlugins(nullptr);
 }
 
 TEST_F(AddServerDialogTest, IncompleteInputIsRefusedAndNothingIsSent)
@@ -176,3 +204,5 @@ TEST_F(AddServerDialogTest, AFailedAddRejectsTheDialog)
 }
 
 } // namespace
+
+#include "tst_qtoolboxaddserverdialog.moc"
