@@ -1,7 +1,7 @@
 # Every third-party dependency, found once for the whole tree.
 
 find_package(Qt6 REQUIRED COMPONENTS
-  Core Gui Widgets Xml OpenGL OpenGLWidgets Multimedia Core5Compat)
+  Core Gui Widgets Xml OpenGL OpenGLWidgets Multimedia Core5Compat Network)
 find_package(Boost 1.74 REQUIRED COMPONENTS system date_time)
 find_package(OpenSSL REQUIRED)
 find_package(OpenGL REQUIRED)

@@ -71,6 +71,7 @@
 #include "client/video/qvideolayertext.h"
 #include "client/video/qvideolayerzoom.h"
 #include "client/video/qvideorendererglfactory.h"
+#include "client/views/qbrowserviewwidget.h"
 #include "client/views/qemapmanagerview.h"
 // qemapview.h uses QGraphicsEmapItem inline without including it.
 #include "client/views/qgraphicsemapitem.h"
@@ -440,7 +441,8 @@ void QKiv::registerViews()
         new QViewFactory<QConfigurationView>(this, 0x04));
     add(QStringLiteral("ConfigViewSimple"), none, none, none,
         new QViewFactory<QConfigurationSimpleView>(this, 0));
-    // "WebView" (Other, "Web browser", "web", 0x07): QBrowserViewWidget is not built yet.
+    add(QStringLiteral("WebView"), Other, tr("Web browser"), QStringLiteral("web"),
+        new QViewFactory<QBrowserViewWidget>(this, 0x07));
     add(QStringLiteral("ToolAreaView"), Other, tr("Toolbar"), QStringLiteral("toolbar"),
         new QViewFactory<QToolAreaView>(this, 0x0b));
     if (m_cmdLine.object.value(EmapOption, QVariant()).toBool()) {
