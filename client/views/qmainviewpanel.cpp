@@ -285,6 +285,12 @@ void QMainViewPanel::createDefaultItems()
         return;
     }
     onAdminloginChanged(isAdminLoggedIn());
+    // A newly configured panel starts at the default size, which its first
+    // store makes its own.
+    if (m_orientation == Qt::Vertical)
+        resize(QMainViewPanelGeometry::DefaultPanelWidth, height());
+    else
+        resize(width(), QMainViewPanelGeometry::DefaultPanelHeight);
     m_docked = true;
     m_hidden = false;
     m_verticalDock->setChecked(true);
@@ -329,8 +335,12 @@ void QMainViewPanel::removeView(const QString &uuid)
                         QMessageBox::Ok | QMessageBox::Cancel, nullptr,
                         Qt::Dialog | Qt::WindowStaysOnTopHint);
         if (box.exec() == QMessageBox::Ok) {
-            // Stored once the item is gone from the splitter.
-            connect(item, &QObject::destroyed, this, &QMainViewPanel::save);
+            // The item may be inside its own signal: it leaves the splitter
+            // at once, the panel is stored without it, and it is deleted
+            // later.
+            item->hide();
+            item->setParent(nullptr);
+            save();
             item->deleteLater();
         }
         break;
