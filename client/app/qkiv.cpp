@@ -76,6 +76,8 @@
 // qemapview.h uses QGraphicsEmapItem inline without including it.
 #include "client/views/qgraphicsemapitem.h"
 #include "client/views/qemapview.h"
+#include "client/views/qmainarchview.h"
+#include "client/views/qmainliveview.h"
 #include "client/views/qkivexitappaction.h"
 #include "client/views/qmainviewwidget.h"
 #include "client/views/qmessagedialog.h"
@@ -435,8 +437,10 @@ void QKiv::registerViews()
     const QString Other = QStringLiteral("Other");
     const QString none;
 
-    // "LiveView" (Main, "Live View", "live", 0x04): QMainLiveView is not built yet.
-    // "ArchView" (Main, "Archive browser", "browse", 0x24): QMainArchView is not built yet.
+    add(QStringLiteral("LiveView"), Main, tr("Live View"), QStringLiteral("live"),
+        new QViewFactory<QMainLiveView>(this, 0x04));
+    add(QStringLiteral("ArchView"), Main, tr("Archive browser"), QStringLiteral("browse"),
+        new QViewFactory<QMainArchView>(this, 0x24));
     add(QStringLiteral("ConfigView"), Main, tr("Configuration"), QStringLiteral("config"),
         new QViewFactory<QConfigurationView>(this, 0x04));
     add(QStringLiteral("ConfigViewSimple"), none, none, none,
