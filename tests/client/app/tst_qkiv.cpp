@@ -409,6 +409,9 @@ TEST_F(QKivTest, ViewsAndLayersAreCreatableByName)
     EXPECT_EQ(views->text(QStringLiteral("ToolAreaView")), QStringLiteral("Toolbar"));
     EXPECT_TRUE(views->hasFlags(QStringLiteral("ServersView"), 0x09));
     EXPECT_EQ(views->icon(QStringLiteral("ServersView")), QStringLiteral("tarn"));
+    EXPECT_TRUE(views->hasFlags(QStringLiteral("WebView"), 0x07));
+    EXPECT_EQ(views->text(QStringLiteral("WebView")), QStringLiteral("Web browser"));
+    EXPECT_EQ(views->icon(QStringLiteral("WebView")), QStringLiteral("web"));
     EXPECT_EQ(views->text(QStringLiteral("ArchPlayerView")), QStringLiteral("Archive cursor"));
     // Creatable by id, listed nowhere.
     EXPECT_TRUE(views->contains(QStringLiteral("ShortcutConfigView")));
