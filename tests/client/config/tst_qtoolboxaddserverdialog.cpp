@@ -1,4 +1,5 @@
 #include "client/app/qpluginmanager.h"
+#include "client/config/qserversview.h"
 #include "client/config/qtoolboxaddserverdialog.h"
 #include "client/config/servermanagerinterface.h"
 #include "client/views/qdevicetreewidget.h"
@@ -119,6 +120,10 @@ TEST_F(AddServerDialogTest, AddedRecorderConnectsAndShowsItsCamerasInTheToolbox)
         dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         statuses.append(status(dialog));
     });
+    // On a slow machine the command dialog may show while the recorder is
+    // added, and then the add-server dialog is active again: both left alone.
+    driver.then([](QWidget *) {});
+    driver.then([](QWidget *) {});
     toolbox.addServerButton()->click();
     EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(statuses, QStringList{"Connecting to 127.0.0.1. Please wait ..."});
@@ -130,6 +135,12 @@ TEST_F(AddServerDialogTest, AddedRecorderConnectsAndShowsItsCamerasInTheToolbox)
         [&] { return entries(toolbox.devicesWidget()).contains(camera(serverId, 1)); }, 20000));
     EXPECT_TRUE(entries(toolbox.devicesWidget()).contains(camera(serverId, 0)));
     EXPECT_TRUE(isListed(serverId));
+
+    // The servers view lists it too and shows its cameras once chosen.
+    QServersView servers(&kiv, QStringLiteral("ServersView"), nullptr, nullptr, QContextData());
+    EXPECT_EQ(servers.devicesBox()->objectAt(1), serverId);
+    servers.devicesBox()->setSelectedObject(serverId);
+    EXPECT_EQ(entries(servers.devicesWidget()), (QStringList{camera(serverId, 0), camera(serverId, 1)}));
 
     // The password went to the plug-in only, never into a log.
     for (const QString &line : coreLog())
