@@ -246,6 +246,7 @@ void QTarnConnection::openSocket(int id)
     if (address.isEmpty())
         return;
     QIfPtr<IfCmdSocket> &slot = id == 0 ? m_socket0 : m_socket1;
+    m_loggedIn[id == 0 ? 0 : 1] = false;
     if (slot) {
         slot->close();
         m_deviceObserver->detach();
@@ -316,6 +317,8 @@ void QTarnConnection::onStateChanged(int socketId, int state)
         return;
     const bool first = socketId == 0;
     QString &text = first ? m_stateText0 : m_stateText1;
+    if (state != QMsgSocketState::Connected)
+        m_loggedIn[socketId] = false;
     switch (state) {
     case QMsgSocketState::Idle:
         text = QStringLiteral("Ready");
@@ -400,23 +403,33 @@ void QTarnConnection::log(const QString &text)
 
 // ---- frames ----
 
-void QTarnConnection::onCommand(int, const QString &, IfCmd *)
+void QTarnConnection::onCommand(int, const QString &, IfCmd *cmd)
 {
-    // The recorder's command requests are not served.
+    // The recorder's command requests are not served: answered at once, so
+    // that neither the request nor its body waits for the time-out.
+    if (cmd)
+        cmd->fail(QCmdResult::NotSupported);
 }
 
-void QTarnConnection::onMessage(int, const QString &objectName, IfMsg *msg)
+void QTarnConnection::onMessage(int socketId, const QString &objectName, IfMsg *msg)
 {
-    if (m_deviceClient)
+    // A description before the login could come from anyone on the port.
+    if (socketId != 0 && socketId != 1)
+        return;
+    if (m_deviceClient && m_loggedIn[socketId])
         m_deviceClient->deliver(objectName, msg);
 }
 
 void QTarnConnection::onFrame(int socketId, int type, const char *data, int length)
 {
-    if (socketId == 0)
-        onSocket0Frame(type, data, length);
-    else if (socketId == 1)
-        onSocket1Frame(type, data, length);
+    // Before the login reply nothing else from the peer is acted on.
+    if (socketId == 0) {
+        if (m_loggedIn[0] || type == TarnFrameType::LoginReply)
+            onSocket0Frame(type, data, length);
+    } else if (socketId == 1) {
+        if (m_loggedIn[1] || type == TarnFrameType::LoginReply2)
+            onSocket1Frame(type, data, length);
+    }
 }
 
 void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
@@ -502,6 +515,7 @@ void QTarnConnection::onLoginReply(const char *data, int length)
 {
     const TarnLoginReply reply = TarnLoginReply::fromBody(data, length);
     m_replyCode = reply.replyCode;
+    m_loggedIn[0] = reply.result == TarnLoginReply::Connected;
     if (reply.result == TarnLoginReply::Connected) {
         m_stateText0 = TarnProtocol::loginResultText(reply.result);
         show(m_stateText0);
@@ -609,7 +623,9 @@ void QTarnConnection::onCameraRecord(const char *data, int length)
 
 void QTarnConnection::onSocket1LoginReply(const char *data, int length)
 {
-    const QString text = TarnProtocol::loginResultText(TarnLoginReply::resultOf(data, length));
+    const qint32 result = TarnLoginReply::resultOf(data, length);
+    m_loggedIn[1] = result == TarnLoginReply::Connected;
+    const QString text = TarnProtocol::loginResultText(result);
     if (!text.isEmpty())
         m_stateText1 = text;
     sendAudioMask();

@@ -75,6 +75,8 @@ public:
     QString stateText() const;
     QString stateText0() const { return m_stateText0; }
     QString stateText1() const { return m_stateText1; }
+    // Command socket 0 or 1 (null while none is open); for tests.
+    IfCmdSocket *commandSocket(int id) const { return socket(id); }
     // The value at offset 24 of the latest socket-0 login reply.
     qint32 replyCode() const { return m_replyCode; }
     // Bit i set while stream index 2 of camera i has viewers / audio channel i
@@ -224,6 +226,9 @@ private:
     const QTarnServer m_givenServer;
     QString m_stateText0;
     QString m_stateText1;
+    // The recorder accepted the login on socket 0 / 1: until then nothing it
+    // sends is acted on except the login reply.
+    bool m_loggedIn[2] = {false, false};
     std::unique_ptr<QTarnArchive> m_archive;
     TarnFrameParser m_parser;
     quint32 m_stream2Mask = 0;

@@ -5,6 +5,10 @@
 #include "core/app/ifframe.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qapp.h"
+#include "core/messaging/qcmdservermessages.h"
+#include "core/messaging/qmsgbinarywriter.h"
+#include "core/network/qcmdsocket.h"
+#include "core/objects/qdeviceinfo.h"
 #include "core/network/qnetworkmanager.h"
 #include "core/objects/ifaudiochannel.h"
 #include "core/objects/ifdevicemanager.h"
@@ -19,6 +23,7 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
+#include <QtCore/QtEndian>
 
 #include <functional>
 #include <memory>
@@ -96,6 +101,42 @@ private:
     int m_key = 0;
     QByteArray m_bytes;
 };
+
+// The command-socket framing of a message or a request as a recorder sends
+// it: [request id,] type GUID, object name (byte length, UTF-16), record.
+QByteArray commandFrame(IfMsgBase *item, const QString &objectName, const QByteArray &requestId = {})
+{
+    QByteArray body = requestId + item->interfaceId().toBytes();
+    body += TarnProtocol::intBody({qint32(objectName.size() * 2)});
+    for (QChar c : objectName) {
+        body.append(char(c.unicode() & 0xFF));
+        body.append(char(c.unicode() >> 8));
+    }
+    IfMsg *msg = nullptr;
+    IfCmd *cmd = nullptr;
+    const int size = item->isCommand()
+        ? (cmd = static_cast<IfCmd *>(item), cmd->requestBinarySize())
+        : (msg = static_cast<IfMsg *>(item), msg->binarySize());
+    const qsizetype offset = body.size();
+    body.resize(offset + size);
+    QMsgBinaryWriter writer(body.data() + offset, size);
+    const bool written = cmd ? cmd->writeRequestBinary(writer) : msg->writeBinary(writer);
+    return written ? body : QByteArray();
+}
+
+QByteArray schemaFrame(const QString &schema)
+{
+    QIfPtr<QNetSchemaMsg> message(new QNetSchemaMsg);
+    static_cast<QNetSchemaData *>(message->data())->schema = schema;
+    return commandFrame(message.get(), QString());
+}
+
+QString schemaWithConfigItem(const QString &object, const QString &extra = {})
+{
+    return QStringLiteral("<device name=\"Peer\"><config><item object=\"%1\" view=\"v\"/></config>"
+                          "%2</device>")
+        .arg(object, extra);
+}
 
 class QTarnConnectionTest : public kivtest::TempDir
 {
@@ -187,6 +228,15 @@ protected:
         QStringList lines;
         app->log()->lines(lines, 0);
         return lines;
+    }
+
+    bool hasConfigItem(const QString &object)
+    {
+        for (const QString &key : info->configItemKeys()) {
+            if (key.contains(object))
+                return true;
+        }
+        return false;
     }
 
     bool logged(const QString &text)
@@ -499,6 +549,92 @@ TEST_F(QTarnConnectionTest, CameraComesBackWithItsMaskBit)
     ASSERT_TRUE(relogin(0x3));
     EXPECT_TRUE(kivtest::waitUntil([&] { return yard->isConnected(); }));
     EXPECT_TRUE(info->maskBit(QStringLiteral("video"), 1, 1, -1));
+}
+
+// Nothing from the peer is acted on before its login reply: a description
+// sent first is dropped.
+TEST_F(QTarnConnectionTest, DescriptionBeforeTheLoginIsIgnored)
+{
+    setUpRecorder();
+    sim.setAnswerLogins(false);
+    create(server());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Command0) == 1; }));
+    const QByteArray schema = schemaFrame(schemaWithConfigItem(QStringLiteral("early")));
+    ASSERT_FALSE(schema.isEmpty());
+    sim.sendToRole(TarnSimRole::Command0, QCmdSocketFrame::Message, schema);
+    sim.sendToRole(TarnSimRole::Command0, TarnFrameType::StatusText,
+                   TarnStatusText{QStringLiteral("early text")}.toBody());
+    // Frames of one socket are handled in order: once the login reply sent
+    // after them counts, they have been handled.
+    sim.sendToRole(TarnSimRole::Command0, TarnFrameType::LoginReply,
+                   TarnLoginReply{}.toBody());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stateText().startsWith(QStringLiteral("Connected")); }));
+    EXPECT_FALSE(hasConfigItem(QStringLiteral("early")));
+    EXPECT_NE(info->title(), QStringLiteral("Peer"));
+
+    // After the login the same description is taken.
+    sim.sendToRole(TarnSimRole::Command0, QCmdSocketFrame::Message,
+                   schemaFrame(schemaWithConfigItem(QStringLiteral("late"))));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return hasConfigItem(QStringLiteral("late")); }));
+}
+
+// Descriptions beyond the limits (a 100,000-bit mask, deep nesting) are
+// refused without building anything; the connection carries on.
+TEST_F(QTarnConnectionTest, OversizedDescriptionsAreRefused)
+{
+    setUpRecorder();
+    create(server());
+    ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+    const QString hugeMask = schemaWithConfigItem(
+        QStringLiteral("mask"),
+        QStringLiteral("<types><type id=\"input\" liveMask=\"%1\"/></types>")
+            .arg(QString(100000, QLatin1Char('1'))));
+    const QString deep = QStringLiteral("<device>") + QStringLiteral("<a>").repeated(20000)
+        + QStringLiteral("</a>").repeated(20000) + QStringLiteral("</device>");
+    for (const QString &text : {hugeMask, deep})
+        sim.sendToRole(TarnSimRole::Command1, QCmdSocketFrame::Message, schemaFrame(text));
+    sim.sendToRole(TarnSimRole::Command1, QCmdSocketFrame::Message,
+                   schemaFrame(schemaWithConfigItem(QStringLiteral("fine"))));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return hasConfigItem(QStringLiteral("fine")); }));
+    EXPECT_FALSE(hasConfigItem(QStringLiteral("mask")));
+    EXPECT_LE(info->mask(QStringLiteral("input"), 1, -1).size(), QDeviceInfo::MaxMaskBits);
+    EXPECT_LE(info->itemKeys().size(), 4 * QDeviceInfo::MaxMaskBits);
+    EXPECT_EQ(stateText(), QStringLiteral("Connected"));
+}
+
+// Requests the recorder sends are not served: each is answered at once with
+// "not supported" and released, whatever its size.
+TEST_F(QTarnConnectionTest, UnservedRequestsAreAnsweredAndReleased)
+{
+    setUpRecorder();
+    create(server());
+    ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Command1) == 1; }));
+    QIfPtr<QNetBlockUser> request(new QNetBlockUser);
+    static_cast<QNetBlockUserReq *>(request->request())->user.login
+        = QString(512 * 1024, QLatin1Char('a')); // 1 MiB of UTF-16
+    constexpr int Count = 200;
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray id = QByteArray::number(1000000 + i).leftJustified(16, '.');
+        const QByteArray frame = commandFrame(request.get(), QStringLiteral("tarn.001"), id);
+        ASSERT_GT(frame.size(), 1024 * 1024);
+        sim.sendToRole(TarnSimRole::Command1, QCmdSocketFrame::Request, frame);
+    }
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(QCmdSocketFrame::Completion, TarnSimRole::Command1) == Count; },
+        60000));
+    for (const TarnSimFrame &frame : sim.frames(QCmdSocketFrame::Completion)) {
+        ASSERT_EQ(frame.body.size(), 20);
+        EXPECT_EQ(qFromLittleEndian<qint32>(frame.body.constData() + 16), QCmdResult::NotSupported);
+    }
+    int pending = -1;
+    onNetwork([&] {
+        // The socket factory makes the framework's command sockets.
+        auto *socket1 = static_cast<QCmdSocket *>(connection->commandSocket(1));
+        pending = socket1 ? socket1->pendingCount() : -2;
+    });
+    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(stateText(), QStringLiteral("Connected"));
 }
 
 TEST_F(QTarnConnectionTest, RefusedLoginsBecomeTheState)
