@@ -39,6 +39,12 @@ public:
     using Editor = std::function<bool(QWidget *parent, QConnectionAddress &address)>;
     void setEditor(Editor editor) { m_editor = std::move(editor); }
 
+    // Ends a drag of the entry pressed last at `pos`: after the
+    // administrator check the profile moves to the entry there (the add
+    // entry stands for the last profile position); the list then shows the
+    // book again.
+    void moveDroppedAddress(const QPoint &pos);
+
 signals:
     void addressAdded(const QConnectionAddress &address);
     void connectAddress(const QConnectionAddress &address);
@@ -57,7 +63,6 @@ protected:
 
 private:
     void addNewProfileEntry();
-    void moveDroppedAddress(const QPoint &pos);
     bool adminCheck();
     bool edit(QConnectionAddress &address);
 

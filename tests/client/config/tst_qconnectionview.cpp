@@ -237,6 +237,56 @@ TEST_F(ConnectionViewTest, ClicksOnTilesConnectOrRemoveBehindTheAdministratorChe
     EXPECT_EQ(connectRequests.size(), 1); // the delete button never connects
 }
 
+TEST_F(ConnectionViewTest, EditingAndReorderingChangeTheBookBehindTheAdministratorCheck)
+{
+    for (const char *name : {"a", "b", "c"})
+        ASSERT_TRUE(client->book()->addAddress(ConnectClient::direct(name, name)));
+    auto view = makeView();
+    view->show();
+    QConnectionListWidget *list = view->list();
+    int contentChanges = 0;
+    QObject::connect(list, &QConnectionListWidget::contentChanged, [&] { ++contentChanges; });
+    list->setEditor([](QWidget *, QConnectionAddress &address) {
+        address.description = QStringLiteral("Renamed");
+        return true;
+    });
+    list->onEditAddress(client->book()->address(1));
+    EXPECT_EQ(client->book()->address(1).description, "Renamed");
+    EXPECT_EQ(client->book()->address(1).name, "b");
+    EXPECT_EQ(contentChanges, 1);
+
+    // Dropping the first profile on the add tile moves it to the end.
+    const auto pressAt = [&](int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &release);
+    };
+    pressAt(0);
+    list->moveDroppedAddress(list->visualItemRect(list->item(3)).center());
+    QStringList order;
+    for (int i = 0; i < client->book()->count(); ++i)
+        order << client->book()->address(i).name;
+    EXPECT_EQ(order, QStringList({"b", "c", "a"}));
+    EXPECT_EQ(list->tile(2)->address().name, "a");
+
+    // Without administrator mode nothing moves; the list shows the book.
+    client->admin.setPassword(QStringLiteral("pw"));
+    client->admin.setEnabled(true);
+    client->admin.logOut();
+    client->admin.setLoginDialog([](KivInterface *, QWidget *) { return false; });
+    pressAt(0);
+    list->moveDroppedAddress(list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(client->book()->address(0).name, "b");
+    list->onEditAddress(client->book()->address(1));
+    EXPECT_EQ(client->book()->address(1).description, "c");
+    EXPECT_EQ(contentChanges, 1);
+    EXPECT_EQ(list->count(), 4);
+}
+
 TEST_F(ConnectionViewTest, TransitionScreensShowTheConnectionAndItsMessages)
 {
     client->connection.connect(ConnectClient::direct("p", "Main recorder"));
