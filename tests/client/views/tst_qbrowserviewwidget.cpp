@@ -181,8 +181,16 @@ TEST_F(BrowserViewTest, NavigationBarFollowsAdministratorMode)
         EXPECT_EQ(!config->isHidden(), c.adminButtons);
         EXPECT_EQ(!favorites->isHidden(), c.adminButtons);
     }
-    // The choice is the view's own, kept in its profile settings.
-    view->toggleHidingButtonsOnLogout(true);
+    // The choice is the view's own, made in the options menu and kept in the
+    // view's profile settings.
+    admin.setLoggedIn(true);
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::chooseMenuEntry(
+            QStringLiteral("Hide navigation bar when not in administrator mode")));
+        view->showConfigMenu();
+    }
+    EXPECT_TRUE(view->hidesButtonsOnLogout());
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return env.stored("web1", "hideButtonsOnLogout").toBool(); }, 10000));
     view.reset();
