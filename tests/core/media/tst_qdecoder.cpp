@@ -1,5 +1,6 @@
 #include "core/app/qmediaframeallocator.h"
 #include "core/media/qdecoder.h"
+#include "core/media/qvideoacceleration.h"
 #include "core/media/qvideodecoderh264.h"
 #include "core/media/qvideodecodermjpeg.h"
 #include "core/media/qvideodecodermpeg4.h"
@@ -270,6 +271,23 @@ TEST_F(QDecoderTest, BrokenInputIsRefused)
     full->meta()->setKeyFrame(1);
     decoder.reset(new QDecoder(&pool));
     EXPECT_TRUE(decode(*decoder, full));
+}
+
+} // namespace
+
+namespace {
+
+// With hardware decoding switched off, H.264 still decodes (in software).
+TEST_F(QDecoderTest, H264DecodesWithHardwareDecodingSwitchedOff)
+{
+    QVideoAcceleration::setEnabled(false);
+    const auto packets = stream(TestCodec::H264, 320, 240, 2, 2);
+    std::unique_ptr<QVideoDecoderH264, DeleteThis> h264(new QVideoDecoderH264(&pool));
+    auto picture = decode(*h264, frame(packets[0], TestCodec::H264, 320, 240));
+    QVideoAcceleration::setEnabled(true);
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(h264->isAccelerated());
+    EXPECT_FALSE(QVideoAcceleration::isOffered());
 }
 
 } // namespace
