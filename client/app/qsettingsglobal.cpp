@@ -63,7 +63,7 @@ bool QSettingsGlobal::canWrite() const
 void QSettingsGlobal::setValue(const QString &key, const QVariant &value)
 {
     if (canWrite())
-        m_group->store()->setValue(key, value);
+        m_group->writableStore()->setValue(key, value);
 }
 
 QVariant QSettingsGlobal::value(const QString &key, const QVariant &defaultValue) const
@@ -76,7 +76,7 @@ void QSettingsGlobal::setValues(const QHash<QString, QVariant> &values)
 {
     if (!canWrite())
         return;
-    QSettings *store = m_group->store();
+    QSettings *store = m_group->writableStore();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         store->setValue(it.key(), it.value());
 }

@@ -2,6 +2,10 @@
 
 #include "client/app/qsettingsglobal.h"
 
+#include "core/app/qcoreprivatefile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 
@@ -28,6 +32,20 @@ QSettingsGroup::~QSettingsGroup()
         m_store->endGroup();
     qDebug(" settings: delete group '%s'", qPrintable(m_name));
     m_store.reset();
+}
+
+QSettings *QSettingsGroup::writableStore()
+{
+    // Profile files lie in <settings>/<profile>/: both folders are made
+    // private. QSettings keeps an existing file's mode when it writes.
+    if (m_store && !m_prepared) {
+        const QFileInfo file(m_fileName);
+        m_prepared = QCorePrivateFile::prepare(m_fileName, file.dir().absoluteFilePath(
+                                                               QStringLiteral("..")));
+        if (!m_prepared)
+            qWarning(" settings: cannot make %s private", qPrintable(m_fileName));
+    }
+    return m_store.get();
 }
 
 bool QSettingsGroup::isValidName(const QString &name)
@@ -140,6 +158,7 @@ void QSettingsGroup::removeChild(const QString &name)
     target->deleteAll(true);
     if (!target->m_fileName.isEmpty()) {
         // Other stores on the file share its cache; flush ours first.
+        target->writableStore();
         m_store->sync();
         QSettings file(target->m_fileName, QSettings::IniFormat);
         file.setFallbacksEnabled(false);

@@ -39,6 +39,9 @@ public:
     const QString &fileName() const { return m_fileName; }
     // Null for the placeholder.
     QSettings *store() const { return m_store.get(); }
+    // The store, with its file and folders made private first (see
+    // QCorePrivateFile); null for the placeholder.
+    QSettings *writableStore();
     QSettingsGroup *parentGroup() const { return m_parent; }
     QSettingsGroupRegistry &children() { return m_children; }
     int saveDelay() const { return m_saveDelayMs; }
@@ -84,6 +87,7 @@ private:
     const QString m_name;
     const QString m_fileName;
     std::unique_ptr<QSettings> m_store;
+    bool m_prepared = false;
     QSettingsGroup *const m_parent;
     QSettingsGroupRegistry m_children;
     QSettingsGlobal *m_holder = nullptr;

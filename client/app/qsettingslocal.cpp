@@ -1,5 +1,9 @@
 #include "client/app/qsettingslocal.h"
 
+#include "core/app/qcoreprivatefile.h"
+
+#include <QtCore/QFileInfo>
+
 QSettingsLocal::QSettingsLocal(const QString &fileName, const QString &group, QObject *parent)
     : QSettings(fileName, QSettings::IniFormat, parent), m_group(group)
 {
@@ -23,6 +27,8 @@ void QSettingsLocal::removeGroup(const QString &name)
 {
     const QString full = m_group + QLatin1Char('.') + name;
     const QString prefix = full + QLatin1Char('.');
+    if (QFileInfo::exists(fileName()))
+        prepareWrite();
     // Stores on one file share its cache; flush ours before the other reads.
     sync();
     QSettings file(fileName(), QSettings::IniFormat);
@@ -38,7 +44,19 @@ void QSettingsLocal::removeGroup(const QString &name)
 
 void QSettingsLocal::setValue(const QString &key, const QVariant &value)
 {
+    prepareWrite();
     QSettings::setValue(key, value);
+}
+
+void QSettingsLocal::prepareWrite()
+{
+    // The file lies directly in the settings folder. QSettings keeps an
+    // existing file's mode when it writes.
+    if (m_prepared || fileName().isEmpty())
+        return;
+    m_prepared = QCorePrivateFile::prepare(fileName());
+    if (!m_prepared)
+        qWarning(" local settings: cannot make %s private", qPrintable(fileName()));
 }
 
 QVariant QSettingsLocal::value(const QString &key, const QVariant &defaultValue) const

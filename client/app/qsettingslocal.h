@@ -28,5 +28,8 @@ public:
     LocalSettingsInterface *childSettings(const QString &name) override;
 
 private:
+    void prepareWrite();
+
     const QString m_group;
+    bool m_prepared = false;
 };

@@ -87,6 +87,7 @@ QDeviceTreeWidget::Mode QDeviceTreeWidget::mode() const
 
 void QDeviceTreeWidget::rebuild(IfDeviceInfo *device, int archivePlayer)
 {
+    m_entries.clear(); // its items go with the old content
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("item"));
     document.appendChild(root);
@@ -113,13 +114,17 @@ void QDeviceTreeWidget::rebuildActions()
     if (!m_application)
         return;
     deleteActions();
+    m_entries.clear();
     ActionManagerInterface *actions = m_application->actions();
     if (!actions)
         return;
     const QContextData params = m_context.flatten();
     forEachEntry(this, [&](QXmlTreeWidgetItem *item) {
         const QString key = item->object();
-        if (key.isEmpty() || m_actions.contains(key))
+        if (key.isEmpty())
+            return;
+        m_entries.insert(key, item);
+        if (m_actions.contains(key))
             return;
         QAction *action = actions->createAction(this, key, params);
         if (!action)
@@ -157,8 +162,10 @@ void QDeviceTreeWidget::actionChanged()
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
-    if (QXmlTreeWidgetItem *item = findItem(action->data().toString()))
-        item->setIcon(0, action->icon());
+    const QString key = action->data().toString();
+    const QIcon icon = action->icon();
+    for (auto it = m_entries.constFind(key); it != m_entries.cend() && it.key() == key; ++it)
+        it.value()->setIcon(0, icon);
 }
 
 void QDeviceTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)

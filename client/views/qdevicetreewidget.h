@@ -61,4 +61,7 @@ private:
     QItemContext m_context;
     ActionShortcutManagerInterface *m_shortcuts = nullptr; // not owned
     QHash<QString, QAction *> m_actions;                   // children
+    // The entries of each object key, made with the actions: an action's
+    // change reaches its entries without a walk of the whole tree.
+    QMultiHash<QString, QXmlTreeWidgetItem *> m_entries;
 };

@@ -163,6 +163,33 @@ TEST_F(DeviceTreeTest, EntriesAreBoundToTheirActions)
     EXPECT_NE(tree.actionFor(gate), nullptr);
 }
 
+// A change of any action reaches exactly its entries, without a walk of the
+// tree per change: with many entries every one is updated once.
+TEST_F(DeviceTreeTest, ActionChangesReachTheirEntriesOnce)
+{
+    constexpr int Count = 200;
+    actions.known = {QStringLiteral("video"), QStringLiteral("input")};
+    QBitArray inputs(Count, true);
+    device->setTypeMask(QStringLiteral("input"), inputs, 1, -1);
+    QDeviceTreeWidget tree(nullptr, &kiv, QContextData {});
+    tree.rebuild(device.get(), -1);
+    ASSERT_EQ(tree.actionCount(), Count + 2);
+
+    int changes = 0;
+    QObject::connect(tree.model(), &QAbstractItemModel::dataChanged, &tree, [&] { ++changes; });
+    QPixmap blue(16, 16);
+    blue.fill(Qt::blue);
+    const QIcon icon(blue);
+    for (int i = 0; i < Count; ++i)
+        tree.actionFor(device->objectKey(QStringLiteral("input"), i, -1))->setIcon(icon);
+    EXPECT_EQ(changes, Count);
+    for (int i = 0; i < Count; ++i) {
+        QTreeWidgetItem *item = tree.findItem(device->objectKey(QStringLiteral("input"), i, -1));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue)) << i;
+    }
+}
+
 TEST_F(DeviceTreeTest, SecondColumnShowsTheShortcuts)
 {
     auto *shortcuts = new Shortcuts;
