@@ -28,6 +28,7 @@ namespace {
 // The state text of a connection that has logged in.
 const QString ConnectedState = QStringLiteral("Connected");
 constexpr int MaxCredentialLength = 32;
+constexpr int MaxPort = 65535;
 
 // The named object proxy, or null.
 QIfPtr<IfObjectProxy> objectProxy(KivInterface *application, const QString &name)
@@ -222,8 +223,9 @@ void QToolboxAddServerDialog::onOkClicked()
 {
     bool isNumber = false;
     const int port = m_port->text().toInt(&isNumber, 10);
+    // A port outside the TCP range could never connect: refused like 0.
     if (m_address->text().isEmpty() || m_login->text().isEmpty() || m_password->text().isEmpty()
-        || !isNumber || port == 0) {
+        || !isNumber || port <= 0 || port > MaxPort) {
         QMessageBox::critical(this, tr("Error"), tr("Incorrect address, port, login or password !"),
                               QMessageBox::Ok);
         return;

@@ -90,6 +90,7 @@ TEST_F(AddServerDialogTest, IncompleteInputIsRefusedAndNothingIsSent)
         {"", "9000", "a", "b"},        {"127.0.0.1", "0", "a", "b"},
         {"127.0.0.1", "", "a", "b"},   {"127.0.0.1", "abc", "a", "b"},
         {"127.0.0.1", "9000", "", "b"}, {"127.0.0.1", "9000", "a", ""},
+        {"127.0.0.1", "-1", "a", "b"},  {"127.0.0.1", "65536", "a", "b"},
     };
     QToolboxAddServerDialog dialog(&kiv);
     dialog.show();
