@@ -2,12 +2,16 @@
 
 #include "client/app/adminmanagerinterface.h"
 #include "client/app/kivinterface.h"
+#include "client/app/qadminmanager.h"
+
+#include <QtCore/QTimer>
 
 #include <QtGui/QIcon>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
@@ -80,4 +84,13 @@ void QAdminLoginDialog::okClicked()
         return;
     }
     m_errorLabel->show();
+    // After repeated wrong passwords the manager makes further attempts
+    // wait: OK stays off until they may run again.
+    auto *manager = dynamic_cast<QAdminManager *>(admin);
+    const qint64 wait = manager ? manager->retryDelay() : 0;
+    if (wait > 0) {
+        QPushButton *ok = m_buttonBox->button(QDialogButtonBox::Ok);
+        ok->setEnabled(false);
+        QTimer::singleShot(int(wait), ok, [ok] { ok->setEnabled(true); });
+    }
 }

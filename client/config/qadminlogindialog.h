@@ -9,7 +9,8 @@ class QLineEdit;
 
 // Asks for the administrator password. OK hands the text to the
 // administrator manager's logIn: the dialog closes only on success; a refused
-// password shows "Wrong password ! Please try again." until the text changes.
+// password shows "Wrong password ! Please try again." until the text changes;
+// while the administrator manager makes attempts wait, OK is disabled.
 //
 // GUI thread only; run modally.
 class QAdminLoginDialog : public QDialog
