@@ -12,6 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -61,6 +62,11 @@ bool toInt(const QString &text, int *value)
     bool ok = false;
     *value = text.toInt(&ok);
     return ok;
+}
+
+bool toIntInRange(const QString &text, int low, int high, int *value)
+{
+    return toInt(text, value) && *value >= low && *value <= high;
 }
 
 bool toSwitch(const QString &text, bool *value)
@@ -124,7 +130,39 @@ bool QKivHostScript::addCommand(const QString &name, const QStringList &argument
         }
         return parseScript(QString::fromUtf8(file.readAll()), arguments.value(0));
     }
+    if (!checkNumbers(name, arguments, origin))
+        return false;
     m_commands.append({name, arguments});
+    return true;
+}
+
+bool QKivHostScript::checkNumbers(const QString &name, const QStringList &arguments,
+                                  const QString &origin)
+{
+    // Every number is checked before anything runs: a value out of range
+    // would otherwise be passed on, and the control ignores it silently.
+    int number = 0;
+    if (name == QStringLiteral("camera") || name == QStringLiteral("output")) {
+        if (!toIntInRange(arguments.value(0), 0, MaxObjectNumber, &number)) {
+            m_err << origin << ": " << name << " needs a number from 0 to " << MaxObjectNumber
+                  << ", not " << arguments.value(0) << "\n";
+            return false;
+        }
+    } else if (name == QStringLiteral("stream")) {
+        if (!toIntInRange(arguments.value(0), 0, MaxStream, &number)) {
+            m_err << origin << ": stream needs a number from 0 to " << MaxStream << ", not "
+                  << arguments.value(0) << "\n";
+            return false;
+        }
+    } else if (name == QStringLiteral("run-seconds")) {
+        bool ok = false;
+        const double seconds = arguments.value(0).toDouble(&ok);
+        if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > MaxRunSeconds) {
+            m_err << origin << ": run-seconds needs a number of seconds from 0 to "
+                  << MaxRunSeconds << ", not " << arguments.value(0) << "\n";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -221,6 +259,13 @@ bool QKivHostScript::runCommand(const Command &command)
 {
     const QString &name = command.name;
     const QStringList &args = command.arguments;
+    // These act on the recorder's objects: without a connection nothing would
+    // happen, yet the control reports success.
+    if (!m_connected
+        && (name == QStringLiteral("camera") || name == QStringLiteral("output"))) {
+        m_err << name << ": not connected to a recorder\n";
+        return false;
+    }
     if (!ensureControl())
         return false;
 
@@ -257,10 +302,14 @@ bool QKivHostScript::runCommand(const Command &command)
         m_out << "control created\n";
     }
 
-    if (name == QStringLiteral("connect"))
-        return connectServer(args);
-    if (name == QStringLiteral("close"))
+    if (name == QStringLiteral("connect")) {
+        m_connected = connectServer(args);
+        return m_connected;
+    }
+    if (name == QStringLiteral("close")) {
+        m_connected = false;
         return callMethod(QStringLiteral("closeServer"), {});
+    }
     if (name == QStringLiteral("layout"))
         return showLayout(args.value(0));
     if (name == QStringLiteral("camera") || name == QStringLiteral("stream")) {

@@ -31,7 +31,8 @@ public:
     ~QKivHostScript();
 
     // Parses the program's arguments (without the program name); false with
-    // a message on the error stream for an unknown option or a missing value.
+    // a message on the error stream for an unknown option, a missing value or
+    // a number out of its range (see checkNumbers).
     bool parseArguments(const QStringList &arguments);
     // Parses a script text; false on an unknown command or a missing value.
     bool parseScript(const QString &text, const QString &origin);
@@ -46,6 +47,12 @@ public:
 
     // How long a connect waits for the recorder to answer "Connected".
     static constexpr int ConnectWaitSeconds = 15;
+    // Camera and output numbers: a recorder has 32 of each, numbered from 0.
+    static constexpr int MaxObjectNumber = 31;
+    static constexpr int MaxStream = 2;
+    // The longest run the event-loop timer can wait for (its milliseconds
+    // are an int).
+    static constexpr int MaxRunSeconds = 2147483;
 
 private:
     bool addCommand(const QString &name, const QStringList &arguments, const QString &origin);
@@ -54,6 +61,7 @@ private:
     bool connectServer(const QStringList &arguments);
     bool showLayout(const QString &layout);
     bool callMethod(const QString &name, const QVariantList &arguments);
+    bool checkNumbers(const QString &name, const QStringList &arguments, const QString &origin);
     static QString text(const QVariant &value);
     void wait(int ms);
 
@@ -63,6 +71,7 @@ private:
     int m_width = 1280;
     int m_height = 720;
     bool m_help = false;
+    bool m_connected = false; // a connect succeeded and no close followed
     QList<Command> m_commands;
     std::unique_ptr<QKivHost> m_host;
     std::unique_ptr<QWidget> m_window;
