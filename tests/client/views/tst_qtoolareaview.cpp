@@ -280,6 +280,14 @@ TEST_F(ToolAreaTest, AnEntryWithoutItsActionIsKeptAndShownUnavailable)
         EXPECT_TRUE(missing->toolTip().contains(QStringLiteral("Plugin.thing")));
         // It still takes its place.
         EXPECT_FALSE(area->isFreeRect(QRect(1, 0, 1, 1)));
+        // The administrator may only remove it: it has no style of its own.
+        admin.setLoggedIn(true);
+        {
+            ModalDriver driver;
+            driver.then(ModalDriver::closeWindow());
+            click(missing, Qt::RightButton);
+            EXPECT_EQ(driver.seen, QStringList{"Remove this action"});
+        }
         // Another change saves the arrangement again.
         area->addToolButton(QRect(0, 1, 1, 1), QStringLiteral("PtzMove.down"), 0);
         area->setModified();
