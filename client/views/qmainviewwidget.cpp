@@ -99,6 +99,10 @@ void QMainViewWidget::appendTab(const QString &id)
     const int index = bar->addTab(text);
     bar->setTabData(index, id);
     bar->blockSignals(blocked);
+    // The first tab of an empty bar became current without a signal: show it
+    // (while loading, the load shows the first tab itself).
+    if (!m_loading && bar->currentIndex() == index)
+        showTab(id);
 }
 
 void QMainViewWidget::addDefaultTabs()
@@ -297,12 +301,14 @@ void QMainViewWidget::loadSettings(SettingsInterface *settings)
     while (bar->count() > 0)
         bar->removeTab(0);
     bar->blockSignals(blocked);
+    m_loading = true;
     if (ids.isEmpty()) {
         addDefaultTabs();
     } else {
         for (const QString &id : ids)
             appendTab(id);
     }
+    m_loading = false;
     const QStringList present = tabIds();
     for (const QString &id : m_views.keys()) {
         if (!present.contains(id))

@@ -85,6 +85,7 @@ private:
 
     QMainViewHeader *m_header = nullptr;
     QHash<QString, QPointer<QWidget>> m_views;
+    bool m_loading = false;
     bool m_autoShowPanels = false;
     bool m_autoShowPanelsSet = false;
 };

@@ -138,6 +138,15 @@ TEST_F(MainViewWidgetTest, RemovedTabLosesItsViewAndComesBackAtTheEndWithANewOne
     EXPECT_FALSE(frame->tabView(id)->isVisible());
     frame->appendTab(QStringLiteral("NoSuchView"));
     EXPECT_FALSE(frame->tabIds().contains(QStringLiteral("NoSuchView")));
+
+    // A tab added to an empty bar is current and shown at once.
+    for (const QString &tab : frame->tabIds())
+        frame->removeMainTab(tab);
+    EXPECT_EQ(frame->currentTab(), -1);
+    frame->appendTab(id);
+    EXPECT_EQ(frame->currentTab(), 0);
+    ASSERT_NE(frame->tabView(id), nullptr);
+    EXPECT_TRUE(frame->tabView(id)->isVisible());
 }
 
 TEST_F(MainViewWidgetTest, StoredTabOrderSkipsUnknownTypesAndAMoveIsStored)
