@@ -38,6 +38,19 @@ QDeviceTreeWidget::QDeviceTreeWidget(QWidget *parent, KivInterface *application,
 {
     connectShortcuts(application);
     m_context.setBase(contextData);
+    // Items may go with any change of rows (a new content, a caller's clear):
+    // the index of entries must not outlive them.
+    QAbstractItemModel *rows = model();
+    connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, &QDeviceTreeWidget::dropEntries);
+    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &QDeviceTreeWidget::dropEntries);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &QDeviceTreeWidget::dropEntries);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, &QDeviceTreeWidget::dropEntries);
+}
+
+void QDeviceTreeWidget::dropEntries()
+{
+    m_entries.clear();
+    m_entriesValid = false;
 }
 
 QDeviceTreeWidget::~QDeviceTreeWidget()
@@ -45,6 +58,8 @@ QDeviceTreeWidget::~QDeviceTreeWidget()
     // The actions must not report changes to a half-destroyed tree.
     for (QAction *action : std::as_const(m_actions))
         disconnect(action, nullptr, this, nullptr);
+    // Nor the model, which empties itself while the base classes go.
+    disconnect(model(), nullptr, this, nullptr);
 }
 
 void QDeviceTreeWidget::connectShortcuts(KivInterface *application)
@@ -87,7 +102,6 @@ QDeviceTreeWidget::Mode QDeviceTreeWidget::mode() const
 
 void QDeviceTreeWidget::rebuild(IfDeviceInfo *device, int archivePlayer)
 {
-    m_entries.clear(); // its items go with the old content
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("item"));
     document.appendChild(root);
@@ -114,17 +128,13 @@ void QDeviceTreeWidget::rebuildActions()
     if (!m_application)
         return;
     deleteActions();
-    m_entries.clear();
     ActionManagerInterface *actions = m_application->actions();
     if (!actions)
         return;
     const QContextData params = m_context.flatten();
     forEachEntry(this, [&](QXmlTreeWidgetItem *item) {
         const QString key = item->object();
-        if (key.isEmpty())
-            return;
-        m_entries.insert(key, item);
-        if (m_actions.contains(key))
+        if (key.isEmpty() || m_actions.contains(key))
             return;
         QAction *action = actions->createAction(this, key, params);
         if (!action)
@@ -162,6 +172,13 @@ void QDeviceTreeWidget::actionChanged()
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
+    if (!m_entriesValid) {
+        forEachEntry(this, [&](QXmlTreeWidgetItem *item) {
+            if (!item->object().isEmpty())
+                m_entries.insert(item->object(), item);
+        });
+        m_entriesValid = true;
+    }
     const QString key = action->data().toString();
     const QIcon icon = action->icon();
     for (auto it = m_entries.constFind(key); it != m_entries.cend() && it.key() == key; ++it)

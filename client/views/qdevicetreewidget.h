@@ -56,12 +56,15 @@ protected:
 
 private:
     void deleteActions();
+    void dropEntries();
 
     KivInterface *m_application = nullptr;                 // not owned
     QItemContext m_context;
     ActionShortcutManagerInterface *m_shortcuts = nullptr; // not owned
     QHash<QString, QAction *> m_actions;                   // children
-    // The entries of each object key, made with the actions: an action's
-    // change reaches its entries without a walk of the whole tree.
+    // The entries of each object key: an action's change reaches its entries
+    // without a walk of the whole tree. Made again by the first change after
+    // the tree's rows changed (dropped whenever rows come or go).
     QMultiHash<QString, QXmlTreeWidgetItem *> m_entries;
+    bool m_entriesValid = false;
 };

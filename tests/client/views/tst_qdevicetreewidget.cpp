@@ -188,6 +188,12 @@ TEST_F(DeviceTreeTest, ActionChangesReachTheirEntriesOnce)
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue)) << i;
     }
+
+    // Entries removed behind the tree's back are not touched any more.
+    QAction *first = tree.actionFor(device->objectKey(QStringLiteral("input"), 0, -1));
+    tree.clear();
+    first->setIcon(QIcon());
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 
 TEST_F(DeviceTreeTest, SecondColumnShowsTheShortcuts)
