@@ -15,6 +15,7 @@ QVideoGlWidget::QVideoGlWidget(QWidget *parent) : QWidget(parent)
     m_window->create();
     m_container = QWidget::createWindowContainer(m_window, this);
     m_container->setGeometry(rect());
+    m_container->installEventFilter(this);
 
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(m_window->requestedFormat());
@@ -68,6 +69,25 @@ bool QVideoGlWidget::event(QEvent *e)
     if (e->type() == QEvent::CursorChange && m_window)
         m_window->setCursor(cursor());
     return QWidget::event(e);
+}
+
+bool QVideoGlWidget::eventFilter(QObject *watched, QEvent *e)
+{
+    // When the container turns native after it was placed (a native child
+    // makes its ancestors native), the toolkit moves the window into the
+    // container's own native window but keeps the window's position, which
+    // was taken relative to the top-level: the picture would be drawn off by
+    // the widget's offset in its top-level until the next resize. Put it back
+    // at the container's origin once the toolkit is done.
+    if (watched == m_container && e->type() == QEvent::WinIdChange)
+        QMetaObject::invokeMethod(this, &QVideoGlWidget::fitWindowToContainer, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, e);
+}
+
+void QVideoGlWidget::fitWindowToContainer()
+{
+    if (m_window && m_container->windowHandle() && m_window->parent() == m_container->windowHandle())
+        m_window->setGeometry(QRect(QPoint(0, 0), m_container->size()));
 }
 
 void QVideoGlWidget::resizeEvent(QResizeEvent *e)

@@ -42,9 +42,12 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void fitWindowToContainer();
+
     QVideoGlWindow *m_window = nullptr;      // owned by the container widget
     QWidget *m_container = nullptr;          // child widget
     std::unique_ptr<QOpenGLContext> m_context; // no parent: it moves between threads
