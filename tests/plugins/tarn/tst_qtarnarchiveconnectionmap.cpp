@@ -9,6 +9,7 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <limits>
 
 using namespace tarnarchivetest;
 
@@ -165,12 +166,23 @@ TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
         return m.toBody();
     };
     const QByteArray valid = reply(0x80000000u, {1, 0x1});
+    // Found by fuzzing: the whole file-time range with a 20,000-cell run;
+    // its arithmetic does not fit in 64 bits (checked under UBSan).
+    TarnRecordingMap whole;
+    whole.rangeBegin = 0;
+    whole.rangeEnd = std::numeric_limits<qint64>::max();
+    whole.coveredBegin = whole.rangeBegin;
+    whole.coveredEnd = whole.rangeEnd;
+    whole.flags = 0x80000000u;
+    whole.array1 = {qint32(0x80000000u | 20000u), 0x1};
+    const QByteArray wholeRange = whole.toBody();
     const QByteArray unusable[] = {
         reply(0, {1, 0x1}), // bit 31 of the flags clear
         valid.chopped(1), // shorter than its payload length says
         valid.left(55), // shorter than the header
         // A run that would decode to two thousand million cells.
         reply(0x80000000u, {qint32(0xFFFFFFFFu), 0x1}),
+        wholeRange,
     };
     for (const QByteArray &body : unusable)
         sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, body);
