@@ -389,7 +389,10 @@ void QMainViewPanel::loadSettings(SettingsInterface *settings)
         const QSignalBlocker blocker(button);
         button->setChecked(m_docked);
     }
-    m_hidden = !m_docked;
+    // A reload (another writer on the group) leaves a panel where it is.
+    if (!m_loaded)
+        m_hidden = !m_docked;
+    m_loaded = true;
 
     const bool useToolBar = values.value(UseToolBarKey, false).toBool();
     ViewManagerInterface *views = application() ? application()->views() : nullptr;

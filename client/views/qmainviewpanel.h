@@ -99,4 +99,5 @@ private:
     bool m_busy = false;
     bool m_hasSettings = false;
     bool m_useToolBar = false;
+    bool m_loaded = false;
 };

@@ -8,6 +8,7 @@
 
 #include <QtGui/QCursor>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QRubberBand>
 #include <QtWidgets/QToolButton>
 
@@ -121,8 +122,13 @@ TEST_F(MainViewTest, FreePanelSlidesInAtTheEdgeAndOutWhenThePointerLeaves)
     ASSERT_TRUE(kivtest::waitUntil([&] { return !left->isPanelHidden(); }, 10000));
     EXPECT_EQ(left->pos(), QPoint(0, 0));
 
-    // A pointer over a dialog moves no panel; a press into the centre sends
-    // free panels out at once.
+    // A pointer over a pop-up menu moves no panel.
+    QMenu menu;
+    moveTo(view.get(), QPoint(500, 300), Qt::NoButton, &menu);
+    kivtest::waitUntil([] { return false; }, QMainViewBase::HideCheckDelayMs + 200);
+    EXPECT_FALSE(left->isPanelHidden());
+
+    // A press into the centre sends free panels out at once.
     press(view.get(), QPoint(100, 300)); // inside the panel: nothing
     EXPECT_FALSE(left->isPanelHidden());
     press(view.get(), QPoint(500, 300));
