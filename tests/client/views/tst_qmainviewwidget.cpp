@@ -11,7 +11,9 @@
 #include "tests/client/views/mainviewfixture.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -186,6 +188,49 @@ TEST_F(MainViewWidgetTest, HeaderHoldsTheUserToolAreasWithoutTheirEmptyHint)
         EXPECT_NE(area->globalSettings(), nullptr);
     }
     EXPECT_EQ(header->toolArea(2), nullptr);
+}
+
+TEST_F(MainViewWidgetTest, EditMenuUnchecksATabAwayAndChecksItBackAtTheEnd)
+{
+    ASSERT_NE(makeFrame(), nullptr);
+    kiv()->admin()->logInWithoutPassword();
+    const QString id = frame->tabIds().at(1);
+    // Chooses the menu entry of `id` once the menu runs; reports what it saw.
+    const auto choose = [&](bool *sawChecked, QStringList *entries) {
+        QTimer::singleShot(0, [&, sawChecked, entries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                entries->append(action->data().toString());
+                if (action->data().toString() == id) {
+                    *sawChecked = action->isChecked();
+                    menu->setActiveAction(action);
+                }
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+    };
+    bool checked = false;
+    QStringList entries;
+    choose(&checked, &entries);
+    frame->header()->editButton()->click();
+    EXPECT_TRUE(checked);
+    // Every type that may be a main tab is offered, the unregistered ones not.
+    for (const QString &tab : registeredDefaults())
+        EXPECT_TRUE(entries.contains(tab)) << qPrintable(tab);
+    EXPECT_FALSE(frame->tabIds().contains(id));
+
+    choose(&checked, &entries);
+    frame->header()->editButton()->click();
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(frame->tabIds().last(), id);
+
+    // Both changes were stored: a new frame shows the same order.
+    const QStringList order = frame->tabIds();
+    ASSERT_NE(makeFrame(), nullptr);
+    EXPECT_EQ(frame->tabIds(), order);
 }
 
 TEST_F(MainViewWidgetTest, AdministratorModeMakesTabsMovableAndShowsTheEditButton)
