@@ -11,11 +11,13 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-
+    // The command line is checked before anything needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QKivProgram::Options options;
     QString error;
-    if (!QKivProgram::parseOptions(application.arguments(), &options, &error)) {
+    if (!QKivProgram::parseOptions(arguments, &options, &error)) {
         std::fprintf(stderr, "kiv: %s\n%s", qPrintable(error), qPrintable(QKivProgram::usage()));
         return 2;
     }
@@ -24,6 +26,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    QApplication application(argc, argv);
     int code = 0;
     {
         QKivProgram program(options);
