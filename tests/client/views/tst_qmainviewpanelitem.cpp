@@ -1,3 +1,4 @@
+#include "client/app/qwindowmanager.h"
 #include "client/views/qcontroldialog.h"
 #include "client/views/qmainviewpanelitem.h"
 #include "client/views/qpanelitemtabwidget.h"
@@ -294,6 +295,25 @@ TEST_F(ControlDialogTest, OffersPanelTypesPreselectsOneAndBuildsTheContext)
     dialog.archivePlayerBox()->addItem(QStringLiteral("Player 2"));
     dialog.archivePlayerBox()->setCurrentIndex(2);
     EXPECT_EQ(dialog.contextData(), (QContextData{{"archmode", 1}, {"archnum", 1}}));
+}
+
+TEST_F(ControlDialogTest, WindowChoiceBindsTheNewTab)
+{
+    QWindowManager windows(&kiv);
+    QWidget window;
+    window.setProperty("title", QStringLiteral("Second monitor"));
+    ASSERT_TRUE(windows.registerWindow(QStringLiteral("window.n1"), {}, &window));
+    kiv.setWindows(&windows);
+    QControlDialog dialog(&kiv);
+    dialog.typeBox()->setSelectedObject(QStringLiteral("GridLayoutManager"));
+    EXPECT_FALSE(dialog.windowBox()->isHidden());
+    EXPECT_TRUE(dialog.archiveModeBox()->isHidden());
+    // "Default monitor" binds nothing.
+    dialog.windowBox()->setSelectedObject(QStringLiteral("DefaultMonitor"));
+    EXPECT_TRUE(dialog.contextData().isEmpty());
+    dialog.windowBox()->setSelectedObject(QStringLiteral("window.n1"));
+    EXPECT_EQ(dialog.contextData(), (QContextData{{"window", "window.n1"}}));
+    kiv.setWindows(nullptr);
 }
 
 TEST_F(ControlDialogTest, WithoutPanelTypesNothingIsSelected)
