@@ -1,6 +1,7 @@
 #include "core/app/qcoreconnectionmanager.h"
 
 #include "core/app/qcoreconnectionmanagerobserver.h"
+#include "core/app/qcoresettingsmanager.h"
 
 QCoreConnectionManager::QCoreConnectionManager(IfTaskQueue *queue,
                                                QCoreConnectionManagerObserver *observer)
@@ -26,6 +27,10 @@ bool QCoreConnectionManager::connectStep(const QString &name, const QString &tex
     {
         QMutexLocker locker(&m_lock);
         if (m_state != Disconnected)
+            return false;
+        // A profile whose settings could not be stored is refused, rather
+        // than opened with every write lost.
+        if (!QCoreSettingsManager::isStorableProfile(name))
             return false;
         // Readers on other threads see the connected state while load runs.
         m_state = Connected;

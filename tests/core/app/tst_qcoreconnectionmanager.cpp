@@ -125,6 +125,17 @@ TEST_F(QCoreConnectionManagerTest, ConnectLoadsOnCoreThreadAndNotifies)
     EXPECT_EQ(m_manager->connectionText2(), QStringLiteral("a"));
 }
 
+// A profile name that cannot become a settings folder is refused.
+TEST_F(QCoreConnectionManagerTest, ProfileNamesThatCannotBeStoredAreRefused)
+{
+    for (const QString &name :
+         {QString(300, QLatin1Char('p')), QStringLiteral("a") + QChar(0) + QStringLiteral("b")}) {
+        EXPECT_FALSE(m_manager->connect(name, QString(), QString()));
+        EXPECT_TRUE(m_journal.take().isEmpty());
+        EXPECT_FALSE(m_manager->isConnected());
+    }
+}
+
 TEST_F(QCoreConnectionManagerTest, DisconnectSavesOnCoreThreadAndNotifies)
 {
     EXPECT_FALSE(m_manager->disconnect());
