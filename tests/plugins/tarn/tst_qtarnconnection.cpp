@@ -599,6 +599,10 @@ TEST_F(QTarnConnectionTest, OversizedDescriptionsAreRefused)
     EXPECT_FALSE(hasConfigItem(QStringLiteral("mask")));
     EXPECT_LE(info->mask(QStringLiteral("input"), 1, -1).size(), QDeviceInfo::MaxMaskBits);
     EXPECT_LE(info->itemKeys().size(), 4 * QDeviceInfo::MaxMaskBits);
+    int refused = 0;
+    for (const QString &line : logLines())
+        refused += line.contains(QStringLiteral("Device description refused"));
+    EXPECT_EQ(refused, 2);
     EXPECT_EQ(stateText(), QStringLiteral("Connected"));
 }
 
@@ -672,6 +676,9 @@ TEST_F(QTarnConnectionTest, RefusedLoginsBecomeTheState)
     create(server(QStringLiteral("oper"), QStringLiteral("wrong")));
     EXPECT_TRUE(waitForState(QStringLiteral("Access denied")));
     destroy();
+    // Socket 1 answers its own login: let that session end before counting.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessions().isEmpty(); }));
+    sim.clearFrames();
     sim.setLoginResult(9);
     sim.setUser(QStringLiteral("oper"), Password);
     create(server());
