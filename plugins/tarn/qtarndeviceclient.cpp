@@ -1,6 +1,7 @@
 #include "plugins/tarn/qtarndeviceclient.h"
 
 #include "core/app/ifapp.h"
+#include "core/app/ifapplog.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/messaging/qcmdservermessages.h"
 #include "core/objects/ifdevicemanager.h"
@@ -64,7 +65,13 @@ void QTarnDeviceClient::rebuild(const QString &schema)
     clear();
     if (schema.isEmpty() || !m_deviceInfo)
         return;
-    m_deviceInfo->loadXml(schema);
+    if (!m_deviceInfo->loadXml(schema)) {
+        // Not well-formed, or more than any real recorder describes.
+        if (IfAppLog *log = m_app ? m_app->log() : nullptr)
+            log->write(QStringLiteral("Device description refused"),
+                       QStringLiteral("tarn device client"), m_deviceInfo->name());
+        return;
+    }
     QStringList names = m_deviceInfo->itemKeys();
     names.removeDuplicates();
     for (const QString &name : std::as_const(names)) {

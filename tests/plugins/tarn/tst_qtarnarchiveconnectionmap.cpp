@@ -143,6 +143,23 @@ TEST_F(QTarnArchiveConnectionMapTest, RequestsFollowTheLoginAndTheRange)
     onNetwork([&] { EXPECT_FALSE(archive->mapConnection()->hasSocket()); });
 }
 
+// A frame header outside the protocol's limits fails the map socket like any
+// other failure: it is opened again after the delay and asks for the range.
+TEST_F(QTarnArchiveConnectionMapTest, MalformedHeaderReconnects)
+{
+    createArchive(0x1);
+    onNetwork([&] { archive->mapConnection()->setReconnectDelay(50); });
+    reader()->setTimeRange(T0, T0 + 60000);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == 1; }));
+    const int logins = sim.frameCount(TarnFrameType::Login, TarnSimRole::Media);
+    sim.sendToRole(TarnSimRole::Media, IfMsgSocket::MaxFrameType + 1, QByteArray());
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return sim.frameCount(TarnFrameType::Login, TarnSimRole::Media) == logins + 1
+            && sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == 2;
+    }));
+}
+
 TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
 {
     setTestCells();
