@@ -350,6 +350,9 @@ void QMsgSocket::onBody(bool ok, const QString &error, size_t received)
     }
     deliverFrame(d->receiveBuffer.data(), int(d->bodyLength));
     d->currentType = 0;
+    // One large frame does not hold its memory for the socket's life.
+    if (d->receiveBuffer.capacity() > size_t(ReceiveKeepCapacity))
+        std::vector<char>().swap(d->receiveBuffer);
     readHeader();
 }
 

@@ -24,6 +24,8 @@ public:
     // Most bytes of a frame body asked of the stream at once: the body buffer
     // grows with what arrives, not with the length the header declares.
     static constexpr size_t ReceiveChunkSize = 65536;
+    // Body buffer kept between frames; a larger one is released after its frame.
+    static constexpr qint64 ReceiveKeepCapacity = 1048576;
 
     QMsgSocket(int id, boost::asio::io_context &io, IfMsgSocketObserver *observer);
     ~QMsgSocket() override;

@@ -152,7 +152,8 @@ TEST_F(MsgSocketTest, BodyBufferGrowsWithTheBytesThatArrive)
     ASSERT_TRUE(peer.send(frame(9, big)));
     ASSERT_TRUE(waitUntil([&] { return rec.frames().size() == 1; }));
     EXPECT_TRUE(rec.frames()[0].data == big);
-    EXPECT_LE(capacity(), 2 * big.size());
+    // Released after the frame: more than is kept between frames.
+    EXPECT_LE(capacity(), QMsgSocket::ReceiveKeepCapacity);
 
     // Another socket: 100 MiB declared, a few bytes sent. Once the header is
     // read the buffer holds what arrived and one chunk more, at most twice.
