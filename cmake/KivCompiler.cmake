@@ -17,6 +17,14 @@ if(KIV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KIV_FUZZ)
+  # Coverage for libFuzzer in every library; only the fuzz targets link the
+  # fuzzer runtime itself (-fsanitize=fuzzer).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Adds a library made of every source below the current folder.
 # Folders are globbed so that a new class pair needs no CMake edit.
 function(kiv_add_area_library name)
