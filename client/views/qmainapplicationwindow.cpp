@@ -18,6 +18,7 @@
 #include "core/objects/ifdevicemanager.h"
 #include "core/objects/ifvideochannel.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QRegion>
@@ -40,9 +41,10 @@ QMainApplicationWindow::QMainApplicationWindow(KivInterface *application,
     if (m_context.window().isEmpty())
         m_context.setWindow(windowName);
     if (!m_context.flatten().contains(QStringLiteral("winnum"))) {
-        bool ok = false;
-        const int number = QString(windowName).remove(QStringLiteral("window")).toInt(&ok);
-        m_context.setWinNumber(ok ? number : 0);
+        // The number that ends the name ("window.n2" is window 2).
+        const QRegularExpressionMatch digits =
+            QRegularExpression(QStringLiteral("(\\d+)$")).match(windowName);
+        m_context.setWinNumber(digits.hasMatch() ? digits.captured(1).toInt() : 0);
     }
 
     SettingsManagerInterface *settings = application ? application->settings() : nullptr;
@@ -110,6 +112,20 @@ QMainViewWidget *QMainApplicationWindow::mainView() const
     return qobject_cast<QMainViewWidget *>(m_view.data());
 }
 
+QString QMainApplicationWindow::profileGroupName(const QString &windowName)
+{
+    // Profile group names allow letters, digits, "_", "-" and braces only
+    // (a "." would name a sub-group): listed window names ("window.n0")
+    // would otherwise get no group, and nothing of the window would be kept.
+    static const QRegularExpression notAllowed(QStringLiteral("[^a-zA-Z0-9_\\-{}]"));
+    QString group = windowName;
+    group.replace(notAllowed, QStringLiteral("_"));
+    if (group.isEmpty() || group.at(0).isDigit() || group.at(0) == QLatin1Char('_')
+        || group.at(0) == QLatin1Char('-'))
+        group.prepend(QLatin1Char('w'));
+    return group;
+}
+
 QString QMainApplicationWindow::viewTypeForState(bool connected, int state)
 {
     if (connected)
@@ -155,7 +171,7 @@ void QMainApplicationWindow::showViewForState()
     if (views && !type.isEmpty() && views->contains(type)) {
         GlobalSettingsInterface *profile = nullptr;
         if (connected && settings) {
-            m_profileSettings = settings->globalSettings(m_windowName);
+            m_profileSettings = settings->globalSettings(profileGroupName(m_windowName));
             m_profileSettings->setParent(this);
             profile = m_profileSettings->childSettings(type);
         }

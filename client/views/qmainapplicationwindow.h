@@ -22,7 +22,8 @@ class QMainViewWidget;
 // the current recorder, layout, camera and audio channel.
 //
 // While connected the window owns the profile settings group named after
-// the window; the frame lives in its child "MainView".
+// the window (see profileGroupName); the frame lives in its child
+// "MainView".
 //
 // GUI thread only.
 class QMainApplicationWindow : public QFrame, public MainApplicationWindowInterface
@@ -38,8 +39,10 @@ public:
     // window while several are open.
     static constexpr int DefaultBorder = 2;
 
-    // `windowName` names the window ("window0"); `contextData` is its
-    // context, to which the window name and number are added when missing.
+    // `windowName` names the window; the window manager lists (and the
+    // window actions reach) names of the form "window.n<number>".
+    // `contextData` is its context, to which the window name and number
+    // are added when missing.
     QMainApplicationWindow(KivInterface *application, const QString &windowName,
                            const QContextData &contextData = QContextData(),
                            QWidget *parent = nullptr);
@@ -74,6 +77,9 @@ public:
     // out); `severalWindows` puts the window's own title first.
     static QString composeTitle(bool connected, bool severalWindows, const QString &windowTitle,
                                 const QStringList &parts);
+    // The profile settings group of a window: its name made a valid group
+    // name ("window.n0" keeps its settings in "window_n0").
+    static QString profileGroupName(const QString &windowName);
     // The view type shown for a connection state; empty for none.
     static QString viewTypeForState(bool connected, int state);
 

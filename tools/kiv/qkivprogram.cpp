@@ -20,7 +20,8 @@
 
 namespace {
 
-const QString WindowName = QStringLiteral("window0");
+// The form of name the window manager lists as an application window.
+const QString WindowName = QStringLiteral("window.n0");
 const QString OwnerName = QStringLiteral("kiv");
 
 // Both ends of the pipe from the signal handler into the event loop.

@@ -15,7 +15,7 @@ class QSocketNotifier;
 
 // The client program around the event loop: builds the core with the
 // recorder plug-in, the client application object and its main window
-// (registered with the window manager as "window0"), and takes them down in
+// (registered with the window manager as "window.n0"), and takes them down in
 // the reverse order. The program ends when the last window closes: the exit
 // action, the window's close button, or SIGINT/SIGTERM, which close all
 // windows through the application object.

@@ -3,6 +3,7 @@
 #include "client/app/qwindowmanager.h"
 #include "client/input/qmainwindowcalls.h"
 #include "client/layouts/qgridlayoutview.h"
+#include "client/views/qmainviewheader.h"
 #include "client/views/qmainviewwidget.h"
 #include "client/views/windowstateinterface.h"
 #include "core/app/qcorepluginmanager.h"
@@ -19,6 +20,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
+#include <QtWidgets/QTabBar>
 
 namespace {
 
@@ -52,6 +54,18 @@ TEST(MainApplicationWindowTitle, PartsAreJoinedAndEmptyOnesLeftOut)
             << row.title;
 }
 
+TEST(MainApplicationWindowTitle, ProfileGroupNamesAreValidGroupNames)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"window.n0", "window_n0"}, {"window0", "window0"},   {"window.n12", "window_n12"},
+        {"0", "w0"},                {"", "w"},                 {"a b/c", "a_b_c"},
+    };
+    for (const auto &[name, group] : rows)
+        EXPECT_EQ(QMainApplicationWindow::profileGroupName(QString::fromLatin1(name)),
+                  QString::fromLatin1(group))
+            << name;
+}
+
 TEST(MainApplicationWindowTitle, EachConnectionStateHasItsScreen)
 {
     EXPECT_EQ(QMainApplicationWindow::viewTypeForState(true, 2), QStringLiteral("MainView"));
@@ -73,7 +87,7 @@ protected:
 
     QMainApplicationWindow *makeWindow()
     {
-        window = new QMainApplicationWindow(kiv(), QStringLiteral("window0"));
+        window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
         window->resize(1000, 700);
         window->show();
         return window;
@@ -85,7 +99,7 @@ protected:
 TEST_F(MainApplicationWindowTest, ConnectionStatesSwapTheScreenAndTheFrame)
 {
     makeWindow();
-    EXPECT_EQ(kiv()->windows()->toObject(QStringLiteral("window0")), window.data());
+    EXPECT_EQ(kiv()->windows()->toObject(QStringLiteral("window.n0")), window.data());
     EXPECT_TRUE(QMainWindowCalls::isMainWindow(window));
     EXPECT_EQ(window->currentViewType(), QStringLiteral("ConnectionView"));
     ASSERT_NE(window->currentView(), nullptr);
@@ -112,6 +126,21 @@ TEST_F(MainApplicationWindowTest, ConnectionStatesSwapTheScreenAndTheFrame)
     EXPECT_EQ(window->profileSettings(), nullptr);
 }
 
+TEST_F(MainApplicationWindowTest, TabOrderIsKeptInTheProfileForTheNextConnection)
+{
+    makeWindow();
+    ASSERT_TRUE(connectDefault());
+    ASSERT_NE(window->mainView(), nullptr);
+    EXPECT_FALSE(window->profileSettings()->isDeleted());
+    kiv()->admin()->logInWithoutPassword();
+    window->mainView()->header()->tabBar()->moveTab(0, 1);
+    const QStringList order = window->mainView()->tabIds();
+    ASSERT_TRUE(kiv()->connection()->disconnect());
+    ASSERT_TRUE(connectDefault());
+    ASSERT_NE(window->mainView(), nullptr);
+    EXPECT_EQ(window->mainView()->tabIds(), order);
+}
+
 TEST_F(MainApplicationWindowTest, MainTabsAreReachedThroughTheWindowInterface)
 {
     makeWindow();
@@ -126,8 +155,14 @@ TEST_F(MainApplicationWindowTest, MainTabsAreReachedThroughTheWindowInterface)
     EXPECT_TRUE(QMainWindowCalls::setCurrTab(window, 99)); // ignored
     EXPECT_EQ(window->currTab(), 1);
 
-    // The automatic-panels switch reaches every tab view that takes it.
-    EXPECT_TRUE(QMainWindowCalls::setAutoShowPanels(window, false));
+    // The window manager lists the window, so the window actions reach it:
+    // the automatic-panels action hands its switch to every tab view.
+    EXPECT_EQ(kiv()->windows()->windows(), QStringList{QStringLiteral("window.n0")});
+    EXPECT_EQ(window->context().flatten().value(QStringLiteral("winnum")).toInt(), 0);
+    QAction *autoShow = kiv()->actions()->createAction(window, QStringLiteral("AutoShowPanelsAction"), {});
+    ASSERT_NE(autoShow, nullptr);
+    autoShow->setChecked(true);
+    autoShow->setChecked(false);
     EXPECT_FALSE(window->autoShowPanels());
     for (const QString &id : frame->tabIds()) {
         if (auto *standIn = qobject_cast<StandInView *>(frame->tabView(id))) {
@@ -180,7 +215,7 @@ TEST_F(MainApplicationWindowTest, ExitOnDisconnectClosesTheApplicationWhenTheCon
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return window.isNull();
     }));
-    EXPECT_FALSE(kiv()->windows()->hasWindow(QStringLiteral("window0")));
+    EXPECT_FALSE(kiv()->windows()->hasWindow(QStringLiteral("window.n0")));
 }
 
 // The client against the simulated recorder: the window connects a profile
@@ -311,7 +346,7 @@ TEST_F(ConnectedWindowTest, LiveViewShowsTheFourCamerasInA2x2GridAndTheTitleFoll
         GTEST_SKIP() << "the live main view is not registered";
 
     // The recorder's generated layout (2x2, four cameras) shown in the window.
-    WindowStateInterface *state = kiv()->windows()->windowState(QStringLiteral("window0"));
+    WindowStateInterface *state = kiv()->windows()->windowState(QStringLiteral("window.n0"));
     const bool shown = kivtest::waitUntil(
         [&] { return state->view().startsWith(QStringLiteral("layout.")); }, WaitMs);
     ASSERT_TRUE(shown) << qPrintable(state->view());

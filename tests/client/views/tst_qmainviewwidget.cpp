@@ -42,17 +42,17 @@ protected:
     }
 
     // The frame as the application window makes it: through the registry,
-    // in the group "window0" / "MainView" of the connected profile.
+    // in the group "window.n0" / "MainView" of the connected profile.
     QMainViewWidget *makeFrame()
     {
         delete frame.data();
         QSettingsManager *settings = kiv()->settings();
-        GlobalSettingsInterface *profile = settings->globalSettings(QStringLiteral("window0"));
+        GlobalSettingsInterface *profile = settings->globalSettings(QStringLiteral("window_n0"));
         profile->setParent(host.get());
-        LocalSettingsInterface *local = settings->localSettings(QStringLiteral("window0"));
+        LocalSettingsInterface *local = settings->localSettings(QStringLiteral("window_n0"));
         local->setParent(host.get());
         QContextData context;
-        context.insert(QStringLiteral("window"), QStringLiteral("window0"));
+        context.insert(QStringLiteral("window"), QStringLiteral("window.n0"));
         QViewWidget *view = kiv()->views()->createView(
             host.get(), QStringLiteral("MainView"),
             local->childSettings(QStringLiteral("MainView")),
@@ -69,7 +69,7 @@ protected:
     void storeTabs(const QStringList &ids)
     {
         std::unique_ptr<GlobalSettingsInterface> window(
-            kiv()->settings()->globalSettings(QStringLiteral("window0")));
+            kiv()->settings()->globalSettings(QStringLiteral("window_n0")));
         GlobalSettingsInterface *stored = window->childSettings(QStringLiteral("MainView"));
         stored->validate();
         ASSERT_TRUE(stored->lockForWrite());
