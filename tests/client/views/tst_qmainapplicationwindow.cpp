@@ -338,7 +338,12 @@ TEST_F(ConnectedWindowTest, LiveViewShowsTheFourCamerasInA2x2GridAndTheTitleFoll
     makeWindow();
     window->resize(1280, 800);
     ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
+    QStringList seen;
+    QObject::connect(kiv()->connection(),
+                     qOverload<ConnectionState>(&QConnectionManager::connectionStateChanged),
+                     window.data(), [&] { seen << window->currentViewType(); });
     ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("ConnectionBeginView"), QStringLiteral("MainView")}));
     QMainViewWidget *frame = window->mainView();
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->tabIds().value(0), QStringLiteral("LiveView"));
@@ -391,6 +396,12 @@ TEST_F(ConnectedWindowTest, LiveViewShowsTheFourCamerasInA2x2GridAndTheTitleFoll
     kiv()->current()->setVideoChannel(QStringLiteral("video..live..0..tarn.001..0"));
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Simulated recorder - ") + layoutTitle + QStringLiteral(" - Camera 1"));
+
+    // Disconnecting goes back to the connection screen through its own one.
+    seen.clear();
+    ASSERT_TRUE(kiv()->connection()->disconnect());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("ConnectionEndView"), QStringLiteral("ConnectionView")}));
+    EXPECT_EQ(window->windowTitle(), QString());
 }
 
 } // namespace
