@@ -42,6 +42,9 @@
 
 #include <memory>
 
+#include <dlfcn.h>
+#include <link.h>
+
 namespace {
 
 constexpr int H264Format = 5;
@@ -69,6 +72,22 @@ QIfPtr<IfObjectProxy> queryProxy(IfApp *core, const QString &name)
                                             reinterpret_cast<void **>(proxy.put())))
         proxy.clear();
     return proxy;
+}
+
+// Mesa's GLX and driver modules are unloaded when the last display closes,
+// before the leak check at exit; what they keep for the video thread then
+// shows without a module name and escapes the suppressions for Mesa. Keeps
+// every loaded module of theirs in memory.
+void pinMesaModules()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            const QByteArray name(info->dlpi_name);
+            if (name.contains("libGLX_mesa") || name.contains("_dri.so"))
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 class MainLiveViewScreenTest : public kivtest::TempDir
@@ -125,6 +144,7 @@ protected:
 
     void TearDown() override
     {
+        pinMesaModules();
         view.reset();
         liveTimer.stop();
         if (core && kiv) {
@@ -265,8 +285,12 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
         layout->setStream(i, 0);
     }
 
-    live->setGeometry(0, 0, 1000, 600);
+    // Test programs share one X server: away from the corner where other
+    // windows appear, and on top.
+    const QRect screenArea = live->screen()->geometry();
+    live->setGeometry(screenArea.right() + 1 - 1000, screenArea.bottom() + 1 - 600, 1000, 600);
     live->show();
+    live->raise();
     ASSERT_TRUE(kivtest::waitUntil([&] { return live->isVisible(); }, 10000));
 
     // Where the geometry puts the panel and the four tiles.
@@ -285,6 +309,7 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
     QImage image;
     const bool pictures = kivtest::waitUntil(
         [&] {
+            live->raise();
             image = grabView();
             if (image.isNull())
                 return false;
