@@ -1,11 +1,12 @@
 #include "client/scheduler/qschedulerstartprogramactionconfigview.h"
 
-#include <QtCore/QProcess>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 QSchedulerStartProgramActionConfigView::QSchedulerStartProgramActionConfigView(
     KivInterface *application, const QString &id, LocalSettingsInterface *localSettings,
@@ -39,13 +40,13 @@ QString QSchedulerStartProgramActionConfigView::joinArguments(const QStringList 
 {
     QStringList quoted;
     for (QString argument : arguments) {
-        const bool plain = !argument.isEmpty() && !argument.contains(QLatin1Char(' '))
-            && !argument.contains(QLatin1Char('\t')) && !argument.contains(QLatin1Char('"'));
+        const bool plain = !argument.isEmpty() && !argument.contains(QLatin1Char('"'))
+            && std::none_of(argument.cbegin(), argument.cend(),
+                            [](QChar c) { return c.isSpace(); });
         if (plain) {
             quoted.append(argument);
             continue;
         }
-        // QProcess::splitCommand reads a tripled quote as one literal quote.
         argument.replace(QLatin1String("\""), QLatin1String("\"\"\""));
         quoted.append(QLatin1Char('"') + argument + QLatin1Char('"'));
     }
@@ -54,7 +55,32 @@ QString QSchedulerStartProgramActionConfigView::joinArguments(const QStringList 
 
 QStringList QSchedulerStartProgramActionConfigView::splitArguments(const QString &line)
 {
-    return QProcess::splitCommand(line);
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    bool started = false; // a quoted empty argument counts too
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"')) {
+            if (quoted && line.mid(i, 3) == QLatin1String("\"\"\"")) {
+                current += c;
+                i += 2;
+            } else {
+                quoted = !quoted;
+                started = true;
+            }
+        } else if (!quoted && c.isSpace()) {
+            if (started || !current.isEmpty())
+                arguments.append(current);
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+        }
+    }
+    if (started || !current.isEmpty())
+        arguments.append(current);
+    return arguments;
 }
 
 void QSchedulerStartProgramActionConfigView::load()

@@ -8,8 +8,8 @@ class QLineEdit;
 
 // Configures a start-program action: the program and its arguments. The
 // arguments are edited as one line in which an argument holding blanks is
-// quoted ("a b"; a literal quote is written """), so that every argument
-// travels back as it was stored.
+// quoted ("a b"; an empty one is ""; a literal quote inside quotes is
+// written """), so that every argument travels back as it was stored.
 class QSchedulerStartProgramActionConfigView : public QSchedulerItemConfigView
 {
     Q_OBJECT
