@@ -171,6 +171,11 @@ QMainViewPanelGeometry QMainViewBase::layoutGeometry() const
         {m_bottomPanel->isPanelHidden(), m_bottomPanel->isDocked(), bottomPanelHeight()});
 }
 
+QPoint QMainViewBase::cursorPosition() const
+{
+    return QCursor::pos();
+}
+
 // ---- layout ----
 
 void QMainViewBase::resizeEvent(QResizeEvent *event)
@@ -285,7 +290,7 @@ void QMainViewBase::checkIfHideLeftPanel()
 {
     if (m_leftPanel->isPanelHidden() || m_leftPanel->isDocked())
         return;
-    if (!QMainViewPanelGeometry::leftKeepArea(globalFrame(m_leftPanel)).contains(QCursor::pos()))
+    if (!QMainViewPanelGeometry::leftKeepArea(globalFrame(m_leftPanel)).contains(cursorPosition()))
         m_leftPanel->hidePanel(layoutGeometry().leftHideTarget(), false);
 }
 
@@ -293,7 +298,7 @@ void QMainViewBase::checkIfHideRightPanel()
 {
     if (m_rightPanel->isPanelHidden() || m_rightPanel->isDocked())
         return;
-    if (!QMainViewPanelGeometry::rightKeepArea(globalFrame(m_rightPanel)).contains(QCursor::pos()))
+    if (!QMainViewPanelGeometry::rightKeepArea(globalFrame(m_rightPanel)).contains(cursorPosition()))
         m_rightPanel->hidePanel(layoutGeometry().rightHideTarget(), false);
 }
 
@@ -301,7 +306,7 @@ void QMainViewBase::checkIfHideBottomPanel()
 {
     if (m_bottomPanel->isPanelHidden() || m_bottomPanel->isDocked())
         return;
-    if (!QMainViewPanelGeometry::bottomKeepArea(globalFrame(m_bottomPanel)).contains(QCursor::pos()))
+    if (!QMainViewPanelGeometry::bottomKeepArea(globalFrame(m_bottomPanel)).contains(cursorPosition()))
         m_bottomPanel->hidePanel(layoutGeometry().bottomHideTarget(), false);
 }
 
@@ -310,7 +315,7 @@ void QMainViewBase::checkIfShowLeftPanel()
     if (!m_leftPanel->isPanelHidden())
         return;
     const QPoint origin = mapToGlobal(QPoint(0, 0));
-    if (layoutGeometry().leftShowStrip().translated(origin).contains(QCursor::pos()))
+    if (layoutGeometry().leftShowStrip().translated(origin).contains(cursorPosition()))
         showLeftPanel();
 }
 
@@ -319,7 +324,7 @@ void QMainViewBase::checkIfShowRightPanel()
     if (!m_rightPanel->isPanelHidden())
         return;
     const QPoint origin = mapToGlobal(QPoint(0, 0));
-    if (layoutGeometry().rightShowStrip().translated(origin).contains(QCursor::pos()))
+    if (layoutGeometry().rightShowStrip().translated(origin).contains(cursorPosition()))
         showRightPanel();
 }
 
@@ -328,7 +333,7 @@ void QMainViewBase::checkIfShowBottomPanel()
     if (!m_bottomPanel->isPanelHidden())
         return;
     const QPoint origin = mapToGlobal(QPoint(0, 0));
-    if (layoutGeometry().bottomShowStrip().translated(origin).contains(QCursor::pos()))
+    if (layoutGeometry().bottomShowStrip().translated(origin).contains(cursorPosition()))
         showBottomPanel();
 }
 

@@ -77,6 +77,9 @@ protected slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The pointer's global position, read by the show and hide checks when
+    // they run.
+    virtual QPoint cursorPosition() const;
 
 private:
     void layoutSidePanels();

@@ -16,6 +16,19 @@ namespace {
 
 using panelstest::ProbeView;
 
+// The live view with a pointer of the test's own: test programs share one
+// X server, whose real pointer another program may move at any time.
+class PointerLiveView : public QMainLiveView
+{
+public:
+    using QMainLiveView::QMainLiveView;
+
+    QPoint pointer;
+
+protected:
+    QPoint cursorPosition() const override { return pointer; }
+};
+
 class MainViewTest : public panelstest::PanelFixture
 {
 protected:
@@ -31,14 +44,14 @@ protected:
         return view;
     }
 
-    // The pointer at a point of the view: the cursor goes there and the
-    // application's move signal is sent as for `widget`.
+    // The pointer at a point of the view: the view's pointer goes there and
+    // the application's move signal is sent as for `widget`.
     void moveTo(QWidget *view, QPoint p, Qt::MouseButtons buttons = Qt::NoButton,
                 QWidget *widget = nullptr)
     {
         const QPoint global = view->mapToGlobal(p);
-        QCursor::setPos(global);
-        ASSERT_TRUE(kivtest::waitUntil([&] { return QCursor::pos() == global; }, 10000));
+        if (auto *pointerView = dynamic_cast<PointerLiveView *>(view))
+            pointerView->pointer = global;
         QWidget *receiver = widget ? widget : view;
         QMouseEvent event(QEvent::MouseMove, receiver->mapFromGlobal(global), global, Qt::NoButton,
                           buttons, Qt::NoModifier);
@@ -101,7 +114,7 @@ TEST_F(MainViewTest, LiveAndArchiveViewsBuildTheirCentreAndDefaultPanels)
 
 TEST_F(MainViewTest, FreePanelSlidesInAtTheEdgeAndOutWhenThePointerLeaves)
 {
-    auto view = makeView<QMainLiveView>();
+    auto view = makeView<PointerLiveView>();
     QMainViewPanel *left = view->leftPanel();
     QWidget *central = view->centralView();
     left->dockPanel(false);
@@ -153,7 +166,7 @@ TEST_F(MainViewTest, FreePanelSlidesInAtTheEdgeAndOutWhenThePointerLeaves)
 
 TEST_F(MainViewTest, DraggingAPanelEdgeKeepsWithinLimits)
 {
-    auto view = makeView<QMainLiveView>();
+    auto view = makeView<PointerLiveView>();
     QMainViewPanel *left = view->leftPanel();
     QRubberBand *band = nullptr;
     // Docked: a line follows the pointer; the panel changes on release.
