@@ -26,14 +26,16 @@ void QPtzManager::setSpeed(int speed)
     emit speedChanged(speed);
 }
 
+// The channel carries the PTZ kind through stateValid(); cameraType() is the
+// motion word (see ifvideochannel.h).
 bool QPtzManager::isPTZ()
 {
-    return m_channel && m_channel->cameraType() != 0;
+    return m_channel && m_channel->stateValid() != 0;
 }
 
 bool QPtzManager::isAbsolutePosPTZ()
 {
-    return m_channel && m_channel->cameraType() == 2;
+    return m_channel && m_channel->stateValid() == 2;
 }
 
 bool QPtzManager::canSend()
@@ -177,9 +179,11 @@ void QPtzManager::stopPresetTour(int tour)
 
 void QPtzManager::onVideoChannelChanged()
 {
-    // Stop what still moves on the old camera; a running zoom is left alone.
+    // Stop what still moves on the old camera.
     if (m_lastPan != 0 || m_lastTilt != 0)
         move(0, 0);
+    if (m_lastZoom != 0)
+        zoom(0);
     if (m_lastIris != 0)
         moveIris(0);
     if (m_lastFocus != 0)

@@ -200,7 +200,7 @@ class VideoChannel : public QUnknownObject<IfVideoChannel>
 {
 public:
     bool connected = true;
-    int type = 0;
+    int type = 0; // the PTZ kind, answered through stateValid as by the core's channel
     QVector<QIfPtr<IfMsgBase>> sent;
 
     bool isConnected() override { return connected; }
@@ -216,8 +216,8 @@ public:
     QString name() override { return {}; }
     int streamCount() override { return 1; }
     IfVideoStream *stream(unsigned) override { return nullptr; }
-    int stateValid() override { return 0; }
-    int cameraType() override { return type; }
+    int stateValid() override { return type; }
+    int cameraType() override { return 0; }
     IfNotify *cameraTypeNotify() override { return &m_notify; }
     int stateBitA() override { return 0; }
     bool stateBitB() override { return false; }

@@ -1,15 +1,26 @@
 #include "client/app/qcurrentitem.h"
 #include "client/app/qptzmanager.h"
+#include "core/app/ifconnectionmanager.h"
+#include "core/app/qapp.h"
 #include "core/app/qcoreobjectmanager.h"
+#include "core/app/qcorefunction.h"
 #include "core/app/qiomanager.h"
 #include "core/messaging/qcoremessages.h"
 #include "core/messaging/qgeneralmessages.h"
+#include "core/network/qnetworkmanager.h"
+#include "core/objects/ifdevicemanager.h"
+#include "plugins/tarn/qtarnconnection.h"
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/support/kivtest.h"
+#include "tools/tarnsim/tarnsim.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -168,8 +179,8 @@ TEST_F(PtzManagerTest, SwitchingCamerasStopsTheOldOne)
     sent(cameraA);
 
     current.setVideoChannel(QStringLiteral("camera.b"));
-    // A running zoom gets no stop.
-    EXPECT_EQ(sent(cameraA), QStringList({"PtzMoveMsg 0 0", "PtzIrisMsg 0", "PtzFocusMsg 0"}));
+    EXPECT_EQ(sent(cameraA), QStringList({"PtzMoveMsg 0 0", "PtzZoomMsg 0", "PtzIrisMsg 0",
+                                          "PtzFocusMsg 0"}));
     EXPECT_TRUE(sent(cameraB).isEmpty());
     EXPECT_EQ(ptz.videoChannel(), &cameraB);
 
@@ -213,6 +224,93 @@ TEST_F(PtzManagerTest, ReleasesTheChannel)
         EXPECT_EQ(cameraA.refCount(), before + 1);
     }
     EXPECT_EQ(cameraA.refCount(), before);
+}
+
+// The PTZ kind as the recorder plug-in reports it: a simulated recorder with
+// a relative, an absolute and a fixed camera, and the plug-in's own channels.
+class PtzManagerRecorderTest : public kivtest::TempDir
+{
+protected:
+    struct Work
+    {
+        std::function<void()> work;
+        bool run()
+        {
+            work();
+            return true;
+        }
+    };
+
+    void SetUp() override
+    {
+        sim.setCameraMasks(0x7, 0x7);
+        sim.setCamera(0, QStringLiteral("Relative"), TarnCameraRecord::FlagPtz);
+        sim.setCamera(1, QStringLiteral("Absolute"),
+                      TarnCameraRecord::FlagPtz | TarnCameraRecord::FlagPtzAbsolute);
+        sim.setCamera(2, QStringLiteral("Fixed"));
+        ASSERT_TRUE(sim.start());
+        app = std::make_unique<QApp>(
+            path(),
+            QStringList{QStringLiteral("kiv_client_tests"), QStringLiteral("-log_path"),
+                        path() + QStringLiteral("/logs"), QStringLiteral("-settings_path"), path()},
+            false);
+        app->init();
+        ASSERT_TRUE(app->connectionManager()->connect(QStringLiteral("profile"), QString(),
+                                                      QString()));
+        ASSERT_TRUE(app->deviceManager()->deviceInfo(QStringLiteral("tarn.001"), info.put()));
+        onNetwork([&] {
+            connection = new QTarnConnection(
+                info.get(), app.get(),
+                QTarnServer{QStringLiteral("127.0.0.1"), sim.port(), QString(), QString()},
+                app->coreNetworkManager()->scheduler(), app->coreNetworkManager()->socketFactory(),
+                nullptr);
+        });
+        kiv.setCore(app.get());
+        kiv.setCurrent(&current);
+    }
+
+    void TearDown() override
+    {
+        if (connection)
+            onNetwork([&] { delete connection; });
+        info.clear();
+        app->connectionManager()->disconnect();
+        app->exit();
+        app.reset();
+        sim.stop();
+    }
+
+    void onNetwork(const std::function<void()> &work)
+    {
+        Work runner{work};
+        QCoreFunction function(app->coreNetworkManager()->scheduler());
+        function.call(&runner, &Work::run);
+    }
+
+    QString camera(int index) { return info->objectKey(QStringLiteral("video"), index, -1); }
+
+    TarnSim sim;
+    std::unique_ptr<QApp> app;
+    QIfPtr<IfDeviceInfo> info;
+    QTarnConnection *connection = nullptr;
+    FakeKiv kiv;
+    QCurrentItem current{&kiv, nullptr};
+};
+
+TEST_F(PtzManagerRecorderTest, ReadsThePtzKindThePlugInReports)
+{
+    QPtzManager ptz(&kiv);
+    const QVector<std::tuple<int, bool, bool>> cases = {
+        {0, true, false}, {1, true, true}, {2, false, false}};
+    // The channels appear with the recorder's masks after the login.
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return app->objectManager()->hasObject(camera(2)); }, 20000));
+    for (const auto &[index, isPtz, absolute] : cases) {
+        current.setVideoChannel(camera(index));
+        ASSERT_NE(ptz.videoChannel(), nullptr) << index;
+        EXPECT_TRUE(kivtest::waitUntil([&] { return ptz.isPTZ() == isPtz; }, 20000)) << index;
+        EXPECT_EQ(ptz.isAbsolutePosPTZ(), absolute) << index;
+    }
 }
 
 } // namespace
