@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -222,18 +223,25 @@ void QAudioPlayer::play(IfFrame *frame)
 
     IfApp *core = m_app ? m_app->core() : nullptr;
     IfFrameAllocator *frames = core ? core->frameAllocator() : nullptr;
-    IfFrame *raw = nullptr;
     const int outRate = m_format.sampleRate();
-    if (!frames || outRate <= 0 || !frames->allocateAudio(&raw, outRate, outRate))
+    if (!frames || outRate <= 0)
         return;
-    const auto converted = QIfPtr<IfFrame>::adopt(raw);
     // Never read past the frame's used bytes, whatever its header says.
     int samples = frame->meta()->sampleCount();
     if (samples <= 0 || samples > frame->size() / 2)
         samples = frame->size() / 2;
+    if (samples <= 0)
+        return;
+    // The block keeps its duration: samples * out-rate / in-rate, rounded.
+    const qint64 outSamples = (qint64(samples) * outRate + rate / 2) / rate;
+    IfFrame *raw = nullptr;
+    if (outSamples < 1 || outSamples > std::numeric_limits<int>::max() / 2
+        || !frames->allocateAudio(&raw, int(outSamples), outRate))
+        return;
+    const auto converted = QIfPtr<IfFrame>::adopt(raw);
     m_resampler.resample(reinterpret_cast<const char *>(frame->data()), samples,
-                         reinterpret_cast<char *>(converted->data()), outRate);
-    write(reinterpret_cast<const char *>(converted->data()), qint64(outRate) * 2);
+                         reinterpret_cast<char *>(converted->data()), int(outSamples));
+    write(reinterpret_cast<const char *>(converted->data()), outSamples * 2);
 }
 
 void QAudioPlayer::stateChanged(QAudio::State state)

@@ -174,11 +174,22 @@ TEST_F(AudioPlayerTest, UnsupportedRateIsConvertedToTheNearest)
     EXPECT_EQ(log.lines, QStringList({"AudioPlayer: Audio output 8000 Hz not supported!",
                                       "AudioPlayer: Audio output 48000 Hz will be used!"}));
     EXPECT_EQ(starts, before + 1); // re-created once, at 48000 Hz
-    // Each block becomes one second at 48000 Hz.
+    // Each block keeps its 100 ms: 800 samples at 8000 Hz become 4800 at 48000 Hz.
     for (const QByteArray &block : std::as_const(device.blocks))
-        EXPECT_EQ(block.size(), 48000 * 2);
+        EXPECT_EQ(block.size(), 4800 * 2);
     const auto *samples = reinterpret_cast<const qint16 *>(device.blocks.first().constData());
-    EXPECT_EQ(samples[47999], 799); // the block's last sample ends it
+    EXPECT_EQ(samples[4799], 799); // the block's last sample ends it
+    // Six output samples per input sample.
+    EXPECT_EQ(samples[5], 1);
+    EXPECT_EQ(samples[10], 1);
+    EXPECT_EQ(samples[11], 2);
+
+    // A length that does not divide evenly is rounded: 7 * 6 = 42; 11025 Hz
+    // blocks of 441 samples (40 ms) become 1920 samples at 48000 Hz.
+    push(audioFrame(7, 8000), 3);
+    EXPECT_EQ(device.blocks.last().size(), 42 * 2);
+    push(audioFrame(441, 11025), 4);
+    EXPECT_EQ(device.blocks.last().size(), 1920 * 2);
 }
 
 TEST_F(AudioPlayerTest, TestToneIsOneSecondOf400Hz)
@@ -240,7 +251,8 @@ TEST_F(AudioPlayerTest, BadFramesAreIgnored)
     auto frame = audioFrame(100, 8000);
     frame->meta()->setSampleCount(1000000);
     push(frame, 1);
-    EXPECT_EQ(device.blocks.first().size(), 44100 * 2); // converted to the nearest rate
+    // Converted to the nearest rate: 100 samples at 8000 Hz are 551 at 44100 Hz.
+    EXPECT_EQ(device.blocks.first().size(), 551 * 2);
 }
 
 } // namespace
