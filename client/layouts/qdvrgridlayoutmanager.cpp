@@ -16,6 +16,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 const QString QDvrGridLayoutManager::RootId = QStringLiteral("group.root");
 const QString QDvrGridLayoutManager::SettingsGroup = QStringLiteral("layoutManager");
@@ -299,7 +300,35 @@ GridDataInterface *QDvrGridLayoutManager::gridData(const QString &id)
 
 QGridData *QDvrGridLayoutManager::gridDataObject(const QString &id)
 {
-    return m_gridData.value(id);
+    if (QGridData *grid = m_gridData.value(id))
+        return grid;
+    // The All cameras layout of a group with more than 64 cameras names a
+    // square grid beyond the built-in set: made on first use.
+    static const QRegularExpression square(QStringLiteral("^layout\\.grid(\\d+)x(\\d+)c(\\d+)$"));
+    const QRegularExpressionMatch match = square.match(id);
+    if (!match.hasMatch())
+        return nullptr;
+    const int n = match.captured(1).toInt();
+    if (n < MinSquareGrid || n > MaxSquareGrid || match.captured(2).toInt() != n
+        || match.captured(3).toInt() != n * n)
+        return nullptr;
+    QDomDocument document;
+    QDomElement layout = document.createElement(QStringLiteral("layout"));
+    layout.setAttribute(QStringLiteral("w"), n);
+    layout.setAttribute(QStringLiteral("h"), n);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            QDomElement rect = document.createElement(QStringLiteral("rect"));
+            rect.setAttribute(QStringLiteral("x"), x);
+            rect.setAttribute(QStringLiteral("y"), y);
+            rect.setAttribute(QStringLiteral("w"), 1);
+            rect.setAttribute(QStringLiteral("h"), 1);
+            layout.appendChild(rect);
+        }
+    }
+    auto *grid = new QGridData(layout);
+    m_gridData.insert(id, grid);
+    return grid;
 }
 
 void QDvrGridLayoutManager::copyLayoutTree(QDomNode &parent)

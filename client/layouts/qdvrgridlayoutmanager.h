@@ -56,6 +56,10 @@ public:
     static const QString LayoutFileName;    // "layouts.xml"
     static const QString DefaultLayoutFile; // ":/data/default_layouts.xml"
     static const QString ControllerPlugin;  // "DvrController"
+    // The n x n grids made for full square ids beyond the built-in set
+    // ("layout.grid<n>x<n>c<n*n>") that the layout file lacks (see gridData).
+    static constexpr int MinSquareGrid = 9;
+    static constexpr int MaxSquareGrid = 100;
 
     QDvrGridLayoutManager(KivInterface *application, QObject *parent = nullptr);
     ~QDvrGridLayoutManager() override;
@@ -76,6 +80,9 @@ public:
     // Emits layoutsForDeviceChanged for a recorder's element.
     void emitDeviceLayoutsChanged(const QDomElement &group);
 
+    // The geometry of a standard layout; a full square id from 9 x 9 up that
+    // the layout file lacks gets a uniform grid on first use. Null for
+    // unknown ids.
     QGridData *gridDataObject(const QString &id);
     QGridLayoutSettings *layoutSettingsObject(const QString &id);
     QDvrGridLayoutManagerPlugin *plugin() const { return m_plugin; }

@@ -293,7 +293,12 @@ QString QDvrGridLayoutManagerPlugin::allCamerasLayout(const QStringList &deviceI
         if (s <= square.limit)
             return QString::fromLatin1(square.id);
     }
-    return QStringLiteral("layout.grid12x12c144");
+    // Every camera gets an area, however many there are; the manager makes
+    // the square grids that the layout file lacks.
+    int n = 12;
+    while (n < QDvrGridLayoutManager::MaxSquareGrid && qsizetype(n) * n < s)
+        ++n;
+    return QStringLiteral("layout.grid%1x%1c%2").arg(n).arg(n * n);
 }
 
 void QDvrGridLayoutManagerPlugin::updateAllCameras(const QDomElement &group)

@@ -529,6 +529,32 @@ TEST_F(ControllerTreeTest, GrowingCameraCountReplacesAllCameras)
     EXPECT_EQ(manager->layoutSettings(grown)->view(26), cameraKey(Tarn2, 21));
 }
 
+TEST_F(ControllerTreeTest, AllCamerasAboveSixtyFourShowsEveryCamera)
+{
+    // Beyond the built-in squares the All cameras layout still gets a square
+    // grid with room for every camera: 65 -> 9x9, 200 -> 15x15.
+    const struct
+    {
+        int second;
+        QString base;
+        int areas;
+    } cases[] = {{60, "layout.grid9x9c81", 81}, {195, "layout.grid15x15c225", 225}};
+    for (const auto &c : cases) {
+        const QString id = c.base + ".group.g1.allCameras";
+        env.setCameras(second, Environment::range(c.second));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return manager->contains(id); }, 10000))
+            << id.toStdString();
+        EXPECT_EQ(childIds("layoutGroup.group.g1").first(), id);
+        GridLayoutSettingsInterface *settings = manager->layoutSettings(id);
+        ASSERT_TRUE(settings);
+        ASSERT_EQ(settings->areaCount(), c.areas);
+        const int last = 5 + c.second - 1;
+        EXPECT_EQ(settings->view(0), cameraKey(Tarn1, 0));
+        EXPECT_EQ(settings->view(last), cameraKey(Tarn2, c.second - 1));
+        EXPECT_EQ(settings->view(last + 1), QString());
+    }
+}
+
 TEST_F(ControllerTreeTest, ReloadConnectsTheTreeNotificationOnce)
 {
     env.connectProfile();
