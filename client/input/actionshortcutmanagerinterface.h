@@ -65,8 +65,8 @@ public:
     virtual bool assignShortcut(const QString &actionName, QWidget *parent) = 0;
     virtual void setEnabled(bool enabled) = 0;
     virtual bool isEnabled() = 0;
-    // The current context's table or the global one binds the key (enabled
-    // flag and activation are not consulted).
+    // The current context's table or the global one binds the key, while
+    // shortcuts are enabled and that table is active (a profile is loaded).
     virtual bool hasShortcut(int keyCode) = 0;
     // Routing of a first press and of a release; true when consumed.
     virtual bool keyPressed(int keyCode) = 0;

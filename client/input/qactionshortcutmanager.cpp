@@ -144,11 +144,15 @@ bool QActionShortcutManager::isEnabled()
 
 bool QActionShortcutManager::hasShortcut(int keyCode)
 {
+    // True only where a press would act: the auto-repeats of a key that
+    // nothing handles (shortcuts off, no profile loaded) must pass.
+    if (!m_enabled)
+        return false;
     QActionShortcuts *current = currentTable();
-    if (current && current->hasShortcut(keyCode))
+    if (current && current->isActivated() && current->hasShortcut(keyCode))
         return true;
     QActionShortcuts *global = globalTable();
-    return global && global->hasShortcut(keyCode);
+    return global && global->isActivated() && global->hasShortcut(keyCode);
 }
 
 bool QActionShortcutManager::keyPressed(int keyCode)

@@ -209,6 +209,14 @@ QAction *QActionShortcuts::cachedAction(int keyCode)
 
 void QActionShortcuts::load()
 {
+    // The table holds the loaded profile's bindings only: what an earlier
+    // profile (or a change while none was loaded) left must not be carried
+    // into this one and written there.
+    const QList<int> bound = m_keyToAction.keys();
+    for (int key : bound)
+        unbind(key);
+    if (!bound.isEmpty())
+        emit shortcutsChanged();
     bool modified = false;
     QVariantMap stored;
     if (m_settings) {

@@ -150,14 +150,17 @@ TEST_F(ShortcutManagerTest, DisconnectedOrDisabledManagerTriggersNothing)
     EXPECT_TRUE(cached.isNull());
     EXPECT_EQ(table(InputContext::Default)->action(F1), nullptr);
     EXPECT_FALSE(manager->keyPressed(F1));
-    // Auto-repeats are still consumed: the binding exists.
-    EXPECT_TRUE(manager->hasShortcut(F1));
+    // Nothing acts on the key: its auto-repeats pass too.
+    EXPECT_FALSE(manager->hasShortcut(F1));
 
     env.connectProfile();
+    EXPECT_TRUE(manager->hasShortcut(F1));
     manager->setEnabled(false);
     EXPECT_FALSE(manager->keyPressed(F1));
     EXPECT_FALSE(manager->keyReleased(F1));
+    EXPECT_FALSE(manager->hasShortcut(F1));
     manager->setEnabled(true);
+    EXPECT_TRUE(manager->hasShortcut(F1));
     EXPECT_TRUE(manager->keyPressed(F1));
 }
 
@@ -223,11 +226,36 @@ TEST_F(ShortcutManagerTest, ChangesWhileDisconnectedStayInMemoryOnly)
     table(InputContext::Default)->setShortcut(Qt::Key_C, QStringLiteral("Plain.c"));
     EXPECT_EQ(table(InputContext::Default)->actionName(Qt::Key_C), "Plain.c");
     env.connectProfile();
-    // Loading adds to what is in memory: the unsaved binding stays beside the
-    // defaults of the fresh profile, and nothing is written yet.
-    EXPECT_EQ(table(InputContext::Default)->actionName(Qt::Key_C), "Plain.c");
-    EXPECT_EQ(table(InputContext::Default)->keys().size(), 27);
+    // Loading replaces what is in memory: the fresh profile has its defaults
+    // only, and nothing is written yet.
+    EXPECT_EQ(table(InputContext::Default)->actionName(Qt::Key_C), QString());
+    EXPECT_EQ(table(InputContext::Default)->keys().size(), 26);
     EXPECT_FALSE(env.stored("keyboardShortcuts.default", "actions").isValid());
+}
+
+TEST_F(ShortcutManagerTest, EachProfileKeepsItsOwnBindings)
+{
+    env.connectProfile(QStringLiteral("p1"));
+    table(InputContext::Default)->setShortcut(Qt::Key_A, QStringLiteral("Plain.a"));
+    table(InputContext::Ptz)->setShortcut(Qt::Key_P, QStringLiteral("Plain.p"));
+    env.disconnectProfile();
+
+    env.connectProfile(QStringLiteral("p2"));
+    EXPECT_EQ(table(InputContext::Default)->actionName(Qt::Key_A), QString());
+    EXPECT_EQ(table(InputContext::Default)->keys().size(), 26);
+    EXPECT_TRUE(table(InputContext::Ptz)->keys().isEmpty());
+    table(InputContext::Default)->setShortcut(Qt::Key_B, QStringLiteral("Plain.b"));
+    const QVariantMap p2 = env.stored("keyboardShortcuts.default", "actions", "p2").toMap();
+    EXPECT_EQ(p2.size(), 27);
+    EXPECT_FALSE(p2.contains(QString::number(Qt::Key_A)));
+    EXPECT_FALSE(env.stored("keyboardShortcuts.ptz", "actions", "p2").isValid());
+    env.disconnectProfile();
+
+    // Back to the first profile: its own bindings, none of the second's.
+    env.connectProfile(QStringLiteral("p1"));
+    EXPECT_EQ(table(InputContext::Default)->actionName(Qt::Key_A), "Plain.a");
+    EXPECT_EQ(table(InputContext::Default)->actionName(Qt::Key_B), QString());
+    EXPECT_EQ(table(InputContext::Ptz)->keys(), QList<int>{Qt::Key_P});
 }
 
 TEST_F(ShortcutManagerTest, ActionThatDisconnectsOnTriggerIsDeletedSafely)
