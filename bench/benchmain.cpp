@@ -51,6 +51,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        std::printf("\n");
         const std::string suffix = "_Baseline";
         for (const auto &[name, result] : m_results) {
             auto pos = name.find(suffix);

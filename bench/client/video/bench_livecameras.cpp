@@ -13,8 +13,9 @@
 // Every camera's tile is 480x270 (a 4x4 grid on a 1920x1080 display) at every
 // N, so that the work per picture is the same and N compares only the cost
 // of running cameras side by side. The baseline decodes (and scales to the
-// same size) N copies of the stream on N threads with libavcodec alone, as
-// fast as it can.
+// same size) N copies of the stream on N threads with libavcodec alone, at
+// the same pace: a picture that arrives every 40 ms meets cold caches and a
+// sleeping thread either way, so the two differ by the client's own work.
 #include "bench/support/benchstreams.h"
 #include "bench/support/plaindecoder.h"
 #include "client/video/qvideochannelhelper.h"
@@ -336,13 +337,19 @@ void BM_LiveCameras_Baseline(benchmark::State &state)
     std::atomic<int64_t> pictures {0};
     const double cpuBefore = kivbench::processCpuMicros();
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < cameras; ++c) {
-            threads.emplace_back([&] {
+            threads.emplace_back([&, c] {
                 kivbench::PlainDecoder decoder(TileWidth, TileHeight);
                 int64_t count = 0;
-                for (int k = 0; k < FramesPerCamera; ++k)
+                for (int k = 0; k < FramesPerCamera; ++k) {
+                    std::this_thread::sleep_until(
+                        start
+                        + std::chrono::microseconds(k * FrameIntervalUs
+                                                    + c * FrameIntervalUs / cameras));
                     count += decoder.decode(padded[size_t(k % StreamFrames)]);
+                }
                 pictures += count;
             });
         }

@@ -154,7 +154,7 @@ void BM_CommandRoundTrip(benchmark::State &state)
         server.clear();
     });
 }
-BENCHMARK(BM_CommandRoundTrip)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_CommandRoundTrip)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The frames a round trip of the command above puts on the wire: a request
 // (1502: request id, type id, object name, request record) and a completion
@@ -305,6 +305,6 @@ void BM_CommandRoundTrip_Baseline(benchmark::State &state)
 BENCHMARK(BM_CommandRoundTrip_Baseline)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 } // namespace
