@@ -60,6 +60,28 @@
 #include "client/layouts/qgridlayoutgroupactionfactory.h"
 #include "client/layouts/qgridlayoutmanagerview.h"
 #include "client/layouts/qlayoutactionstoolbar.h"
+#include "client/scheduler/qscheduleractioncommands.h"
+#include "client/scheduler/qscheduleraudioaction.h"
+#include "client/scheduler/qscheduleraudioactionconfigview.h"
+#include "client/scheduler/qschedulerconfigview.h"
+#include "client/scheduler/qschedulerdateseventconfigview.h"
+#include "client/scheduler/qschedulerinputeventconfigview.h"
+#include "client/scheduler/qscheduleritemconfighost.h"
+#include "client/scheduler/qschedulerlayoutactionconfigview.h"
+#include "client/scheduler/qschedulermessageactionconfigview.h"
+#include "client/scheduler/qschedulernodeviceconfigview.h"
+#include "client/scheduler/qscheduleroutputactionconfigview.h"
+#include "client/scheduler/qscheduleroutputeventconfigview.h"
+#include "client/scheduler/qschedulerplaysoundaction.h"
+#include "client/scheduler/qschedulerplaysoundactionconfigview.h"
+#include "client/scheduler/qschedulerptzpresetactionconfigview.h"
+#include "client/scheduler/qschedulerptzpresetsactionconfigview.h"
+#include "client/scheduler/qschedulershowlayoutaction.h"
+#include "client/scheduler/qschedulershowmessageaction.h"
+#include "client/scheduler/qschedulerstartprogramactionconfigview.h"
+#include "client/scheduler/qschedulertimetableeventconfigview.h"
+#include "client/scheduler/qschedulervideomotionconfigview.h"
+#include "client/scheduler/qschedulervideonosignalconfigview.h"
 #include "client/video/qvideochannelview.h"
 #include "client/video/qvideolayeractions.h"
 #include "client/video/qvideolayerbackground.h"
@@ -76,9 +98,9 @@
 // qemapview.h uses QGraphicsEmapItem inline without including it.
 #include "client/views/qgraphicsemapitem.h"
 #include "client/views/qemapview.h"
+#include "client/views/qkivexitappaction.h"
 #include "client/views/qmainarchview.h"
 #include "client/views/qmainliveview.h"
-#include "client/views/qkivexitappaction.h"
 #include "client/views/qmainviewwidget.h"
 #include "client/views/qmessagedialog.h"
 #include "client/views/qtoolareaview.h"
@@ -87,6 +109,7 @@
 #include "core/objects/ifdeviceinfo.h"
 #include "core/objects/ifdevicemanager.h"
 #include "core/scheduler/ifscheduler.h"
+#include "core/scheduler/qscheduleractionfactory1.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QAction>
@@ -416,12 +439,33 @@ void QKiv::registerSchedulerActions()
     IfSchedulerItemFactory *catalogue = m_core ? m_core->schedulerItemFactory() : nullptr;
     if (!catalogue)
         return;
-    catalogue->addGroup(QStringLiteral("gui"), QStringLiteral("GUI"));
-    // The four client action types ("SchedulerLayoutAction",
-    // "SchedulerMessageAction", "SchedulerAudioAction",
-    // "SchedulerPlaySoundAction") are registered here, each through a
-    // QSchedulerActionFactory1 with its Set and Get commands, once the
-    // scheduler configuration provides their action classes and commands.
+    const QString gui = QStringLiteral("gui");
+    catalogue->addGroup(gui, QStringLiteral("GUI"));
+    const auto add = [catalogue, &gui](const QString &type, IfSchedulerActionFactory *factory) {
+        // A refused factory stays ours.
+        if (!catalogue->registerAction(gui, type, factory))
+            factory->deleteThis();
+    };
+    add(QStringLiteral("SchedulerLayoutAction"),
+        new QSchedulerActionFactory1<KivInterface, QSchedulerShowLayoutAction, IfSetLayoutAction,
+                                     IfGetLayoutAction>(true, this, tr("Show layout"),
+                                                        QStringLiteral("layout"),
+                                                        QStringLiteral("SchedulerLayoutActionConfig")));
+    add(QStringLiteral("SchedulerMessageAction"),
+        new QSchedulerActionFactory1<KivInterface, QSchedulerShowMessageAction, IfSetMessageAction,
+                                     IfGetMessageAction>(true, this, tr("Show message"),
+                                                         QStringLiteral("message"),
+                                                         QStringLiteral("SchedulerMessageActionConfig")));
+    add(QStringLiteral("SchedulerAudioAction"),
+        new QSchedulerActionFactory1<KivInterface, QSchedulerAudioAction, IfSetAudioAction,
+                                     IfGetAudioAction>(true, this, tr("Set audio channel"),
+                                                       QStringLiteral("audio"),
+                                                       QStringLiteral("SchedulerAudioActionConfig")));
+    add(QStringLiteral("SchedulerPlaySoundAction"),
+        new QSchedulerActionFactory1<KivInterface, QSchedulerPlaySoundAction, IfSetPlaySoundAction,
+                                     IfGetPlaySoundAction>(true, this, tr("Play sound"),
+                                                           QStringLiteral("audio"),
+                                                           QStringLiteral("SchedulerPlaySoundActionConfig")));
 }
 
 void QKiv::registerViews()
@@ -483,23 +527,39 @@ void QKiv::registerViews()
         new QViewFactory<QActionShortcutConfigView>(this, 0));
     add(QStringLiteral("CmdClientConfigView"), none, none, none,
         new QViewFactory<QCmdClientConfigView>(this, 0));
-    // The scheduler configuration pages (all flags 0) are not built yet:
-    // "SchedulerConfigView" QSchedulerConfigView,
-    // "SchedulerOutputEventConfig" QSchedulerOutputEventConfigView,
-    // "SchedulerOutputActionConfig" QSchedulerOutputActionConfigView,
-    // "VideoMotionConfig" QSchedulerVideoMotionConfigView,
-    // "VideoNoSignalConfig" QSchedulerVideoNoSignalConfigView,
-    // "SchedulerInputEventConfig" QSchedulerInputEventConfigView,
-    // "SchedulerNoDeviceConfig" QSchedulerNoDeviceConfigView,
-    // "SchedulerDatesEventConfig" QSchedulerDatesEventConfigView,
-    // "TimeTableEventConfig" QSchedulerTimeTableEventConfigView,
-    // "SchedulerPtzPresetActionConfig" QSchedulerPtzPresetActionConfigView,
-    // "SchedulerPtzPresetsActionConfig" QSchedulerPtzPresetsActionConfigView,
-    // "SchedulerStartProgramActionConfig" QSchedulerStartProgramActionConfigView,
-    // "SchedulerLayoutActionConfig" QSchedulerLayoutActionConfigView,
-    // "SchedulerMessageActionConfig" QSchedulerMessageActionConfigView,
-    // "SchedulerAudioActionConfig" QSchedulerAudioActionConfigView,
-    // "SchedulerPlaySoundActionConfig" QSchedulerPlaySoundActionConfigView.
+    // The scheduler configuration pages (all flags 0).
+    add(QStringLiteral("SchedulerConfigView"), none, none, none,
+        new QViewFactory<QSchedulerConfigView>(this, 0));
+    add(QStringLiteral("SchedulerOutputEventConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerOutputEventConfigView>(this));
+    add(QStringLiteral("SchedulerOutputActionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerOutputActionConfigView>(this));
+    add(QStringLiteral("VideoMotionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerVideoMotionConfigView>(this));
+    add(QStringLiteral("VideoNoSignalConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerVideoNoSignalConfigView>(this));
+    add(QStringLiteral("SchedulerInputEventConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerInputEventConfigView>(this));
+    add(QStringLiteral("SchedulerNoDeviceConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerNoDeviceConfigView>(this));
+    add(QStringLiteral("SchedulerDatesEventConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerDatesEventConfigView>(this));
+    add(QStringLiteral("TimeTableEventConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerTimeTableEventConfigView>(this));
+    add(QStringLiteral("SchedulerPtzPresetActionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerPtzPresetActionConfigView>(this));
+    add(QStringLiteral("SchedulerPtzPresetsActionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerPtzPresetsActionConfigView>(this));
+    add(QStringLiteral("SchedulerStartProgramActionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerStartProgramActionConfigView>(this));
+    add(QStringLiteral("SchedulerLayoutActionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerLayoutActionConfigView>(this));
+    add(QStringLiteral("SchedulerMessageActionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerMessageActionConfigView>(this));
+    add(QStringLiteral("SchedulerAudioActionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerAudioActionConfigView>(this));
+    add(QStringLiteral("SchedulerPlaySoundActionConfig"), none, none, none,
+        new QSchedulerItemConfigFactory<QSchedulerPlaySoundActionConfigView>(this));
 }
 
 void QKiv::registerActions()

@@ -453,8 +453,20 @@ TEST_F(QKivTest, ViewsAndLayersAreCreatableByName)
     EXPECT_TRUE(menu.toString().contains(QStringLiteral("Keyboard shortcuts")));
     EXPECT_TRUE(menu.toString().contains(QStringLiteral("General settings")));
 
-    // The scheduler catalogue has the client's group.
+    // The scheduler catalogue has the client's group with its four actions,
+    // whose dialogs and the task editor are creatable by id.
     EXPECT_FALSE(m_core->schedulerItemFactory()->addGroup(QStringLiteral("gui"), QStringLiteral("x")));
+    QDomDocument actions;
+    QDomElement actionRoot = actions.createElement(QStringLiteral("item"));
+    actions.appendChild(actionRoot);
+    m_core->schedulerItemFactory()->fillMenu(actionRoot, QStringLiteral("gui"), 4);
+    for (const char *type : {"SchedulerLayoutAction", "SchedulerMessageAction",
+                             "SchedulerAudioAction", "SchedulerPlaySoundAction"})
+        EXPECT_TRUE(actions.toString().contains(QLatin1String(type))) << type;
+    for (const char *id : {"SchedulerConfigView", "SchedulerOutputEventConfig", "VideoMotionConfig",
+                           "TimeTableEventConfig", "SchedulerStartProgramActionConfig",
+                           "SchedulerLayoutActionConfig", "SchedulerPlaySoundActionConfig"})
+        EXPECT_TRUE(views->contains(QString::fromLatin1(id))) << id;
 }
 
 TEST_F(QKivTest, EmapViewsFollowTheOption)
