@@ -110,8 +110,8 @@ void QControlDialog::buildForm()
            "also the selected window and vice-versa. In this way in multi-display configuration "
            "you can group all your controls on the small monitor saving space on your main "
            "monitor for camera view.</p>"));
-    m_windowLabel = rowLabel(QStringLiteral("windowLabel"), tr("Bind to window :"), m_windowBox,
-                             advancedTab);
+    m_windowLabel
+        = rowLabel(QStringLiteral("windowLabel"), tr("Bind to window :"), m_windowBox, advancedTab);
     m_archiveModeBox = new QComboBox(advancedTab);
     m_archiveModeBox->setObjectName(QStringLiteral("archiveModeComboBox"));
     m_archiveModeBox->addItems({tr("Default for the current tab"), tr("Always show live streams"),

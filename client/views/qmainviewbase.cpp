@@ -4,8 +4,8 @@
 #include "client/app/kivinterface.h"
 #include "client/app/settingsinterface.h"
 #include "client/app/viewmanagerinterface.h"
-#include "client/views/qmainviewpanelgeometry.h"
 #include "client/views/qmainviewpanel.h"
+#include "client/views/qmainviewpanelgeometry.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
@@ -126,11 +126,11 @@ QToolButton *QMainViewBase::createButton(const QString &name, Qt::ArrowType arro
 QMainViewPanel *QMainViewBase::createPanel(const QString &side)
 {
     const QString group = side + QStringLiteral("Panel");
-    auto *panel = new QMainViewPanel(
-        application(), QStringLiteral("MainViewPanel.") + side,
-        localSettings() ? localSettings()->childSettings(group) : nullptr,
-        globalSettings() ? globalSettings()->childSettings(group) : nullptr, context().flatten(),
-        this);
+    auto *panel
+        = new QMainViewPanel(application(), QStringLiteral("MainViewPanel.") + side,
+                             localSettings() ? localSettings()->childSettings(group) : nullptr,
+                             globalSettings() ? globalSettings()->childSettings(group) : nullptr,
+                             context().flatten(), this);
     connect(panel, &QMainViewPanel::dockedChanged, this, &QMainViewBase::updateWidgetsGeometry);
     return panel;
 }
@@ -298,7 +298,8 @@ void QMainViewBase::checkIfHideRightPanel()
 {
     if (m_rightPanel->isPanelHidden() || m_rightPanel->isDocked())
         return;
-    if (!QMainViewPanelGeometry::rightKeepArea(globalFrame(m_rightPanel)).contains(cursorPosition()))
+    if (!QMainViewPanelGeometry::rightKeepArea(globalFrame(m_rightPanel))
+             .contains(cursorPosition()))
         m_rightPanel->hidePanel(layoutGeometry().rightHideTarget(), false);
 }
 
@@ -306,7 +307,8 @@ void QMainViewBase::checkIfHideBottomPanel()
 {
     if (m_bottomPanel->isPanelHidden() || m_bottomPanel->isDocked())
         return;
-    if (!QMainViewPanelGeometry::bottomKeepArea(globalFrame(m_bottomPanel)).contains(cursorPosition()))
+    if (!QMainViewPanelGeometry::bottomKeepArea(globalFrame(m_bottomPanel))
+             .contains(cursorPosition()))
         m_bottomPanel->hidePanel(layoutGeometry().bottomHideTarget(), false);
 }
 
@@ -375,19 +377,19 @@ void QMainViewBase::onMousePressed(QWidget *, QMouseEvent *event)
 void QMainViewBase::updateResizeCursor(const QPoint &p)
 {
     const QMainViewPanelGeometry geometry = layoutGeometry();
-    const auto update = [&p](QMainViewPanel *panel, const QRect &strip, bool &resizing,
-                             Qt::CursorShape shape) {
-        if (panel->isPanelHidden())
-            return;
-        const bool inside = strip.contains(p);
-        if (resizing && !inside) {
-            QApplication::restoreOverrideCursor();
-            resizing = false;
-        } else if (!resizing && inside) {
-            QApplication::setOverrideCursor(QCursor(shape));
-            resizing = true;
-        }
-    };
+    const auto update
+        = [&p](QMainViewPanel *panel, const QRect &strip, bool &resizing, Qt::CursorShape shape) {
+              if (panel->isPanelHidden())
+                  return;
+              const bool inside = strip.contains(p);
+              if (resizing && !inside) {
+                  QApplication::restoreOverrideCursor();
+                  resizing = false;
+              } else if (!resizing && inside) {
+                  QApplication::setOverrideCursor(QCursor(shape));
+                  resizing = true;
+              }
+          };
     update(m_leftPanel, geometry.leftResizeStrip(), m_resizingLeft, Qt::SplitHCursor);
     update(m_rightPanel, geometry.rightResizeStrip(), m_resizingRight, Qt::SplitHCursor);
     update(m_bottomPanel, geometry.bottomResizeStrip(), m_resizingBottom, Qt::SplitVCursor);

@@ -56,7 +56,7 @@ QMainViewPanel::QMainViewPanel(KivInterface *application, const QString &id,
     : QViewWidget(application, id, localSettings, globalSettings, contextData, parent),
       m_panelContext(contextData),
       m_orientation(id.section(QLatin1Char('.'), -1) == QLatin1String("bottom") ? Qt::Horizontal
-                                                                                  : Qt::Vertical)
+                                                                                : Qt::Vertical)
 {
     buildForm();
     setObjectName(QStringLiteral("MainViewPanel"));
@@ -120,10 +120,9 @@ void QMainViewPanel::buildForm()
     m_horizontalLayout->setContentsMargins(1, 3, 1, 3);
     m_horizontalLayout->addSpacerItem(
         new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_horizontalAdd = headerButton(QStringLiteral("horizontalAddButton"),
-                                   QIcon(QStringLiteral(":/icons/add.png")),
-                                   tr("Add new panel ..."), tr("Add panel ..."), false,
-                                   m_horizontalHeader);
+    m_horizontalAdd = headerButton(
+        QStringLiteral("horizontalAddButton"), QIcon(QStringLiteral(":/icons/add.png")),
+        tr("Add new panel ..."), tr("Add panel ..."), false, m_horizontalHeader);
     m_horizontalAdd->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_horizontalDock = headerButton(QStringLiteral("horizontalDockButton"), pinIcon(),
                                     tr("Dock panel"), tr("Dock"), true, m_horizontalHeader);
@@ -164,15 +163,15 @@ QList<QMainViewPanelItem *> QMainViewPanel::items() const
 int QMainViewPanel::panelWidth(int maximum) const
 {
     return QMainViewPanelGeometry::panelExtent(m_hasSettings, frameGeometry().width(),
-                                          QMainViewPanelGeometry::DefaultPanelWidth, maximum,
-                                          minimumSizeHint().width());
+                                               QMainViewPanelGeometry::DefaultPanelWidth, maximum,
+                                               minimumSizeHint().width());
 }
 
 int QMainViewPanel::panelHeight(int maximum) const
 {
     return QMainViewPanelGeometry::panelExtent(m_hasSettings, frameGeometry().height(),
-                                          QMainViewPanelGeometry::DefaultPanelHeight, maximum,
-                                          minimumSizeHint().height());
+                                               QMainViewPanelGeometry::DefaultPanelHeight, maximum,
+                                               minimumSizeHint().height());
 }
 
 void QMainViewPanel::showPanel(const QPoint &target)

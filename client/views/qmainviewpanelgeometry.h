@@ -38,8 +38,7 @@ public:
 
     QMainViewPanelGeometry(QSize view, Panel left, Panel right, Panel bottom)
         : m_w(view.width()), m_h(view.height()), m_left(left), m_right(right), m_bottom(bottom)
-    {
-    }
+    { }
 
     // The share of the view a panel may take: the truncation of 0.9 times
     // the view's width (height for the bottom panel).

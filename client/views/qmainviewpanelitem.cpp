@@ -65,8 +65,8 @@ QVariantList variantList(const QVariant &value)
 QMainViewPanelItem::QMainViewPanelItem(KivInterface *application, const QString &id,
                                        LocalSettingsInterface *localSettings,
                                        GlobalSettingsInterface *globalSettings,
-                                       const QContextData &contextData,
-                                       Qt::Orientation orientation, QWidget *parent)
+                                       const QContextData &contextData, Qt::Orientation orientation,
+                                       QWidget *parent)
     : QViewWidget(application, id, localSettings, globalSettings, contextData, parent),
       m_orientation(orientation)
 {
@@ -99,15 +99,16 @@ void QMainViewPanelItem::buildForm()
     horizontal->setObjectName(QStringLiteral("horizontalLayout"));
     horizontal->setSpacing(1);
     horizontal->setContentsMargins(1, 1, 1, 1);
-    m_horizontalAdd = toolButton(QStringLiteral("horizontalAddButton"),
-                                 QStringLiteral(":/icons/add.png"), tr("Add a new tab ..."),
-                                 QStringLiteral("..."), m_horizontalToolBar);
-    m_horizontalClose = toolButton(QStringLiteral("horizontalCloseButton"),
-                                   QStringLiteral(":/icons/delete.png"),
-                                   tr("Close the current tab"), tr("Close"), m_horizontalToolBar);
+    m_horizontalAdd
+        = toolButton(QStringLiteral("horizontalAddButton"), QStringLiteral(":/icons/add.png"),
+                     tr("Add a new tab ..."), QStringLiteral("..."), m_horizontalToolBar);
+    m_horizontalClose
+        = toolButton(QStringLiteral("horizontalCloseButton"), QStringLiteral(":/icons/delete.png"),
+                     tr("Close the current tab"), tr("Close"), m_horizontalToolBar);
     horizontal->addWidget(m_horizontalAdd);
     horizontal->addWidget(m_horizontalClose);
-    horizontal->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontal->addSpacerItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     grid->addWidget(m_horizontalToolBar, 0, 1);
 
     m_tabWidget = new QPanelItemTabWidget(this);
@@ -122,12 +123,12 @@ void QMainViewPanelItem::buildForm()
     vertical->setSpacing(1);
     vertical->setContentsMargins(1, 1, 1, 1);
     vertical->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_verticalAdd = toolButton(QStringLiteral("verticalAddButton"),
-                               QStringLiteral(":/icons/add.png"), tr("Add a new tab ..."),
-                               QStringLiteral("..."), m_verticalToolBar);
-    m_verticalClose = toolButton(QStringLiteral("verticalCloseButton"),
-                                 QStringLiteral(":/icons/delete.png"), tr("Close the current tab"),
-                                 QStringLiteral("..."), m_verticalToolBar);
+    m_verticalAdd
+        = toolButton(QStringLiteral("verticalAddButton"), QStringLiteral(":/icons/add.png"),
+                     tr("Add a new tab ..."), QStringLiteral("..."), m_verticalToolBar);
+    m_verticalClose
+        = toolButton(QStringLiteral("verticalCloseButton"), QStringLiteral(":/icons/delete.png"),
+                     tr("Close the current tab"), QStringLiteral("..."), m_verticalToolBar);
     vertical->addWidget(m_verticalAdd);
     vertical->addWidget(m_verticalClose);
     grid->addWidget(m_verticalToolBar, 1, 2);
@@ -171,7 +172,7 @@ void QMainViewPanelItem::addView(const QString &type, const QString &title, cons
     }
     const int index = m_tabWidget->addTab(view, title);
     m_tabWidget->tabBar()->setTabData(
-        index, QVariantHash{{UuidKey, uuid}, {TypeKey, type}, {ContextKey, contextData}});
+        index, QVariantHash {{UuidKey, uuid}, {TypeKey, type}, {ContextKey, contextData}});
     if (!m_loading)
         store();
 }
@@ -210,10 +211,9 @@ void QMainViewPanelItem::onCloseButton()
         emit removeRequested(viewId());
         return;
     }
-    QMessageBox box(QMessageBox::Question, tr("Remove tab"),
-                    tr("Are you sure you want to remove current tab?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, nullptr,
-                    Qt::Dialog | Qt::WindowStaysOnTopHint);
+    QMessageBox box(
+        QMessageBox::Question, tr("Remove tab"), tr("Are you sure you want to remove current tab?"),
+        QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     if (box.exec() != QMessageBox::Ok)
         return;
     // The tab goes with its page.
@@ -274,8 +274,8 @@ void QMainViewPanelItem::loadSettings(SettingsInterface *settings)
         QString title = titles.value(i).toString();
         if (i >= titles.size() && views)
             title = views->text(type);
-        const QVariant tabContext =
-            i < contexts.size() ? contexts.at(i) : QVariant(context().flatten());
+        const QVariant tabContext
+            = i < contexts.size() ? contexts.at(i) : QVariant(context().flatten());
         addView(type, title, uuid, tabContext.toHash());
     }
     m_loading = false;

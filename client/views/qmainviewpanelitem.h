@@ -25,9 +25,9 @@ public:
     static constexpr uint PanelItemFlag = 1;
 
     QMainViewPanelItem(KivInterface *application, const QString &id,
-                       LocalSettingsInterface *localSettings, GlobalSettingsInterface *globalSettings,
-                       const QContextData &contextData, Qt::Orientation orientation,
-                       QWidget *parent = nullptr);
+                       LocalSettingsInterface *localSettings,
+                       GlobalSettingsInterface *globalSettings, const QContextData &contextData,
+                       Qt::Orientation orientation, QWidget *parent = nullptr);
 
     // Adds one tab and stores the item.
     void addView(const QString &type, const QString &title, const QString &uuid,

@@ -91,10 +91,7 @@ protected:
                                           new QViewFactory<ProbeView>(&kiv, flags)));
     }
 
-    GlobalSettingsInterface *global(const QString &group)
-    {
-        return settings.globalSettings(group);
-    }
+    GlobalSettingsInterface *global(const QString &group) { return settings.globalSettings(group); }
     LocalSettingsInterface *local(const QString &group) { return settings.localSettings(group); }
 
     // A reader of a stored group; "a.b" is the child group "b" of "a".

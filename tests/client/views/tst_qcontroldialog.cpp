@@ -10,8 +10,7 @@
 namespace {
 
 class ControlDialogTest : public panelstest::PanelFixture
-{
-};
+{ };
 
 TEST_F(ControlDialogTest, OffersPanelTypesPreselectsOneAndBuildsTheContext)
 {
@@ -40,7 +39,7 @@ TEST_F(ControlDialogTest, OffersPanelTypesPreselectsOneAndBuildsTheContext)
     dialog.archivePlayerBox()->addItem(QStringLiteral("Player 1"));
     dialog.archivePlayerBox()->addItem(QStringLiteral("Player 2"));
     dialog.archivePlayerBox()->setCurrentIndex(2);
-    EXPECT_EQ(dialog.contextData(), (QContextData{{"archmode", 1}, {"archnum", 1}}));
+    EXPECT_EQ(dialog.contextData(), (QContextData {{"archmode", 1}, {"archnum", 1}}));
 }
 
 TEST_F(ControlDialogTest, WindowChoiceBindsTheNewTab)
@@ -58,7 +57,7 @@ TEST_F(ControlDialogTest, WindowChoiceBindsTheNewTab)
     dialog.windowBox()->setSelectedObject(QStringLiteral("DefaultMonitor"));
     EXPECT_TRUE(dialog.contextData().isEmpty());
     dialog.windowBox()->setSelectedObject(QStringLiteral("window.n1"));
-    EXPECT_EQ(dialog.contextData(), (QContextData{{"window", "window.n1"}}));
+    EXPECT_EQ(dialog.contextData(), (QContextData {{"window", "window.n1"}}));
     kiv.setWindows(nullptr);
 }
 

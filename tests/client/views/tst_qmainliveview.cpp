@@ -4,8 +4,8 @@
 
 #include "client/app/qconnectionaddress.h"
 #include "client/app/qkiv.h"
-#include "client/app/viewmanagerinterface.h"
 #include "client/app/settingsinterface.h"
+#include "client/app/viewmanagerinterface.h"
 #include "client/layouts/gridlayoutmanagerinterface.h"
 #include "client/layouts/gridlayoutsettingsinterface.h"
 #include "client/layouts/qgridlayoutview.h"
@@ -54,8 +54,7 @@ constexpr int PictureHeight = 240;
 const QString DeviceId = QStringLiteral("tarn.001");
 const QString ConnectionManager = QStringLiteral("object.TarnConnectionManager..kiv");
 
-template <class I>
-QIfPtr<I> createCommand(IfApp *core)
+template<class I> QIfPtr<I> createCommand(IfApp *core)
 {
     IfMsgBase *item = nullptr;
     if (!core->ioManager()->create(I::IID, &item) || !item)
@@ -125,17 +124,17 @@ protected:
 
         core = std::make_unique<QApp>(
             path(),
-            QStringList{QStringLiteral("kiv_client_tests"), QStringLiteral("-log_path"),
-                        filePath(QStringLiteral("logs")), QStringLiteral("-settings_path"),
-                        filePath(QStringLiteral("core"))},
+            QStringList {QStringLiteral("kiv_client_tests"), QStringLiteral("-log_path"),
+                         filePath(QStringLiteral("logs")), QStringLiteral("-settings_path"),
+                         filePath(QStringLiteral("core"))},
             false);
         static_cast<QCorePluginManager *>(core->pluginManager())
             ->addPlugin(new QPluginCoreDeviceTarn(QStringLiteral("kiv")));
         core->init();
         QKiv::Setup setup;
         setup.directory = path();
-        setup.arguments = QStringList{QStringLiteral("kiv_client_tests"),
-                                      QStringLiteral("-settings_path"), filePath("gui")};
+        setup.arguments = QStringList {QStringLiteral("kiv_client_tests"),
+                                       QStringLiteral("-settings_path"), filePath("gui")};
         kiv = std::make_unique<QKiv>(qApp, core.get(), setup);
         ASSERT_TRUE(kiv->connection()->connect(QConnectionAddress(
             QStringLiteral("default"), QString(), 0, QString(), QString(),
@@ -187,8 +186,8 @@ protected:
     static bool showsPicture(const QImage &image, const QRect &tile)
     {
         QSet<QRgb> colours;
-        const QRect inner = tile.adjusted(tile.width() / 4, tile.height() / 4,
-                                          -tile.width() / 4, -tile.height() / 4);
+        const QRect inner = tile.adjusted(tile.width() / 4, tile.height() / 4, -tile.width() / 4,
+                                          -tile.height() / 4);
         for (int i = 0; i < 5; ++i) {
             for (int j = 0; j < 5; ++j) {
                 const QPoint p(inner.left() + inner.width() * i / 4,
@@ -205,10 +204,9 @@ protected:
         // From the screen, so that the native video windows inside are in it.
         QScreen *screen = view->screen();
         const QPoint origin = view->mapToGlobal(QPoint(0, 0));
-        return screen ? screen->grabWindow(0, origin.x(), origin.y(), view->width(),
-                                           view->height())
-                            .toImage()
-                      : QImage();
+        return screen
+            ? screen->grabWindow(0, origin.x(), origin.y(), view->width(), view->height()).toImage()
+            : QImage();
     }
 
     TarnSim sim;
@@ -228,7 +226,7 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
         [&] {
             device.clear();
             return core->deviceManager()->deviceInfo(DeviceId, device.put()) && device
-                   && !device->objectKey(QStringLiteral("video"), Cameras - 1, -1).isEmpty();
+                && !device->objectKey(QStringLiteral("video"), Cameras - 1, -1).isEmpty();
         },
         20000));
     QStringList cameras;
@@ -247,10 +245,10 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
 
     ViewManagerInterface *views = kiv->views();
     SettingsManagerInterface *settings = kiv->settings();
-    view.reset(views->createView(nullptr, QStringLiteral("LiveView"),
-                                 settings->localSettings(QStringLiteral("liveView")),
-                                 settings->globalSettings(QStringLiteral("liveView")),
-                                 QContextData{{QStringLiteral("window"), QStringLiteral("window0")}}));
+    view.reset(views->createView(
+        nullptr, QStringLiteral("LiveView"), settings->localSettings(QStringLiteral("liveView")),
+        settings->globalSettings(QStringLiteral("liveView")),
+        QContextData {{QStringLiteral("window"), QStringLiteral("window0")}}));
     auto *live = qobject_cast<QMainLiveView *>(view.get());
     ASSERT_NE(live, nullptr);
 
@@ -272,9 +270,9 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
     GridLayoutManagerInterface *layouts = kiv->layouts();
     const QString group = QStringLiteral("layoutGroup.") + DeviceId;
     ASSERT_TRUE(kivtest::waitUntil([&] { return layouts->contains(group); }, 20000));
-    const QString layoutId = layouts->addLayout(QStringLiteral("screen"),
-                                                QStringLiteral("layout.grid2x2c4"),
-                                                QStringLiteral("Four cameras"), 0, group);
+    const QString layoutId
+        = layouts->addLayout(QStringLiteral("screen"), QStringLiteral("layout.grid2x2c4"),
+                             QStringLiteral("Four cameras"), 0, group);
     ASSERT_FALSE(layoutId.isEmpty());
     grid->setGridLayoutSettings(layoutId);
     GridLayoutSettingsInterface *layout = grid->gridLayoutSettings();
@@ -332,7 +330,8 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
     const QColor background = left->palette().color(QPalette::Window);
     for (const QPoint &p : {QPoint(1, 300), QPoint(panelWidth - 2, 300), QPoint(1, 598)}) {
         const QColor pixel = image.pixelColor(p);
-        EXPECT_LE(std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green())
+        EXPECT_LE(std::abs(pixel.red() - background.red())
+                      + std::abs(pixel.green() - background.green())
                       + std::abs(pixel.blue() - background.blue()),
                   6)
             << p.x() << "," << p.y();

@@ -32,11 +32,10 @@ protected:
 class MainViewTest : public panelstest::PanelFixture
 {
 protected:
-    template <class View>
-    std::unique_ptr<View> makeView()
+    template<class View> std::unique_ptr<View> makeView()
     {
         auto view = std::make_unique<View>(&kiv, QStringLiteral("LiveView"), local("liveView"),
-                                           global("liveView"), QContextData{{"window", "w0"}});
+                                           global("liveView"), QContextData {{"window", "w0"}});
         view->move(40, 40);
         view->resize(1000, 600);
         view->show();
@@ -98,9 +97,8 @@ TEST_F(MainViewTest, LiveAndArchiveViewsBuildTheirCentreAndDefaultPanels)
         EXPECT_LT(children.indexOf(live->bottomPanel()), children.indexOf(live->leftPanel()));
         EXPECT_LT(children.indexOf(live->bottomPanel()), children.indexOf(live->rightPanel()));
     }
-    auto arch = std::make_unique<QMainArchView>(&kiv, QStringLiteral("ArchView"),
-                                                local("archView"), global("archView"),
-                                                QContextData());
+    auto arch = std::make_unique<QMainArchView>(&kiv, QStringLiteral("ArchView"), local("archView"),
+                                                global("archView"), QContextData());
     arch->resize(1000, 600);
     arch->show();
     EXPECT_EQ(qobject_cast<ProbeView *>(arch->centralView())->context().archMode(), 1);

@@ -82,7 +82,7 @@ protected:
         const QString group = side + QStringLiteral("Panel");
         auto panel = std::make_unique<QMainViewPanel>(
             &kiv, QStringLiteral("MainViewPanel.") + side, local(group),
-            settings ? settings : global(group), QContextData{{"archmode", archiveMode}});
+            settings ? settings : global(group), QContextData {{"archmode", archiveMode}});
         return panel;
     }
 
@@ -118,7 +118,7 @@ TEST_F(PanelTest, NewProfileGetsDockedDefaultItemsOnTheLeftAndArchiveBottom)
             &kiv, QStringLiteral("MainViewPanel.") + id,
             local(QStringLiteral("p%1%2").arg(id).arg(c.archiveMode)),
             global(QStringLiteral("p%1%2").arg(id).arg(c.archiveMode)),
-            QContextData{{"archmode", c.archiveMode}});
+            QContextData {{"archmode", c.archiveMode}});
         fresh->createDefaultItems();
         const QList<QMainViewPanelItem *> items = fresh->items();
         if (c.titles.isEmpty()) {
@@ -136,12 +136,12 @@ TEST_F(PanelTest, NewProfileGetsDockedDefaultItemsOnTheLeftAndArchiveBottom)
         const QString stored_ = QStringLiteral("p%1%2").arg(id).arg(c.archiveMode);
         EXPECT_TRUE(stored(stored_, "hasSettings").toBool());
         EXPECT_EQ(stored(stored_, "viewUuidList").toStringList(),
-                  QStringList{items.at(0)->viewId()});
+                  QStringList {items.at(0)->viewId()});
         // Once stored, the defaults are not added again.
         fresh.reset();
         auto again = std::make_unique<QMainViewPanel>(&kiv, QStringLiteral("MainViewPanel.") + id,
                                                       local(stored_), global(stored_),
-                                                      QContextData{{"archmode", c.archiveMode}});
+                                                      QContextData {{"archmode", c.archiveMode}});
         again->createDefaultItems();
         ASSERT_EQ(again->items().size(), 1);
         EXPECT_EQ(tabTitles(again->items().at(0)), c.titles);
@@ -270,7 +270,7 @@ TEST_F(PanelTest, RemovingAnItemAsksAndUpdatesTheStoredList)
     // The item's own request after its last tab's close button.
     QMetaObject::invokeMethod(panel->items().at(0), "removeRequested", Q_ARG(QString, id));
     EXPECT_EQ(panel->items().size(), 1);
-    EXPECT_EQ(stored("leftPanel", "viewUuidList").toStringList(), QStringList{id});
+    EXPECT_EQ(stored("leftPanel", "viewUuidList").toStringList(), QStringList {id});
     QPointer<QMainViewPanelItem> item = panel->items().at(0);
     QMetaObject::invokeMethod(panel.get(), "removeView", Q_ARG(QString, id));
     EXPECT_TRUE(panel->items().isEmpty());
@@ -278,16 +278,17 @@ TEST_F(PanelTest, RemovingAnItemAsksAndUpdatesTheStoredList)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(item.isNull());
     EXPECT_EQ(driver.seen,
-              (QStringList{"Are you sure you want to remove this view?",
-                           "Are you sure you want to remove this view?"}));
+              (QStringList {"Are you sure you want to remove this view?",
+                            "Are you sure you want to remove this view?"}));
     EXPECT_FALSE(panel->isBusy());
 }
 
 TEST_F(PanelTest, AdministratorModeEnablesHandlesAndAddButtons)
 {
-    store("leftPanel", {{"hasSettings", true},
-                        {"panelDocked", true},
-                        {"viewUuidList", QStringList{"panelItemA", "panelItemB"}}});
+    store("leftPanel",
+          {{"hasSettings", true},
+           {"panelDocked", true},
+           {"viewUuidList", QStringList {"panelItemA", "panelItemB"}}});
     auto panel = makePanel("left");
     ASSERT_EQ(panel->items().size(), 2);
     EXPECT_TRUE(panel->addButton()->isHidden());

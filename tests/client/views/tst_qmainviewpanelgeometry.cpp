@@ -7,7 +7,7 @@ namespace {
 using Geometry = QMainViewPanelGeometry;
 using Panel = QMainViewPanelGeometry::Panel;
 
-constexpr Panel FreeHidden{true, false, 0};
+constexpr Panel FreeHidden {true, false, 0};
 
 Geometry view(int w, int h, Panel left, Panel right, Panel bottom)
 {
@@ -24,13 +24,13 @@ TEST(MainViewPanelGeometryTest, PanelExtentKeepsToDefaultsShareAndMinimum)
         int minimumHint;
         int expected;
     } cases[] = {
-        {false, 400, 1000, 50, 260},  // never stored: the default
-        {false, 400, 250, 50, 225},   // 0.9 x 250
-        {false, 400, 251, 50, 225},   // truncated, not rounded
-        {false, 400, 250, 240, 240},  // the minimum hint wins over the share
-        {true, 400, 1000, 50, 400},   // stored: the current size
-        {true, 950, 1000, 50, 900},   // within 90 %
-        {true, 10, 1000, 50, 50},     // never below the minimum hint
+        {false, 400, 1000, 50, 260}, // never stored: the default
+        {false, 400, 250, 50, 225}, // 0.9 x 250
+        {false, 400, 251, 50, 225}, // truncated, not rounded
+        {false, 400, 250, 240, 240}, // the minimum hint wins over the share
+        {true, 400, 1000, 50, 400}, // stored: the current size
+        {true, 950, 1000, 50, 900}, // within 90 %
+        {true, 10, 1000, 50, 50}, // never below the minimum hint
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Geometry::panelExtent(c.hasSettings, c.current, Geometry::DefaultPanelWidth,
@@ -52,24 +52,72 @@ TEST(MainViewPanelGeometryTest, PanelsCentralViewAndButtons)
         bool reserveLeft, reserveRight, reserveBottom;
         QRect left_, right_, bottom_, central;
     } cases[] = {
-        {"all out of sight", {true, false, 260}, {true, false, 200}, {true, false, 150}, false,
-         false, false, QRect(-260, 0, 260, 600), QRect(1000, 0, 200, 600),
-         QRect(0, 600, 1000, 150), QRect(0, 0, 1000, 600)},
-        {"free panels in view cover the centre", {false, false, 260}, {false, false, 200},
-         {false, false, 150}, false, false, false, QRect(0, 0, 260, 600),
-         QRect(800, 0, 200, 600), QRect(0, 450, 1000, 150), QRect(0, 0, 1000, 600)},
-        {"docked sides narrow the centre and the bottom", {false, true, 260}, {false, true, 200},
-         {true, false, 150}, false, false, false, QRect(0, 0, 260, 600),
-         QRect(800, 0, 200, 600), QRect(260, 600, 540, 150), QRect(260, 0, 540, 600)},
-        {"docked bottom", {false, true, 260}, {true, false, 200}, {false, true, 150}, false,
-         false, false, QRect(0, 0, 260, 600), QRect(1000, 0, 200, 600),
-         QRect(260, 450, 740, 150), QRect(260, 0, 740, 450)},
-        {"button strips of free panels", {true, false, 260}, {true, false, 200},
-         {true, false, 150}, true, true, true, QRect(-260, 0, 260, 600),
-         QRect(1000, 0, 200, 600), QRect(0, 600, 1000, 150), QRect(16, 0, 968, 584)},
-        {"no strip beside a docked panel", {false, true, 260}, {true, false, 200},
-         {true, false, 150}, true, true, false, QRect(0, 0, 260, 600), QRect(1000, 0, 200, 600),
-         QRect(260, 600, 740, 150), QRect(260, 0, 724, 600)},
+        {"all out of sight",
+         {true, false, 260},
+         {true, false, 200},
+         {true, false, 150},
+         false,
+         false,
+         false,
+         QRect(-260, 0, 260, 600),
+         QRect(1000, 0, 200, 600),
+         QRect(0, 600, 1000, 150),
+         QRect(0, 0, 1000, 600)},
+        {"free panels in view cover the centre",
+         {false, false, 260},
+         {false, false, 200},
+         {false, false, 150},
+         false,
+         false,
+         false,
+         QRect(0, 0, 260, 600),
+         QRect(800, 0, 200, 600),
+         QRect(0, 450, 1000, 150),
+         QRect(0, 0, 1000, 600)},
+        {"docked sides narrow the centre and the bottom",
+         {false, true, 260},
+         {false, true, 200},
+         {true, false, 150},
+         false,
+         false,
+         false,
+         QRect(0, 0, 260, 600),
+         QRect(800, 0, 200, 600),
+         QRect(260, 600, 540, 150),
+         QRect(260, 0, 540, 600)},
+        {"docked bottom",
+         {false, true, 260},
+         {true, false, 200},
+         {false, true, 150},
+         false,
+         false,
+         false,
+         QRect(0, 0, 260, 600),
+         QRect(1000, 0, 200, 600),
+         QRect(260, 450, 740, 150),
+         QRect(260, 0, 740, 450)},
+        {"button strips of free panels",
+         {true, false, 260},
+         {true, false, 200},
+         {true, false, 150},
+         true,
+         true,
+         true,
+         QRect(-260, 0, 260, 600),
+         QRect(1000, 0, 200, 600),
+         QRect(0, 600, 1000, 150),
+         QRect(16, 0, 968, 584)},
+        {"no strip beside a docked panel",
+         {false, true, 260},
+         {true, false, 200},
+         {true, false, 150},
+         true,
+         true,
+         false,
+         QRect(0, 0, 260, 600),
+         QRect(1000, 0, 200, 600),
+         QRect(260, 600, 740, 150),
+         QRect(260, 0, 724, 600)},
     };
     for (const Case &c : cases) {
         const Geometry g = view(1000, 600, c.left, c.right, c.bottom);
@@ -87,8 +135,8 @@ TEST(MainViewPanelGeometryTest, PanelsCentralViewAndButtons)
 
 TEST(MainViewPanelGeometryTest, ShowStripsAndTargets)
 {
-    const Geometry free = view(1000, 600, {true, false, 260}, {true, false, 200},
-                               {true, false, 150});
+    const Geometry free
+        = view(1000, 600, {true, false, 260}, {true, false, 200}, {true, false, 150});
     EXPECT_EQ(free.rightShowStrip(), QRect(992, -3, 11, 606));
     // The left strip is as tall as the right one: both reach the corners.
     EXPECT_EQ(free.leftShowStrip(), QRect(-3, -3, 11, 606));
@@ -100,8 +148,8 @@ TEST(MainViewPanelGeometryTest, ShowStripsAndTargets)
     EXPECT_TRUE(free.bottomShowStrip().contains(QPoint(500, 602)));
     EXPECT_FALSE(free.bottomShowStrip().contains(QPoint(500, 591)));
 
-    const Geometry docked = view(1000, 600, {false, true, 260}, {false, true, 200},
-                                 {true, false, 150});
+    const Geometry docked
+        = view(1000, 600, {false, true, 260}, {false, true, 200}, {true, false, 150});
     EXPECT_EQ(docked.bottomShowStrip(), QRect(257, 592, 546, 11));
     EXPECT_EQ(docked.leftShowTarget(), QPoint(0, 0));
     EXPECT_EQ(docked.rightShowTarget(), QPoint(800, 0));
@@ -119,7 +167,7 @@ TEST(MainViewPanelGeometryTest, KeepAreasReachThreePixelsBeyondTheOuterEdges)
         QPoint p;
         bool kept;
     } leftCases[] = {
-        {{-3, 300}, true},  {{-4, 300}, false}, {{100, -3}, true}, {{100, -4}, false},
+        {{-3, 300}, true},  {{-4, 300}, false},  {{100, -3}, true},  {{100, -4}, false},
         {{100, 602}, true}, {{100, 603}, false}, {{259, 300}, true}, {{260, 300}, false},
     };
     for (const Case &c : leftCases)
@@ -139,8 +187,7 @@ TEST(MainViewPanelGeometryTest, KeepAreasReachThreePixelsBeyondTheOuterEdges)
 
 TEST(MainViewPanelGeometryTest, ResizeStripsLimitsAndBands)
 {
-    const Geometry g = view(1000, 600, {false, true, 260}, {false, false, 200},
-                            {false, true, 150});
+    const Geometry g = view(1000, 600, {false, true, 260}, {false, false, 200}, {false, true, 150});
     EXPECT_EQ(g.leftResizeStrip(), QRect(256, 0, 5, 600));
     EXPECT_EQ(g.rightResizeStrip(), QRect(799, 0, 5, 600));
     EXPECT_EQ(g.bottomResizeStrip(), QRect(260, 449, 740, 5));
@@ -152,24 +199,24 @@ TEST(MainViewPanelGeometryTest, ResizeStripsLimitsAndBands)
         int minimum;
         bool accepted;
     } cases[] = {
-        {"left", {700, 10}, 50, true},    // 700 + 200 = 0.9 x 1000
-        {"left", {701, 10}, 50, false},   // past 90 % with the right panel
+        {"left", {700, 10}, 50, true}, // 700 + 200 = 0.9 x 1000
+        {"left", {701, 10}, 50, false}, // past 90 % with the right panel
         {"left", {51, 10}, 50, true},
-        {"left", {50, 10}, 50, false},    // not above the minimum hint
-        {"right", {360, 10}, 50, true},   // 640 + 260 = 900
+        {"left", {50, 10}, 50, false}, // not above the minimum hint
+        {"right", {360, 10}, 50, true}, // 640 + 260 = 900
         {"right", {359, 10}, 50, false},
         {"right", {949, 10}, 50, true},
         {"right", {950, 10}, 50, false},
-        {"bottom", {10, 60}, 50, true},   // 540 = 0.9 x 600
+        {"bottom", {10, 60}, 50, true}, // 540 = 0.9 x 600
         {"bottom", {10, 59}, 50, false},
         {"bottom", {10, 549}, 50, true},
         {"bottom", {10, 550}, 50, false},
     };
     for (const Case &c : cases) {
         const std::string side = c.side;
-        const bool accepted = side == "left"    ? g.acceptsLeftResize(c.p, c.minimum)
-                              : side == "right" ? g.acceptsRightResize(c.p, c.minimum)
-                                                : g.acceptsBottomResize(c.p, c.minimum);
+        const bool accepted = side == "left" ? g.acceptsLeftResize(c.p, c.minimum)
+            : side == "right"                ? g.acceptsRightResize(c.p, c.minimum)
+                                             : g.acceptsBottomResize(c.p, c.minimum);
         EXPECT_EQ(accepted, c.accepted) << c.side << " " << c.p.x() << "," << c.p.y();
     }
 

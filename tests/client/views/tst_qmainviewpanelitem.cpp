@@ -25,9 +25,8 @@ protected:
     std::unique_ptr<QMainViewPanelItem> makeItem(Qt::Orientation orientation = Qt::Vertical,
                                                  const QContextData &context = {})
     {
-        return std::make_unique<QMainViewPanelItem>(&kiv, QStringLiteral("panelItemX"),
-                                                    local(Group), global(Group), context,
-                                                    orientation);
+        return std::make_unique<QMainViewPanelItem>(
+            &kiv, QStringLiteral("panelItemX"), local(Group), global(Group), context, orientation);
     }
 
     struct Tab
@@ -54,7 +53,7 @@ protected:
 
 TEST_F(PanelItemTest, StoredTabsAreRebuiltWithTheirIdsTypesTitlesAndContexts)
 {
-    const QList<Tab> expected{
+    const QList<Tab> expected {
         {"GridLayoutManager0123", "GridLayoutManager", "Layouts", {}},
         {"WebView4567", "WebView", "Web", {{"window", "window2"}}},
         {"ArchPlayerView89ab", "ArchPlayerView", "Player", {{"archmode", 1}, {"archnum", 0}}},
@@ -68,8 +67,8 @@ TEST_F(PanelItemTest, StoredTabsAreRebuiltWithTheirIdsTypesTitlesAndContexts)
         EXPECT_EQ(tabs(item.get()), expected);
     }
     EXPECT_EQ(storedList("viewUuids"),
-              (QStringList{"GridLayoutManager0123", "WebView4567", "ArchPlayerView89ab"}));
-    EXPECT_EQ(storedList("viewTitles"), (QStringList{"Layouts", "Web", "Player"}));
+              (QStringList {"GridLayoutManager0123", "WebView4567", "ArchPlayerView89ab"}));
+    EXPECT_EQ(storedList("viewTitles"), (QStringList {"Layouts", "Web", "Player"}));
 
     auto item = makeItem(Qt::Vertical, {{"window", "window0"}});
     EXPECT_EQ(tabs(item.get()), expected);
@@ -96,21 +95,21 @@ TEST_F(PanelItemTest, SingleTabListsSurviveTheIniFile)
     reader.setSettingsPath(dir.path());
     reader.connected(QStringLiteral("p1"));
     kiv.setSettings(&reader);
-    auto item = std::make_unique<QMainViewPanelItem>(&kiv, QStringLiteral("panelItemX"),
-                                                     reader.localSettings(Group),
-                                                     reader.globalSettings(Group), QContextData(),
-                                                     Qt::Vertical);
-    EXPECT_EQ(tabs(item.get()), (QList<Tab>{{"WebView1", "WebView", "Web", {{"archmode", 1}}}}));
+    auto item = std::make_unique<QMainViewPanelItem>(
+        &kiv, QStringLiteral("panelItemX"), reader.localSettings(Group),
+        reader.globalSettings(Group), QContextData(), Qt::Vertical);
+    EXPECT_EQ(tabs(item.get()), (QList<Tab> {{"WebView1", "WebView", "Web", {{"archmode", 1}}}}));
     item.reset();
     kiv.setSettings(&settings);
 }
 
 TEST_F(PanelItemTest, TabsOfMissingTypesAreKeptAsUnavailable)
 {
-    store(Group, {{"viewUuids", QVariantList{"PluginView1", "WebView1"}},
-                  {"viewTypes", QVariantList{"PluginView", "WebView"}},
-                  {"viewTitles", QVariantList{"Plug-in", "Web"}},
-                  {"viewContexts", QVariantList{QVariantHash{}, QVariantHash{}}}});
+    store(Group,
+          {{"viewUuids", QVariantList {"PluginView1", "WebView1"}},
+           {"viewTypes", QVariantList {"PluginView", "WebView"}},
+           {"viewTitles", QVariantList {"Plug-in", "Web"}},
+           {"viewContexts", QVariantList {QVariantHash {}, QVariantHash {}}}});
     {
         auto item = makeItem();
         ASSERT_EQ(item->tabWidget()->count(), 2);
@@ -121,9 +120,9 @@ TEST_F(PanelItemTest, TabsOfMissingTypesAreKeptAsUnavailable)
         item->addView("GridLayoutManager", "Layouts", "GridLayoutManager1", {});
     }
     EXPECT_EQ(storedList("viewTypes"),
-              (QStringList{"PluginView", "WebView", "GridLayoutManager"}));
+              (QStringList {"PluginView", "WebView", "GridLayoutManager"}));
     EXPECT_EQ(storedList("viewUuids"),
-              (QStringList{"PluginView1", "WebView1", "GridLayoutManager1"}));
+              (QStringList {"PluginView1", "WebView1", "GridLayoutManager1"}));
 }
 
 TEST_F(PanelItemTest, ListsOfUnequalLengthAreReadSafely)
@@ -144,16 +143,17 @@ TEST_F(PanelItemTest, ListsOfUnequalLengthAreReadSafely)
          {"WebView1", "x2", "x3"},
          {"WebView", ""},
          {"Web", "ignored", "ignored"},
-         {QVariantHash{{"archmode", 0}}, QVariantHash{}, QVariantHash{}},
+         {QVariantHash {{"archmode", 0}}, QVariantHash {}, QVariantHash {}},
          {"Web"}},
         {"no types", {"WebView1"}, {}, {"Web"}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        store(Group, {{"viewUuids", c.ids},
-                      {"viewTypes", c.types},
-                      {"viewTitles", c.titles},
-                      {"viewContexts", c.contexts}});
+        store(Group,
+              {{"viewUuids", c.ids},
+               {"viewTypes", c.types},
+               {"viewTitles", c.titles},
+               {"viewContexts", c.contexts}});
         auto item = makeItem(Qt::Vertical, {{"window", "window0"}});
         const QList<Tab> loaded = tabs(item.get());
         QStringList titles;
@@ -169,7 +169,7 @@ TEST_F(PanelItemTest, ListsOfUnequalLengthAreReadSafely)
         }
         // A tab without a stored context takes the item's own.
         if (loaded.size() > 1) {
-            EXPECT_EQ(loaded.at(1).context, (QContextData{{"window", "window0"}}));
+            EXPECT_EQ(loaded.at(1).context, (QContextData {{"window", "window0"}}));
         }
         item.reset();
         // The next save writes the lists side by side again.
@@ -206,7 +206,7 @@ TEST_F(PanelItemTest, TabBarShowsOnlyForMoreThanOneTabAndClosingAsks)
     EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(driver.seen.size(), 2);
     EXPECT_EQ(driver.seen.value(0), QStringLiteral("Are you sure you want to remove current tab?"));
-    EXPECT_EQ(storedList("viewUuids"), QStringList{"WebView1"});
+    EXPECT_EQ(storedList("viewUuids"), QStringList {"WebView1"});
 
     // The last tab is the panel's business: no question here.
     QMetaObject::invokeMethod(item.get(), "onCloseButton");
@@ -256,9 +256,10 @@ TEST_F(PanelItemTest, AddButtonAddsTheDialogsChoice)
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added.at(0).type, QStringLiteral("ArchPlayerView"));
     EXPECT_EQ(added.at(0).title, QStringLiteral("My player"));
-    EXPECT_EQ(added.at(0).context, (QContextData{{"archnum", 0}}));
+    EXPECT_EQ(added.at(0).context, (QContextData {{"archnum", 0}}));
     // A tab id is the type followed by 32 hexadecimal digits.
-    EXPECT_TRUE(QRegularExpression("^ArchPlayerView[0-9a-f]{32}$").match(added.at(0).uuid).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^ArchPlayerView[0-9a-f]{32}$").match(added.at(0).uuid).hasMatch())
         << added.at(0).uuid.toStdString();
 }
 
