@@ -41,9 +41,13 @@ bool QXmlComboBox::setContent(const QDomElement &items, bool showRoot)
     m_tree->expandAll();
     m_tree->resizeColumnToContents(0);
     m_popupWidth = qMax(150, m_tree->columnWidth(0) + 5);
-    // The closed box starts on the top level, with nothing chosen.
+    // The closed box starts on the top level, with nothing chosen. Filling
+    // the model has made the first row the box's entry, and through it the
+    // tree's current item: clear both, or the tree would report an entry
+    // that the box does not show.
     setRootModelIndex(QModelIndex());
     setCurrentIndex(-1);
+    m_tree->setCurrentItem(nullptr);
     m_signalsEnabled = true;
     updateGeometry();
     return ok;

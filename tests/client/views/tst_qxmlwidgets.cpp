@@ -107,6 +107,63 @@ TEST(XmlComboBoxTest, SelectingWithoutSignalsDoesNotReport)
     EXPECT_GE(box.sizeHint().width(), 150);
 }
 
+// Picks the entry at `index` in the open popup, as a click on it does.
+void pick(QXmlComboBox &box, const QModelIndex &index)
+{
+    box.showPopup();
+    box.view()->setCurrentIndex(index);
+    QObject *container = box.view()->parentWidget();
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(QMetaObject::invokeMethod(container, "itemSelected", Q_ARG(QModelIndex, index)));
+    box.hidePopup();
+}
+
+TEST(XmlComboBoxTest, EveryEntryCanBeChosenAndShowsItsText)
+{
+    const char *const flat = "<item>"
+                             " <item text=\"PTZ\" object=\"ptz\"/>"
+                             " <item text=\"Views\" object=\"views\"/>"
+                             " <item text=\"Other\" object=\"other\"/>"
+                             "</item>";
+    QDomDocument document;
+    QXmlComboBox box;
+    QStringList chosen;
+    QObject::connect(&box, &QXmlComboBox::currentItemChanged, [&](const QString &o) { chosen << o; });
+
+    // Filled: nothing chosen, in the box or in its tree.
+    ASSERT_TRUE(box.setContent(parse(document, flat)));
+    EXPECT_EQ(box.selectedObject(), QString());
+    EXPECT_EQ(box.currentText(), QString());
+    pick(box, box.model()->index(0, 0));
+    EXPECT_EQ(chosen, QStringList{"ptz"});
+    EXPECT_EQ(box.currentText(), QStringLiteral("PTZ"));
+
+    // Filled again and set to its first entry, as the shortcut editor's
+    // "Edit shortcuts for:" box is.
+    ASSERT_TRUE(box.setContent(parse(document, flat)));
+    chosen.clear();
+    box.setSelectedObject(box.objectAt(0));
+    EXPECT_EQ(chosen, QStringList{"ptz"});
+    EXPECT_EQ(box.selectedObject(), QStringLiteral("ptz"));
+    EXPECT_EQ(box.currentText(), QStringLiteral("PTZ"));
+
+    const struct
+    {
+        int row;
+        QString object;
+        QString text;
+    } picks[] = {{1, "views", "Views"}, {0, "ptz", "PTZ"}, {2, "other", "Other"}, {0, "ptz", "PTZ"}};
+    chosen.clear();
+    QStringList expected;
+    for (const auto &p : picks) {
+        pick(box, box.model()->index(p.row, 0));
+        EXPECT_EQ(box.selectedObject(), p.object) << p.row;
+        EXPECT_EQ(box.currentText(), p.text) << p.row;
+        expected << p.object;
+    }
+    EXPECT_EQ(chosen, expected);
+}
+
 TEST(XmlMenuTest, LeavesBecomeActionsAndBranchesSubMenus)
 {
     QDomDocument document;
