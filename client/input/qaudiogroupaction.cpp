@@ -54,10 +54,7 @@ QString QAudioGroupAction::selection() const
 
 void QAudioGroupAction::fill(QXmlComboBox *box)
 {
-    QObject *current = m_application ? dynamic_cast<QObject *>(m_application->current()) : nullptr;
-    if (current)
-        disconnect(box, SIGNAL(currentItemChanged(QString)), current,
-                   SLOT(setAudioChannel(QString)));
+    disconnect(box, &QXmlComboBox::currentItemChanged, this, &QAudioGroupAction::onBoxChoice);
 
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("item"));
@@ -71,8 +68,14 @@ void QAudioGroupAction::fill(QXmlComboBox *box)
     // Following the current channel must not report it back to itself.
     box->setSelectedObjectNoSignals(selection());
 
-    if (current)
-        connect(box, SIGNAL(currentItemChanged(QString)), current, SLOT(setAudioChannel(QString)));
+    connect(box, &QXmlComboBox::currentItemChanged, this, &QAudioGroupAction::onBoxChoice);
+}
+
+void QAudioGroupAction::onBoxChoice(const QString &object)
+{
+    // The root entry names no channel.
+    if (CurrentItemInterface *current = m_application ? m_application->current() : nullptr)
+        current->setAudioChannel(object == GroupObject ? QString() : object);
 }
 
 void QAudioGroupAction::onDevicesChanged()

@@ -31,6 +31,9 @@ public slots:
 protected:
     QWidget *createWidget(QWidget *parent) override;
 
+private slots:
+    void onBoxChoice(const QString &object);
+
 private:
     void fill(QXmlComboBox *box);
     QString selection() const;

@@ -199,8 +199,9 @@ void QJoystickManager::xyPositionChanged(const QString &joystickId, int xPos, in
 
 void QJoystickManager::axisPositionChanged(const QString &joystickId, int axis, int position)
 {
-    // Axes 0 and 1 are the x/y pair.
-    if (!m_enabled || axis < 2 || axis >= AxisCount)
+    // Axes 0 and 1 also drive the x/y action; a binding of their own acts
+    // as well (the operator made it).
+    if (!m_enabled || axis < 0 || axis >= AxisCount)
         return;
     const auto it = m_joysticks.constFind(joystickId);
     if (it == m_joysticks.constEnd() || !it->axisActions[axis])

@@ -20,13 +20,15 @@ QQuickAccessItemPresets::QQuickAccessItemPresets(KivInterface *application, bool
 
 void QQuickAccessItemPresets::fillItems(QDomNode node)
 {
+    // The numbers belong to the list shown now: without a camera there is
+    // none, and no number of an earlier camera's list may be recalled.
+    m_numbers.clear();
     CurrentItemInterface *current = m_application ? m_application->current() : nullptr;
     IfApp *core = m_application ? m_application->core() : nullptr;
     IfObjectManager *objects = core ? core->objectManager() : nullptr;
     if (!current || !objects)
         return;
     void *out = nullptr;
-    // Without the camera the numbers of the previous fill stay.
     if (!objects->queryObject(current->videoChannel(), IfVideoChannel::IID, &out) || !out)
         return;
     const QIfPtr<IfVideoChannel> channel
@@ -46,7 +48,6 @@ void QQuickAccessItemPresets::fillItems(QDomNode node)
         node.appendChild(element);
     };
 
-    m_numbers.clear();
     if (!names.isEmpty()) {
         for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
             m_numbers.append(it.key());

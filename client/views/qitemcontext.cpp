@@ -87,7 +87,9 @@ QString QItemContext::streamObjectId(const QString &objectId) const
         break;
     case 1:
         key.archive = true;
-        key.player = archNumber();
+        // Without a number the key's own player stays (0 for a live key).
+        if (archNumber() >= 0)
+            key.player = archNumber();
         break;
     default:
         break;

@@ -216,9 +216,12 @@ TEST_F(DeviceObjectActionsTest, AudioGroupBoxesFollowTheCurrentChannel)
     EXPECT_EQ(env.current.audioChannel(), "");
     EXPECT_EQ(box->selectedObject(), "audioGroup");
 
-    // Choosing in the box sets the current channel.
+    // Choosing in the box sets the current channel; the root entry clears it.
     box->setSelectedObject(AudioKey);
     EXPECT_EQ(env.current.audioChannel(), AudioKey);
+    box->setSelectedObject("audioGroup");
+    EXPECT_EQ(env.current.audioChannel(), "");
+    EXPECT_EQ(box->selectedObject(), "audioGroup");
 }
 
 TEST_F(DeviceObjectActionsTest, InputFactoryListsTheInputsOfConnectedDevices)

@@ -174,14 +174,15 @@ TEST_F(JoystickManagerTest, SettersRefuseBadBindingsAndSaveGoodOnes)
     EXPECT_EQ(manager.xyAction("j1"), "Xy.move");
     EXPECT_EQ(manager.axisAction("j1", 2), "Axis.zoom");
 
-    // Axis 1 binds and is saved, but axes 0 and 1 are the x/y pair.
+    // Axis 1 binds, is saved and acts like any other axis; unbound axis 0
+    // reaches nothing.
     ASSERT_TRUE(manager.setAxisAction("j1", 1, "Axis.tilt"));
     EXPECT_EQ(stored("j1", "axis1").toString(), "Axis.tilt");
     auto *tilt = actionNamed<AxisAction>("Axis.tilt");
     ASSERT_NE(tilt, nullptr);
     static_cast<Joystick *>(manager.joystick("j1"))->moveAxis(1, 10);
-    static_cast<Joystick *>(manager.joystick("j1"))->moveAxis(0, 10);
-    EXPECT_TRUE(tilt->positions.isEmpty());
+    static_cast<Joystick *>(manager.joystick("j1"))->moveAxis(0, 20);
+    EXPECT_EQ(tilt->positions, QList<int>{10});
 
     // An empty name clears the binding and deletes the action.
     QPointer<QAction> zoom = actionNamed<QAction>("Axis.zoom");

@@ -128,6 +128,15 @@ TEST_F(QuickAccessItemsTest, PresetItemsUseNamesOrNumbers)
     EXPECT_TRUE(save.invoke(0));
     EXPECT_EQ(env.ptz.calls.last(), "savePreset 2");
 
+    // Without a camera the list is empty: no number of the earlier list is
+    // recalled on whatever camera comes next.
+    env.current.setVideoChannel(key("video", 5));
+    EXPECT_TRUE(fill(recall).isEmpty());
+    EXPECT_TRUE(recall.presetNumbers().isEmpty());
+    const qsizetype calls = env.ptz.calls.size();
+    EXPECT_FALSE(recall.invoke(0));
+    EXPECT_EQ(env.ptz.calls.size(), calls);
+
     Environment three({{"presets", "3"}});
     QQuickAccessItemRecallPreset fewer(&three.kiv);
     EXPECT_EQ(fewer.presetCount(), 3);

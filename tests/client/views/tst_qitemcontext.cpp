@@ -40,6 +40,12 @@ TEST(ItemContextTest, StreamObjectFollowsTheArchiveMode)
     };
     for (const Case &c : cases)
         EXPECT_EQ(QItemContext(c.context).streamObjectId(key), c.expected);
+    // Archive mode without a player number keeps the key's player (a live
+    // key has 0), never a negative one.
+    const QItemContext archive(QContextData{{QStringLiteral("archmode"), 1}});
+    EXPECT_EQ(archive.streamObjectId(key), key);
+    EXPECT_EQ(archive.streamObjectId(QStringLiteral("video..live..0..tarn.001..4")),
+              QStringLiteral("video..arch..0..tarn.001..4"));
     const QItemContext live(QContextData{{QStringLiteral("archmode"), 0}});
     EXPECT_EQ(live.streamObjectId(QStringLiteral("layout.grid2x2c4")), QStringLiteral("layout.grid2x2c4"));
 }
