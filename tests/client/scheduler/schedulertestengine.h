@@ -32,6 +32,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QThread>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -86,7 +87,7 @@ public:
     struct Task
     {
         SchedulerTaskInfo info;
-        std::vector<Item> items[3];
+        std::deque<Item> items[3]; // references stay valid as items are added
     };
 
     // Serves `proxy` (registered by the caller) with the catalogue's items.
@@ -113,7 +114,7 @@ public:
     // Commands whose interface is in the set fail with code 4.
     QSet<QString> failing;
 
-    std::vector<Task> tasks;
+    std::deque<Task> tasks;
 
 private:
     void handle(IfCmd *command);

@@ -184,19 +184,26 @@ TEST_F(SchedulerClientActions, PlaySoundPlaysTheStoredFile)
     file.close();
     QSchedulerPlaySoundAction::playSound(path);
     QSchedulerPlaySoundAction::playSound(dir.path() + "/missing.wav");
-    kivtest::waitUntil([] { return false; }, 200);
 }
 
 TEST_F(SchedulerClientActions, DeletedActionDropsItsQueuedRun)
 {
-    TestSchedulerEngine::Item *item = add("SchedulerMessageAction");
-    send<IfSetMessageAction>(item->id, [](QSetMessageActionRequest &r) { r.message = "Late"; });
-    IfSchedulerAction *action = item->action;
-    item->action = nullptr;
+    const QString lateId = add("SchedulerMessageAction")->id;
+    const QString nextId = add("SchedulerMessageAction")->id;
+    TestSchedulerEngine::Item *late = world.engine->item(Task, lateId);
+    TestSchedulerEngine::Item *next = world.engine->item(Task, nextId);
+    send<IfSetMessageAction>(late->id, [](QSetMessageActionRequest &r) { r.message = "Late"; });
+    send<IfSetMessageAction>(next->id, [](QSetMessageActionRequest &r) { r.message = "Next"; });
+    IfSchedulerAction *action = late->action;
+    late->action = nullptr;
     action->start();
     action->deleteThis(); // before the GUI thread had a chance to run it
-    kivtest::waitUntil([] { return false; }, 200);
-    EXPECT_TRUE(world.messages.shown.isEmpty());
+    next->action->start();
+    // The GUI thread runs its queue in order: once "Next" is shown, the
+    // dropped run's turn has passed.
+    ASSERT_TRUE(kivtest::waitUntil([this] { return !world.messages.shown.isEmpty(); }, 10000));
+    ASSERT_EQ(world.messages.shown.size(), 1);
+    EXPECT_EQ(world.messages.shown.at(0).message, "Next");
 }
 
 template<class T> std::unique_ptr<T> openDialog(SchedulerWorld &world, const QString &item)
