@@ -4,7 +4,7 @@
 #include "core/app/ifconnectionmanager.h"
 #include "core/app/ifframe.h"
 #include "core/app/ifobjectmanager.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/messaging/qcmdservermessages.h"
 #include "core/messaging/qmsgbinarywriter.h"
 #include "core/network/qcmdsocket.h"
@@ -585,6 +585,9 @@ TEST_F(QTarnConnectionTest, OversizedDescriptionsAreRefused)
     setUpRecorder();
     create(server());
     ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+    // Socket 1 takes messages only after its own login.
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::AfterLogin1020, TarnSimRole::Command1) == 1; }));
     const QString hugeMask = schemaWithConfigItem(
         QStringLiteral("mask"),
         QStringLiteral("<types><type id=\"input\" liveMask=\"%1\"/></types>")
@@ -662,9 +665,14 @@ TEST_F(QTarnConnectionTest, RefusedLoginsBecomeTheState)
         EXPECT_TRUE(logged(c.text));
         // Shown on the recorder's tiles; nothing is requested.
         auto camera = object<IfVideoChannel>(QStringLiteral("video"), 3);
-        QIfPtr<IfFrame> picture;
-        ASSERT_TRUE(kivtest::waitUntil([&] { return camera->stream(0)->lastFrame(picture.put()); }));
-        EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(picture->data())), c.text);
+        // The tile may still show the text of the other socket's start.
+        const auto tileText = [&] {
+            QIfPtr<IfFrame> picture;
+            if (!camera->stream(0)->lastFrame(picture.put()))
+                return QString();
+            return QString::fromUtf16(reinterpret_cast<const char16_t *>(picture->data()));
+        };
+        EXPECT_TRUE(kivtest::waitUntil([&] { return tileText() == c.text; })) << tileText().toStdString();
         EXPECT_EQ(sim.frames(TarnFrameType::ObjectRequest).size(), 0);
         destroy();
         sim.clearFrames();
