@@ -36,6 +36,9 @@ QEmapScene::QEmapScene(KivInterface *application, GlobalSettingsInterface *setti
 
 QEmapScene::~QEmapScene()
 {
+    // A drag cut short still keeps where the items were left.
+    if (m_movePending)
+        saveSettings();
     // The items go first: their signals must not reach a half-destroyed scene.
     const QList<QGraphicsEmapItem *> items = emapItems();
     for (QGraphicsEmapItem *item : items)
@@ -79,8 +82,8 @@ QGraphicsEmapItem *QEmapScene::addObject(const QString &objectId, const QPointF 
     addItem(item);
     saveSettings();
     connect(item, &QGraphicsObject::rotationChanged, this, &QEmapScene::saveSettings);
-    connect(item, &QGraphicsObject::xChanged, this, &QEmapScene::saveSettings);
-    connect(item, &QGraphicsObject::yChanged, this, &QEmapScene::saveSettings);
+    connect(item, &QGraphicsObject::xChanged, this, &QEmapScene::onItemMoved);
+    connect(item, &QGraphicsObject::yChanged, this, &QEmapScene::onItemMoved);
     connect(item, &QGraphicsEmapItem::angleOfViewChanged, this, &QEmapScene::saveSettings);
     connect(item, &QGraphicsEmapItem::boundingRectChanged, this, &QEmapScene::saveSettings);
     return item;
@@ -154,8 +157,27 @@ void QEmapScene::loadSettings()
     m_settings->validate();
 }
 
+void QEmapScene::onItemMoved()
+{
+    // A drag moves the item on every pointer move: it is written once, when
+    // the button is released.
+    if (mouseGrabberItem()) {
+        m_movePending = true;
+        return;
+    }
+    saveSettings();
+}
+
+void QEmapScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    if (m_movePending && !mouseGrabberItem())
+        saveSettings();
+}
+
 void QEmapScene::saveSettings()
 {
+    m_movePending = false;
     if (!m_settings || !m_settings->lockForWrite())
         return;
     QStringList objects;

@@ -10,9 +10,9 @@ class QGraphicsEmapItem;
 // One e-map: a background picture and one QGraphicsEmapItem per placed
 // object. The scene restores itself from its settings group when it is made
 // and stores itself there after every change (add, remove, move, rotation,
-// angle of view, radius, background). Stored keys: "backgroundPath" and the
-// parallel lists "objects", "rotations", "positions", "angles", "radiuses",
-// topmost item first.
+// angle of view, radius, background; a drag once, when it ends). Stored keys:
+// "backgroundPath" and the parallel lists "objects", "rotations", "positions",
+// "angles", "radiuses", topmost item first.
 //
 // Editing (context menu, drops) works only while the administrator is logged
 // in. Made and deleted by the e-map manager; GUI thread only.
@@ -65,7 +65,11 @@ protected:
     void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
     void dragLeaveEvent(QGraphicsSceneDragDropEvent *event) override;
     void dropEvent(QGraphicsSceneDragDropEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void drawBackground(QPainter *painter, const QRectF &rect) override;
+
+private slots:
+    void onItemMoved();
 
 private:
     bool isAdmin() const;
@@ -75,4 +79,5 @@ private:
     QString m_id;
     QString m_backgroundPath;
     QPixmap m_background;
+    bool m_movePending = false; // a drag moved items that are not written yet
 };

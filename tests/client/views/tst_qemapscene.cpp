@@ -5,6 +5,7 @@
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/client/views/viewsfakes.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -241,6 +242,42 @@ TEST_F(EmapSceneTest, OnlyAQuickClickOnTheIconTriggersTheAction)
     mouse(scene.get(), QEvent::GraphicsSceneMouseRelease, QPointF(200, 116));
     EXPECT_EQ(actions.triggered.value(Camera), 1);
     EXPECT_EQ(scene->mouseGrabberItem(), nullptr);
+}
+
+TEST_F(EmapSceneTest, ADragIsWrittenOnceWhenItEnds)
+{
+    admin.setLoggedIn(true);
+    auto scene = makeScene();
+    scene->addObject(Input, QPointF(100, 100), 0, 50, 200);
+    const QString file = dir.filePath(QStringLiteral("p1/emapManager.ini"));
+    auto stored = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = stored();
+    ASSERT_FALSE(before.isEmpty());
+
+    const QPointF start(116, 116); // on the icon
+    mouse(scene.get(), QEvent::GraphicsSceneMousePress, start);
+    for (int step = 1; step <= 5; ++step) {
+        QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+        const QPointF at = start + QPointF(10 * step, 5 * step);
+        move.setScenePos(at);
+        move.setLastScenePos(at - QPointF(10, 5));
+        move.setScreenPos(at.toPoint());
+        move.setButtons(Qt::LeftButton);
+        move.setButtonDownScenePos(Qt::LeftButton, start);
+        move.setButtonDownPos(Qt::LeftButton, start - QPointF(100, 100));
+        QApplication::sendEvent(scene.get(), &move);
+    }
+    QGraphicsEmapItem *item = scene->emapItems().first();
+    EXPECT_EQ(item->pos(), QPointF(150, 125));
+    // Nothing written while the item follows the pointer.
+    EXPECT_TRUE(stored() == before);
+
+    mouse(scene.get(), QEvent::GraphicsSceneMouseRelease, start + QPointF(50, 25));
+    EXPECT_FALSE(stored() == before);
+    EXPECT_EQ(makeScene(QStringLiteral("emap.x"))->emapItems().first()->pos(), QPointF(150, 125));
 }
 
 TEST_F(EmapSceneTest, EditingNeedsTheAdministrator)
