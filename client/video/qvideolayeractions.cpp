@@ -22,6 +22,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString ColumnsParam = QStringLiteral("columns");
@@ -149,11 +151,18 @@ void QVideoLayerActions::saveButtons()
     QVariantList rows;
     QStringList names;
     QVariantList styles;
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
-        columns.append(it.key().x());
-        rows.append(it.key().y());
-        names.append(it.value()->name());
-        styles.append(it.value()->style());
+    // Row by row, left to right: the hash's order changes from run to run,
+    // and an unchanged layer must save the same lists.
+    QList<QPoint> cells = m_buttons.keys();
+    std::sort(cells.begin(), cells.end(), [](const QPoint &a, const QPoint &b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    for (const QPoint &cell : std::as_const(cells)) {
+        const QActionVideoButton *button = m_buttons.value(cell);
+        columns.append(cell.x());
+        rows.append(cell.y());
+        names.append(button->name());
+        styles.append(button->style());
     }
     settings->setParam(ColumnsParam, columns);
     settings->setParam(RowsParam, rows);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 
@@ -326,6 +328,39 @@ TEST_F(ActionsLayerTest, ActionsFromTheTreeLandOnFreeCells)
     EXPECT_TRUE(drag(face(), QEvent::Drop, inCell(2, 2), data.get(), nullptr, &action));
     EXPECT_EQ(action, Qt::IgnoreAction);
     EXPECT_EQ(layer->buttons().size(), 4);
+}
+
+TEST_F(ActionsLayerTest, SavesInRowOrderSoAnUnchangedLayerSavesTheSameLists)
+{
+    // Buttons stored in no particular order.
+    QVariantList columns;
+    QVariantList rows;
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        columns << (11 - i) * 2;
+        rows << 5 + (i * 7) % 3;
+        names << (i % 2 ? "B.two" : "C.three");
+    }
+    settings.params = {{"columns", columns}, {"rows", rows}, {"actions", names}};
+    layer = std::make_unique<ScriptedActionsLayer>(&kiv, nullptr, &display);
+    admin.loggedIn = true;
+    start();
+
+    std::unique_ptr<QMimeData> data(dragData("D.four"));
+    Qt::DropAction action = Qt::MoveAction;
+    ASSERT_TRUE(drag(face(), QEvent::DragEnter, inCell(15, 15), data.get()));
+    ASSERT_TRUE(drag(face(), QEvent::Drop, inCell(15, 15), data.get(), nullptr, &action));
+
+    const QVariantList savedColumns = settings.params.value("columns").toList();
+    const QVariantList savedRows = settings.params.value("rows").toList();
+    ASSERT_EQ(savedColumns.size(), 13);
+    ASSERT_EQ(savedRows.size(), 13);
+    QList<QPair<int, int>> cells;
+    for (int i = 0; i < savedColumns.size(); ++i)
+        cells.append({savedRows.at(i).toInt(), savedColumns.at(i).toInt()});
+    EXPECT_TRUE(std::is_sorted(cells.begin(), cells.end()));
+    EXPECT_EQ(cells.first(), qMakePair(5, 4));
+    EXPECT_EQ(cells.last(), qMakePair(15, 15));
 }
 
 TEST_F(ActionsLayerTest, ButtonsKeepTheirCellsWhenTheDisplayResizes)
