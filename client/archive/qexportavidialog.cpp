@@ -8,7 +8,6 @@
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretimeutils.h"
-#include "core/messaging/qcmdwait.h"
 #include "core/objects/ifdevicemanager.h"
 #include "core/objects/ifobjectproxy.h"
 #include "core/objects/qobjectkey.h"
@@ -232,15 +231,45 @@ void QExportAviDialog::pollProgress()
 {
     if (!m_exporter)
         return;
+    // One poll at a time; the answer comes through the command's notifier,
+    // so the GUI never waits for the recorder. A poll unanswered for the
+    // wait limit gives way to a new one.
+    if (m_progressCommand) {
+        m_progressWaitedMs += ProgressPollMs;
+        if (m_progressWaitedMs < int(ProgressWaitMs))
+            return;
+        dropProgressPoll();
+    }
     const QIfPtr<IfTarnExportAviProgress> command = createItem<IfTarnExportAviProgress>(m_app);
     if (!command)
         return;
+    m_progressCommand = command;
+    m_progressWaitedMs = 0;
+    m_callbacks.connect(command->notifier(), this, &QExportAviDialog::onProgressAnswered);
     m_exporter->sendCommand(command.get());
-    IfApp *core = m_app ? m_app->core() : nullptr;
-    QCmdWait::execute(command.get(), core ? core->log() : nullptr, ProgressWaitMs);
+    // It may have been answered before the notification could be queued.
+    onProgressAnswered();
+}
+
+void QExportAviDialog::onProgressAnswered()
+{
+    if (!m_progressCommand || !m_progressCommand->isFinished())
+        return;
+    const QIfPtr<IfTarnExportAviProgress> command = m_progressCommand;
+    m_callbacks.disconnect(command->notifier());
+    m_progressCommand.clear();
     if (command->isSucceeded())
         m_progress->setValue(
             static_cast<QTarnExportAviProgressResponse *>(command->response())->progress);
+}
+
+void QExportAviDialog::dropProgressPoll()
+{
+    if (!m_progressCommand)
+        return;
+    m_callbacks.disconnect(m_progressCommand->notifier());
+    m_progressCommand->cancel();
+    m_progressCommand.clear();
 }
 
 void QExportAviDialog::onExporterMessage(IfUnknownObject *message, qint64)
@@ -255,6 +284,7 @@ void QExportAviDialog::onExporterMessage(IfUnknownObject *message, qint64)
         killTimer(m_timerId);
         m_timerId = 0;
     }
+    dropProgressPoll();
     hide();
     QMessageBox::warning(this, tr("Export finished"), text, QMessageBox::Ok);
     QDialog::accept();

@@ -7,6 +7,7 @@
 
 class ArchivePlayerInterface;
 class IfObjectProxy;
+class IfTarnExportAviProgress;
 class IfUnknownObject;
 class KivInterface;
 class QComboBox;
@@ -19,7 +20,8 @@ class QToolButton;
 // Exports a stretch of the current camera's recording to AVI files through
 // the recorder plug-in's export object of the player's archive
 // ("object.tarnAviExport.<player index>" of the camera's device). Ok starts
-// the export; the dialog then shows its progress, polled every second, until
+// the export; the dialog then shows its progress, polled every second without
+// waiting for the answers, until
 // the plug-in's finish message closes it. Cancel during an export asks the
 // plug-in to stop and waits for that message. GUI thread only.
 class QExportAviDialog : public QDialog
@@ -47,7 +49,9 @@ public:
     QProgressBar *progressBar() const { return m_progress; }
     QDialogButtonBox *buttonBox() const { return m_buttons; }
 
-    // One progress poll (the timer's work).
+    // One progress poll (the timer's work): sends it and returns; the bar
+    // follows when the answer comes. Skipped while an earlier poll is out,
+    // unless that one has waited ProgressWaitMs.
     void pollProgress();
 
 public slots:
@@ -63,12 +67,16 @@ protected:
 private:
     void buildForm();
     void onExporterMessage(IfUnknownObject *message, qint64 value);
+    void onProgressAnswered();
+    void dropProgressPoll();
 
     KivInterface *m_app;
     ArchivePlayerInterface *m_player;
     QIfPtr<IfObjectProxy> m_exporter;
     int m_camera = 0;
     QCoreCallback m_callbacks;
+    QIfPtr<IfTarnExportAviProgress> m_progressCommand; // the poll that is out
+    int m_progressWaitedMs = 0;
     bool m_exporting = false;
     int m_timerId = 0;
 

@@ -38,9 +38,21 @@ public:
             request = *static_cast<QTarnExportAviStartRequest *>(start->request());
             start->complete(startSucceeds);
         } else if (const auto poll = QIfPtr<IfTarnExportAviProgress>::query(item)) {
+            if (holdPolls) {
+                held.append(poll);
+                return;
+            }
             static_cast<QTarnExportAviProgressResponse *>(poll->response())->progress = progress;
             poll->complete(progressSucceeds);
         }
+    }
+
+    // Answers the oldest held progress poll, as a slow recorder does.
+    void answerHeldPoll(int value)
+    {
+        const QIfPtr<IfTarnExportAviProgress> poll = held.takeFirst();
+        static_cast<QTarnExportAviProgressResponse *>(poll->response())->progress = value;
+        poll->complete(true);
     }
 
     // Sends a message to the clients, as the plug-in does at the end.
@@ -59,6 +71,8 @@ public:
     bool startSucceeds = true;
     bool progressSucceeds = true;
     int progress = 0;
+    bool holdPolls = false; // progress polls wait for answerHeldPoll
+    QList<QIfPtr<IfTarnExportAviProgress>> held;
 
 private:
     QNotify m_connection;
@@ -151,6 +165,34 @@ TEST_F(ExportAviDialogTest, ProgressPollsUpdateTheBarOnlyWhenTheyAnswer)
     dialog->pollProgress();
     EXPECT_EQ(dialog->progressBar()->value(), 42);
     EXPECT_EQ(exporter->received.count("TarnExportAviProgress"), 2);
+}
+
+TEST_F(ExportAviDialogTest, AProgressPollDoesNotWaitForItsAnswer)
+{
+    const auto dialog = make();
+    dialog->accept();
+    exporter->holdPolls = true;
+    dialog->pollProgress(); // returns with the poll still out
+    ASSERT_EQ(exporter->held.size(), 1);
+    EXPECT_EQ(dialog->progressBar()->value(), 0);
+    // One poll at a time while the recorder has not answered.
+    dialog->pollProgress();
+    EXPECT_EQ(exporter->held.size(), 1);
+
+    exporter->answerHeldPoll(37);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return dialog->progressBar()->value() == 37; }, 10000));
+    dialog->pollProgress();
+    EXPECT_EQ(exporter->held.size(), 1);
+
+    // A poll left unanswered for the wait limit gives way to a new one.
+    for (unsigned waited = 0; waited < QExportAviDialog::ProgressWaitMs;
+         waited += QExportAviDialog::ProgressPollMs)
+        dialog->pollProgress();
+    EXPECT_EQ(exporter->held.size(), 2);
+    EXPECT_EQ(exporter->received.count("TarnExportAviProgress"), 3);
+    exporter->answerHeldPoll(50); // the dropped one: too late to count
+    exporter->answerHeldPoll(55);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return dialog->progressBar()->value() == 55; }, 10000));
 }
 
 TEST_F(ExportAviDialogTest, CancelClosesAtOnceBeforeOkAndOnlyAsksTheRecorderDuringExport)
