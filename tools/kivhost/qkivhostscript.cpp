@@ -7,8 +7,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <QtGui/QImageWriter>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -91,6 +93,27 @@ QKivHostScript::~QKivHostScript()
     if (m_host)
         m_host->release();
     m_window.reset();
+}
+
+QString QKivHostScript::snapshotFailure(const QString &fileName)
+{
+    // The control writes the format that the file name's suffix names.
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return QStringLiteral("snapshot: %1 names no image format the control can write")
+            .arg(fileName);
+    // Open for appending: an existing file keeps its content, a new one is
+    // removed again.
+    const bool existed = QFileInfo::exists(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return QStringLiteral("snapshot: %1 could not be written: %2")
+            .arg(fileName, file.errorString());
+    file.close();
+    if (!existed)
+        file.remove();
+    return QStringLiteral("snapshot: no picture of the current camera was saved to %1")
+        .arg(fileName);
 }
 
 QString QKivHostScript::usage()
@@ -381,9 +404,12 @@ bool QKivHostScript::runCommand(const Command &command)
         QVariant saved;
         const int result
             = m_host->call(QStringLiteral("snapshot"), {args.value(0)}, &saved);
-        if (!QAxResult::succeeded(result) || !saved.toBool()) {
-            m_err << "snapshot: no picture of the current camera was saved to " << args.value(0)
-                  << "\n";
+        if (!QAxResult::succeeded(result)) {
+            m_err << "snapshot: " << QKivHost::resultText(result) << "\n";
+            return false;
+        }
+        if (!saved.toBool()) {
+            m_err << snapshotFailure(args.value(0)) << "\n";
             return false;
         }
         m_out << "snapshot saved to " << args.value(0) << "\n";

@@ -45,6 +45,11 @@ public:
     // Runs every command; the process exit code (0 when all succeeded).
     int run();
 
+    // Why the control saved no snapshot to `fileName` (its answer is only a
+    // yes or no): the file cannot be written, its name gives no image format
+    // the control can write, or else there was no picture to save.
+    static QString snapshotFailure(const QString &fileName);
+
     // How long a connect waits for the recorder to answer "Connected".
     static constexpr int ConnectWaitSeconds = 15;
     // Camera and output numbers: a recorder has 32 of each, numbered from 0.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
 namespace {
 
 struct Streams
@@ -72,6 +76,39 @@ TEST(QKivHostScriptTest, CameraAndOutputNeedAConnection)
         EXPECT_TRUE(streams.errText.contains(QStringLiteral("not connected to a recorder")))
             << streams.errText.toStdString();
     }
+}
+
+// A snapshot the control did not save is explained by what went wrong: a file
+// that cannot be written or has no image format, else no picture to save.
+TEST(QKivHostScriptTest, AFailedSnapshotSaysWhatWentWrong)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString writable = dir.filePath(QStringLiteral("shot.png"));
+    const QString missingFolder = dir.filePath(QStringLiteral("missing/shot.png"));
+    const QString noFormat = dir.filePath(QStringLiteral("shot.nosuchformat"));
+    const QString readOnly = dir.filePath(QStringLiteral("kept.png"));
+    {
+        QFile file(readOnly);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+
+    EXPECT_EQ(QKivHostScript::snapshotFailure(writable),
+              "snapshot: no picture of the current camera was saved to " + writable);
+    EXPECT_FALSE(QFile::exists(writable)); // the check leaves nothing behind
+    EXPECT_TRUE(QKivHostScript::snapshotFailure(missingFolder)
+                    .startsWith("snapshot: " + missingFolder + " could not be written: "));
+    EXPECT_EQ(QKivHostScript::snapshotFailure(noFormat),
+              "snapshot: " + noFormat + " names no image format the control can write");
+    if (QFileInfo(readOnly).isWritable()) // run as a user whom permissions do not bind
+        return;
+    EXPECT_TRUE(QKivHostScript::snapshotFailure(readOnly)
+                    .startsWith("snapshot: " + readOnly + " could not be written: "));
+    QFile kept(readOnly);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
 
 } // namespace
