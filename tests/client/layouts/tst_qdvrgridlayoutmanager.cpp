@@ -448,7 +448,7 @@ TEST_F(DirectTreeTest, ProfileCloseStopsFollowingDevices)
     env.disconnectProfile();
     IfDeviceInfo *recorder = env.recorders.first();
     env.setCameras(recorder, Environment::range(4));
-    kivtest::waitUntil([] { return false; }, 100);
+    kivtest::pumpFor(100);
     EXPECT_FALSE(find("layoutGroup.tarn.001").hasChildNodes());
 }
 
@@ -562,7 +562,7 @@ TEST_F(ControllerTreeTest, ReloadConnectsTheTreeNotificationOnce)
     changes->clear();
     env.controller.changed.notify();
     ASSERT_TRUE(kivtest::waitUntil([&] { return changes->count() > 0; }, 3000));
-    kivtest::waitUntil([] { return false; }, 100);
+    kivtest::pumpFor(100);
     EXPECT_EQ(changes->calls(), (QList<QVariantList>{{QString(), 0}}));
 }
 
