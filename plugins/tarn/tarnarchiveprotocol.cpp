@@ -1,160 +1,117 @@
 #include "plugins/tarn/tarnarchiveprotocol.h"
 
+#include "plugins/tarn/tarnrecordcodec.h"
+
 #include <QtCore/QtEndian>
 
 #include <algorithm>
 
+// The records' layouts; TarnRecordCodec builds and reads them.
+
+TARN_RECORD_LAYOUT(TarnArchiveRange, TARN_INT(begin, 4), TARN_INT(end, 12))
+
+TARN_RECORD_LAYOUT(TarnArchiveSeek, TARN_INT(time, 0), TARN_INT(channelMask, 8),
+                   TARN_INT(streamCode, 12), TARN_INT(requestId, 16))
+
+TARN_RECORD_LAYOUT(TarnArchiveSeekReply, TARN_INT(found, 8),
+                   TARN_INT(requestId, TarnArchiveSeekReply::RequestIdOffset))
+
+TARN_RECORD_LAYOUT(TarnArchiveFrameRequest, TARN_INT(count, 0), TARN_INT(requestId, 8))
+
+TARN_RECORD_LAYOUT(TarnArchivePictureSize, TARN_INT(channel, 0), TARN_INT(width, 8),
+                   TARN_INT(height, 12))
+
+TARN_RECORD_LAYOUT(TarnMapRequest, TARN_INT(flags, 0), TARN_INT(begin, 4), TARN_INT(end, 12))
+
+TARN_RECORD_LAYOUT_SIZED(TarnRecordingMap, TarnRecordingMap::HeaderSize, TARN_INT(rangeBegin, 0),
+                         TARN_INT(rangeEnd, 8), TARN_INT(coveredBegin, 16),
+                         TARN_INT(coveredEnd, 24), TARN_INT(count1, 32), TARN_INT(count2, 36),
+                         TARN_INT(count3, 40), TARN_INT(payloadLength, 44), TARN_INT(flags, 48))
+
 QByteArray TarnArchiveRange::toBody() const
 {
-    TarnRecord r(Size);
-    r.setI64(4, begin);
-    r.setI64(12, end);
-    return r.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnArchiveRange TarnArchiveRange::fromBody(const char *data, int length)
 {
-    const TarnRecord r = TarnRecord::fromBody(data, length, Size);
-    TarnArchiveRange range;
-    range.begin = r.i64(4);
-    range.end = r.i64(12);
-    return range;
+    return TarnRecordCodec::read<TarnArchiveRange>(data, length);
 }
 
 QByteArray TarnArchiveSeek::toBody() const
 {
-    TarnRecord r(Size);
-    r.setI64(0, time);
-    r.setU32(8, channelMask);
-    r.setI32(12, streamCode);
-    r.setI32(16, requestId);
-    return r.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnArchiveSeek TarnArchiveSeek::fromBody(const char *data, int length)
 {
-    const TarnRecord r = TarnRecord::fromBody(data, length, Size);
-    TarnArchiveSeek seek;
-    seek.time = r.i64(0);
-    seek.channelMask = r.u32(8);
-    seek.streamCode = r.i32(12);
-    seek.requestId = r.i32(16);
-    return seek;
+    return TarnRecordCodec::read<TarnArchiveSeek>(data, length);
 }
 
 QByteArray TarnArchiveSeekReply::toBody() const
 {
-    TarnRecord r(Size);
-    r.setI64(8, found);
-    r.setI32(RequestIdOffset, requestId);
-    return r.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnArchiveSeekReply TarnArchiveSeekReply::fromBody(const char *data, int length)
 {
-    const TarnRecord r = TarnRecord::fromBody(data, length, Size);
-    TarnArchiveSeekReply reply;
-    reply.found = r.i64(8);
-    reply.requestId = r.i32(RequestIdOffset);
-    return reply;
+    return TarnRecordCodec::read<TarnArchiveSeekReply>(data, length);
 }
 
 QByteArray TarnArchiveFrameRequest::toBody() const
 {
-    TarnRecord r(Size);
-    r.setI32(0, count);
-    r.setI32(8, requestId);
-    return r.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnArchiveFrameRequest TarnArchiveFrameRequest::fromBody(const char *data, int length)
 {
-    const TarnRecord r = TarnRecord::fromBody(data, length, Size);
-    TarnArchiveFrameRequest request;
-    request.count = r.i32(0);
-    request.requestId = r.i32(8);
-    return request;
+    return TarnRecordCodec::read<TarnArchiveFrameRequest>(data, length);
 }
 
 QByteArray TarnArchivePictureSize::toBody() const
 {
-    TarnRecord r(Size);
-    r.setI32(0, channel);
-    r.setI32(8, width);
-    r.setI32(12, height);
-    return r.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnArchivePictureSize TarnArchivePictureSize::fromBody(const char *data, int length)
 {
-    const TarnRecord r = TarnRecord::fromBody(data, length, Size);
-    TarnArchivePictureSize size;
-    size.channel = r.i32(0);
-    size.width = r.i32(8);
-    size.height = r.i32(12);
-    return size;
+    return TarnRecordCodec::read<TarnArchivePictureSize>(data, length);
 }
 
 QByteArray TarnMapRequest::toBody() const
 {
-    TarnRecord r(Size);
-    r.setU32(0, flags);
-    r.setI64(4, begin);
-    r.setI64(12, end);
-    return r.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnMapRequest TarnMapRequest::fromBody(const char *data, int length)
 {
-    const TarnRecord r = TarnRecord::fromBody(data, length, Size);
-    TarnMapRequest request;
-    request.flags = r.u32(0);
-    request.begin = r.i64(4);
-    request.end = r.i64(12);
-    return request;
+    return TarnRecordCodec::read<TarnMapRequest>(data, length);
 }
 
 QByteArray TarnRecordingMap::toBody() const
 {
-    const QList<qint32> *arrays[] = {&array1, &array2, &array3};
-    qsizetype words = 0;
-    for (const QList<qint32> *a : arrays)
-        words += a->size();
-    TarnRecord r(int(HeaderSize + 4 * words));
-    r.setI64(0, rangeBegin);
-    r.setI64(8, rangeEnd);
-    r.setI64(16, coveredBegin);
-    r.setI64(24, coveredEnd);
-    r.setI32(32, qint32(array1.size()));
-    r.setI32(36, qint32(array2.size()));
-    r.setI32(40, qint32(array3.size()));
-    r.setI32(44, qint32(4 * words));
-    r.setU32(48, flags);
-    int offset = HeaderSize;
-    for (const QList<qint32> *a : arrays) {
-        for (qint32 word : *a) {
-            r.setI32(offset, word);
-            offset += 4;
+    TarnRecordingMap header = *this;
+    header.count1 = qint32(array1.size());
+    header.count2 = qint32(array2.size());
+    header.count3 = qint32(array3.size());
+    header.payloadLength = qint32(4 * (array1.size() + array2.size() + array3.size()));
+    QByteArray body = TarnRecordCodec::write(header);
+    body.reserve(HeaderSize + header.payloadLength);
+    for (const QList<qint32> *array : {&array1, &array2, &array3}) {
+        for (qint32 word : *array) {
+            char bytes[4];
+            qToLittleEndian(word, bytes);
+            body.append(bytes, 4);
         }
     }
-    return r.bytes();
+    return body;
 }
 
 bool TarnRecordingMap::fromBody(const char *data, int length, TarnRecordingMap *out)
 {
     if (!out || !data || length < HeaderSize)
         return false;
-    const TarnRecord h = TarnRecord::fromBody(data, length, HeaderSize);
-    TarnRecordingMap map;
-    map.rangeBegin = h.i64(0);
-    map.rangeEnd = h.i64(8);
-    map.coveredBegin = h.i64(16);
-    map.coveredEnd = h.i64(24);
-    map.count1 = h.i32(32);
-    map.count2 = h.i32(36);
-    map.count3 = h.i32(40);
-    map.payloadLength = h.i32(44);
-    map.flags = h.u32(48);
+    TarnRecordingMap map = TarnRecordCodec::read<TarnRecordingMap>(data, length);
 
     // Words are taken while the body has them, never past its end.
     qint64 offset = HeaderSize;

@@ -6,9 +6,10 @@
 // TarnArchiveFrameHeader of tarnprotocol.h. Times are in the recorder time
 // form (100 ns ticks since 1601-01-01 of the local wall clock).
 //
-// Received bodies are read through TarnRecord (cut at the record size,
-// missing tail zero). The recorder side (toBody of received records,
-// fromBody of sent ones) serves a stand-in recorder.
+// Each record's layout is a field table in the source file, built and read by
+// TarnRecordCodec (received bodies cut at the record size, missing tail zero).
+// The recorder side (toBody of received records, fromBody of sent ones) serves
+// tests that stand in for a recorder.
 // Plain values and stateless functions; safe from any thread.
 
 #include "plugins/tarn/tarnprotocol.h"
@@ -25,6 +26,7 @@ struct TarnArchiveRange
     qint64 begin = 0; // offset 4
     qint64 end = 0; // offset 12
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnArchiveRange fromBody(const char *data, int length);
 };
@@ -42,6 +44,7 @@ struct TarnArchiveSeek
     // 0, 8 and 16 for the stream indices 0, 1 and 2.
     static qint32 streamCodeOf(int streamIndex) { return streamIndex * 8; }
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnArchiveSeek fromBody(const char *data, int length);
 };
@@ -55,6 +58,7 @@ struct TarnArchiveSeekReply
     qint64 found = 0; // offset 8; above 0 when the seek found recordings
     qint32 requestId = 0; // offset 32
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnArchiveSeekReply fromBody(const char *data, int length);
 };
@@ -67,6 +71,7 @@ struct TarnArchiveFrameRequest
     qint32 count = 0;
     qint32 requestId = 0; // offset 8
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnArchiveFrameRequest fromBody(const char *data, int length);
 };
@@ -80,6 +85,7 @@ struct TarnArchivePictureSize
     qint32 width = 0; // offset 8
     qint32 height = 0; // offset 12
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnArchivePictureSize fromBody(const char *data, int length);
 };
@@ -95,6 +101,7 @@ struct TarnMapRequest
     qint64 begin = 0; // offset 4
     qint64 end = 0; // offset 12
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnMapRequest fromBody(const char *data, int length);
 };
@@ -119,6 +126,8 @@ struct TarnRecordingMap
     QList<qint32> array2;
     QList<qint32> array3;
 
+    // The header (HeaderSize bytes); the arrays follow it.
+    static const TarnRecordLayout &layout();
     // Recorder side: the header (counts and payload length from the arrays,
     // `flags` as set) and the arrays.
     QByteArray toBody() const;

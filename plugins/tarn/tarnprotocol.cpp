@@ -1,6 +1,7 @@
 #include "plugins/tarn/tarnprotocol.h"
 
 #include "core/app/qcoreutils.h"
+#include "plugins/tarn/tarnrecordcodec.h"
 
 #include <QtCore/QtEndian>
 
@@ -60,31 +61,78 @@ qint32 TarnProtocol::intAt(const char *data, int length, int index)
     return qFromLittleEndian<qint32>(data + index * 4);
 }
 
+// The records' layouts; TarnRecordCodec builds and reads them.
+
+TARN_RECORD_LAYOUT_SIZED(TarnLoginRecord, TarnLoginRecord::Size + 1,
+                         TARN_LATIN1(login, TarnLoginRecord::LoginOffset,
+                                     TarnLoginRecord::FieldSize),
+                         TARN_LATIN1(password, TarnLoginRecord::PasswordOffset,
+                                     TarnLoginRecord::FieldSize),
+                         TARN_INT(flag, TarnLoginRecord::FlagOffset))
+
+TARN_RECORD_LAYOUT(TarnRelayLoginRecord, TARN_UTF16(name, TarnRelayLoginRecord::NameOffset),
+                   TARN_INT(number, TarnRelayLoginRecord::NumberOffset),
+                   TARN_INT(flag, TarnRelayLoginRecord::FlagOffset),
+                   TARN_UTF16(login, TarnRelayLoginRecord::LoginOffset),
+                   TARN_UTF16(password, TarnRelayLoginRecord::PasswordOffset))
+
+TARN_RECORD_LAYOUT(TarnLoginReply, TARN_INT(liveCameraMask, 8), TARN_INT(archiveCameraMask, 12),
+                   TARN_INT(inputMask, 16), TARN_INT(outputMask, 20), TARN_INT(replyCode, 24),
+                   TARN_INT(result, TarnLoginReply::ResultOffset), TARN_INT(audioMask, 32),
+                   TARN_TEXT8(recorderName, 36, 30))
+
+TARN_RECORD_LAYOUT(TarnObjectRequest, TARN_INT(kind, 0), TARN_INT(index, 1))
+
+TARN_RECORD_LAYOUT(TarnCameraRecord, TARN_INT(channel, 0), TARN_INT(flags, 1),
+                   TARN_TEXT8(name, 5, 30))
+
+TARN_RECORD_LAYOUT(TarnNameRecord, TARN_INT(index, 0), TARN_TEXT8(name, 1, 30))
+
+TARN_RECORD_LAYOUT(TarnAudioNameRecord, TARN_INT(channel, 0), TARN_TEXT8(name, 4, 32))
+
+TARN_RECORD_LAYOUT(TarnStateMasks, TARN_INT(inputs, 0), TARN_INT(outputs, 4))
+
+TARN_RECORD_LAYOUT(TarnStatusText, TARN_UTF16(text, 0))
+
+TARN_RECORD_LAYOUT(TarnEventRecord, TARN_INT(code, 0), TARN_INT(index, 4))
+
+TARN_RECORD_LAYOUT(TarnServerState, TARN_INT(wordA, 0), TARN_INT(wordB, 8))
+
+TARN_RECORD_LAYOUT(TarnOutputRecord, TARN_INT(index, 0), TARN_INT(state, 1))
+
+TARN_RECORD_LAYOUT(TarnPtzRecord, TARN_INT(channel, 0), TARN_INT(operation, 2), TARN_INT(d, 4))
+
+TARN_RECORD_LAYOUT(TarnEncodingRecord, TARN_INT(channel, 0), TARN_INT(keyQuality, 4),
+                   TARN_INT(deltaQuality, 8), TARN_INT(frameRate3, 12))
+
+TARN_RECORD_LAYOUT(TarnCodecRecord, TARN_INT(channel, 0), TARN_INT(codec, 4))
+
+TARN_RECORD_LAYOUT(TarnPictureSizeRecord, TARN_INT(channel, 0), TARN_INT(width, 4),
+                   TARN_INT(height, 8))
+
+TARN_RECORD_LAYOUT(TarnFrameHeader, TARN_INT(time, 0), TARN_INT(frameNumber, 8),
+                   TARN_INT(metaLength, 10), TARN_INT(channel, 14), TARN_INT(flags, 15),
+                   TARN_INT(reserved, 16), TARN_INT(payloadLength, 17))
+
+TARN_RECORD_LAYOUT(TarnArchiveFrameHeader, TARN_INT(channel, 0), TARN_INT(time, 16),
+                   TARN_INT(position, 32), TARN_INT(metaLength, 40), TARN_INT(requestId, 44),
+                   TARN_INT(frameNumber, 48), TARN_INT(kind, 52), TARN_INT(payloadLength, 56))
+
 // TarnLoginRecord
 
 QByteArray TarnLoginRecord::toBody() const
 {
-    TarnRecord record(Size);
-    record.setLatin1(LoginOffset, FieldSize, login);
-    record.setLatin1(PasswordOffset, FieldSize, password);
-    return record.bytes();
+    return toBodyWithFlag().left(Size);
 }
 
 QByteArray TarnLoginRecord::toBodyWithFlag() const
 {
-    QByteArray body = toBody();
-    body.append(char(flag));
-    return body;
+    return TarnRecordCodec::write(*this);
 }
 
 TarnLoginRecord TarnLoginRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size + 1);
-    TarnLoginRecord out;
-    out.login = QString::fromLatin1(record.text8(LoginOffset, FieldSize));
-    out.password = QString::fromLatin1(record.text8(PasswordOffset, FieldSize));
-    out.flag = record.u8(FlagOffset);
-    return out;
+    return TarnRecordCodec::read<TarnLoginRecord>(data, length);
 }
 
 // TarnRelayLoginRecord
@@ -93,85 +141,49 @@ QByteArray TarnRelayLoginRecord::buildWithAddressNumber(const QString &address,
                                                         const QString &login,
                                                         const QString &password, quint8 flag)
 {
-    TarnRecord record(Size);
-    QCoreUtils::fillNameRecord(address, record.data());
-    QCoreUtils::toUtf16Field(login, record.data() + LoginOffset);
-    QCoreUtils::toUtf16Field(password, record.data() + PasswordOffset);
-    record.setU8(FlagOffset, flag);
-    return record.bytes();
+    return build(address, login, password, QCoreUtils::compositeNumber(address), flag);
 }
 
 QByteArray TarnRelayLoginRecord::build(const QString &address, const QString &login,
                                        const QString &password, quint32 number, quint8 flag)
 {
-    TarnRecord record = TarnRecord::fromBody(
-        buildWithAddressNumber(address, login, password, flag), Size);
-    record.setU32(NumberOffset, number);
-    return record.bytes();
+    const TarnRelayLoginRecord record {QCoreUtils::compositeName(address), number, flag, login,
+                                       password};
+    return TarnRecordCodec::write(record);
 }
 
 TarnRelayLoginRecord TarnRelayLoginRecord::fromBody(const char *data, int length)
 {
-    TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    TarnRelayLoginRecord out;
-    out.name = QCoreUtils::fromUtf16Field(record.data() + NameOffset);
-    out.number = record.u32(NumberOffset);
-    out.flag = record.u8(FlagOffset);
-    out.login = QCoreUtils::fromUtf16Field(record.data() + LoginOffset);
-    out.password = QCoreUtils::fromUtf16Field(record.data() + PasswordOffset);
-    return out;
+    return TarnRecordCodec::read<TarnRelayLoginRecord>(data, length);
 }
 
 // TarnLoginReply
 
 QByteArray TarnLoginReply::toBody() const
 {
-    TarnRecord record(Size);
-    record.setU32(8, liveCameraMask);
-    record.setU32(12, archiveCameraMask);
-    record.setU32(16, inputMask);
-    record.setU32(20, outputMask);
-    record.setI32(24, replyCode);
-    record.setI32(ResultOffset, result);
-    record.setU32(32, audioMask);
-    record.setLocal8Bit(36, 30, recorderName);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnLoginReply TarnLoginReply::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    TarnLoginReply out;
-    out.liveCameraMask = record.u32(8);
-    out.archiveCameraMask = record.u32(12);
-    out.inputMask = record.u32(16);
-    out.outputMask = record.u32(20);
-    out.replyCode = record.i32(24);
-    out.result = record.i32(ResultOffset);
-    out.audioMask = record.u32(32);
-    out.recorderName = record.recorderText(36, 30);
-    return out;
+    return TarnRecordCodec::read<TarnLoginReply>(data, length);
 }
 
 qint32 TarnLoginReply::resultOf(const char *data, int length)
 {
-    return TarnRecord::fromBody(data, length, Size).i32(ResultOffset);
+    return fromBody(data, length).result;
 }
 
 // TarnObjectRequest
 
 QByteArray TarnObjectRequest::toBody() const
 {
-    TarnRecord record(Size);
-    record.setU8(0, kind);
-    record.setU8(1, index);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnObjectRequest TarnObjectRequest::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.u8(0), record.u8(1)};
+    return TarnRecordCodec::read<TarnObjectRequest>(data, length);
 }
 
 // TarnCameraRecord
@@ -185,86 +197,62 @@ int TarnCameraRecord::cameraType() const
 
 QByteArray TarnCameraRecord::toBody() const
 {
-    TarnRecord record(Size);
-    record.setU8(0, channel);
-    record.setU8(1, flags);
-    record.setLocal8Bit(5, 30, name);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnCameraRecord TarnCameraRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    TarnCameraRecord out;
-    out.channel = record.u8(0);
-    out.flags = record.u8(1);
-    out.name = record.recorderText(5, 30);
-    return out;
+    return TarnRecordCodec::read<TarnCameraRecord>(data, length);
 }
 
 // TarnNameRecord
 
 QByteArray TarnNameRecord::toBody() const
 {
-    TarnRecord record(Size);
-    record.setU8(0, index);
-    record.setLocal8Bit(1, 30, name);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnNameRecord TarnNameRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.u8(0), record.recorderText(1, 30)};
+    return TarnRecordCodec::read<TarnNameRecord>(data, length);
 }
 
 // TarnAudioNameRecord
 
 QByteArray TarnAudioNameRecord::toBody() const
 {
-    TarnRecord record(Size);
-    record.setI32(0, channel);
-    record.setLocal8Bit(4, 32, name);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnAudioNameRecord TarnAudioNameRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.i32(0), record.recorderText(4, 32)};
+    return TarnRecordCodec::read<TarnAudioNameRecord>(data, length);
 }
 
 // TarnStateMasks
 
 QByteArray TarnStateMasks::toBody() const
 {
-    TarnRecord record(Size);
-    record.setU32(0, inputs);
-    record.setU32(4, outputs);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnStateMasks TarnStateMasks::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.u32(0), record.u32(4)};
+    return TarnRecordCodec::read<TarnStateMasks>(data, length);
 }
 
 // TarnStatusText
 
 QByteArray TarnStatusText::toBody() const
 {
-    TarnRecord record(Size);
-    QCoreUtils::toUtf16Field(text, record.data());
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 bool TarnStatusText::fromBody(const char *data, int length, TarnStatusText *out)
 {
     if (!out || length != Size || !data)
         return false;
-    TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    out->text = QCoreUtils::fromUtf16Field(record.data());
+    *out = TarnRecordCodec::read<TarnStatusText>(data, length);
     return true;
 }
 
@@ -272,174 +260,108 @@ bool TarnStatusText::fromBody(const char *data, int length, TarnStatusText *out)
 
 QByteArray TarnEventRecord::toBody() const
 {
-    TarnRecord record(Size);
-    record.setI32(0, code);
-    record.setI32(4, index);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnEventRecord TarnEventRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.i32(0), record.i32(4)};
+    return TarnRecordCodec::read<TarnEventRecord>(data, length);
 }
 
 // TarnServerState
 
 QByteArray TarnServerState::toBody() const
 {
-    TarnRecord record(Size);
-    record.setU32(0, wordA);
-    record.setU32(8, wordB);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnServerState TarnServerState::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.u32(0), record.u32(8)};
+    return TarnRecordCodec::read<TarnServerState>(data, length);
 }
 
 // TarnOutputRecord
 
 QByteArray TarnOutputRecord::toBody() const
 {
-    TarnRecord record(Size);
-    record.setU8(0, index);
-    record.setU8(1, state);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnOutputRecord TarnOutputRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.u8(0), record.u8(1)};
+    return TarnRecordCodec::read<TarnOutputRecord>(data, length);
 }
 
 // TarnPtzRecord
 
 QByteArray TarnPtzRecord::toBody() const
 {
-    TarnRecord record(Size);
-    record.setU16(0, channel);
-    record.setU16(2, operation);
-    for (int i = 0; i < 6; ++i)
-        record.setF64(4 + 8 * i, d[i]);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnPtzRecord TarnPtzRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    TarnPtzRecord out;
-    out.channel = record.u16(0);
-    out.operation = record.u16(2);
-    for (int i = 0; i < 6; ++i)
-        out.d[i] = record.f64(4 + 8 * i);
-    return out;
+    return TarnRecordCodec::read<TarnPtzRecord>(data, length);
 }
 
 // TarnEncodingRecord
 
 QByteArray TarnEncodingRecord::toBody() const
 {
-    return TarnProtocol::intBody({channel, keyQuality, deltaQuality, frameRate3});
+    return TarnRecordCodec::write(*this);
 }
 
 TarnEncodingRecord TarnEncodingRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.i32(0), record.i32(4), record.i32(8), record.i32(12)};
+    return TarnRecordCodec::read<TarnEncodingRecord>(data, length);
 }
 
 // TarnCodecRecord
 
 QByteArray TarnCodecRecord::toBody() const
 {
-    return TarnProtocol::intBody({channel, codec, 0, 0});
+    return TarnRecordCodec::write(*this);
 }
 
 TarnCodecRecord TarnCodecRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.i32(0), record.i32(4)};
+    return TarnRecordCodec::read<TarnCodecRecord>(data, length);
 }
 
 // TarnPictureSizeRecord
 
 QByteArray TarnPictureSizeRecord::toBody() const
 {
-    TarnRecord record(Size);
-    record.setI32(0, channel);
-    record.setI32(4, width);
-    record.setI32(8, height);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnPictureSizeRecord TarnPictureSizeRecord::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    return {record.i32(0), record.i32(4), record.i32(8)};
+    return TarnRecordCodec::read<TarnPictureSizeRecord>(data, length);
 }
 
 // TarnFrameHeader
 
 QByteArray TarnFrameHeader::toBytes() const
 {
-    TarnRecord record(Size);
-    record.setI64(0, time);
-    record.setU16(8, frameNumber);
-    record.setI32(10, metaLength);
-    record.setU8(14, channel);
-    record.setU8(15, flags);
-    record.setU8(16, reserved);
-    record.setI32(17, payloadLength);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnFrameHeader TarnFrameHeader::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    TarnFrameHeader out;
-    out.time = record.i64(0);
-    out.frameNumber = record.u16(8);
-    out.metaLength = record.i32(10);
-    out.channel = record.u8(14);
-    out.flags = record.u8(15);
-    out.reserved = record.u8(16);
-    out.payloadLength = record.i32(17);
-    return out;
+    return TarnRecordCodec::read<TarnFrameHeader>(data, length);
 }
 
 // TarnArchiveFrameHeader
 
 QByteArray TarnArchiveFrameHeader::toBytes() const
 {
-    TarnRecord record(Size);
-    record.setU32(0, channel);
-    record.setI64(16, time);
-    record.setI64(32, position);
-    record.setI32(40, metaLength);
-    record.setI32(44, requestId);
-    record.setI32(48, frameNumber);
-    record.setI32(52, kind);
-    record.setI32(56, payloadLength);
-    return record.bytes();
+    return TarnRecordCodec::write(*this);
 }
 
 TarnArchiveFrameHeader TarnArchiveFrameHeader::fromBody(const char *data, int length)
 {
-    const TarnRecord record = TarnRecord::fromBody(data, length, Size);
-    TarnArchiveFrameHeader out;
-    out.channel = record.u32(0);
-    out.time = record.i64(16);
-    out.position = record.i64(32);
-    out.metaLength = record.i32(40);
-    out.requestId = record.i32(44);
-    out.frameNumber = record.i32(48);
-    out.kind = record.i32(52);
-    out.payloadLength = record.i32(56);
-    return out;
+    return TarnRecordCodec::read<TarnArchiveFrameHeader>(data, length);
 }
 
 // TarnMediaPart

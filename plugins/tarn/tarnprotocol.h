@@ -2,16 +2,19 @@
 
 // The TARN recorder protocol: frame types and the fixed little-endian records
 // of their bodies. Every frame is a message frame of the core's message socket
-// (int32 type, int32 body length, body). Received bodies are read through
-// TarnRecord (cut at the record size, missing tail zero); bodies to send are
-// built at their exact size.
+// (int32 type, int32 body length, body). Each record's layout (layout()) is a
+// field table in the source file; TarnRecordCodec builds bodies at their exact
+// size from it and reads received bodies through it (cut at the record size,
+// missing tail zero).
 //
-// The recorder side (what a recorder sends and reads) is given too, so that a
-// stand-in recorder can speak the same records.
+// The recorder side (what a recorder sends and reads) is given too, for tests
+// that stand in for a recorder frame by frame. The simulated recorder
+// (tools/tarnsim) has its own encoding, so that a fault here shows against it.
 //
 // Everything here is a plain value or a stateless function; safe from any thread.
 
 #include "plugins/tarn/tarnrecord.h"
+#include "plugins/tarn/tarnrecordlayout.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -98,6 +101,8 @@ struct TarnLoginRecord
     QString password;
     quint8 flag = 0; // frame 3 only
 
+    // 61 bytes, the flag byte included.
+    static const TarnRecordLayout &layout();
     // 60 bytes: Latin-1 fields of at most 29 characters, NUL-terminated.
     QByteArray toBody() const;
     // 61 bytes: toBody() and `flag`.
@@ -126,6 +131,7 @@ struct TarnRelayLoginRecord
     QString login;
     QString password;
 
+    static const TarnRecordLayout &layout();
     // The record for a (composite) address: name and number sections of the
     // address, the login and password as UTF-16 fields, then `number` and
     // `flag` written over the address's number and the flag byte.
@@ -163,6 +169,7 @@ struct TarnLoginReply
     quint32 audioMask = 0;
     QString recorderName; // 30-byte 8-bit field, at most 29 characters
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnLoginReply fromBody(const char *data, int length);
     // Only the result (what every connection but socket 0 reads).
@@ -184,6 +191,7 @@ struct TarnObjectRequest
     quint8 kind = 0;
     quint8 index = 0;
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnObjectRequest fromBody(const char *data, int length);
 };
@@ -201,6 +209,7 @@ struct TarnCameraRecord
 
     // 2 with absolute positioning, else 1 for PTZ, else 0.
     int cameraType() const;
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnCameraRecord fromBody(const char *data, int length);
 };
@@ -213,6 +222,7 @@ struct TarnNameRecord
     quint8 index = 0;
     QString name; // 30-byte 8-bit field at offset 1
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnNameRecord fromBody(const char *data, int length);
 };
@@ -225,6 +235,7 @@ struct TarnAudioNameRecord
     qint32 channel = 0;
     QString name; // 32-byte 8-bit field at offset 4
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnAudioNameRecord fromBody(const char *data, int length);
 };
@@ -237,6 +248,7 @@ struct TarnStateMasks
     quint32 inputs = 0; // bit i: input i active
     quint32 outputs = 0; // bit i: output i on
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnStateMasks fromBody(const char *data, int length);
 };
@@ -248,6 +260,7 @@ struct TarnStatusText
 
     QString text; // UTF-16LE, at most 127 units
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     // False (text untouched) for a body of any length but Size.
     static bool fromBody(const char *data, int length, TarnStatusText *out);
@@ -267,6 +280,7 @@ struct TarnEventRecord
     qint32 code = 0;
     qint32 index = 0;
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnEventRecord fromBody(const char *data, int length);
 };
@@ -279,6 +293,7 @@ struct TarnServerState
     quint32 wordA = 0; // offset 0, bit i for camera channel i
     quint32 wordB = 0; // offset 8
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnServerState fromBody(const char *data, int length);
 };
@@ -291,6 +306,7 @@ struct TarnOutputRecord
     quint8 index = 0;
     quint8 state = 0; // 0 off, 1 on
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnOutputRecord fromBody(const char *data, int length);
 };
@@ -304,6 +320,7 @@ struct TarnPtzRecord
     quint16 operation = 0;
     double d[6] = {0, 0, 0, 0, 0, 0};
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnPtzRecord fromBody(const char *data, int length);
 };
@@ -318,6 +335,7 @@ struct TarnEncodingRecord
     qint32 deltaQuality = 0;
     qint32 frameRate3 = 0;
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnEncodingRecord fromBody(const char *data, int length);
 };
@@ -330,6 +348,7 @@ struct TarnCodecRecord
     qint32 channel = 0;
     qint32 codec = 0;
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnCodecRecord fromBody(const char *data, int length);
 };
@@ -343,6 +362,7 @@ struct TarnPictureSizeRecord
     qint32 width = 0;
     qint32 height = 0;
 
+    static const TarnRecordLayout &layout();
     QByteArray toBody() const;
     static TarnPictureSizeRecord fromBody(const char *data, int length);
 };
@@ -365,6 +385,7 @@ struct TarnFrameHeader
     quint8 reserved = 0;
     qint32 payloadLength = 0;
 
+    static const TarnRecordLayout &layout();
     QByteArray toBytes() const;
     static TarnFrameHeader fromBody(const char *data, int length);
 };
@@ -389,6 +410,7 @@ struct TarnArchiveFrameHeader
     qint32 kind = 0; // offset 52
     qint32 payloadLength = 0; // offset 56
 
+    static const TarnRecordLayout &layout();
     QByteArray toBytes() const;
     static TarnArchiveFrameHeader fromBody(const char *data, int length);
 };

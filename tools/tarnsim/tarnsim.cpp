@@ -1,6 +1,6 @@
 #include "tools/tarnsim/tarnsim.h"
 
-#include "plugins/tarn/tarnrecord.h"
+#include "tools/tarnsim/tarnsimwire.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -269,8 +269,6 @@ void TarnSim::Private::handleFrame(const std::shared_ptr<Session> &session, int 
                                    const QByteArray &body)
 {
     const TarnSimSessionInfo before = info(session->id());
-    const char *data = body.constData();
-    const int length = int(body.size());
     switch (type) {
     case TarnFrameType::RelayLogin:
     case TarnFrameType::Login:
@@ -283,16 +281,16 @@ void TarnSim::Private::handleFrame(const std::shared_ptr<Session> &session, int 
         break;
     case TarnFrameType::SendingSwitch:
         updateInfo(session->id(), [&](TarnSimSessionInfo &info) {
-            info.sending = TarnProtocol::intAt(data, length, 0) != 0;
+            info.sending = TarnSimWire::word(body, 0) != 0;
         });
         break;
     case TarnFrameType::ChannelMask:
         updateInfo(session->id(), [&](TarnSimSessionInfo &info) {
-            info.channelMask = quint32(TarnProtocol::intAt(data, length, 0));
+            info.channelMask = quint32(TarnSimWire::word(body, 0));
         });
         break;
     case TarnFrameType::OutputSwitch: {
-        const TarnOutputRecord record = TarnOutputRecord::fromBody(data, length);
+        const TarnOutputRecord record = TarnSimWire::outputSwitch(body);
         if (before.loggedIn && inRange(record.index)) {
             // The recorder switches the output and reports the new state.
             const bool on = record.state != 0;
@@ -303,10 +301,8 @@ void TarnSim::Private::handleFrame(const std::shared_ptr<Session> &session, int 
                 else
                     config.outputStates &= ~(1u << record.index);
             }
-            const QByteArray event = TarnEventRecord{on ? TarnEventRecord::OutputOn
-                                                        : TarnEventRecord::OutputOff,
-                                                     record.index}
-                                         .toBody();
+            const QByteArray event = TarnSimWire::event(
+                on ? TarnEventRecord::OutputOn : TarnEventRecord::OutputOff, record.index);
             forEach(TarnSimRole::Command1,
                     [&](Session &s) { s.send(TarnFrameType::Event, event); });
         }
@@ -339,8 +335,6 @@ void TarnSim::Private::handleFrame(const std::shared_ptr<Session> &session, int 
 void TarnSim::Private::handleLogin(const std::shared_ptr<Session> &session, int type,
                                    const QByteArray &body)
 {
-    const char *data = body.constData();
-    const int length = int(body.size());
     TarnSimRole role = TarnSimRole::Unknown;
     QString login;
     QString password;
@@ -349,11 +343,11 @@ void TarnSim::Private::handleLogin(const std::shared_ptr<Session> &session, int 
     quint8 flag = 0;
     const bool relay = type == TarnFrameType::RelayLogin;
     if (relay) {
-        const TarnRelayLoginRecord record = TarnRelayLoginRecord::fromBody(data, length);
+        const TarnSimWire::Login record = TarnSimWire::relayLogin(body);
         login = record.login;
         password = record.password;
-        relayName = record.name;
-        relayNumber = record.number;
+        relayName = record.relayName;
+        relayNumber = record.relayNumber;
         flag = record.flag;
         if (flag == TarnLoginRecord::FlagCommandSocket)
             role = TarnSimRole::Command0;
@@ -362,7 +356,7 @@ void TarnSim::Private::handleLogin(const std::shared_ptr<Session> &session, int 
         else
             role = TarnSimRole::Second;
     } else {
-        const TarnLoginRecord record = TarnLoginRecord::fromBody(data, length);
+        const TarnSimWire::Login record = TarnSimWire::login(body);
         login = record.login;
         password = record.password;
         if (type == TarnFrameType::Login) {
@@ -405,14 +399,13 @@ void TarnSim::Private::handleLogin(const std::shared_ptr<Session> &session, int 
         return;
     const int replyType = role == TarnSimRole::Second ? TarnFrameType::LoginReply2
                                                       : TarnFrameType::LoginReply;
-    session->send(replyType, reply.toBody());
+    session->send(replyType, TarnSimWire::loginReply(reply));
 }
 
 void TarnSim::Private::answerObjectRequest(const std::shared_ptr<Session> &session,
                                            const QByteArray &body)
 {
-    const TarnObjectRequest request =
-        TarnObjectRequest::fromBody(body.constData(), int(body.size()));
+    const TarnObjectRequest request = TarnSimWire::objectRequest(body);
     const int index = request.index;
     if (!inRange(index))
         return;
@@ -425,27 +418,27 @@ void TarnSim::Private::answerObjectRequest(const std::shared_ptr<Session> &sessi
         if ((c.liveCameras | c.archiveCameras) & bit) {
             const auto camera = c.cameras.value(index);
             session->send(TarnFrameType::CameraRecord,
-                          TarnCameraRecord{quint8(index), camera.second, camera.first}.toBody());
+                          TarnSimWire::cameraRecord(index, camera.second, camera.first));
         }
         break;
     case TarnObjectRequest::Input:
         if (c.inputs & bit)
             session->send(TarnFrameType::InputName,
-                          TarnNameRecord{quint8(index), c.inputNames.value(index)}.toBody());
+                          TarnSimWire::nameRecord(index, c.inputNames.value(index)));
         break;
     case TarnObjectRequest::Output:
         if (c.outputs & bit)
             session->send(TarnFrameType::OutputName,
-                          TarnNameRecord{quint8(index), c.outputNames.value(index)}.toBody());
+                          TarnSimWire::nameRecord(index, c.outputNames.value(index)));
         break;
     case TarnObjectRequest::Audio:
         if (c.audio & bit)
             session->send(TarnFrameType::AudioName,
-                          TarnAudioNameRecord{index, c.audioNames.value(index)}.toBody());
+                          TarnSimWire::audioName(index, c.audioNames.value(index)));
         break;
     case TarnObjectRequest::AfterLogin:
         session->send(TarnFrameType::StateMasks,
-                      TarnStateMasks{c.inputStates, c.outputStates}.toBody());
+                      TarnSimWire::stateMasks(c.inputStates, c.outputStates));
         break;
     default:
         break;
@@ -469,7 +462,7 @@ void TarnSim::Private::armServerState()
         QByteArray body;
         {
             QMutexLocker locker(&lock);
-            body = TarnServerState{config.wordA, config.wordB}.toBody();
+            body = TarnSimWire::serverState(config.wordA, config.wordB);
         }
         forEach(TarnSimRole::Command1, [&](Session &s) {
             if (s.isLoggedIn())
@@ -495,7 +488,7 @@ void TarnSim::Private::armKeepAlive()
             return;
         forEach(TarnSimRole::Command0, [](Session &s) {
             if (s.isLoggedIn())
-                s.send(TarnFrameType::KeepAlive, TarnProtocol::intBody({0}));
+                s.send(TarnFrameType::KeepAlive, TarnSimWire::words({0}));
         });
         armKeepAlive();
     });
@@ -712,10 +705,9 @@ void TarnSim::setInputState(int index, bool active)
         else
             d->config.inputStates &= ~(1u << index);
     }
-    sendToRole(TarnSimRole::Command1, TarnFrameType::Event,
-               TarnEventRecord{active ? TarnEventRecord::InputOn : TarnEventRecord::InputOff,
-                               index}
-                   .toBody());
+    sendToRole(
+        TarnSimRole::Command1, TarnFrameType::Event,
+        TarnSimWire::event(active ? TarnEventRecord::InputOn : TarnEventRecord::InputOff, index));
 }
 
 void TarnSim::setOutputState(int index, bool on)
@@ -729,9 +721,9 @@ void TarnSim::setOutputState(int index, bool on)
         else
             d->config.outputStates &= ~(1u << index);
     }
-    sendToRole(TarnSimRole::Command1, TarnFrameType::Event,
-               TarnEventRecord{on ? TarnEventRecord::OutputOn : TarnEventRecord::OutputOff, index}
-                   .toBody());
+    sendToRole(
+        TarnSimRole::Command1, TarnFrameType::Event,
+        TarnSimWire::event(on ? TarnEventRecord::OutputOn : TarnEventRecord::OutputOff, index));
 }
 
 quint32 TarnSim::inputStates() const
@@ -751,19 +743,19 @@ void TarnSim::sendStateMasks()
     QByteArray body;
     {
         QMutexLocker locker(&d->lock);
-        body = TarnStateMasks{d->config.inputStates, d->config.outputStates}.toBody();
+        body = TarnSimWire::stateMasks(d->config.inputStates, d->config.outputStates);
     }
     sendToRole(TarnSimRole::Command0, TarnFrameType::StateMasks, body);
 }
 
 void TarnSim::sendStatusText(const QString &text)
 {
-    sendToRole(TarnSimRole::Command0, TarnFrameType::StatusText, TarnStatusText{text}.toBody());
+    sendToRole(TarnSimRole::Command0, TarnFrameType::StatusText, TarnSimWire::statusText(text));
 }
 
 void TarnSim::sendLiveFrame(const TarnFrameHeader &header, const QByteArray &payload)
 {
-    const QByteArray body = header.toBytes() + payload;
+    const QByteArray body = TarnSimWire::liveHeader(header) + payload;
     const int channel = header.channel;
     post([this, body, channel] {
         d->forEach(TarnSimRole::Command0, [&](Private::Session &s) {
@@ -779,8 +771,8 @@ void TarnSim::sendLivePicture(int channel, int format, int width, int height,
                               const QByteArray &coded, bool key, qint64 recorderTime,
                               const QStringList &metadata)
 {
-    const QByteArray meta = metadata.isEmpty() ? QByteArray() : TarnMetadata::scramble(metadata);
-    const QByteArray payload = TarnMediaPart::build(format, width, height, 0, coded) + meta;
+    const QByteArray meta = metadata.isEmpty() ? QByteArray() : TarnSimWire::metadata(metadata);
+    const QByteArray payload = TarnSimWire::mediaPart(format, width, height, coded) + meta;
     TarnFrameHeader header;
     header.time = recorderTime;
     header.channel = quint8(channel);

@@ -1,6 +1,7 @@
 #include "tools/tarnsim/tarnsimarchive.h"
 
 #include "core/app/qcoretimeutils.h"
+#include "tools/tarnsim/tarnsimwire.h"
 
 #include <algorithm>
 
@@ -28,9 +29,9 @@ void TarnSimArchive::addPicture(int channel, qint64 timeMs, bool key, const QByt
     recording.timeMs = timeMs;
     recording.kind = key ? TarnArchiveFrameHeader::KindKey1 : 0;
     const QByteArray picture = coded.isEmpty() ? QByteArray(16, '\x5A') : coded;
-    recording.payload = TarnMediaPart::build(format, width, height, 0, picture);
+    recording.payload = TarnSimWire::mediaPart(format, width, height, picture);
     if (!metadata.isEmpty()) {
-        const QByteArray block = TarnMetadata::scramble(metadata);
+        const QByteArray block = TarnSimWire::metadata(metadata);
         recording.payload += block;
         recording.metaLength = qint32(block.size());
     }
@@ -125,7 +126,7 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
                 range.end = toTicks(m_recordings.last().timeMs);
             }
         }
-        session.send(TarnFrameType::RangeReply, range.toBody());
+        session.send(TarnFrameType::RangeReply, TarnSimWire::archiveRange(range.begin, range.end));
     } else if (playback && type == TarnFrameType::ArchiveSeek) {
         onSeek(session, body);
     } else if (playback && type == TarnFrameType::ArchiveFrameRequest) {
@@ -145,7 +146,7 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
 {
     if (!session.isLoggedIn())
         return;
-    const TarnArchiveSeek seek = TarnArchiveSeek::fromBody(body.constData(), int(body.size()));
+    const TarnArchiveSeek seek = TarnSimWire::archiveSeek(body);
     const qint64 time = toMs(seek.time);
     TarnArchiveSeekReply reply;
     reply.requestId = seek.requestId;
@@ -174,15 +175,15 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
         if (!m_answerSeeks)
             return;
     }
-    session.send(TarnFrameType::ArchiveSeekReply, reply.toBody());
+    session.send(TarnFrameType::ArchiveSeekReply,
+                 TarnSimWire::seekReply(reply.found, reply.requestId));
 }
 
 void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &body)
 {
     if (!session.isLoggedIn())
         return;
-    const TarnArchiveFrameRequest request =
-        TarnArchiveFrameRequest::fromBody(body.constData(), int(body.size()));
+    const TarnArchiveFrameRequest request = TarnSimWire::archiveFrameRequest(body);
     QList<QByteArray> frames;
     {
         QMutexLocker locker(&m_lock);
@@ -204,7 +205,7 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
             header.frameNumber = number++;
             header.kind = r.kind;
             header.payloadLength = qint32(r.payload.size());
-            frames.append(header.toBytes() + r.payload);
+            frames.append(TarnSimWire::archiveHeader(header) + r.payload);
         }
     }
     for (const QByteArray &frame : frames)
@@ -215,7 +216,7 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
 {
     if (!session.isLoggedIn())
         return;
-    const TarnMapRequest request = TarnMapRequest::fromBody(body.constData(), int(body.size()));
+    const TarnMapRequest request = TarnSimWire::mapRequest(body);
     const qint64 beginMs = toMs(request.begin);
     const qint64 endMs = toMs(request.end);
     double coverage = 1.0;
@@ -235,8 +236,8 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
         ? request.end
         : toTicks(beginMs + qint64(double(endMs - beginMs) * coverage));
     map.flags = flags;
-    map.array1 = runLengthEncode(mapCells(1, beginMs, endMs));
-    map.array2 = runLengthEncode(mapCells(2, beginMs, endMs));
-    map.array3 = runLengthEncode(mapCells(3, beginMs, endMs));
-    session.send(TarnFrameType::MapReply, map.toBody());
+    map.array1 = TarnSimWire::runLengthCode(mapCells(1, beginMs, endMs));
+    map.array2 = TarnSimWire::runLengthCode(mapCells(2, beginMs, endMs));
+    map.array3 = TarnSimWire::runLengthCode(mapCells(3, beginMs, endMs));
+    session.send(TarnFrameType::MapReply, TarnSimWire::recordingMap(map));
 }

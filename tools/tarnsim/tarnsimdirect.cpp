@@ -1,6 +1,7 @@
 #include "tools/tarnsim/tarnsimdirect.h"
 
 #include "core/app/qcoretimeutils.h"
+#include "tools/tarnsim/tarnsimwire.h"
 
 #include <QtCore/QDateTime>
 
@@ -76,10 +77,8 @@ QList<int> TarnSimDirect::frameRates(int channel) const
 {
     QList<int> rates;
     for (const TarnSimFrame &frame : m_sim->frames(TarnFrameType::FrameRate)) {
-        const char *data = frame.body.constData();
-        const int length = int(frame.body.size());
-        if (frame.role == TarnSimRole::Media && TarnProtocol::intAt(data, length, 0) == channel)
-            rates.append(TarnProtocol::intAt(data, length, 1));
+        if (frame.role == TarnSimRole::Media && TarnSimWire::word(frame.body, 0) == channel)
+            rates.append(TarnSimWire::word(frame.body, 1));
     }
     return rates;
 }
@@ -96,13 +95,14 @@ void TarnSimDirect::tick()
             const Picture &picture = feed.pictures[next % feed.pictures.size()];
             ++next;
             const QByteArray payload
-                = TarnMediaPart::build(feed.format, feed.width, feed.height, 0, picture.coded);
+                = TarnSimWire::mediaPart(feed.format, feed.width, feed.height, picture.coded);
             TarnFrameHeader header;
             header.time = now;
             header.channel = quint8(channel);
             header.flags = picture.key ? TarnFrameHeader::FlagKey1 : 0;
             header.payloadLength = qint32(payload.size());
-            m_sim->sendTo(info.id, TarnFrameType::MediaFrame, header.toBytes() + payload);
+            m_sim->sendTo(info.id, TarnFrameType::MediaFrame,
+                          TarnSimWire::liveHeader(header) + payload);
         }
     }
 }

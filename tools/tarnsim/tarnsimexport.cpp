@@ -1,6 +1,7 @@
 #include "tools/tarnsim/tarnsimexport.h"
 
 #include "plugins/tarn/tarnarchiveprotocol.h"
+#include "tools/tarnsim/tarnsimwire.h"
 
 TarnSimExport::TarnSimExport(TarnSim *sim, TarnSimArchive *archive) : m_sim(sim), m_archive(archive)
 { }
@@ -62,11 +63,9 @@ void TarnSimExport::onFrame(TarnSimSession &session, int type, const QByteArray 
             if (!isExport(id))
                 m_exports.append(id);
             m_open[id] = &session;
-            m_requestIds.append(
-                TarnArchiveSeek::fromBody(body.constData(), int(body.size())).requestId);
+            m_requestIds.append(TarnSimWire::archiveSeek(body).requestId);
         } else if (type == TarnFrameType::ArchiveFrameRequest && isExport(id)) {
-            m_requestIds.append(
-                TarnArchiveFrameRequest::fromBody(body.constData(), int(body.size())).requestId);
+            m_requestIds.append(TarnSimWire::archiveFrameRequest(body).requestId);
             if (m_answerLeft == 0) {
                 m_held.append({id, body});
                 return;
