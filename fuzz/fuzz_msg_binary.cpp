@@ -17,29 +17,27 @@
 namespace {
 
 // One side of an item: a message, or a command's request or response.
-struct Side
+class Side
 {
-    IfMsg *msg = nullptr;
-    IfCmd *cmd = nullptr;
-    bool response = false;
+public:
+    Side(IfMsgBase *item, quint8 part) : m_response((part & 1) != 0)
+    {
+        void *out = nullptr;
+        if (item->isCommand()) {
+            if (item->queryInterface(IfCmd::IID, &out) && out)
+                m_cmd = QIfPtr<IfCmd>::adopt(static_cast<IfCmd *>(out));
+        } else if (item->queryInterface(IfMsg::IID, &out) && out) {
+            m_msg = QIfPtr<IfMsg>::adopt(static_cast<IfMsg *>(out));
+        }
+    }
+
+    bool isValid() const { return m_msg || m_cmd; }
 
     bool read(QMsgBinaryReader &reader) const
     {
-        if (msg)
-            return msg->readBinary(reader);
-        return response ? cmd->readResponseBinary(reader) : cmd->readRequestBinary(reader);
-    }
-    int size() const
-    {
-        if (msg)
-            return msg->binarySize();
-        return response ? cmd->responseBinarySize() : cmd->requestBinarySize();
-    }
-    bool write(QMsgBinaryWriter &writer) const
-    {
-        if (msg)
-            return msg->writeBinary(writer);
-        return response ? cmd->writeResponseBinary(writer) : cmd->writeRequestBinary(writer);
+        if (m_msg)
+            return m_msg->readBinary(reader);
+        return m_response ? m_cmd->readResponseBinary(reader) : m_cmd->readRequestBinary(reader);
     }
     // The encoding, or nothing when the size and the written bytes differ.
     std::optional<QByteArray> encode() const
@@ -53,34 +51,25 @@ struct Side
             return std::nullopt;
         return bytes;
     }
-};
 
-std::optional<Side> sideOf(IfMsgBase *item, quint8 part)
-{
-    Side side;
-    side.response = (part & 1) != 0;
-    if (item->isCommand()) {
-        void *out = nullptr;
-        if (!item->queryInterface(IfCmd::IID, &out) || !out)
-            return std::nullopt;
-        side.cmd = static_cast<IfCmd *>(out);
-    } else {
-        void *out = nullptr;
-        if (!item->queryInterface(IfMsg::IID, &out) || !out)
-            return std::nullopt;
-        side.msg = static_cast<IfMsg *>(out);
+private:
+    int size() const
+    {
+        if (m_msg)
+            return m_msg->binarySize();
+        return m_response ? m_cmd->responseBinarySize() : m_cmd->requestBinarySize();
     }
-    return side;
-}
+    bool write(QMsgBinaryWriter &writer) const
+    {
+        if (m_msg)
+            return m_msg->writeBinary(writer);
+        return m_response ? m_cmd->writeResponseBinary(writer) : m_cmd->writeRequestBinary(writer);
+    }
 
-// Releases the reference a successful queryInterface added.
-void releaseSide(const Side &side)
-{
-    if (side.msg)
-        side.msg->release();
-    if (side.cmd)
-        side.cmd->release();
-}
+    QIfPtr<IfMsg> m_msg;
+    QIfPtr<IfCmd> m_cmd;
+    bool m_response;
+};
 
 } // namespace
 
@@ -92,26 +81,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QIfPtr<IfMsgBase> item = types.create(data[0]);
     if (!item)
         std::abort(); // every registered name creates its type
-    const std::optional<Side> side = sideOf(item, data[1]);
-    if (!side)
+    const Side side(item, data[1]);
+    if (!side.isValid())
         std::abort();
     const char *body = reinterpret_cast<const char *>(data) + KivFuzzMsgTypes::HeaderSize;
     QMsgBinaryReader reader(body, qsizetype(size) - KivFuzzMsgTypes::HeaderSize);
-    if (side->read(reader)) {
-        const std::optional<QByteArray> first = side->encode();
-        if (!first)
-            std::abort(); // a record read from a frame must be writable
-        const QIfPtr<IfMsgBase> again = types.create(data[0]);
-        const std::optional<Side> other = sideOf(again, data[1]);
-        QMsgBinaryReader reread(*first);
-        if (!other || !other->read(reread) || !reread.atEnd())
-            std::abort(); // its own encoding must read completely
-        const std::optional<QByteArray> second = other->encode();
-        if (!second || *second != *first)
-            std::abort(); // ... and give the same encoding
-        releaseSide(*other);
-    }
-    releaseSide(*side);
+    if (!side.read(reader))
+        return 0;
+    const std::optional<QByteArray> first = side.encode();
+    if (!first)
+        std::abort(); // a record read from a frame must be writable
+    const QIfPtr<IfMsgBase> again = types.create(data[0]);
+    const Side other(again, data[1]);
+    QMsgBinaryReader reread(*first);
+    if (!other.read(reread) || !reread.atEnd())
+        std::abort(); // its own encoding must read completely
+    const std::optional<QByteArray> second = other.encode();
+    if (!second || *second != *first)
+        std::abort(); // ... and give the same encoding
     return 0;
 }
 
@@ -125,11 +112,7 @@ QList<KivFuzzSeed> kivFuzzSeeds()
     for (int i = 0; i < types.count(); ++i) {
         for (quint8 part = 0; part < 2; ++part) {
             const QIfPtr<IfMsgBase> item = types.create(quint8(i));
-            const std::optional<Side> side = sideOf(item, part);
-            if (!side)
-                continue;
-            const std::optional<QByteArray> bytes = side->encode();
-            releaseSide(*side);
+            const std::optional<QByteArray> bytes = Side(item, part).encode();
             if (!bytes || seen.contains(*bytes))
                 continue;
             seen.append(*bytes);
