@@ -391,12 +391,17 @@ void QMainViewWidget::onMouseEvent(QWidget *widget, const QPoint &pos)
     }
 }
 
+QPoint QMainViewWidget::cursorPosition() const
+{
+    return m_cursorSource ? m_cursorSource() : QCursor::pos();
+}
+
 void QMainViewWidget::hideHeader()
 {
     if (!m_header)
         return;
     const QRect headerGlobal(m_header->mapToGlobal(QPoint(0, 0)), m_header->size());
-    const bool keep = QMainViewGeometry::keepShownRect(headerGlobal).contains(QCursor::pos());
+    const bool keep = QMainViewGeometry::keepShownRect(headerGlobal).contains(cursorPosition());
     if (QMainViewGeometry::shouldSlideOut(m_header->isHeaderHidden(), keep))
         m_header->slideOut();
 }

@@ -3,9 +3,12 @@
 #include "client/views/qviewwidget.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPoint>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+
+#include <functional>
 
 class QAction;
 class QDragMoveEvent;
@@ -60,6 +63,10 @@ public:
     using QViewWidget::loadSettings;
     using QViewWidget::saveSettings;
 
+    // Where the pointer is, in global coordinates; tests hand in their own
+    // source so that they never move the display's shared pointer.
+    void setCursorSource(std::function<QPoint()> source) { m_cursorSource = std::move(source); }
+
 protected slots:
     void onDockedChanged();
     void onMouseMoved(QWidget *widget, QMouseEvent *event);
@@ -83,7 +90,10 @@ private:
     // tab, by category.
     QList<QPair<QString, QString>> tabChoices() const;
 
+    QPoint cursorPosition() const;
+
     QMainViewHeader *m_header = nullptr;
+    std::function<QPoint()> m_cursorSource;
     QHash<QString, QPointer<QWidget>> m_views;
     bool m_loading = false;
     bool m_autoShowPanels = false;

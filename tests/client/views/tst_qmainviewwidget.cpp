@@ -260,14 +260,13 @@ TEST_F(MainViewWidgetTest, FreeHeaderSlidesOutWhenThePointerIsAwayAndBackFromThe
     // A docked header ignores everything; so does a free one while the
     // cursor stays within 3 pixels of it.
     const QRect headerGlobal(header->mapToGlobal(QPoint(0, 0)), header->size());
-    QCursor::setPos(headerGlobal.bottomRight() + QPoint(2, 0));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return QCursor::pos() == headerGlobal.bottomRight() + QPoint(2, 0); }));
+    QPoint pointer = headerGlobal.bottomRight() + QPoint(2, 0);
+    frame->setCursorSource([&pointer] { return pointer; });
     QMetaObject::invokeMethod(frame, "hideHeader");
     EXPECT_FALSE(header->isSliding());
 
     // Pointer away: the header slides out above the frame.
-    QCursor::setPos(headerGlobal.bottomLeft() + QPoint(400, 300));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return QCursor::pos() != headerGlobal.bottomRight() + QPoint(2, 0); }));
+    pointer = headerGlobal.bottomLeft() + QPoint(400, 300);
     QMetaObject::invokeMethod(frame, "hideHeader");
     ASSERT_TRUE(kivtest::waitUntil([&] { return header->isHeaderHidden(); }, 10000));
     EXPECT_EQ(header->pos(), QPoint(0, -52));
@@ -287,6 +286,7 @@ TEST_F(MainViewWidgetTest, FreeHeaderSlidesOutWhenThePointerIsAwayAndBackFromThe
     EXPECT_FALSE(header->isSliding());
     EXPECT_FALSE(header->isHeaderHidden());
     EXPECT_EQ(frame->tabView(first)->geometry(), QRect(0, 52, 900, 548));
+    frame->setCursorSource(nullptr); // `pointer` ends with this scope
 }
 
 TEST_F(MainViewWidgetTest, ToolBarDocksTheHeaderAndItsMenuLeavesOutDisabledActions)
