@@ -5,6 +5,7 @@
 #include "client/app/qwindowmanager.h"
 #include "client/app/qwindowshowaction.h"
 
+#include "tests/client/app/fakeconnectionmanager.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/kivtest.h"
 
@@ -15,42 +16,7 @@
 
 #include <memory>
 
-// Connection manager stand-in: reports the state the test sets.
-class FakeConnection : public QObject, public ConnectionManagerInterface
-{
-    Q_OBJECT
-    Q_INTERFACES(ConnectionManagerInterface)
-
-public:
-    bool isConnected() override { return m_state == ConnectionState::Connected; }
-    ConnectionState connectionState() override { return m_state; }
-    QString connectionId() override { return {}; }
-    int connectionPort() override { return 0; }
-    QString connectionLogin() override { return {}; }
-    QString connectionPassword() override { return {}; }
-    QString connectionAddress() override { return {}; }
-    bool isCentralServer() override { return false; }
-    int lastErrorCode() override { return 0; }
-    bool connect(const QString &, const QString &) override { return false; }
-    bool connect(const QString &, const QString &, const QString &, int, const QString &,
-                 const QString &) override
-    {
-        return false;
-    }
-    bool disconnect() override { return false; }
-
-    void setState(ConnectionState state)
-    {
-        m_state = state;
-        emit connectionStateChanged(state);
-    }
-
-signals:
-    void connectionStateChanged(ConnectionState state);
-
-private:
-    ConnectionState m_state = ConnectionState::Disconnected;
-};
+using FakeConnection = connfake::ConnectionManager;
 
 namespace {
 
@@ -313,4 +279,3 @@ TEST_F(WindowActionTest, ShowActionMinimisesThenRestoresItsWindow)
 
 } // namespace
 
-#include "tst_qwindowmanager.moc"

@@ -4,11 +4,11 @@
 // the test's thread under a manual clock, a core archive over test streams
 // and a connection manager that only signals.
 
-#include "client/app/connectionmanagerinterface.h"
 #include "core/app/iftask.h"
 #include "core/app/qifptr.h"
 #include "core/app/qnotify.h"
 #include "core/objects/ifarchive.h"
+#include "tests/client/app/fakeconnectionmanager.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QObject>
@@ -135,33 +135,8 @@ public:
     }
 };
 
-// Only the signal matters to the archive; the rest answers "disconnected".
-class FakeConnection : public QObject, public ConnectionManagerInterface
-{
-    Q_OBJECT
-    Q_INTERFACES(ConnectionManagerInterface)
-
-public:
-    bool isConnected() override { return false; }
-    ConnectionState connectionState() override { return ConnectionState::Disconnected; }
-    QString connectionId() override { return {}; }
-    int connectionPort() override { return 0; }
-    QString connectionLogin() override { return {}; }
-    QString connectionPassword() override { return {}; }
-    QString connectionAddress() override { return {}; }
-    bool isCentralServer() override { return false; }
-    int lastErrorCode() override { return 0; }
-    bool connect(const QString &, const QString &) override { return false; }
-    bool connect(const QString &, const QString &, const QString &, int, const QString &,
-                 const QString &) override
-    {
-        return false;
-    }
-    bool disconnect() override { return false; }
-
-signals:
-    void connectionStateChanged(bool connected);
-};
+// Only the signal matters to the archive; the state stays "disconnected".
+using FakeConnection = connfake::ConnectionManager;
 
 // Sets TZ (and the default locale, when given) for the guard's life.
 class ScopedZone

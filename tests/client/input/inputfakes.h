@@ -6,7 +6,6 @@
 // centre, PTZ manager and core object registry.
 
 #include "client/app/actionmanagerinterface.h"
-#include "client/app/connectionmanagerinterface.h"
 #include "client/app/iconmanagerinterface.h"
 #include "client/app/messagecenterinterface.h"
 #include "client/app/ptzmanagerinterface.h"
@@ -24,6 +23,7 @@
 #include "core/app/qifptr.h"
 #include "core/objects/qdevicemanager.h"
 #include "tests/client/app/clientcorehelpers.h"
+#include "tests/client/app/fakeconnectionmanager.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/core/fakeapp.h"
 
@@ -43,46 +43,7 @@
 
 namespace inputtest {
 
-// The connection manager's two state signals, fired by the test.
-class Connection : public QObject, public ConnectionManagerInterface
-{
-    Q_OBJECT
-    Q_INTERFACES(ConnectionManagerInterface)
-
-public:
-    bool connected = false;
-
-    bool isConnected() override { return connected; }
-    ConnectionState connectionState() override
-    {
-        return connected ? ConnectionState::Connected : ConnectionState::Disconnected;
-    }
-    QString connectionId() override { return {}; }
-    int connectionPort() override { return 0; }
-    QString connectionLogin() override { return {}; }
-    QString connectionPassword() override { return {}; }
-    QString connectionAddress() override { return {}; }
-    bool isCentralServer() override { return false; }
-    int lastErrorCode() override { return 0; }
-    bool connect(const QString &, const QString &) override { return false; }
-    bool connect(const QString &, const QString &, const QString &, int, const QString &,
-                 const QString &) override
-    {
-        return false;
-    }
-    bool disconnect() override { return false; }
-
-    void setConnected(bool on)
-    {
-        connected = on;
-        emit connectionStateChanged(on);
-        emit connectionStateChanged(on ? ConnectionState::Connected : ConnectionState::Disconnected);
-    }
-
-signals:
-    void connectionStateChanged(bool connected);
-    void connectionStateChanged(ConnectionState state);
-};
+using Connection = connfake::ConnectionManager;
 
 // Every icon is a 4x4 picture whose colour tells its state: plain white, on
 // green, off red, third blue; a name listed in `missing` gives a null icon.

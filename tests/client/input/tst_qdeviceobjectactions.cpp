@@ -201,7 +201,7 @@ TEST_F(DeviceObjectActionsTest, AudioGroupBoxesFollowTheCurrentChannel)
     info->setTypeMask("audio", QBitArray(1, true), 3, -1);
     info->setObjectName("audio", 0, "Mic");
     info->setConnected(true);
-    env.connection.connected = true;
+    env.connection.state = ConnectionState::Connected;
 
     QAudioGroupAction action(&env.kiv, "audioGroup", {}, nullptr);
     QWidget host;

@@ -3,7 +3,6 @@
 // Fakes and a wired environment for the grid data, layout settings and layout
 // manager tests.
 
-#include "client/app/connectionmanagerinterface.h"
 #include "client/app/iconmanagerinterface.h"
 #include "client/app/qsettingsmanager.h"
 #include "client/app/settingsinterface.h"
@@ -15,6 +14,7 @@
 #include "core/objects/qdevicemanager.h"
 #include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/app/connfakes.h"
+#include "tests/client/app/fakeconnectionmanager.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/core/fakeapp.h"
 
@@ -68,43 +68,7 @@ public:
     QHash<QString, QVariant> values() const override { return data; }
 };
 
-// The connection manager's signals, fired by the test.
-class Connection : public QObject, public ConnectionManagerInterface
-{
-    Q_OBJECT
-    Q_INTERFACES(ConnectionManagerInterface)
-
-public:
-    ConnectionState state = ConnectionState::Connected;
-
-    bool isConnected() override { return state == ConnectionState::Connected; }
-    ConnectionState connectionState() override { return state; }
-    QString connectionId() override { return {}; }
-    int connectionPort() override { return 0; }
-    QString connectionLogin() override { return {}; }
-    QString connectionPassword() override { return {}; }
-    QString connectionAddress() override { return {}; }
-    bool isCentralServer() override { return false; }
-    int lastErrorCode() override { return 0; }
-    bool connect(const QString &, const QString &) override { return false; }
-    bool connect(const QString &, const QString &, const QString &, int, const QString &,
-                 const QString &) override
-    {
-        return false;
-    }
-    bool disconnect() override { return false; }
-
-    void setState(ConnectionState newState)
-    {
-        state = newState;
-        emit connectionStateChanged(newState);
-    }
-
-signals:
-    void loadSettings();
-    void saveSettings();
-    void connectionStateChanged(ConnectionState state);
-};
+using Connection = connfake::ConnectionManager;
 
 // Keeps the names of added icons and the alias calls.
 class Icons : public IconManagerInterface
@@ -275,7 +239,7 @@ public:
     QSettingsManager settings;
     clientcore::FixedOptions options;
     Icons icons;
-    Connection connection;
+    Connection connection{ConnectionState::Connected};
     QDeviceManager devices;
     Objects objects;
     connfake::PluginManager plugins;
