@@ -1,0 +1,306 @@
+#include "tests/support/fakedevice.h"
+
+#include "core/app/ifapp.h"
+#include "core/app/ifframe.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/messaging/ifmsg.h"
+#include "core/messaging/qgeneralmessages.h"
+#include "core/objects/ifdeviceinfo.h"
+#include "core/objects/ifdevicemanager.h"
+#include "core/objects/qinputserviceobserver.h"
+#include "core/objects/qoutputserviceobserver.h"
+#include "core/objects/qvideochannelobserver1.h"
+
+#include <QtCore/QMutexLocker>
+
+#include <cstring>
+
+namespace kivtest {
+
+namespace {
+
+const QString VideoType = QStringLiteral("video");
+const QString InputType = QStringLiteral("input");
+const QString OutputType = QStringLiteral("output");
+// The live mask of the description, for no player (as the recorder plug-in).
+constexpr int LiveMask = 1;
+constexpr int LivePlayer = -1;
+// Coded frames are stamped this far apart (25 frames a second).
+constexpr qint64 FrameSpacingMs = 40;
+
+int frameFormat(TestCodec codec)
+{
+    switch (codec) {
+    case TestCodec::H264:
+        return FrameFormat::H264;
+    case TestCodec::Mpeg4:
+        return FrameFormat::Mpeg4;
+    case TestCodec::Mjpeg:
+        return FrameFormat::Mjpeg;
+    }
+    return FrameFormat::None;
+}
+
+bool validIndex(int index)
+{
+    return index >= 0 && index < FakeDevice::ObjectCount;
+}
+
+} // namespace
+
+struct FakeDevice::Camera
+{
+    std::unique_ptr<QVideoChannelObserver1> observer;
+    qint64 nextTime = 0;
+};
+
+FakeDevice::FakeDevice(IfTaskScheduler *scheduler, const QString &deviceName)
+    : m_scheduler(scheduler), m_deviceName(deviceName)
+{ }
+
+FakeDevice::~FakeDevice()
+{
+    exit();
+}
+
+bool FakeDevice::queryInterface(const GUID &iid, void **out)
+{
+    if (!out)
+        return false;
+    if (kiv::detail::interfaceMatches<IfPlugin>(iid)) {
+        *out = static_cast<IfPlugin *>(this);
+        return true;
+    }
+    *out = nullptr;
+    return false;
+}
+
+void FakeDevice::deleteThis()
+{
+    delete this;
+}
+
+QString FakeDevice::name()
+{
+    return QStringLiteral("FakeDevice");
+}
+
+bool FakeDevice::init(IfApp *app, const QString &folder)
+{
+    Q_UNUSED(folder);
+    if (!app || m_app || !m_scheduler || !app->deviceManager() || !app->objectManager())
+        return false;
+    QIfPtr<IfDeviceInfo> info;
+    if (!app->deviceManager()->deviceInfo(m_deviceName, info.put()) || !info)
+        return false;
+    m_app = app;
+    m_info = info;
+    m_info->setTitle(m_deviceName);
+    m_info->setKind(QStringLiteral("fake"));
+    m_info->setConnected(true);
+    return true;
+}
+
+void FakeDevice::exit()
+{
+    for (auto &camera : m_cameras) {
+        if (camera)
+            camera->observer->detach();
+        camera.reset();
+    }
+    for (auto &input : m_inputs) {
+        if (input)
+            input->detach();
+        input.reset();
+    }
+    for (auto &output : m_outputs) {
+        if (output)
+            output->detach();
+        output.reset();
+    }
+    if (m_info)
+        m_info->setConnected(false);
+    m_info.clear();
+    m_app = nullptr;
+}
+
+bool FakeDevice::addObject(const QString &type, int index, const QString &name)
+{
+    if (!m_info || !validIndex(index))
+        return false;
+    // The mask bit first: it makes the object that the name is set on.
+    m_info->setMaskBit(type, index, true, LiveMask, LivePlayer);
+    m_info->setObjectName(type, index, name);
+    return true;
+}
+
+bool FakeDevice::addCamera(int index, const QString &name, int streams)
+{
+    if (!m_info || !validIndex(index) || m_cameras[size_t(index)])
+        return false;
+    auto camera = std::make_unique<Camera>();
+    camera->observer = std::make_unique<QVideoChannelObserver1>(m_scheduler, m_app, streams,
+                                                                 m_deviceName, index);
+    camera->observer->addHandler<IfCmdBase>(this, &FakeDevice::onCameraCommand);
+    camera->observer->addHandler<IfMsgBase>(this, &FakeDevice::onCameraMessage);
+    addObject(VideoType, index, name);
+    if (!camera->observer->attach(m_app->objectManager(), objectKey(VideoType, index)))
+        return false;
+    camera->observer->setName(name);
+    m_cameras[size_t(index)] = std::move(camera);
+    return true;
+}
+
+bool FakeDevice::addInput(int index, const QString &name)
+{
+    if (!m_info || !validIndex(index) || m_inputs[size_t(index)])
+        return false;
+    auto input = std::make_unique<QInputServiceObserver>(m_scheduler, m_deviceName, index);
+    input->addHandler<IfCmdBase>(this, &FakeDevice::onInputCommand);
+    addObject(InputType, index, name);
+    if (!input->attach(m_app->objectManager(), objectKey(InputType, index)))
+        return false;
+    input->setName(name);
+    m_inputs[size_t(index)] = std::move(input);
+    return true;
+}
+
+bool FakeDevice::addOutput(int index, const QString &name)
+{
+    if (!m_info || !validIndex(index) || m_outputs[size_t(index)])
+        return false;
+    auto output = std::make_unique<QOutputServiceObserver>(m_scheduler, m_deviceName, index);
+    output->addHandler<IfSetOutput>(this, &FakeDevice::onSetOutput);
+    output->addHandler<IfCmdBase>(this, &FakeDevice::onOutputCommand);
+    addObject(OutputType, index, name);
+    if (!output->attach(m_app->objectManager(), objectKey(OutputType, index)))
+        return false;
+    output->setName(name);
+    m_outputs[size_t(index)] = std::move(output);
+    return true;
+}
+
+QString FakeDevice::objectKey(const QString &type, int index) const
+{
+    return m_info ? m_info->objectKey(type, index, LivePlayer) : QString();
+}
+
+QVideoChannelObserver1 *FakeDevice::camera(int index) const
+{
+    return validIndex(index) && m_cameras[size_t(index)]
+        ? m_cameras[size_t(index)]->observer.get()
+        : nullptr;
+}
+
+int FakeDevice::pushFrames(int camera, int stream, int count, TestCodec codec, int width,
+                           int height, bool force)
+{
+    if (!this->camera(camera) || count <= 0)
+        return 0;
+    return pushPackets(camera, stream, encodeTestStream(codec, width, height, count), codec,
+                       width, height, force);
+}
+
+int FakeDevice::pushPackets(int camera, int stream, const std::vector<EncodedPacket> &packets,
+                            TestCodec codec, int width, int height, bool force)
+{
+    QVideoChannelObserver1 *observer = this->camera(camera);
+    if (!observer || stream < 0 || stream >= observer->streamCount() || !m_app)
+        return 0;
+    IfFrameAllocator *pool = m_app->frameAllocator();
+    if (!pool)
+        return 0;
+    Camera &state = *m_cameras[size_t(camera)];
+    int pushed = 0;
+    for (const EncodedPacket &packet : packets) {
+        IfFrame *raw = nullptr;
+        if (!pool->allocate(int(packet.data.size()), &raw) || !raw)
+            break;
+        const auto frame = QIfPtr<IfFrame>::adopt(raw);
+        std::memcpy(frame->data(), packet.data.constData(), size_t(packet.data.size()));
+        IfFrameMeta *meta = frame->meta();
+        meta->setFormat(frameFormat(codec));
+        meta->setWidth(width);
+        meta->setHeight(height);
+        meta->setKeyFrame(packet.key ? 1 : 0);
+        meta->setTime(state.nextTime);
+        meta->setChannel(camera);
+        state.nextTime += FrameSpacingMs;
+        observer->pushFrame(stream, frame.get(), force);
+        ++pushed;
+    }
+    return pushed;
+}
+
+bool FakeDevice::setInputState(int index, bool active)
+{
+    if (!validIndex(index) || !m_inputs[size_t(index)])
+        return false;
+    m_inputs[size_t(index)]->setState(active);
+    return true;
+}
+
+bool FakeDevice::setOutputState(int index, bool active)
+{
+    if (!validIndex(index) || !m_outputs[size_t(index)])
+        return false;
+    m_outputs[size_t(index)]->setState(active);
+    return true;
+}
+
+void FakeDevice::setOutputAnswer(bool succeeded)
+{
+    m_outputAnswer = succeeded;
+}
+
+std::vector<FakeDevice::Command> FakeDevice::commands() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_commands;
+}
+
+void FakeDevice::clearCommands()
+{
+    QMutexLocker locker(&m_lock);
+    m_commands.clear();
+}
+
+void FakeDevice::record(const QString &type, int index, IfMsgBase *item)
+{
+    QMutexLocker locker(&m_lock);
+    m_commands.push_back({type, index, QString::fromLatin1(item->typeName()), QIfPtr<IfMsgBase>(item)});
+}
+
+void FakeDevice::onCameraCommand(int index, IfCmdBase *command)
+{
+    record(VideoType, index, command);
+    command->complete(true);
+}
+
+void FakeDevice::onCameraMessage(int index, IfMsgBase *message)
+{
+    record(VideoType, index, message);
+}
+
+void FakeDevice::onInputCommand(int index, IfCmdBase *command)
+{
+    record(InputType, index, command);
+    command->complete(true);
+}
+
+void FakeDevice::onOutputCommand(int index, IfCmdBase *command)
+{
+    record(OutputType, index, command);
+    command->complete(true);
+}
+
+void FakeDevice::onSetOutput(int index, IfSetOutput *command)
+{
+    record(OutputType, index, command);
+    const bool on = static_cast<const QSetOutputRequest *>(command->request())->on;
+    command->complete(m_outputAnswer);
+    if (m_outputAnswer)
+        setOutputState(index, on);
+}
+
+} // namespace kivtest
