@@ -18,15 +18,10 @@
 
 QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex,
                                                  const QString &readerObjectName)
-    : m_streamIndex(streamIndex),
-      m_readerObjectName(readerObjectName),
-      m_owner(owner),
-      m_reconnectTask(owner->scheduler()),
-      m_callbacks(owner->scheduler()),
+    : QTarnSocketClient(owner->scheduler(), TarnLogin::SecondSocket), m_streamIndex(streamIndex),
+      m_readerObjectName(readerObjectName), m_owner(owner), m_callbacks(owner->scheduler()),
       m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
-    m_reconnectTask.setMethod(this, &QTarnArchiveConnection2::openSocket);
-
     m_stream = std::make_unique<QTarnArchiveStream>(owner, streamIndex, readerObjectName);
     IfArchiveReader *reader = owner->reader();
     if (reader)
@@ -47,11 +42,19 @@ QTarnArchiveConnection2::~QTarnArchiveConnection2()
         reader->removeStream(m_stream.get());
     m_proxyObserver.reset();
     m_stream.reset();
-    m_loggedIn = false;
-    if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
-        socket->close();
+    QTarnSocketClient::closeSocket();
     m_callbacks.clear();
-    m_reconnectTask.cancel();
+    cancelReconnect();
+}
+
+TarnLogin QTarnArchiveConnection2::credentials() const
+{
+    return {m_owner->address(), m_owner->login(), m_owner->password()};
+}
+
+void QTarnArchiveConnection2::reconnect()
+{
+    openSocket();
 }
 
 void QTarnArchiveConnection2::setClock(std::function<qint64()> clock)
@@ -82,31 +85,12 @@ void QTarnArchiveConnection2::onMessage(int, int type, const char *data, int len
 
 void QTarnArchiveConnection2::onStateChanged(int, int state)
 {
-    switch (state) {
-    case QMsgSocketState::Idle:
-        m_stateText = QStringLiteral("Ready");
-        break;
-    case QMsgSocketState::Connecting:
-        m_stateText = QStringLiteral("Connecting...");
-        break;
-    case QMsgSocketState::Connected:
-        m_stateText = QStringLiteral("Connected");
-        sendLogin();
-        break;
-    case QMsgSocketState::Closed:
-        m_stateText = QStringLiteral("Closed");
-        break;
-    case QMsgSocketState::Error:
-        m_stateText = m_socket ? m_socket->errorText() : QString();
+    applySocketState(state);
+    if (state == QMsgSocketState::Error) {
         if (m_stream) // gone while the destructor closes the socket
             m_stream->setConnected(false);
         closeSocket();
-        m_reconnectTask.cancel();
-        m_reconnectTask.setMethod(this, &QTarnArchiveConnection2::openSocket);
-        m_reconnectTask.start(m_reconnectDelayMs);
-        break;
-    default:
-        break;
+        startReconnect();
     }
     m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
     logState();
@@ -134,8 +118,7 @@ void QTarnArchiveConnection2::onRangeChanged()
     if (!reader || (reader->begin() == 0 && reader->end() == 0)) {
         closeSocket();
         // A reconnect still due after an error must not reopen it.
-        m_reconnectTask.cancel();
-        m_reconnectTask.setMethod(this, &QTarnArchiveConnection2::openSocket);
+        cancelReconnect();
         return;
     }
     if (!m_socket)
@@ -146,18 +129,11 @@ void QTarnArchiveConnection2::openSocket()
 {
     if (m_socket)
         return;
-    IfNetworkSocketFactory *sockets = m_owner->socketFactory();
-    QIfPtr<IfMsgSocket> socket;
-    if (sockets && sockets->createMsgSocket(0, this, socket.put(), false) && socket) {
-        m_socket = socket;
-        const QString address = m_owner->address();
-        if (QCoreUtils::isCompositeName(address))
-            socket->connectToHost(QCoreUtils::compositeHost(address).toLocal8Bit().constData(),
-                                  m_owner->port());
-        else
-            socket->connectToHost(address.toLocal8Bit().constData(),
-                                  TarnProtocol::secondPort(m_owner->port()));
-    }
+    // Behind a relay every connection goes to the relay's base port.
+    const QString address = m_owner->address();
+    const bool relay = QCoreUtils::isCompositeName(address);
+    startSocket(m_owner->socketFactory(), 0, QCoreUtils::compositeHost(address),
+                relay ? m_owner->port() : TarnProtocol::secondPort(m_owner->port()));
     // The stream's messages reach this connection only while it is attached.
     if (IfApp *app = m_owner->app())
         m_proxyObserver->attach(app->objectManager(), m_readerObjectName);
@@ -167,31 +143,7 @@ void QTarnArchiveConnection2::closeSocket()
 {
     if (m_proxyObserver)
         m_proxyObserver->detach();
-    m_loggedIn = false;
-    // Cleared first: closing reports state 3 from inside close.
-    if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
-        socket->close();
-}
-
-void QTarnArchiveConnection2::sendLogin()
-{
-    const QString address = m_owner->address();
-    if (QCoreUtils::isCompositeName(address)) {
-        send(TarnFrameType::RelayLogin,
-             TarnRelayLoginRecord::build(address, m_owner->login(), m_owner->password(),
-                                         TarnRelayLoginRecord::NumberSocket1, 0));
-        return;
-    }
-    TarnLoginRecord record;
-    record.login = m_owner->login();
-    record.password = m_owner->password();
-    send(TarnFrameType::Login2, record.toBody());
-}
-
-void QTarnArchiveConnection2::send(int type, const QByteArray &body)
-{
-    if (m_socket)
-        m_socket->send(type, body.constData(), int(body.size()));
+    QTarnSocketClient::closeSocket();
 }
 
 void QTarnArchiveConnection2::logState()

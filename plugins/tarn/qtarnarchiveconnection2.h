@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/app/qcorecallback.h"
-#include "core/app/qcoretask.h"
-#include "core/app/qifptr.h"
-#include "core/network/ifmsgsocket.h"
+#include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
 
 #include <QtCore/QSize>
@@ -28,11 +26,9 @@ class QTarnArchiveStream;
 //
 // Runs on the network thread: socket handlers, the reconnect task, the range
 // subscription and the proxy observer's handlers. Owned by QTarnArchive.
-class QTarnArchiveConnection2 : public IfMsgSocketObserver
+class QTarnArchiveConnection2 : public QTarnSocketClient
 {
 public:
-    // Delay of a reconnect after a socket error.
-    static constexpr qint64 ReconnectDelayMs = 3000;
     // A seek sent longer than this after the last range request asks again.
     static constexpr qint64 RefreshIntervalMs = 3600000;
 
@@ -51,23 +47,21 @@ public:
     void sendPictureSize(int channel, const QSize &size);
 
     int streamIndex() const { return m_streamIndex; }
-    QString stateText() const { return m_stateText; }
     QString readerObjectName() const { return m_readerObjectName; }
-    bool isLoggedIn() const { return m_loggedIn; }
-    bool hasSocket() const { return !m_socket.isNull(); }
     QTarnArchiveStream *stream() const { return m_stream.get(); }
 
-    // Test seams: the reconnect delay and the wall clock (milliseconds since
-    // 1970) that times the range refresh.
-    void setReconnectDelay(qint64 ms) { m_reconnectDelayMs = ms; }
+    // Test seam: the wall clock (milliseconds since 1970) that times the
+    // range refresh.
     void setClock(std::function<qint64()> clock);
 
 private:
+    // QTarnSocketClient
+    TarnLogin credentials() const override;
+    void reconnect() override;
+
     void onRangeChanged();
     void openSocket();
     void closeSocket();
-    void sendLogin();
-    void send(int type, const QByteArray &body);
     void logState();
 
     void onLoginReply(const char *data, int length);
@@ -79,17 +73,12 @@ private:
     void onGetFrames(int observerId, IfTarnGetFramesMsg *msg);
 
     const int m_streamIndex;
-    QString m_stateText;
     const QString m_readerObjectName;
     QTarnArchive *const m_owner; // not owned
-    QIfPtr<IfMsgSocket> m_socket;
     std::unique_ptr<QObjectProxyObserver> m_proxyObserver;
     std::unique_ptr<QTarnArchiveStream> m_stream;
-    QCoreTask m_reconnectTask;
     QCoreCallback m_callbacks;
-    bool m_loggedIn = false;
     qint64 m_lastRefresh = 0;
     TarnFrameParser m_parser;
-    qint64 m_reconnectDelayMs = ReconnectDelayMs;
     std::function<qint64()> m_clock;
 };

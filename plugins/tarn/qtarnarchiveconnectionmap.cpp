@@ -13,9 +13,9 @@
 #include <algorithm>
 
 QTarnArchiveConnectionMap::QTarnArchiveConnectionMap(QTarnArchive *owner)
-    : m_owner(owner), m_reconnectTask(owner->scheduler()), m_callbacks(owner->scheduler())
+    : QTarnSocketClient(owner->scheduler(), TarnLogin::Media), m_owner(owner),
+      m_callbacks(owner->scheduler())
 {
-    m_reconnectTask.setMethod(this, &QTarnArchiveConnectionMap::openSocket);
     if (IfArchiveReader *reader = owner->reader())
         m_callbacks.connect(reader->rangeNotify(), this,
                             &QTarnArchiveConnectionMap::onRangeChanged);
@@ -24,11 +24,19 @@ QTarnArchiveConnectionMap::QTarnArchiveConnectionMap(QTarnArchive *owner)
 
 QTarnArchiveConnectionMap::~QTarnArchiveConnectionMap()
 {
-    m_loggedIn = false;
-    if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
-        socket->close();
+    closeSocket();
     m_callbacks.clear();
-    m_reconnectTask.cancel();
+    cancelReconnect();
+}
+
+TarnLogin QTarnArchiveConnectionMap::credentials() const
+{
+    return {m_owner->address(), m_owner->login(), m_owner->password()};
+}
+
+void QTarnArchiveConnectionMap::reconnect()
+{
+    openSocket();
 }
 
 void QTarnArchiveConnectionMap::onMessage(int, int type, const char *data, int length)
@@ -41,29 +49,10 @@ void QTarnArchiveConnectionMap::onMessage(int, int type, const char *data, int l
 
 void QTarnArchiveConnectionMap::onStateChanged(int, int state)
 {
-    switch (state) {
-    case QMsgSocketState::Idle:
-        m_stateText = QStringLiteral("Ready");
-        break;
-    case QMsgSocketState::Connecting:
-        m_stateText = QStringLiteral("Connecting...");
-        break;
-    case QMsgSocketState::Connected:
-        m_stateText = QStringLiteral("Connected");
-        sendLogin();
-        break;
-    case QMsgSocketState::Closed:
-        m_stateText = QStringLiteral("Closed");
-        break;
-    case QMsgSocketState::Error:
-        m_stateText = m_socket ? m_socket->errorText() : QString();
+    applySocketState(state);
+    if (state == QMsgSocketState::Error) {
         closeSocket();
-        m_reconnectTask.cancel();
-        m_reconnectTask.setMethod(this, &QTarnArchiveConnectionMap::openSocket);
-        m_reconnectTask.start(m_reconnectDelayMs);
-        break;
-    default:
-        break;
+        startReconnect();
     }
     logState();
 }
@@ -74,8 +63,7 @@ void QTarnArchiveConnectionMap::onRangeChanged()
     if (!reader || (reader->begin() == 0 && reader->end() == 0)) {
         closeSocket();
         // A reconnect still due after an error must not reopen it.
-        m_reconnectTask.cancel();
-        m_reconnectTask.setMethod(this, &QTarnArchiveConnectionMap::openSocket);
+        cancelReconnect();
     } else if (!m_socket)
         openSocket();
     else if (m_loggedIn)
@@ -87,38 +75,9 @@ void QTarnArchiveConnectionMap::openSocket()
 {
     if (m_socket)
         return;
-    IfNetworkSocketFactory *sockets = m_owner->socketFactory();
-    QIfPtr<IfMsgSocket> socket;
-    if (!sockets || !sockets->createMsgSocket(0, this, socket.put(), false) || !socket)
-        return;
-    m_socket = socket;
     // The base port in both cases: the map is served beside the live video.
-    const QString host = QCoreUtils::compositeHost(m_owner->address());
-    socket->connectToHost(host.toLocal8Bit().constData(), m_owner->port());
-}
-
-void QTarnArchiveConnectionMap::closeSocket()
-{
-    m_loggedIn = false;
-    if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
-        socket->close();
-}
-
-void QTarnArchiveConnectionMap::sendLogin()
-{
-    const QString address = m_owner->address();
-    if (QCoreUtils::isCompositeName(address)) {
-        send(TarnFrameType::RelayLogin,
-             TarnRelayLoginRecord::buildWithAddressNumber(address, m_owner->login(),
-                                                          m_owner->password(),
-                                                          TarnLoginRecord::FlagMedia));
-        return;
-    }
-    TarnLoginRecord record;
-    record.login = m_owner->login();
-    record.password = m_owner->password();
-    record.flag = TarnLoginRecord::FlagMedia;
-    send(TarnFrameType::Login, record.toBodyWithFlag());
+    startSocket(m_owner->socketFactory(), 0, QCoreUtils::compositeHost(m_owner->address()),
+                m_owner->port());
 }
 
 void QTarnArchiveConnectionMap::requestMap()
@@ -130,12 +89,6 @@ void QTarnArchiveConnectionMap::requestMap()
     request.begin = QCoreTimeUtils::mSecsToLocalFileTime(reader->begin());
     request.end = QCoreTimeUtils::mSecsToLocalFileTime(reader->end());
     send(TarnFrameType::MapRequest, request.toBody());
-}
-
-void QTarnArchiveConnectionMap::send(int type, const QByteArray &body)
-{
-    if (m_socket)
-        m_socket->send(type, body.constData(), int(body.size()));
 }
 
 void QTarnArchiveConnectionMap::logState()

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/app/qcorecallback.h"
-#include "core/app/qcoretask.h"
-#include "core/app/qifptr.h"
-#include "core/network/ifmsgsocket.h"
+#include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnprotocol.h"
 
 #include <QtCore/QList>
@@ -18,11 +16,9 @@ class QTarnArchive;
 //
 // Runs on the network thread: socket handlers, the reconnect task and the
 // range subscription. Owned by QTarnArchive.
-class QTarnArchiveConnectionMap : public IfMsgSocketObserver
+class QTarnArchiveConnectionMap : public QTarnSocketClient
 {
 public:
-    static constexpr qint64 ReconnectDelayMs = 3000;
-
     // Cell colours (ARGB), chosen in this order by the channel's bit in
     // array 2, array 3 and array 1 of the reply.
     static constexpr quint32 ColourArray2 = 0xFFFF0000u;
@@ -44,10 +40,6 @@ public:
     void onMessage(int socketId, int type, const char *data, int length) override;
     void onStateChanged(int socketId, int state) override;
 
-    QString stateText() const { return m_stateText; }
-    bool isLoggedIn() const { return m_loggedIn; }
-    bool hasSocket() const { return !m_socket.isNull(); }
-
     // The colours of channel `channel` for the decoded arrays; one per cell
     // of `cells1`. A cell missing from arrays 2 or 3 counts as clear there.
     static QList<int> cellColours(int channel, const QList<qint32> &cells1,
@@ -56,25 +48,18 @@ public:
     // At least the cells that runLengthDecode makes of `coded`.
     static qint64 decodedLength(const QList<qint32> &coded);
 
-    // Test seam: the reconnect delay.
-    void setReconnectDelay(qint64 ms) { m_reconnectDelayMs = ms; }
-
 private:
+    // QTarnSocketClient
+    TarnLogin credentials() const override;
+    void reconnect() override;
+
     void onRangeChanged();
     void openSocket();
-    void closeSocket();
-    void sendLogin();
     void requestMap();
-    void send(int type, const QByteArray &body);
     void logState();
     void onLoginReply(const char *data, int length);
     void onMapReply(const char *data, int length);
 
-    QString m_stateText;
     QTarnArchive *const m_owner; // not owned
-    QIfPtr<IfMsgSocket> m_socket;
-    QCoreTask m_reconnectTask;
     QCoreCallback m_callbacks;
-    bool m_loggedIn = false;
-    qint64 m_reconnectDelayMs = ReconnectDelayMs;
 };

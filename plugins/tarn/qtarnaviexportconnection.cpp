@@ -20,7 +20,8 @@
 #include <limits>
 
 QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QString &objectName)
-    : m_owner(owner), m_log(owner->app()->log()),
+    : QTarnSocketClient(owner->scheduler(), TarnLogin::SecondSocket), m_owner(owner),
+      m_log(owner->app()->log()),
       m_observer(std::make_unique<QObjectProxyObserver>(owner->scheduler(), objectName, 0)),
       m_objectName(objectName)
 {
@@ -92,30 +93,11 @@ void QTarnAviExportConnection::onExportCancel(int, IfTarnExportAviCancel *)
 
 void QTarnAviExportConnection::openSocket()
 {
-    IfNetworkSocketFactory *factory = m_owner->socketFactory();
-    IfMsgSocket *socket = nullptr;
-    if (!factory || !factory->createMsgSocket(0, this, &socket, false) || !socket)
-        return;
-    m_socket = QIfPtr<IfMsgSocket>::adopt(socket);
     const QString address = m_owner->address();
     // Behind a relay every connection goes to the relay's base port.
     const bool relay = QCoreUtils::isCompositeName(address);
-    const QByteArray host = QCoreUtils::compositeHost(address).toLocal8Bit();
     const quint16 port = relay ? m_owner->port() : TarnProtocol::secondPort(m_owner->port());
-    m_socket->connectToHost(host.constData(), port);
-}
-
-void QTarnAviExportConnection::closeSocket()
-{
-    QIfPtr<IfMsgSocket> socket = std::move(m_socket);
-    if (socket)
-        socket->close();
-}
-
-void QTarnAviExportConnection::send(int type, const QByteArray &body)
-{
-    if (m_socket)
-        m_socket->send(type, body.constData(), int(body.size()));
+    startSocket(m_owner->socketFactory(), 0, QCoreUtils::compositeHost(address), port);
 }
 
 void QTarnAviExportConnection::log(const QString &text)
@@ -124,19 +106,9 @@ void QTarnAviExportConnection::log(const QString &text)
         m_log->write(text, QString::fromLatin1(LogId), QStringLiteral("Core"));
 }
 
-void QTarnAviExportConnection::sendLogin()
+TarnLogin QTarnAviExportConnection::credentials() const
 {
-    const QString address = m_owner->address();
-    if (QCoreUtils::isCompositeName(address)) {
-        send(TarnFrameType::RelayLogin,
-             TarnRelayLoginRecord::build(address, m_owner->login(), m_owner->password(),
-                                         TarnRelayLoginRecord::NumberSocket1, 0));
-        return;
-    }
-    TarnLoginRecord record;
-    record.login = m_owner->login();
-    record.password = m_owner->password();
-    send(TarnFrameType::Login2, record.toBody());
+    return {m_owner->address(), m_owner->login(), m_owner->password()};
 }
 
 void QTarnAviExportConnection::sendSeek()
@@ -176,29 +148,16 @@ void QTarnAviExportConnection::onMessage(int, int type, const char *data, int le
 
 void QTarnAviExportConnection::onStateChanged(int, int state)
 {
-    switch (state) {
-    case QMsgSocketState::Idle:
-        log(QStringLiteral("Ready"));
-        break;
-    case QMsgSocketState::Connecting:
-        log(QStringLiteral("Connecting..."));
-        break;
-    case QMsgSocketState::Connected:
-        log(QStringLiteral("Connected"));
-        sendLogin();
-        break;
-    case QMsgSocketState::Closed:
-        log(QStringLiteral("Closed"));
-        break;
-    case QMsgSocketState::Error:
-        log(m_socket ? m_socket->errorText() : QString());
+    const bool error = state == QMsgSocketState::Error;
+    if (!error && socketStateText(state).isEmpty())
+        return;
+    applySocketState(state);
+    log(m_stateText);
+    if (error) {
         if (m_exporting)
             finishExport(tr("TARN connection error!"));
         else
             closeSocket();
-        break;
-    default:
-        break;
     }
 }
 

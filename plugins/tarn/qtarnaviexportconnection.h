@@ -1,9 +1,7 @@
 #pragma once
 
+#include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
-
-#include "core/app/qifptr.h"
-#include "core/network/ifmsgsocket.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
@@ -32,7 +30,7 @@ class QTarnArchive;
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
 // Lifetime: owned by the archive owner, which outlives it.
-class QTarnAviExportConnection final : public IfMsgSocketObserver
+class QTarnAviExportConnection final : public QTarnSocketClient
 {
     Q_DECLARE_TR_FUNCTIONS(QTarnAviExportConnection)
 
@@ -52,7 +50,6 @@ public:
 
     QString objectName() const { return m_objectName; }
     bool isExporting() const { return m_exporting; }
-    bool hasSocket() const { return !m_socket.isNull(); }
     qint32 requestCounter() const { return m_requestCounter; }
     // Percent of the time range written so far; 0 while no export runs.
     qint32 progress() const;
@@ -62,22 +59,22 @@ private:
     void onExportProgress(int, IfTarnExportAviProgress *command);
     void onExportCancel(int, IfTarnExportAviCancel *message);
 
+    // QTarnSocketClient: an export never reconnects, a failure ends it.
+    TarnLogin credentials() const override;
+    void reconnect() override { }
+
     void openSocket();
-    void closeSocket();
-    void sendLogin();
     void sendSeek();
     void requestNextFrame();
     void onLoginReply(const char *data, int length);
     void onSeekReply(const char *data, int length);
     void onFrame(const char *data, int length);
     void finishExport(const QString &result);
-    void send(int type, const QByteArray &body);
     void log(const QString &text);
     void resetRange();
 
     QTarnArchive *const m_owner; // not owned
     IfAppLog *const m_log; // not counted
-    QIfPtr<IfMsgSocket> m_socket;
     std::unique_ptr<QObjectProxyObserver> m_observer;
     std::unique_ptr<AviWriter> m_writer;
     const QString m_objectName;

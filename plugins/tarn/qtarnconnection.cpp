@@ -17,7 +17,9 @@
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarndeviceclient.h"
 #include "plugins/tarn/qtarnptzpanoramacreatorobserver.h"
+#include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/qtarnvideodirectstream.h"
+#include "plugins/tarn/tarnlogin.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QDebug>
@@ -272,37 +274,13 @@ void QTarnConnection::sendFrame(int socketId, int type, const QByteArray &body)
         s->sendFrame(type, body.constData(), int(body.size()));
 }
 
-void QTarnConnection::sendRelayLogin(IfCmdSocket *socket, quint32 number, quint8 flag)
-{
-    if (!socket)
-        return;
-    const QByteArray body = TarnRelayLoginRecord::build(
-        m_loginServer.address, m_loginServer.login, m_loginServer.password, number, flag);
-    socket->sendFrame(TarnFrameType::RelayLogin, body.constData(), int(body.size()));
-}
-
 void QTarnConnection::sendLogin(int socketId)
 {
-    IfCmdSocket *s = socket(socketId);
-    if (!s)
-        return;
-    if (QCoreUtils::isCompositeName(m_loginServer.address)) {
-        if (socketId == 0)
-            sendRelayLogin(s, TarnRelayLoginRecord::NumberSocket0,
-                           TarnLoginRecord::FlagCommandSocket);
-        else
-            sendRelayLogin(s, TarnRelayLoginRecord::NumberSocket1, 0);
-        return;
-    }
-    TarnLoginRecord record;
-    record.login = m_loginServer.login;
-    record.password = m_loginServer.password;
-    if (socketId == 0) {
-        record.flag = TarnLoginRecord::FlagCommandSocket;
-        sendFrame(0, TarnFrameType::Login, record.toBodyWithFlag());
-    } else {
-        sendFrame(1, TarnFrameType::Login2, record.toBody());
-    }
+    const TarnLogin credentials {m_loginServer.address, m_loginServer.login,
+                                 m_loginServer.password};
+    const TarnLogin::Frame login
+        = credentials.frame(socketId == 0 ? TarnLogin::CommandSocket : TarnLogin::SecondSocket);
+    sendFrame(socketId, login.type, login.body);
 }
 
 void QTarnConnection::attachDeviceObserver()
@@ -321,10 +299,10 @@ void QTarnConnection::onStateChanged(int socketId, int state)
         m_loggedIn[socketId] = false;
     switch (state) {
     case QMsgSocketState::Idle:
-        text = QStringLiteral("Ready");
+        text = QTarnSocketClient::socketStateText(state);
         break;
     case QMsgSocketState::Connecting:
-        text = QStringLiteral("Connecting...");
+        text = QTarnSocketClient::socketStateText(state);
         if (first) {
             show(text);
             log(text);
@@ -341,7 +319,7 @@ void QTarnConnection::onStateChanged(int socketId, int state)
         }
         break;
     case QMsgSocketState::Closed:
-        text = QStringLiteral("Closed");
+        text = QTarnSocketClient::socketStateText(state);
         if (first) {
             show(text);
             log(text);

@@ -174,7 +174,6 @@ private:
     bool isConnected(int id) const;
     void sendFrame(int socketId, int type, const QByteArray &body);
     void sendLogin(int socketId);
-    void sendRelayLogin(IfCmdSocket *socket, quint32 number, quint8 flag);
     void attachDeviceObserver();
     void onWatchdog();
 

@@ -2,6 +2,7 @@
 
 #include "plugins/tarn/qptzpanoramacreator.h"
 #include "plugins/tarn/qtarnconnection.h"
+#include "plugins/tarn/tarnlogin.h"
 #include "plugins/tarn/tarnprotocol.h"
 
 #include "core/app/ifapp.h"
@@ -188,22 +189,10 @@ void QTarnPtzPanoramaCreatorObserver::onStateChanged(int, int state)
     if (state == QMsgSocketState::Connected) {
         // Behind a relay the relay record names the recorder, as for the
         // other media connections.
-        QByteArray body;
-        int type = TarnFrameType::Login;
-        if (QCoreUtils::isCompositeName(m_server->address)) {
-            type = TarnFrameType::RelayLogin;
-            body = TarnRelayLoginRecord::buildWithAddressNumber(
-                m_server->address, m_server->login, m_server->password,
-                TarnLoginRecord::FlagMedia);
-        } else {
-            TarnLoginRecord record;
-            record.login = m_server->login;
-            record.password = m_server->password;
-            record.flag = TarnLoginRecord::FlagMedia;
-            body = record.toBodyWithFlag();
-        }
+        const TarnLogin credentials {m_server->address, m_server->login, m_server->password};
+        const TarnLogin::Frame login = credentials.frame(TarnLogin::Media);
         if (m_socket)
-            m_socket->send(type, body.constData(), int(body.size()));
+            m_socket->send(login.type, login.body.constData(), int(login.body.size()));
     } else if (state == QMsgSocketState::Error) {
         fail(m_socket ? m_socket->errorText() : QString());
     }

@@ -36,9 +36,9 @@ QTarnVideoDirectStream::QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *sche
                                                IfNetworkSocketFactory *sockets,
                                                const QTarnServer &server, int channel,
                                                QVideoChannelObserver1 *observer, int streamIndex)
-    : m_app(app), m_channel(channel), m_streamIndex(streamIndex), m_sockets(sockets),
-      m_observer(observer), m_server(&server), m_closeDelayMs(closeDelayFromOptions(app)),
-      m_closeTask(scheduler), m_reconnectTask(scheduler)
+    : QTarnSocketClient(scheduler, TarnLogin::Media), m_app(app), m_channel(channel),
+      m_streamIndex(streamIndex), m_sockets(sockets), m_observer(observer), m_server(&server),
+      m_closeDelayMs(closeDelayFromOptions(app)), m_closeTask(scheduler)
 {
     m_closeTask.setMethod(this, &QTarnVideoDirectStream::onCloseTask);
 }
@@ -46,7 +46,7 @@ QTarnVideoDirectStream::QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *sche
 QTarnVideoDirectStream::~QTarnVideoDirectStream()
 {
     m_closeTask.cancel();
-    m_reconnectTask.cancel();
+    cancelReconnect();
     // Nothing is reported from here: the channel is going away with us.
     if (m_socket)
         m_socket->setObserver(nullptr, 0);
@@ -72,7 +72,7 @@ int QTarnVideoDirectStream::framesPerSecond(int step)
 
 void QTarnVideoDirectStream::open()
 {
-    m_reconnectTask.cancel();
+    cancelReconnect();
     if (m_closePending) {
         m_closeTask.cancel();
         m_closePending = false;
@@ -93,7 +93,7 @@ void QTarnVideoDirectStream::open()
 void QTarnVideoDirectStream::requestClose()
 {
     // Nobody waits for a failed socket to come back any more.
-    m_reconnectTask.cancel();
+    cancelReconnect();
     // Arming anew replaces a close already waiting: the delay starts again.
     m_closeTask.setMethod(this, &QTarnVideoDirectStream::onCloseTask);
     m_closeTask.start(m_closeDelayMs);
@@ -110,9 +110,9 @@ void QTarnVideoDirectStream::setFrameRate(int step)
              TarnProtocol::intBody({m_channel, framesPerSecond(step), 0, 0}));
 }
 
-void QTarnVideoDirectStream::setReconnectDelay(int ms)
+TarnLogin QTarnVideoDirectStream::credentials() const
 {
-    m_reconnectDelayMs = qMax(1, ms);
+    return {m_server->address, m_server->login, m_server->password};
 }
 
 void QTarnVideoDirectStream::reconnect()
@@ -124,51 +124,15 @@ void QTarnVideoDirectStream::reconnect()
 
 void QTarnVideoDirectStream::connectSocket()
 {
-    if (!m_sockets)
-        return;
     m_loggedIn = false;
-    IfMsgSocket *socket = nullptr;
-    if (!m_sockets->createMsgSocket(m_channel, this, &socket, false) || !socket)
-        return;
-    m_socket = QIfPtr<IfMsgSocket>::adopt(socket);
-    const QByteArray host = QCoreUtils::compositeHost(m_server->address).toLocal8Bit();
-    m_socket->connectToHost(host.constData(), quint16(m_server->port));
-}
-
-void QTarnVideoDirectStream::closeSocket()
-{
-    QIfPtr<IfMsgSocket> socket = std::move(m_socket);
-    m_loggedIn = false;
-    if (socket)
-        socket->close();
+    startSocket(m_sockets, m_channel, QCoreUtils::compositeHost(m_server->address),
+                quint16(m_server->port));
 }
 
 void QTarnVideoDirectStream::onCloseTask()
 {
     m_closePending = false;
     closeSocket();
-}
-
-void QTarnVideoDirectStream::send(int type, const QByteArray &body)
-{
-    if (m_socket)
-        m_socket->send(type, body.constData(), int(body.size()));
-}
-
-void QTarnVideoDirectStream::sendLogin()
-{
-    const QString &address = m_server->address;
-    if (QCoreUtils::isCompositeName(address)) {
-        send(TarnFrameType::RelayLogin,
-             TarnRelayLoginRecord::buildWithAddressNumber(
-                 address, m_server->login, m_server->password, TarnLoginRecord::FlagMedia));
-        return;
-    }
-    TarnLoginRecord record;
-    record.login = m_server->login;
-    record.password = m_server->password;
-    record.flag = TarnLoginRecord::FlagMedia;
-    send(TarnFrameType::Login, record.toBodyWithFlag());
 }
 
 void QTarnVideoDirectStream::onMessage(int, int type, const char *data, int length)
@@ -187,34 +151,13 @@ void QTarnVideoDirectStream::onMessage(int, int type, const char *data, int leng
 
 void QTarnVideoDirectStream::onStateChanged(int, int state)
 {
-    switch (state) {
-    case QMsgSocketState::Idle:
-        m_statusText = QStringLiteral("Ready");
-        break;
-    case QMsgSocketState::Connecting:
-        m_statusText = QStringLiteral("Connecting...");
-        break;
-    case QMsgSocketState::Connected:
-        m_statusText = QStringLiteral("Connected");
-        sendLogin();
-        break;
-    case QMsgSocketState::Closed:
-        m_statusText = QStringLiteral("Closed");
-        break;
-    case QMsgSocketState::Error:
-        if (m_socket)
-            m_statusText = m_socket->errorText();
+    applySocketState(state);
+    if (state == QMsgSocketState::Error) {
         m_loggedIn = false;
         // A failed socket never delivers again: while viewers remain it is
         // opened anew after the delay, as the command sockets are.
-        if (!m_closePending) {
-            // setMethod drops a reconnect still pending.
-            m_reconnectTask.setMethod(this, &QTarnVideoDirectStream::reconnect);
-            m_reconnectTask.start(m_reconnectDelayMs);
-        }
-        break;
-    default:
-        break;
+        if (!m_closePending)
+            startReconnect();
     }
     reportStatus();
 }
@@ -236,7 +179,7 @@ void QTarnVideoDirectStream::onLoginReply(const char *data, int length)
     }
     const QString text = TarnProtocol::loginResultText(result);
     if (!text.isEmpty())
-        m_statusText = text;
+        m_stateText = text;
     reportStatus();
 }
 
@@ -264,9 +207,9 @@ void QTarnVideoDirectStream::onMediaFrame(const char *data, int length)
 void QTarnVideoDirectStream::reportStatus()
 {
     if (m_observer)
-        m_observer->pushStreamStatusText(m_streamIndex, m_statusText);
+        m_observer->pushStreamStatusText(m_streamIndex, m_stateText);
     if (IfAppLog *log = m_app ? m_app->log() : nullptr)
-        log->write(m_statusText,
+        log->write(m_stateText,
                    QStringLiteral("Video channel %1: stream %2")
                        .arg(m_channel + 1, 2)
                        .arg(m_streamIndex + 1),

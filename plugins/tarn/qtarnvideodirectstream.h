@@ -3,8 +3,7 @@
 #include "plugins/tarn/tarnframeparser.h"
 
 #include "core/app/qcoretask.h"
-#include "core/app/qifptr.h"
-#include "core/network/ifmsgsocket.h"
+#include "plugins/tarn/qtarnsocketclient.h"
 
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
@@ -31,13 +30,12 @@ struct QTarnServer;
 // the socket's callbacks and the close task); no lock. Lifetime: owned by the
 // recorder connection for its whole life; the server record and the channel
 // observer are the connection's and outlive the stream.
-class QTarnVideoDirectStream final : public IfMsgSocketObserver
+class QTarnVideoDirectStream final : public QTarnSocketClient
 {
 public:
     // Core option of the close delay, in seconds.
     static constexpr const char *CloseDelayOption = "streamCloseDelay";
     static constexpr qint64 DefaultCloseDelaySeconds = 10;
-    static constexpr int DefaultReconnectDelayMs = 3000;
 
     QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
                            const QTarnServer &server, int channel, QVideoChannelObserver1 *observer,
@@ -56,8 +54,6 @@ public:
     // Frame-rate step of the camera settings (0..3); kept and sent once the
     // socket's login has succeeded (at once when it already has).
     void setFrameRate(int step);
-    // Delay before a failed socket is opened again while viewers remain.
-    void setReconnectDelay(int ms);
 
     // IfMsgSocketObserver
     void onMessage(int socketId, int type, const char *data, int length) override;
@@ -68,20 +64,19 @@ public:
 
     int channel() const { return m_channel; }
     int streamIndex() const { return m_streamIndex; }
-    bool hasSocket() const { return !m_socket.isNull(); }
     bool isClosePending() const { return m_closePending; }
-    QString statusText() const { return m_statusText; }
+    QString statusText() const { return m_stateText; }
     qint64 closeDelayMs() const { return m_closeDelayMs; }
 
 private:
+    // QTarnSocketClient; the reconnect happens only while viewers remain.
+    TarnLogin credentials() const override;
+    void reconnect() override;
+
     void connectSocket();
-    void closeSocket();
     void onCloseTask();
-    void reconnect();
-    void sendLogin();
     void onLoginReply(const char *data, int length);
     void onMediaFrame(const char *data, int length);
-    void send(int type, const QByteArray &body);
     void reportStatus();
 
     IfApp *const m_app; // not counted
@@ -89,15 +84,10 @@ private:
     const int m_streamIndex;
     IfNetworkSocketFactory *const m_sockets; // not owned
     QVideoChannelObserver1 *const m_observer; // not owned
-    QIfPtr<IfMsgSocket> m_socket;
     const QTarnServer *const m_server; // the connection's, read at every connect
-    QString m_statusText;
     qint64 m_closeDelayMs = DefaultCloseDelaySeconds * 1000;
     QCoreTask m_closeTask;
-    QCoreTask m_reconnectTask;
-    int m_reconnectDelayMs = DefaultReconnectDelayMs;
     int m_frameRateStep = -1; // none set yet
-    bool m_loggedIn = false;
     TarnFrameParser m_parser;
     bool m_closePending = false;
 };

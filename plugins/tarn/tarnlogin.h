@@ -1,0 +1,35 @@
+#pragma once
+
+// The login frame of every recorder connection, plain or behind a composite
+// relay address. Plain values and a stateless function; safe from any thread.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+struct TarnLogin
+{
+    enum Kind {
+        // Socket 0 of the recorder connection: frame 3 with flag 0x42; relay
+        // number 1, flag 0x42.
+        CommandSocket,
+        // Socket 1, archive playback and AVI export: frame 20; relay number 2,
+        // flag 0.
+        SecondSocket,
+        // Direct streams, archive map and panorama: frame 3 with flag 0xC0;
+        // relay with the address's own number, flag 0xC0.
+        Media,
+    };
+
+    // The recorder's address (maybe a composite relay address) and credentials.
+    QString address;
+    QString login;
+    QString password;
+
+    // The frame type and body of the login of `kind`.
+    struct Frame
+    {
+        int type = 0;
+        QByteArray body;
+    };
+    Frame frame(Kind kind) const;
+};
