@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -58,9 +59,8 @@ void layoutFile(const QByteArray &bytes)
     }
 }
 
-void settingsFile(const QByteArray &bytes)
+void settingsValues(const QString &path)
 {
-    const QString path = writeFile(QStringLiteral("kiv.ini"), bytes);
     {
         QSettingsLocal settings(path, QStringLiteral("layout"));
         QGridData grid;
@@ -72,6 +72,20 @@ void settingsFile(const QByteArray &bytes)
         QConnectionAddress address;
         address.fromVariant(item);
         address.toVariant();
+    }
+}
+
+void settingsFile(const QByteArray &bytes)
+{
+    const QString path = writeFile(QStringLiteral("kiv.ini"), bytes);
+    // Qt 6.4's QDataStream reserves a stored list's count before reading its
+    // items, so an "@Variant" value with a corrupt count asks for up to 128 GiB.
+    // A plain build gets that as untouched virtual memory and reads an invalid
+    // value; here the allocation fails and Qt throws. That is Qt's reading,
+    // not the client's: the throw ends the input (see __asan_default_options).
+    try {
+        settingsValues(path);
+    } catch (const std::bad_alloc &) {
     }
 }
 
@@ -91,6 +105,13 @@ void treeItem(const QByteArray &bytes)
 }
 
 } // namespace
+
+// An allocation beyond 1 GiB fails with null (Qt then throws std::bad_alloc)
+// instead of ending the run or mapping its shadow memory; see settingsFile.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
