@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/tarn/qtarndeviceclientobserver.h"
+#include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
 #include "plugins/tarn/tarnprotocol.h"
 
@@ -51,8 +52,8 @@ class QTarnConnection final : public IfCmdSocketObserver, public QTarnDeviceClie
 public:
     // The watchdog's period: a period without frame 43 on socket 1 reopens both sockets.
     static constexpr int WatchdogPeriodMs = 60000;
-    // Delay before a failed socket is opened again.
-    static constexpr int ReconnectDelayMs = 3000;
+    // Delay before a failed socket is opened again, as for the other sockets.
+    static constexpr int ReconnectDelayMs = int(QTarnSocketClient::ReconnectDelayMs);
     static constexpr int ChannelCount = TarnProtocol::ChannelCount;
     static constexpr int VideoStreamCount = 3;
     // The stream index that travels on socket 0 as frame 14.
