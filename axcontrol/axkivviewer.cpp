@@ -11,7 +11,7 @@
 #include "core/app/ifframe.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/app/qcorecallback.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/messaging/ifmsg.h"

@@ -25,16 +25,37 @@ if(KIV_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Adds a library made of every source below the current folder.
-# Folders are globbed so that a new class pair needs no CMake edit.
+# Gives library `name` an include folder of its own in the build tree that
+# holds only `folders` (paths from the repository root, linked to the
+# sources) and exports it. A library thus sees its own folders and, through
+# its PUBLIC links, those of the libraries it may use; an include against the
+# layering finds no file and fails to build.
+function(kiv_include_tree name)
+  set(_root ${PROJECT_BINARY_DIR}/include/${name})
+  foreach(_folder IN LISTS ARGN)
+    get_filename_component(_parent ${_root}/${_folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${_parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${_folder} ${_root}/${_folder} SYMBOLIC)
+  endforeach()
+  target_include_directories(${name} PUBLIC ${_root})
+endfunction()
+
+# Adds a library made of every source below the current folder, or below
+# `folder` (relative to the current folder) when given, with that folder as
+# its include tree. Folders are globbed so that a new class pair needs no
+# CMake edit.
 function(kiv_add_area_library name)
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARGC GREATER 1)
+    set(_dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARGV1})
+  endif()
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.h)
   if(NOT _srcs MATCHES "\\.cpp")
     return() # an area without code yet has no target
   endif()
   add_library(${name} STATIC ${_srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${_dir})
+  kiv_include_tree(${name} ${_folder})
 endfunction()
 
 # Adds one GoogleTest executable made of every test source below `dir`.

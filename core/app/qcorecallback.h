@@ -8,8 +8,8 @@
 #include "core/app/qcorecallbackqueued.h"
 #include "core/app/qcorecallbackqueuedempty.h"
 #include "core/app/qcorecallbackqueuedframe.h"
+#include "core/app/qframequeue.h"
 #include "core/app/qifptr.h"
-#include "core/media/qframequeue.h"
 
 #include <QtCore/QList>
 

@@ -2,8 +2,8 @@
 
 #include "core/app/ifframe.h"
 #include "core/app/qcorecallbackqueuedbase.h"
+#include "core/app/qframequeue.h"
 #include "core/app/qifptr.h"
-#include "core/media/qframequeue.h"
 
 #include <QtCore/QMutex>
 

@@ -1,8 +1,8 @@
 #include "core/app/qcorelog.h"
 
+#include "core/app/ifmsgbase.h"
 #include "core/app/qcoretimeutils.h"
 #include "core/app/qifptr.h"
-#include "core/messaging/ifmsg.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>

@@ -1,6 +1,6 @@
 #include "core/app/qiomanager.h"
 
-#include "core/messaging/ifmsg.h"
+#include "core/app/ifmsgbase.h"
 
 QIoManager::~QIoManager()
 {

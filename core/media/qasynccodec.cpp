@@ -1,8 +1,8 @@
 #include "core/media/qasynccodec.h"
 
 #include "core/app/ifframe.h"
+#include "core/app/qframequeue.h"
 #include "core/media/ifmediaobject.h"
-#include "core/media/qframequeue.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "client/app/qconnectionaddressbook.h"
 #include "client/app/qkiv.h"
 #include "client/views/qmainapplicationwindow.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/app/qcorepluginmanager.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
 

@@ -7,7 +7,7 @@
 #include "client/layouts/qgridlayoutviewhost.h"
 #include "client/views/qtoolboxview.h"
 #include "core/app/ifapplog.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/objects/ifdeviceinfo.h"
 #include "core/objects/ifdevicemanager.h"
 #include "core/scheduler/ifscheduler.h"

@@ -1,7 +1,7 @@
 #include "client/app/qcurrentitem.h"
 #include "client/app/qptzmanager.h"
 #include "core/app/ifconnectionmanager.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/app/qcoreobjectmanager.h"
 #include "core/app/qcorefunction.h"
 #include "core/app/qiomanager.h"

@@ -3,7 +3,7 @@
 #include "client/config/qtoolboxaddserverdialog.h"
 #include "core/app/ifapplog.h"
 #include "core/app/ifconnectionmanager.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/messaging/ifmsg.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"

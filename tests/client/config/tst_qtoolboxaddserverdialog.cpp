@@ -10,7 +10,7 @@
 #include "core/app/ifconnectionmanager.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/objects/ifobjectproxy.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "tests/client/layouts/modaldriver.h"
 
 #include <QtWidgets/QLabel>

@@ -6,7 +6,7 @@
 
 #include "client/app/qkiv.h"
 #include "client/views/qviewwidget.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 
 #include "tests/support/kivtest.h"
 

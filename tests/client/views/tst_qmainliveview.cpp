@@ -18,7 +18,7 @@
 #include "client/views/qpanelitemtabwidget.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/messaging/qcmdwait.h"
 #include "core/objects/ifdeviceinfo.h"

@@ -2,7 +2,7 @@
 
 #include "core/app/ifframe.h"
 #include "core/app/ifobjectmanager.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/messaging/ifmsg.h"
 #include "core/network/qnetworkmanager.h"
 #include "core/objects/ifdevicemanager.h"

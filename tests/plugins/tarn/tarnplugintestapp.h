@@ -3,7 +3,7 @@
 // A core application with the recorder plug-in built in under an owner name,
 // for tests that drive the plug-in through core objects and commands.
 
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/app/qifptr.h"
 #include "core/messaging/ifmsg.h"
 

@@ -1,7 +1,7 @@
 #include "plugins/tarn/qtarndeviceclient.h"
 
 #include "core/app/ifobjectmanager.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "core/app/qcorecallback.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "core/messaging/qcmdservermessages.h"

@@ -3,7 +3,7 @@
 #include "tests/plugins/tarn/tarnmediatestfixture.h"
 
 #include "core/app/ifsettings.h"
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 #include "messages/qtarnmessages.h"
 
 #include <QtGui/QImage>

@@ -1,4 +1,4 @@
-#include "core/media/qframequeue.h"
+#include "core/app/qframequeue.h"
 
 #include "core/app/qmediaframeallocator.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/qapp.h"
+#include "core/assembly/qapp.h"
 
 #include "core/app/ifcmdline.h"
 #include "core/app/ifconnectionmanager.h"
