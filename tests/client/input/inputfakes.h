@@ -26,6 +26,7 @@
 #include "tests/client/app/fakeconnectionmanager.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/core/fakeapp.h"
+#include "tests/core/fakeobjectmanager.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -152,31 +153,7 @@ signals:
     void speedChanged(int speed);
 };
 
-// Object registry by exact name.
-class Objects : public QUnknownInterface<IfObjectManager>
-{
-public:
-    QHash<QString, QIfPtr<IfUnknownObject>> objects;
-
-    QStringList objectNames() override { return objects.keys(); }
-    bool hasObject(const QString &name) override { return objects.contains(name); }
-    bool registerObject(const QString &name, IfUnknownObject *object) override
-    {
-        if (!object || objects.contains(name))
-            return false;
-        objects.insert(name, QIfPtr<IfUnknownObject>(object));
-        return true;
-    }
-    bool queryObject(const QString &name, const GUID &iid, void **out) override
-    {
-        const QIfPtr<IfUnknownObject> object = objects.value(name);
-        if (out)
-            *out = nullptr;
-        if (!object)
-            return false;
-        return object->queryInterface(iid, out);
-    }
-};
+using Objects = kivtest::FakeObjectManager;
 
 // An action factory made of a function; the function gets the full name.
 class FunctionFactory : public ActionFactoryInterface

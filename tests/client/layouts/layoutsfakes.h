@@ -17,6 +17,7 @@
 #include "tests/client/app/fakeconnectionmanager.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/core/fakeapp.h"
+#include "tests/core/fakeobjectmanager.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QHash>
@@ -101,32 +102,7 @@ private:
     int m_streams;
 };
 
-// Object registry by exact name.
-class Objects : public QUnknownInterface<IfObjectManager>
-{
-public:
-    QHash<QString, QIfPtr<IfUnknownObject>> objects;
-
-    QStringList objectNames() override { return objects.keys(); }
-    bool hasObject(const QString &name) override { return objects.contains(name); }
-    bool registerObject(const QString &name, IfUnknownObject *object) override
-    {
-        if (!object || objects.contains(name))
-            return false;
-        objects.insert(name, QIfPtr<IfUnknownObject>(object));
-        return true;
-    }
-    bool queryObject(const QString &name, const GUID &iid, void **out) override
-    {
-        const QIfPtr<IfUnknownObject> object = objects.value(name);
-        if (!object) {
-            if (out)
-                *out = nullptr;
-            return false;
-        }
-        return object->queryInterface(iid, out);
-    }
-};
+using Objects = kivtest::FakeObjectManager;
 
 // The recorder controller: the tree the test writes, fired by hand.
 class Controller : public QUnknownInterface<IfDvrControllerTree>

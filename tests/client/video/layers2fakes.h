@@ -24,6 +24,7 @@
 #include "core/messaging/qcmdbase.h"
 #include "core/objects/ifvideochannel.h"
 #include "core/objects/ifvideostream.h"
+#include "tests/core/fakeobjectmanager.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QHash>
@@ -257,28 +258,7 @@ private:
     QNotify m_notify;
 };
 
-class Objects : public QUnknownInterface<IfObjectManager>
-{
-public:
-    QHash<QString, QIfPtr<IfUnknownObject>> objects;
-
-    QStringList objectNames() override { return objects.keys(); }
-    bool hasObject(const QString &name) override { return objects.contains(name); }
-    bool registerObject(const QString &name, IfUnknownObject *object) override
-    {
-        objects.insert(name, QIfPtr<IfUnknownObject>(object));
-        return true;
-    }
-    bool queryObject(const QString &name, const GUID &iid, void **out) override
-    {
-        IfUnknownObject *object = objects.value(name).get();
-        if (!object) {
-            *out = nullptr;
-            return false;
-        }
-        return object->queryInterface(iid, out);
-    }
-};
+using Objects = kivtest::FakeObjectManager;
 
 // Empty records for the test items.
 struct NoRecord
