@@ -68,15 +68,16 @@ private:
 class FixedOptions : public CmdLineInterface
 {
 public:
-    explicit FixedOptions(QHash<QString, QVariant> options = {}) : m_options(std::move(options)) {}
-    QHash<QString, QVariant> options() const override { return m_options; }
+    explicit FixedOptions(QHash<QString, QVariant> options = {}) : table(std::move(options)) {}
+
+    // The options by name; a test may change them at any time.
+    QHash<QString, QVariant> table;
+
+    QHash<QString, QVariant> options() const override { return table; }
     QVariant value(const QString &name, const QVariant &defaultValue) const override
     {
-        return m_options.value(name, defaultValue);
+        return table.value(name, defaultValue);
     }
-
-private:
-    QHash<QString, QVariant> m_options;
 };
 
 // Writes a small Qt translation file (.qm) holding the given translations of

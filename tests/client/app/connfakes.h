@@ -16,6 +16,7 @@
 #include "core/messaging/ifmsg.h"
 #include "core/objects/ifaudiochannel.h"
 #include "core/objects/ifvideochannel.h"
+#include "tests/client/app/clientcorehelpers.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -285,17 +286,7 @@ public:
     }
 };
 
-class CmdLine : public CmdLineInterface
-{
-public:
-    QHash<QString, QVariant> table;
-
-    QHash<QString, QVariant> options() const override { return table; }
-    QVariant value(const QString &name, const QVariant &defaultValue) const override
-    {
-        return table.value(name, defaultValue);
-    }
-};
+using CmdLine = clientcore::FixedOptions;
 
 class Dealer : public DealerDataInterface
 {

@@ -24,6 +24,7 @@
 #include "core/messaging/qcmdbase.h"
 #include "core/objects/ifvideochannel.h"
 #include "core/objects/ifvideostream.h"
+#include "tests/client/app/clientcorehelpers.h"
 #include "tests/core/fakeobjectmanager.h"
 #include "tests/support/kivtest.h"
 
@@ -440,16 +441,7 @@ public:
     QString audioChannel() override { return {}; }
 };
 
-class Options : public CmdLineInterface
-{
-public:
-    QHash<QString, QVariant> table;
-    QHash<QString, QVariant> options() const override { return table; }
-    QVariant value(const QString &name, const QVariant &fallback) const override
-    {
-        return table.value(name, fallback);
-    }
-};
+using Options = clientcore::FixedOptions;
 
 // Knows the action names in `known`; makes a plain action (text = the name)
 // for each of them and keeps the names asked for.
