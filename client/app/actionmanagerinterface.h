@@ -8,6 +8,17 @@
 
 class QAction;
 
+// Bits of an action factory's flag word (ActionFactoryInterface::hasFlags,
+// ActionManagerInterface::appendItems).
+namespace ActionFlag {
+enum : uint {
+    Shortcut = 0x01, // offered for keyboard shortcuts
+    Toolbox = 0x02, // listed by the toolbox
+    JoystickPair = 0x04, // driven by a pair of joystick axes (x, y)
+    JoystickAxis = 0x08, // driven by one joystick axis
+};
+}
+
 // Factory of one action or of a family of actions (a grouped factory: one
 // action per window, per input context, per PTZ direction and so on).
 //

@@ -470,6 +470,7 @@ void QKiv::registerSchedulerActions()
 
 void QKiv::registerViews()
 {
+    using namespace ViewFlag;
     QViewManager &views = m_views.object;
     const auto add = [&views](const QString &id, const QString &category, const QString &text,
                               const QString &icon, ViewFactoryInterface *factory) {
@@ -482,45 +483,48 @@ void QKiv::registerViews()
     const QString none;
 
     add(QStringLiteral("LiveView"), Main, tr("Live View"), QStringLiteral("live"),
-        new QViewFactory<QMainLiveView>(this, 0x04));
+        new QViewFactory<QMainLiveView>(this, MainTab));
     add(QStringLiteral("ArchView"), Main, tr("Archive browser"), QStringLiteral("browse"),
-        new QViewFactory<QMainArchView>(this, 0x24));
+        new QViewFactory<QMainArchView>(this, MainTab | ArchivePlayer));
     add(QStringLiteral("ConfigView"), Main, tr("Configuration"), QStringLiteral("config"),
-        new QViewFactory<QConfigurationView>(this, 0x04));
+        new QViewFactory<QConfigurationView>(this, MainTab));
     add(QStringLiteral("ConfigViewSimple"), none, none, none,
         new QViewFactory<QConfigurationSimpleView>(this, 0));
     add(QStringLiteral("WebView"), Other, tr("Web browser"), QStringLiteral("web"),
-        new QViewFactory<QBrowserViewWidget>(this, 0x07));
+        new QViewFactory<QBrowserViewWidget>(this, PanelTab | Toolbox | MainTab));
     add(QStringLiteral("ToolAreaView"), Other, tr("Toolbar"), QStringLiteral("toolbar"),
-        new QViewFactory<QToolAreaView>(this, 0x0b));
+        new QViewFactory<QToolAreaView>(this, PanelTab | Toolbox | Window));
     if (m_cmdLine.object.value(EmapOption, QVariant()).toBool()) {
         add(QStringLiteral("emap"), Other, tr("E-map"), QStringLiteral("emap"),
-            new QViewFactory<QEmapView>(this, 0x08));
+            new QViewFactory<QEmapView>(this, Window));
         add(QStringLiteral("EmapManagerView"), Other, tr("E-maps"), QStringLiteral("emap"),
-            new QViewFactory<QEmapManagerView>(this, 0x09));
+            new QViewFactory<QEmapManagerView>(this, PanelTab | Window));
     }
     add(QStringLiteral("LogView"), Other, tr("Logs"), QStringLiteral("log"),
-        new QViewFactory<QLogViewHost>(this, 0x07));
+        new QViewFactory<QLogViewHost>(this, PanelTab | Toolbox | MainTab));
     add(QStringLiteral("GridLayoutManager"), Other, tr("Layouts"), QStringLiteral("layout"),
-        new QViewFactory<QGridLayoutManagerView>(this, 0x09));
+        new QViewFactory<QGridLayoutManagerView>(this, PanelTab | Window));
     add(QStringLiteral("ToolboxView"), Other, tr("UI toolbox"), QStringLiteral("toolbox"),
-        new QViewFactory<QToolboxView>(this, 0x09));
+        new QViewFactory<QToolboxView>(this, PanelTab | Window));
     add(QStringLiteral("ServersView"), Other, tr("Servers"), QStringLiteral("tarn"),
-        new QViewFactory<QServersView>(this, 0x09));
+        new QViewFactory<QServersView>(this, PanelTab | Window));
     add(QStringLiteral("LayoutsToolBar"), Other, tr(""), QStringLiteral("toolbox"),
         new QViewFactory<QLayoutActionsToolBar>(this, 0));
     add(QStringLiteral("ArchPlayerView"), Other, tr("Archive cursor"), QStringLiteral("archive"),
-        new QViewFactory<QKivArchivePlayerView>(this, 0x23));
+        new QViewFactory<QKivArchivePlayerView>(this, PanelTab | Toolbox | ArchivePlayer));
     add(QStringLiteral("video"), none, none, QStringLiteral("view"),
-        new QViewFactory<QVideoChannelView>(this, 0x33));
+        new QViewFactory<QVideoChannelView>(this,
+                                            PanelTab | Toolbox | ArchiveMode | ArchivePlayer));
     add(QStringLiteral("ConnectionBeginView"), none, none, none,
         new QViewFactory<QConnectionBeginView>(this, 0));
     add(QStringLiteral("ConnectionEndView"), none, none, none,
         new QViewFactory<QConnectionEndView>(this, 0));
     add(QStringLiteral("ConnectionView"), none, none, none,
         new QViewFactory<QConnectionView>(this, 0));
-    add(QStringLiteral("MainView"), none, none, none, new QViewFactory<QMainViewWidget>(this, 0x38));
-    add(QStringLiteral("WindowMainView"), none, none, none, new QGridViewFactory(this, 0x3c));
+    add(QStringLiteral("MainView"), none, none, none,
+        new QViewFactory<QMainViewWidget>(this, Window | ArchiveMode | ArchivePlayer));
+    add(QStringLiteral("WindowMainView"), none, none, none,
+        new QGridViewFactory(this, MainTab | Window | ArchiveMode | ArchivePlayer));
     add(QStringLiteral("GeneralConfigView"), none, none, none,
         new QViewFactory<QKivGeneralConfigurationView>(this, 0));
     add(QStringLiteral("ShortcutConfigView"), none, QStringLiteral("Shortcuts"), QStringLiteral("view"),
@@ -564,6 +568,9 @@ void QKiv::registerViews()
 
 void QKiv::registerActions()
 {
+    using namespace ActionFlag;
+    // Most actions can be bound to a key and are listed by the toolbox.
+    constexpr uint ShortcutAndToolbox = Shortcut | Toolbox;
     QActionManager &actions = m_actions.object;
     const QString none;
 
@@ -594,59 +601,66 @@ void QKiv::registerActions()
     const QString ptzIcon = QStringLiteral("ptz");
 
     add(QStringLiteral("AdminLoginAction"), Server, tr("Administrator log in"),
-        QStringLiteral("locked"), new QActionFactory<QAdminLoginAction>(this, 0x03));
+        QStringLiteral("locked"), new QActionFactory<QAdminLoginAction>(this, ShortcutAndToolbox));
     add(QStringLiteral("ConnectionAction"), Server, tr("Disconnect"), QStringLiteral("disconnect"),
-        new QActionFactory<QConnectionAction>(this, 0x03));
+        new QActionFactory<QConnectionAction>(this, ShortcutAndToolbox));
     add(QStringLiteral("QuickAccessAction"), QStringLiteral("QuickAccess"), none, none,
-        new QQuickAccessActionFactory(this, 0x01));
+        new QQuickAccessActionFactory(this, Shortcut));
     add(QStringLiteral("InputDeviceContextChangeAction"), QStringLiteral("Input"), none,
-        QStringLiteral("keyboard"), new QInputDeviceContextChangeActionFactory(this, 0x03));
+        QStringLiteral("keyboard"),
+        new QInputDeviceContextChangeActionFactory(this, ShortcutAndToolbox));
     add(QStringLiteral("KivExitApp"), Server, tr("Exit"), QStringLiteral("close"),
-        new QActionFactory<QKivExitAppAction>(this, 0x01));
+        new QActionFactory<QKivExitAppAction>(this, Shortcut));
     add(QStringLiteral("current"), Windows, none, QStringLiteral("monitor"),
-        new QWindowCurrActionFactory(this, 0x03));
+        new QWindowCurrActionFactory(this, ShortcutAndToolbox));
     add(QStringLiteral("window"), Windows, none, QStringLiteral("monitor"),
-        new QWindowShowActionFactory(this, 0x03));
-    add(QStringLiteral("showFullScreen"), Windows, tr("Show full screen"), QStringLiteral("monitor"),
-        new QActionFactory<QShowFullScreenAction>(this, 0x01));
-    add(QStringLiteral("layout"), none, none, none, new QGridLayoutActionFactory(this, 0x01));
+        new QWindowShowActionFactory(this, ShortcutAndToolbox));
+    add(QStringLiteral("showFullScreen"), Windows, tr("Show full screen"),
+        QStringLiteral("monitor"), new QActionFactory<QShowFullScreenAction>(this, Shortcut));
+    add(QStringLiteral("layout"), none, none, none, new QGridLayoutActionFactory(this, Shortcut));
     add(QStringLiteral("layoutGroup"), QStringLiteral("Layouts"), none, none,
-        new QGridLayoutGroupActionFactory(this, 0x01));
+        new QGridLayoutGroupActionFactory(this, Shortcut));
     add(QStringLiteral("audioGroup"), QStringLiteral("Audio"), none, none,
-        new QAudioGroupActionFactory(this, 0x03));
+        new QAudioGroupActionFactory(this, ShortcutAndToolbox));
     add(QStringLiteral("logViewAction"), Server, tr("Logs"), QStringLiteral("log"),
-        new QActionFactory<QLogViewAction>(this, 0x03));
+        new QActionFactory<QLogViewAction>(this, ShortcutAndToolbox));
     add(QStringLiteral("ToolboxViewAction"), Server, tr("UI Toolbox"), QStringLiteral("toolbox"),
-        new QActionFactory<QToolboxViewAction>(this, 0x01));
+        new QActionFactory<QToolboxViewAction>(this, Shortcut));
     if (m_cmdLine.object.value(EmapOption, QVariant()).toBool())
-        add(QStringLiteral("emap"), none, none, none, new QActionFactory<QEmapAction>(this, 0x01));
+        add(QStringLiteral("emap"), none, none, none,
+            new QActionFactory<QEmapAction>(this, Shortcut));
     add(QStringLiteral("PtzControlViewAction"), Server, tr("PTZ Control"), ptzIcon,
-        new QActionFactory<QPtzControlViewAction>(this, 0x03));
-    add(QStringLiteral("PtzMove"), Ptz, none, ptzIcon, new QPtzMoveActionFactory(this, 0x03));
-    add(QStringLiteral("PtzZoom"), Ptz, none, ptzIcon, new QPtzZoomActionFactory(this, 0x03));
-    add(QStringLiteral("PtzFocus"), Ptz, none, ptzIcon, new QPtzFocusActionFactory(this, 0x03));
-    add(QStringLiteral("PtzIris"), Ptz, none, ptzIcon, new QPtzIrisActionFactory(this, 0x03));
+        new QActionFactory<QPtzControlViewAction>(this, ShortcutAndToolbox));
+    add(QStringLiteral("PtzMove"), Ptz, none, ptzIcon,
+        new QPtzMoveActionFactory(this, ShortcutAndToolbox));
+    add(QStringLiteral("PtzZoom"), Ptz, none, ptzIcon,
+        new QPtzZoomActionFactory(this, ShortcutAndToolbox));
+    add(QStringLiteral("PtzFocus"), Ptz, none, ptzIcon,
+        new QPtzFocusActionFactory(this, ShortcutAndToolbox));
+    add(QStringLiteral("PtzIris"), Ptz, none, ptzIcon,
+        new QPtzIrisActionFactory(this, ShortcutAndToolbox));
     add(QStringLiteral("JoyPtzMove"), Ptz, tr("PTZ move"), ptzIcon,
-        new QActionFactory<QPtzMoveAction>(this, 0x04));
+        new QActionFactory<QPtzMoveAction>(this, JoystickPair));
     add(QStringLiteral("JoyPtzZoom"), Ptz, tr("Change zoom"), QStringLiteral("zoom_in"),
-        new QActionFactory<QPtzZoomAction>(this, 0x08));
+        new QActionFactory<QPtzZoomAction>(this, JoystickAxis));
     add(QStringLiteral("JoyPtzFocus"), Ptz, tr("Change focus"), QStringLiteral("focus_far"),
-        new QActionFactory<QPtzFocusAction>(this, 0x08));
+        new QActionFactory<QPtzFocusAction>(this, JoystickAxis));
     add(QStringLiteral("JoyPtzIris"), Ptz, tr("Change iris"), QStringLiteral("iris_close"),
-        new QActionFactory<QPtzIrisAction>(this, 0x08));
+        new QActionFactory<QPtzIrisAction>(this, JoystickAxis));
     add(QStringLiteral("PtzPreset"), QStringLiteral("PtzPresets"), none, ptzIcon,
-        new QPtzPresetActionsFactory(this, 0x03));
-    add(QStringLiteral("PtzSpeed"), Ptz, none, ptzIcon, new QPtzSpeedActionFactory(this, 0x03));
-    add(QStringLiteral("AutoShowPanelsAction"), Windows, tr("Auto Show Panels"), QStringLiteral("dock"),
-        new QActionFactory<QAutoShowPanelsAction>(this, 0x01));
+        new QPtzPresetActionsFactory(this, ShortcutAndToolbox));
+    add(QStringLiteral("PtzSpeed"), Ptz, none, ptzIcon,
+        new QPtzSpeedActionFactory(this, ShortcutAndToolbox));
+    add(QStringLiteral("AutoShowPanelsAction"), Windows, tr("Auto Show Panels"),
+        QStringLiteral("dock"), new QActionFactory<QAutoShowPanelsAction>(this, Shortcut));
     add(QStringLiteral("ArchiveAction"), QStringLiteral("Archive"), none, QStringLiteral("archive"),
-        new QArchiveActionFactory(this, 0x03));
+        new QArchiveActionFactory(this, ShortcutAndToolbox));
     add(QStringLiteral("ArchiveRunPlayer"), QStringLiteral("Archive"), tr("Browse path ..."),
-        QStringLiteral("archive"), new QArchiveRunPlayerActionFactory(this, 0x03));
+        QStringLiteral("archive"), new QArchiveRunPlayerActionFactory(this, ShortcutAndToolbox));
     add(QStringLiteral("output"), QStringLiteral("IO"), tr("Outputs"), none,
-        new QOutputActionFactory(this, 0x01));
+        new QOutputActionFactory(this, Shortcut));
     add(QStringLiteral("input"), QStringLiteral("IO"), tr("Inputs"), none,
-        new QInputActionFactory(this, 0x01));
+        new QInputActionFactory(this, Shortcut));
     add(QStringLiteral("audio"), none, none, none, new QActionFactory<QAudioAction>(this, 0));
     add(QStringLiteral("video"), none, none, none, new QActionFactory<QVideoAction>(this, 0));
     add(QStringLiteral("AspectRatioAction"), none, none, none,

@@ -11,6 +11,19 @@ class QViewWidget;
 class LocalSettingsInterface;
 class GlobalSettingsInterface;
 
+// Bits of a view type's flag word (ViewFactoryInterface::hasFlags,
+// ViewManagerInterface::appendItems).
+namespace ViewFlag {
+enum : uint {
+    PanelTab = 0x01, // may be a tab of a side-panel item
+    Toolbox = 0x02, // listed by the toolbox
+    MainTab = 0x04, // may be a main tab of a window
+    Window = 0x08, // can be bound to another window ("window" in its context)
+    ArchiveMode = 0x10, // offers live or archive video ("archmode")
+    ArchivePlayer = 0x20, // offers the choice of archive player ("archnum")
+};
+}
+
 // Factory of one view class, kept by the view registry.
 //
 // Lifetime: once registered, the registry owns the factory and deletes it

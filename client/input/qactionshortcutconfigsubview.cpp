@@ -144,7 +144,7 @@ void QActionShortcutConfigSubView::refreshShortcutTree(const QString &category)
     document.appendChild(root);
     ActionManagerInterface *actions = m_application ? m_application->actions() : nullptr;
     if (actions)
-        actions->appendItems(root, category, 1);
+        actions->appendItems(root, category, ActionFlag::Shortcut);
     setKeyTexts(root, table());
     m_actionTreeWidget->setContent(root, false);
     m_actionTreeWidget->expandAll();

@@ -4,8 +4,6 @@
 #include "client/app/viewmanagerinterface.h"
 #include "client/app/windowmanagerinterface.h"
 #include "client/archive/archiveinterface.h"
-#include "client/views/qitemcontextmenu.h"
-#include "client/views/qmainviewpanelitem.h"
 #include "client/views/qxmlcombobox.h"
 
 #include <QtWidgets/QComboBox>
@@ -148,7 +146,7 @@ void QControlDialog::fillTypes()
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("item"));
     document.appendChild(root);
-    if (!views->appendItems(root, QString(), QMainViewPanelItem::PanelItemFlag))
+    if (!views->appendItems(root, QString(), ViewFlag::PanelTab))
         return;
     m_typeBox->setContent(root);
     // The preferred type is rarely a panel type itself: fall back to the
@@ -190,9 +188,9 @@ void QControlDialog::onSelectedTypeChanged(const QString &type)
 {
     ViewManagerInterface *views = m_application ? m_application->views() : nullptr;
     const auto has = [&](uint flag) { return views && views->hasFlags(type, flag); };
-    const bool window = has(QItemContextMenu::WindowFlag);
-    const bool player = has(QItemContextMenu::ArchivePlayerFlag);
-    const bool mode = has(QItemContextMenu::ArchiveModeFlag);
+    const bool window = has(ViewFlag::Window);
+    const bool player = has(ViewFlag::ArchivePlayer);
+    const bool mode = has(ViewFlag::ArchiveMode);
     m_windowLabel->setVisible(window);
     m_windowBox->setVisible(window);
     m_archivePlayerLabel->setVisible(player);

@@ -35,7 +35,7 @@ QAction *QItemContextMenu::addChoice(QActionGroup *group, const QString &text,
 
 void QItemContextMenu::buildAdvancedMenu()
 {
-    if (viewHasFlag(WindowFlag)) {
+    if (viewHasFlag(ViewFlag::Window)) {
         m_windowGroup = new QActionGroup(this);
         m_windowGroup->setExclusive(true);
         const QString window = m_context.window();
@@ -49,7 +49,7 @@ void QItemContextMenu::buildAdvancedMenu()
         connect(m_windowGroup, &QActionGroup::triggered, this, &QItemContextMenu::setWindow);
         addSeparator();
     }
-    if (viewHasFlag(ArchiveModeFlag)) {
+    if (viewHasFlag(ViewFlag::ArchiveMode)) {
         m_archiveModeGroup = new QActionGroup(this);
         m_archiveModeGroup->setExclusive(true);
         const int checked = m_context.archMode() + 1;
@@ -59,7 +59,7 @@ void QItemContextMenu::buildAdvancedMenu()
         connect(m_archiveModeGroup, &QActionGroup::triggered, this, &QItemContextMenu::setArchiveMode);
         addSeparator();
     }
-    if (viewHasFlag(ArchivePlayerFlag)) {
+    if (viewHasFlag(ViewFlag::ArchivePlayer)) {
         m_archiveNumberGroup = new QActionGroup(this);
         m_archiveNumberGroup->setExclusive(true);
         const int checked = m_context.archNumber() + 1;

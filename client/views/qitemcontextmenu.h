@@ -17,11 +17,6 @@ class QItemContextMenu : public QMenu
     Q_OBJECT
 
 public:
-    // View flags of a view type that offer the advanced choices.
-    static constexpr uint WindowFlag = 8;
-    static constexpr uint ArchiveModeFlag = 16;
-    static constexpr uint ArchivePlayerFlag = 32;
-
     // `contextData` (the area's context) becomes the menu context's override.
     QItemContextMenu(const QContextData &contextData, KivInterface *application,
                      const QString &viewId, QWidget *parent = nullptr);

@@ -21,9 +21,6 @@ class QMainViewPanelItem : public QViewWidget
     Q_OBJECT
 
 public:
-    // The view flag of types that may be panel item tabs.
-    static constexpr uint PanelItemFlag = 1;
-
     QMainViewPanelItem(KivInterface *application, const QString &id,
                        LocalSettingsInterface *localSettings,
                        GlobalSettingsInterface *globalSettings, const QContextData &contextData,

@@ -23,8 +23,6 @@ namespace {
 
 const QString MainTabsKey = QStringLiteral("mainTabs");
 const QString HeaderSettings = QStringLiteral("MainViewHeader");
-// Flag of the view types that may be main tabs.
-constexpr uint MainTabFlag = 0x04;
 
 struct DefaultTab
 {
@@ -241,7 +239,7 @@ QList<QPair<QString, QString>> QMainViewWidget::tabChoices() const
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("item"));
     document.appendChild(root);
-    views->appendItems(root, QString(), MainTabFlag);
+    views->appendItems(root, QString(), ViewFlag::MainTab);
     for (QDomElement category = root.firstChildElement(QStringLiteral("item")); !category.isNull();
          category = category.nextSiblingElement(QStringLiteral("item"))) {
         for (QDomElement item = category.firstChildElement(QStringLiteral("item")); !item.isNull();

@@ -216,7 +216,7 @@ void QToolboxView::refreshViewList()
     QDomElement root = document.createElement(QStringLiteral("item"));
     document.appendChild(root);
     if (ViewManagerInterface *views = application() ? application()->views() : nullptr)
-        views->appendItems(root, QString(), 2);
+        views->appendItems(root, QString(), ViewFlag::Toolbox);
     m_viewsWidget->setContent(root, false);
     m_viewsWidget->expandAll();
 }
@@ -227,7 +227,7 @@ void QToolboxView::refreshActionList()
     QDomElement root = document.createElement(QStringLiteral("item"));
     document.appendChild(root);
     if (ActionManagerInterface *actions = application() ? application()->actions() : nullptr)
-        actions->appendItems(root, QString(), 2);
+        actions->appendItems(root, QString(), ActionFlag::Toolbox);
     m_actionsWidget->setContent(root, false);
     m_actionsWidget->expandAll();
 }

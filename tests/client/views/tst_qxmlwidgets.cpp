@@ -183,7 +183,7 @@ TEST(ItemContextMenuTest, ChoicesEditTheAreaContext)
 {
     FakeKiv kiv;
     layoutview::FakeViewManager views;
-    views.flags.insert(QStringLiteral("video"), QItemContextMenu::ArchiveModeFlag);
+    views.flags.insert(QStringLiteral("video"), ViewFlag::ArchiveMode);
     kiv.setViews(&views);
     QItemContextMenu menu(QContextData(), &kiv, QStringLiteral("video.cam1"));
     menu.buildAdvancedMenu();
