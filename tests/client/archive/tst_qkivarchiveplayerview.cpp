@@ -1,6 +1,6 @@
 #include "client/archive/qkivarchiveplayerview.h"
-#include "client/archive/qkivarchiveplayerviewfactory.h"
 
+#include "client/app/qviewfactory.h"
 #include "client/archive/qarchivecalendardialog.h"
 #include "client/archive/qarchmapbarwidget.h"
 #include "client/archive/qarchmapfullwidget.h"
@@ -79,7 +79,7 @@ TEST_F(ArchivePlayerViewTest, TheContextsArchiveNumberPicksThePlayerOrFallsBackT
         EXPECT_EQ(view->player(), ui.archive.playerObject(number));
         EXPECT_EQ(view->mapWidget()->barWidget()->playerNumber(), number);
     }
-    QKivArchivePlayerViewFactory factory(&ui.kiv);
+    QViewFactory<QKivArchivePlayerView> factory(&ui.kiv, 0);
     std::unique_ptr<QViewWidget> made(factory.createView(nullptr, QStringLiteral("ArchPlayerView"),
                                                          nullptr, nullptr, {{"archnum", 1}}));
     ASSERT_NE(qobject_cast<QKivArchivePlayerView *>(made.get()), nullptr);

@@ -1,9 +1,9 @@
 #include "client/app/qadminmanager.h"
+#include "client/app/qgridviewfactory.h"
 #include "client/app/qwindowmanager.h"
 #include "client/layouts/qgridlayoutview.h"
 #include "client/layouts/qgridlayoutviewhost.h"
 #include "client/layouts/qgridlayoutviewproxy.h"
-#include "client/layouts/qlayoutviewfactory.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "layoutviewfakes.h"
 #include "modaldriver.h"
@@ -353,7 +353,7 @@ TEST_F(GridLayoutViewTest, AreaMenuEditsTheAreaContextForTheAdministrator)
 TEST_F(GridLayoutViewTest, RegistryMakesTheMainViewAsAHostedGridView)
 {
     setWindowView(QStringLiteral("layout.p"));
-    QLayoutViewFactory<QGridLayoutViewHost> factory(&kiv);
+    QGridViewFactory factory(&kiv, 0);
     auto *local = new MemoryLocalSettings(QStringLiteral("central"));
     std::unique_ptr<QViewWidget> host(factory.createView(
         nullptr, QStringLiteral("WindowMainView"), local, nullptr,
