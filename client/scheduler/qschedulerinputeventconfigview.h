@@ -1,9 +1,9 @@
 #pragma once
 
-#include "client/scheduler/qscheduleritemconfigview.h"
+#include "client/scheduler/qschedulerobjectdelayconfigview.h"
 
 // Configures an input event or condition: the input and how long it has to be active.
-class QSchedulerInputEventConfigView : public QSchedulerItemConfigView
+class QSchedulerInputEventConfigView : public QSchedulerObjectDelayConfigView
 {
     Q_OBJECT
 
@@ -14,11 +14,5 @@ public:
                                    const QContextData &contextData, QWidget *parent = nullptr);
 
     void load() override;
-
-public slots:
-    void configureEvent();
-
-private:
-    QXmlComboBox *m_comboBox = nullptr;
-    QSpinBox *m_spinBox = nullptr;
+    void configureEvent() override;
 };

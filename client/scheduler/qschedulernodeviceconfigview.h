@@ -1,9 +1,9 @@
 #pragma once
 
-#include "client/scheduler/qscheduleritemconfigview.h"
+#include "client/scheduler/qschedulerobjectdelayconfigview.h"
 
 // Configures a no-connection event or condition: the recorder and how long it has to be gone.
-class QSchedulerNoDeviceConfigView : public QSchedulerItemConfigView
+class QSchedulerNoDeviceConfigView : public QSchedulerObjectDelayConfigView
 {
     Q_OBJECT
 
@@ -14,11 +14,5 @@ public:
                                  const QContextData &contextData, QWidget *parent = nullptr);
 
     void load() override;
-
-public slots:
-    void configureEvent();
-
-private:
-    QXmlComboBox *m_comboBox = nullptr;
-    QSpinBox *m_spinBox = nullptr;
+    void configureEvent() override;
 };

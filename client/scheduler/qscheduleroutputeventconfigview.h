@@ -1,9 +1,9 @@
 #pragma once
 
-#include "client/scheduler/qscheduleritemconfigview.h"
+#include "client/scheduler/qschedulerobjectdelayconfigview.h"
 
 // Configures an output event or condition: the output and how long it has to be on.
-class QSchedulerOutputEventConfigView : public QSchedulerItemConfigView
+class QSchedulerOutputEventConfigView : public QSchedulerObjectDelayConfigView
 {
     Q_OBJECT
 
@@ -14,11 +14,5 @@ public:
                                     const QContextData &contextData, QWidget *parent = nullptr);
 
     void load() override;
-
-public slots:
-    void configureEvent();
-
-private:
-    QXmlComboBox *m_comboBox = nullptr;
-    QSpinBox *m_spinBox = nullptr;
+    void configureEvent() override;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "client/scheduler/qscheduleritemconfigview.h"
+#include "client/scheduler/qschedulerobjectdelayconfigview.h"
 
 // Configures a no-signal event or condition: the camera and how long its signal has to be lost.
-class QSchedulerVideoNoSignalConfigView : public QSchedulerItemConfigView
+class QSchedulerVideoNoSignalConfigView : public QSchedulerObjectDelayConfigView
 {
     Q_OBJECT
 
@@ -14,11 +14,5 @@ public:
                                       const QContextData &contextData, QWidget *parent = nullptr);
 
     void load() override;
-
-public slots:
-    void configureEvent();
-
-private:
-    QXmlComboBox *m_comboBox = nullptr;
-    QSpinBox *m_spinBox = nullptr;
+    void configureEvent() override;
 };
