@@ -22,6 +22,7 @@
 #include <QtXml/QDomDocument>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -488,6 +489,33 @@ const QDomElement &QSchedulerConfigView::types(Kind kind) const
     return kind == Event ? m_eventTypes : (kind == Condition ? m_conditionTypes : m_actionTypes);
 }
 
+template<class IfEvent, class IfCondition, class IfAction>
+QIfPtr<IfCmd> QSchedulerConfigView::createItemCommand(Kind kind)
+{
+    using Request = typename IfEvent::Request;
+    using Response = typename IfEvent::Response;
+    static_assert(std::is_same_v<Request, typename IfCondition::Request>);
+    static_assert(std::is_same_v<Request, typename IfAction::Request>);
+    static_assert(std::is_same_v<Response, typename IfCondition::Response>);
+    static_assert(std::is_same_v<Response, typename IfAction::Response>);
+    QIfPtr<IfCmd> command;
+    switch (kind) {
+    case Event:
+        if (!(command = QIfPtr<IfCmd>(create<IfEvent>())))
+            QSchedulerCommandHelper::showCommandMissing(this, IfEvent::IID);
+        break;
+    case Condition:
+        if (!(command = QIfPtr<IfCmd>(create<IfCondition>())))
+            QSchedulerCommandHelper::showCommandMissing(this, IfCondition::IID);
+        break;
+    case Action:
+        if (!(command = QIfPtr<IfCmd>(create<IfAction>())))
+            QSchedulerCommandHelper::showCommandMissing(this, IfAction::IID);
+        break;
+    }
+    return command;
+}
+
 void QSchedulerConfigView::addItem(Kind kind, const QString &type)
 {
     static const char *const emptyTexts[] = {
@@ -502,29 +530,13 @@ void QSchedulerConfigView::addItem(Kind kind, const QString &type)
     const int row = m_taskWidget->currentRow();
     if (!ensureTaskDisabled(row))
         return;
-    QIfPtr<IfCmd> command;
-    QAddSchedulerItemRequest *request = nullptr;
-    QAddSchedulerItemResponse *response = nullptr;
-    const auto make = [&](auto typed) {
-        if (!typed)
-            return;
-        request = &QSchedulerCommandHelper::request(typed);
-        response = static_cast<QAddSchedulerItemResponse *>(typed->response());
-        command = QIfPtr<IfCmd>(typed.get());
-    };
-    const GUID &iid = kind == Event
-        ? IfAddSchedulerEvent::IID
-        : (kind == Condition ? IfAddSchedulerCondition::IID : IfAddSchedulerAction::IID);
-    if (kind == Event)
-        make(create<IfAddSchedulerEvent>());
-    else if (kind == Condition)
-        make(create<IfAddSchedulerCondition>());
-    else
-        make(create<IfAddSchedulerAction>());
-    if (!command) {
-        QSchedulerCommandHelper::showCommandMissing(this, iid);
+    const QIfPtr<IfCmd> command
+        = createItemCommand<IfAddSchedulerEvent, IfAddSchedulerCondition, IfAddSchedulerAction>(
+            kind);
+    if (!command)
         return;
-    }
+    auto *request = static_cast<QAddSchedulerItemRequest *>(command->request());
+    const auto *response = static_cast<const QAddSchedulerItemResponse *>(command->response());
     request->taskName = m_tasks.at(row).name;
     request->typeName = type;
     const QString config
@@ -572,27 +584,12 @@ void QSchedulerConfigView::removeItem(Kind kind)
         return;
     if (!ask(tr(titles[kind]), tr(questions[kind])))
         return;
-    QIfPtr<IfCmd> command;
-    QSchedulerItemRequest *request = nullptr;
-    const auto make = [&](auto typed) {
-        if (!typed)
-            return;
-        request = &QSchedulerCommandHelper::request(typed);
-        command = QIfPtr<IfCmd>(typed.get());
-    };
-    const GUID &iid = kind == Event
-        ? IfDelSchedulerEvent::IID
-        : (kind == Condition ? IfDelSchedulerCondition::IID : IfDelSchedulerAction::IID);
-    if (kind == Event)
-        make(create<IfDelSchedulerEvent>());
-    else if (kind == Condition)
-        make(create<IfDelSchedulerCondition>());
-    else
-        make(create<IfDelSchedulerAction>());
-    if (!command) {
-        QSchedulerCommandHelper::showCommandMissing(this, iid);
+    const QIfPtr<IfCmd> command
+        = createItemCommand<IfDelSchedulerEvent, IfDelSchedulerCondition, IfDelSchedulerAction>(
+            kind);
+    if (!command)
         return;
-    }
+    auto *request = static_cast<QSchedulerItemRequest *>(command->request());
     request->taskName = m_tasks.at(row).name;
     request->itemName = id;
     if (run(command.get()))

@@ -76,6 +76,11 @@ private:
     // command's class is missing (shown in an error box) or it failed.
     bool run(IfCmd *command, bool log = true);
     template<class IfX> QIfPtr<IfX> create();
+    // The command of `kind` among the event, condition and action commands
+    // (which share their records); null, shown in an error box, when it cannot
+    // be made.
+    template<class IfEvent, class IfCondition, class IfAction>
+    QIfPtr<IfCmd> createItemCommand(Kind kind);
 
     QIfPtr<IfObjectProxy> m_scheduler;
     int m_taskCounter = 0;
