@@ -2,11 +2,10 @@
 
 #include "client/app/kivinterface.h"
 #include "client/app/viewmanagerinterface.h"
+#include "client/config/qconfigurationapplybar.h"
 
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
 QConfigurationSimpleView::QConfigurationSimpleView(KivInterface *application, const QString &id,
@@ -47,25 +46,10 @@ QConfigurationSimpleView::QConfigurationSimpleView(KivInterface *application, co
     spare->setObjectName(QStringLiteral("widget"));
     inner->addWidget(spare);
 
-    m_applyBar = new QWidget(this);
-    m_applyBar->setObjectName(QStringLiteral("configApplyWidget"));
-    m_applyBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_applyBar->setMinimumHeight(50);
-    m_applyBar->setBaseSize(0, 50);
-    auto *bar = new QHBoxLayout(m_applyBar);
-    bar->setObjectName(QStringLiteral("horizontalLayout_2"));
-    bar->setSpacing(0);
-    bar->setContentsMargins(30, 15, 30, 15);
-    bar->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto *button = new QPushButton(QStringLiteral(" ") + tr("Apply"), m_applyBar);
-    button->setObjectName(QStringLiteral("configApplyButton"));
-    button->setIcon(QIcon(QStringLiteral(":/icons/apply.png")));
-    button->setIconSize(QSize(26, 26));
-    button->setMinimumSize(100, 40);
-    bar->addWidget(button);
+    m_applyBar = new QConfigurationApplyBar(this);
     inner->addWidget(m_applyBar);
 
-    connect(button, &QPushButton::clicked, this, &QConfigurationSimpleView::apply);
+    connect(m_applyBar->button(), &QPushButton::clicked, this, &QConfigurationSimpleView::apply);
 
     QWidget *old = m_area->takeWidget();
     if (old)

@@ -2,6 +2,7 @@
 
 #include "client/views/qviewwidget.h"
 
+class QConfigurationApplyBar;
 class QScrollArea;
 
 // A host for exactly one configuration view ("ConfigViewSimple.<view id>"),
@@ -34,5 +35,5 @@ signals:
 private:
     QString m_embeddedId;
     QScrollArea *m_area;
-    QWidget *m_applyBar;
+    QConfigurationApplyBar *m_applyBar;
 };

@@ -4,6 +4,7 @@
 #include "client/app/kivinterface.h"
 #include "client/app/viewmanagerinterface.h"
 #include "client/config/qadminlogindialog.h"
+#include "client/config/qconfigurationapplybar.h"
 #include "client/config/qconfigurationlabel.h"
 #include "client/config/qfontfallback.h"
 #include "client/views/qxmlcombobox.h"
@@ -21,7 +22,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
 const QString QConfigurationView::LockedLabel = QStringLiteral("LockedLabel");
@@ -95,22 +95,7 @@ QConfigurationView::QConfigurationView(KivInterface *application, const QString 
     placeholder->setGeometry(0, 0, 729, 555);
     m_area->setWidget(placeholder);
     right->addWidget(m_area, 0, 1);
-    m_applyBar = new QWidget(this);
-    m_applyBar->setObjectName(QStringLiteral("configApplyWidget"));
-    m_applyBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_applyBar->setMinimumHeight(50);
-    m_applyBar->setBaseSize(0, 50);
-    auto *bar = new QHBoxLayout(m_applyBar);
-    bar->setObjectName(QStringLiteral("horizontalLayout_2"));
-    bar->setSpacing(0);
-    bar->setContentsMargins(30, 15, 30, 15);
-    bar->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_applyButton = new QPushButton(QStringLiteral(" ") + tr("Apply"), m_applyBar);
-    m_applyButton->setObjectName(QStringLiteral("configApplyButton"));
-    m_applyButton->setIcon(QIcon(QStringLiteral(":/icons/apply.png")));
-    m_applyButton->setIconSize(QSize(26, 26));
-    m_applyButton->setMinimumSize(100, 40);
-    bar->addWidget(m_applyButton);
+    m_applyBar = new QConfigurationApplyBar(this);
     right->addWidget(m_applyBar, 1, 1);
     m_outerLayout->addLayout(right, 6);
 
@@ -137,7 +122,7 @@ QConfigurationView::QConfigurationView(KivInterface *application, const QString 
             &QConfigurationView::setConfigTreeWidget);
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
         connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(setUnlockedState(bool)));
-    connect(m_applyButton, &QPushButton::clicked, this, &QConfigurationView::apply);
+    connect(m_applyBar->button(), &QPushButton::clicked, this, &QConfigurationView::apply);
 
     const QDomElement first = m_deviceRoot.firstChildElement(ItemTag);
     m_devices->setSelectedObject(first.attribute(QStringLiteral("object")));

@@ -8,10 +8,10 @@
 #include <memory>
 
 class IfUnknownObject;
+class QConfigurationApplyBar;
 class QConfigurationLabel;
 class QCoreCallback;
 class QHBoxLayout;
-class QPushButton;
 class QScrollArea;
 class QXmlComboBox;
 class QXmlTreeWidget;
@@ -88,6 +88,5 @@ private:
     QXmlTreeWidget *m_tree;
     QConfigurationLabel *m_caption;
     QScrollArea *m_area;
-    QWidget *m_applyBar;
-    QPushButton *m_applyButton;
+    QConfigurationApplyBar *m_applyBar;
 };
