@@ -27,11 +27,6 @@
 const QString QConfigurationView::LockedLabel = QStringLiteral("LockedLabel");
 
 namespace {
-// Device notification bits.
-constexpr qint64 ConnectionChanged = 0x01;
-constexpr qint64 DeviceAdded = 0x04;
-constexpr qint64 DescriptionChanged = 0x10;
-constexpr qint64 ObjectsChanged = 0x20;
 const QString ItemTag = QStringLiteral("item");
 
 IfDeviceManager *deviceManager(KivInterface *application)
@@ -253,7 +248,9 @@ void QConfigurationView::adminLogin()
 
 void QConfigurationView::refreshDeviceList(IfUnknownObject *, qint64 flags)
 {
-    if (!(flags & (ConnectionChanged | DeviceAdded | DescriptionChanged)))
+    if (!(flags
+          & (IfDeviceInfo::ConnectionChanged | IfDeviceManager::DeviceRemoved
+             | IfDeviceInfo::ChangedDescription)))
         return;
     QString selected = m_devices->selectedObject();
     if (selected.isEmpty())
@@ -265,7 +262,7 @@ void QConfigurationView::refreshDeviceList(IfUnknownObject *, qint64 flags)
 
 void QConfigurationView::refreshConfigTree(IfUnknownObject *device, qint64 flags)
 {
-    if (!(flags & (DescriptionChanged | ObjectsChanged)))
+    if (!(flags & (IfDeviceInfo::ChangedDescription | IfDeviceInfo::ChangedObjects)))
         return;
     const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::query(device);
     if (!info || info->name() != m_devices->selectedObject())

@@ -6,7 +6,7 @@
 #include "client/app/iconmanagerinterface.h"
 #include "client/app/kivinterface.h"
 #include "client/app/pluginmanagerinterface.h"
-#include "client/input/actionshortcutmanagerinterface.h"
+#include "client/input/shortcuts/actionshortcutmanagerinterface.h"
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qgeticondialog.h"
 #include "client/views/qxmlcombobox.h"
@@ -24,12 +24,6 @@
 #include <QtXml/QDomDocument>
 
 namespace {
-
-// Device manager change flags.
-constexpr qint64 ConnectionChanged = 0x01;
-constexpr qint64 DeviceAdded = 0x04;
-constexpr qint64 DescriptionChanged = 0x10;
-constexpr qint64 ObjectsChanged = 0x20;
 
 IfDeviceManager *deviceManager(KivInterface *application)
 {
@@ -131,11 +125,13 @@ void QServersView::currentDeviceChanged()
 
 void QServersView::onDevicesChanged(IfUnknownObject *device, qint64 flags)
 {
-    if (flags & (DescriptionChanged | DeviceAdded | ConnectionChanged)) {
+    if (flags
+        & (IfDeviceInfo::ChangedDescription | IfDeviceManager::DeviceRemoved
+           | IfDeviceInfo::ConnectionChanged)) {
         refreshDeviceList();
         return;
     }
-    if (!(flags & ObjectsChanged))
+    if (!(flags & IfDeviceInfo::ChangedObjects))
         return;
     const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::query(device);
     const QString selected = m_form.devicesBox->selectedObject();

@@ -39,12 +39,6 @@ namespace {
 const QString LayoutsChild = QStringLiteral("GridLayoutManager");
 const QString GeometryKey = QStringLiteral("geometry");
 
-// Device manager change flags.
-constexpr qint64 ConnectionChanged = 0x01;
-constexpr qint64 DeviceAdded = 0x04;
-constexpr qint64 DescriptionChanged = 0x10;
-constexpr qint64 ObjectsChanged = 0x20;
-
 IfDeviceManager *deviceManager(KivInterface *application)
 {
     IfApp *core = application ? application->core() : nullptr;
@@ -264,11 +258,13 @@ void QToolboxView::setDeviceInfo(const QString &device)
 
 void QToolboxView::onDevicesChanged(IfUnknownObject *device, qint64 flags)
 {
-    if (flags & (DescriptionChanged | DeviceAdded | ConnectionChanged)) {
+    if (flags
+        & (IfDeviceInfo::ChangedDescription | IfDeviceManager::DeviceRemoved
+           | IfDeviceInfo::ConnectionChanged)) {
         refreshDeviceList();
         return;
     }
-    if (!(flags & ObjectsChanged))
+    if (!(flags & IfDeviceInfo::ChangedObjects))
         return;
     const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::query(device);
     const QString selected = m_devicesBox->selectedObject();
