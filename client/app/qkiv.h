@@ -21,7 +21,7 @@
 #include "client/app/qviewmanager.h"
 #include "client/app/qwindowmanager.h"
 #include "client/archive/qkivarchive.h"
-#include "client/input/qjoystickmanager.h"
+#include "client/input/joystick/qjoystickmanager.h"
 #include "client/layouts/qdvrgridlayoutmanager.h"
 #include "client/video/qvideodisplayfactory.h"
 #include "client/views/qemapmanager.h"

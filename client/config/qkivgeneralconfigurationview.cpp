@@ -8,7 +8,7 @@
 #include "client/app/qstylesheetmanager.h"
 #include "client/app/snapshotinterface.h"
 #include "client/config/qfontfallback.h"
-#include "client/input/qquickaccessmanager.h"
+#include "client/input/quickaccess/qquickaccessmanager.h"
 #include "client/video/qvideodisplayfactory.h"
 #include "core/media/qvideoacceleration.h"
 

@@ -12,7 +12,7 @@
 #include "client/config/qdvrtreecontroller.h"
 #include "client/config/qeditdvrdialog.h"
 #include "client/config/qnewdvrdialog.h"
-#include "client/input/actionshortcutmanagerinterface.h"
+#include "client/input/shortcuts/actionshortcutmanagerinterface.h"
 #include "client/layouts/gridlayoutmanagerinterface.h"
 #include "client/layouts/ifdvrcontrollertree.h"
 #include "client/layouts/qxmlutils.h"

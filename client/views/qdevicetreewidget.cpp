@@ -4,7 +4,7 @@
 #include "client/app/inputdevicecontextinterface.h"
 #include "client/app/kivinterface.h"
 #include "client/app/pluginmanagerinterface.h"
-#include "client/input/actionshortcutmanagerinterface.h"
+#include "client/input/shortcuts/actionshortcutmanagerinterface.h"
 #include "client/views/qxmltreewidgetitem.h"
 #include "core/objects/ifdeviceinfo.h"
 

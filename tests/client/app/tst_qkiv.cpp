@@ -2,8 +2,8 @@
 
 #include "client/app/qlogview.h"
 #include "client/app/qlogviewhost.h"
-#include "client/input/qactionshortcutmanager.h"
-#include "client/input/qquickaccessmanager.h"
+#include "client/input/shortcuts/qactionshortcutmanager.h"
+#include "client/input/quickaccess/qquickaccessmanager.h"
 #include "client/layouts/qgridlayoutviewhost.h"
 #include "client/views/qtoolboxview.h"
 #include "core/app/ifapplog.h"

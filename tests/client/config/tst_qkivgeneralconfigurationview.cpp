@@ -1,6 +1,6 @@
 #include "client/config/qkivgeneralconfigurationview.h"
 
-#include "client/input/qquickaccessmanager.h"
+#include "client/input/quickaccess/qquickaccessmanager.h"
 #include "client/video/qvideodisplayfactory.h"
 #include "core/media/qvideoacceleration.h"
 #include "tests/client/views/mainviewfixture.h"

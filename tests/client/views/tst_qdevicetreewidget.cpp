@@ -1,6 +1,6 @@
 #include "client/app/qinputdevicecontext.h"
 #include "client/app/qpluginmanager.h"
-#include "client/input/actionshortcutmanagerinterface.h"
+#include "client/input/shortcuts/actionshortcutmanagerinterface.h"
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qxmltreewidgetitem.h"
 #include "core/objects/qdevicemanager.h"

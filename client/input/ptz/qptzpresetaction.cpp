@@ -1,0 +1,85 @@
+#include "client/input/ptz/qptzpresetaction.h"
+
+#include "client/app/currentiteminterface.h"
+#include "client/app/iconmanagerinterface.h"
+#include "client/app/kivinterface.h"
+#include "client/app/ptzmanagerinterface.h"
+#include "core/app/ifapp.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/app/qifptr.h"
+#include "core/objects/ifvideochannel.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+
+namespace {
+
+constexpr int IconSize = 32;
+
+QIcon numberedIcon(const QIcon &base, int number, bool recall)
+{
+    QPixmap pixmap(IconSize, IconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    base.paint(&painter, pixmap.rect());
+    painter.setPen(QColor(119, 119, 119, 255));
+    QFont font(QStringLiteral("Arial"), recall ? 11 : 9);
+    font.setWeight(QFont::Black);
+    painter.setFont(font);
+    const Qt::Alignment alignment = recall ? Qt::AlignCenter : (Qt::AlignBottom | Qt::AlignHCenter);
+    painter.drawText(pixmap.rect(), int(alignment), QString::number(number));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QPtzPresetAction::QPtzPresetAction(KivInterface *application, const QString &name,
+                                   const QContextData &, QObject *parent)
+    : QAction(parent), m_application(application), m_name(name)
+{
+    bool ok = false;
+    const int number = name.section(QLatin1Char('.'), -1).toInt(&ok, 10);
+    m_preset = ok ? number : 0;
+    m_recall = name.contains(QLatin1String("recall"));
+
+    IconManagerInterface *icons = m_application ? m_application->icons() : nullptr;
+    const QIcon base = icons ? icons->icon(QStringLiteral("preset_") + name, 0) : QIcon();
+    setIcon(numberedIcon(base, m_preset, m_recall));
+
+    connect(this, &QAction::triggered, this, &QPtzPresetAction::performAction);
+    if (QObject *current
+        = m_application ? dynamic_cast<QObject *>(m_application->current()) : nullptr)
+        connect(current, SIGNAL(videoChannelChanged()), this, SLOT(setPresetToolTip()));
+    setPresetToolTip();
+}
+
+void QPtzPresetAction::performAction()
+{
+    PTZManagerInterface *ptz = m_application ? m_application->ptz() : nullptr;
+    if (!ptz)
+        return;
+    if (m_recall)
+        ptz->recallPreset(m_preset);
+    else
+        ptz->savePreset(m_preset);
+}
+
+void QPtzPresetAction::setPresetToolTip()
+{
+    QString presetName;
+    CurrentItemInterface *current = m_application ? m_application->current() : nullptr;
+    IfApp *core = m_application ? m_application->core() : nullptr;
+    IfObjectManager *objects = core ? core->objectManager() : nullptr;
+    void *out = nullptr;
+    if (current && objects
+        && objects->queryObject(current->videoChannel(), IfVideoChannel::IID, &out) && out) {
+        const QIfPtr<IfVideoChannel> channel
+            = QIfPtr<IfVideoChannel>::adopt(static_cast<IfVideoChannel *>(out));
+        presetName = channel->presetName(m_preset);
+    }
+    if (!presetName.isEmpty())
+        setText((m_recall ? tr("Recall ") : tr("Save ")) + presetName);
+    else
+        setText((m_recall ? tr("Recall preset %1") : tr("Save preset %1")).arg(m_preset));
+}

@@ -1,0 +1,34 @@
+#include "client/input/quickaccess/qquickaccessactionfactory.h"
+
+#include "client/app/kivinterface.h"
+#include "client/app/pluginmanagerinterface.h"
+#include "client/input/quickaccess/qquickaccessaction.h"
+#include "client/input/quickaccess/qquickaccessmanager.h"
+
+#include <QtXml/QDomDocument>
+
+QAction *QQuickAccessActionFactory::createAction(QObject *parent, const QString &name,
+                                                 const QContextData &params)
+{
+    return new QQuickAccessAction(m_application, name, params, parent);
+}
+
+void QQuickAccessActionFactory::appendItems(QDomNode node)
+{
+    PluginManagerInterface *plugins = m_application ? m_application->plugins() : nullptr;
+    auto *manager = plugins
+        ? qobject_cast<QQuickAccessManager *>(plugins->object(QStringLiteral("QuickAccessManager")))
+        : nullptr;
+    if (!manager)
+        return;
+    QDomDocument document = node.ownerDocument();
+    const QStringList ids = manager->itemIds();
+    for (const QString &id : ids) {
+        QuickAccessItemInterface *item = manager->item(id);
+        QDomElement element = document.createElement(QStringLiteral("item"));
+        element.setAttribute(QStringLiteral("object"), QStringLiteral("QuickAccessAction.") + id);
+        element.setAttribute(QStringLiteral("text"), item->title());
+        element.setAttribute(QStringLiteral("icon"), item->iconName());
+        node.appendChild(element);
+    }
+}
