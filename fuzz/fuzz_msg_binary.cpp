@@ -7,71 +7,11 @@
 #include "fuzz/fuzzmsgtypes.h"
 #include "fuzz/fuzzseeds.h"
 
-#include "core/messaging/qmsgbinaryreader.h"
-#include "core/messaging/qmsgbinarywriter.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
-namespace {
-
-// One side of an item: a message, or a command's request or response.
-class Side
-{
-public:
-    Side(IfMsgBase *item, quint8 part) : m_response((part & 1) != 0)
-    {
-        void *out = nullptr;
-        if (item->isCommand()) {
-            if (item->queryInterface(IfCmd::IID, &out) && out)
-                m_cmd = QIfPtr<IfCmd>::adopt(static_cast<IfCmd *>(out));
-        } else if (item->queryInterface(IfMsg::IID, &out) && out) {
-            m_msg = QIfPtr<IfMsg>::adopt(static_cast<IfMsg *>(out));
-        }
-    }
-
-    bool isValid() const { return m_msg || m_cmd; }
-
-    bool read(QMsgBinaryReader &reader) const
-    {
-        if (m_msg)
-            return m_msg->readBinary(reader);
-        return m_response ? m_cmd->readResponseBinary(reader) : m_cmd->readRequestBinary(reader);
-    }
-    // The encoding, or nothing when the size and the written bytes differ.
-    std::optional<QByteArray> encode() const
-    {
-        const int n = size();
-        if (n < 0)
-            return std::nullopt;
-        QByteArray bytes(n, '\0');
-        QMsgBinaryWriter writer(bytes);
-        if (!write(writer) || writer.offset() != n)
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    int size() const
-    {
-        if (m_msg)
-            return m_msg->binarySize();
-        return m_response ? m_cmd->responseBinarySize() : m_cmd->requestBinarySize();
-    }
-    bool write(QMsgBinaryWriter &writer) const
-    {
-        if (m_msg)
-            return m_msg->writeBinary(writer);
-        return m_response ? m_cmd->writeResponseBinary(writer) : m_cmd->writeRequestBinary(writer);
-    }
-
-    QIfPtr<IfMsg> m_msg;
-    QIfPtr<IfCmd> m_cmd;
-    bool m_response;
-};
-
-} // namespace
+using Side = KivFuzzItemSide;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -86,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     const char *body = reinterpret_cast<const char *>(data) + KivFuzzMsgTypes::HeaderSize;
     QMsgBinaryReader reader(body, qsizetype(size) - KivFuzzMsgTypes::HeaderSize);
-    if (!side.read(reader))
+    if (!side.readBinary(reader))
         return 0;
     const std::optional<QByteArray> first = side.encode();
     if (!first)
@@ -94,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QIfPtr<IfMsgBase> again = types.create(data[0]);
     const Side other(again, data[1]);
     QMsgBinaryReader reread(*first);
-    if (!other.read(reread) || !reread.atEnd())
+    if (!other.readBinary(reread) || !reread.atEnd())
         std::abort(); // its own encoding must read completely
     const std::optional<QByteArray> second = other.encode();
     if (!second || *second != *first)

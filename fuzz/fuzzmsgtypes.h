@@ -9,10 +9,18 @@
 #include "core/app/qiomanager.h"
 #include "core/messaging/ifmsg.h"
 #include "core/messaging/qcoremessages.h"
+#include "core/messaging/qmsgbinaryreader.h"
+#include "core/messaging/qmsgbinarywriter.h"
+#include "core/messaging/qmsgxmlreader.h"
+#include "core/messaging/qmsgxmlwriter.h"
 #include "messages/qposmessages.h"
 #include "messages/qtarnmessages.h"
 
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
+
 #include <algorithm>
+#include <optional>
 
 class KivFuzzMsgTypes
 {
@@ -53,4 +61,73 @@ private:
 
     QIoManager m_io;
     QList<QByteArray> m_names;
+};
+
+// One side of an item: a message, or a command's request (part's low bit 0)
+// or response (1), read and written in either form.
+class KivFuzzItemSide
+{
+public:
+    KivFuzzItemSide(IfMsgBase *item, quint8 part) : m_response((part & 1) != 0)
+    {
+        void *out = nullptr;
+        if (item->isCommand()) {
+            if (item->queryInterface(IfCmd::IID, &out) && out)
+                m_cmd = QIfPtr<IfCmd>::adopt(static_cast<IfCmd *>(out));
+        } else if (item->queryInterface(IfMsg::IID, &out) && out) {
+            m_msg = QIfPtr<IfMsg>::adopt(static_cast<IfMsg *>(out));
+        }
+    }
+
+    bool isValid() const { return m_msg || m_cmd; }
+
+    bool readBinary(QMsgBinaryReader &reader) const
+    {
+        if (m_msg)
+            return m_msg->readBinary(reader);
+        return m_response ? m_cmd->readResponseBinary(reader) : m_cmd->readRequestBinary(reader);
+    }
+    // The binary encoding, or nothing when the size and the written bytes differ.
+    std::optional<QByteArray> encode() const
+    {
+        const int n = m_msg ? m_msg->binarySize()
+                            : (m_response ? m_cmd->responseBinarySize() : m_cmd->requestBinarySize());
+        if (n < 0)
+            return std::nullopt;
+        QByteArray bytes(n, '\0');
+        QMsgBinaryWriter writer(bytes);
+        const bool ok = m_msg ? m_msg->writeBinary(writer)
+                              : (m_response ? m_cmd->writeResponseBinary(writer)
+                                            : m_cmd->writeRequestBinary(writer));
+        if (!ok || writer.offset() != n)
+            return std::nullopt;
+        return bytes;
+    }
+
+    bool readXml(const QByteArray &document) const
+    {
+        QXmlStreamReader stream(document);
+        QMsgXmlReader reader(stream);
+        if (m_msg)
+            return m_msg->readXml(reader);
+        return m_response ? m_cmd->readResponseXml(reader) : m_cmd->readRequestXml(reader);
+    }
+    QByteArray writeXml() const
+    {
+        QByteArray document;
+        QXmlStreamWriter stream(&document);
+        QMsgXmlWriter writer(stream);
+        if (m_msg)
+            m_msg->writeXml(writer);
+        else if (m_response)
+            m_cmd->writeResponseXml(writer);
+        else
+            m_cmd->writeRequestXml(writer);
+        return document;
+    }
+
+private:
+    QIfPtr<IfMsg> m_msg;
+    QIfPtr<IfCmd> m_cmd;
+    bool m_response;
 };
