@@ -116,7 +116,8 @@ class TarnSim::Private::Session final : public TarnSimSession,
 {
 public:
     Session(Private *owner, tcp::socket socket, int id, int port)
-        : m_owner(owner), m_socket(std::move(socket)), m_id(id), m_port(port)
+        : m_owner(owner), m_socket(std::move(socket)), m_id(id), m_port(port),
+          m_hangUpTimer(m_socket.get_executor())
     {}
 
     int id() const override { return m_id; }
@@ -140,11 +141,29 @@ public:
 
     void close() override
     {
+        m_hangUpTimer.cancel();
         if (!m_socket.is_open())
             return;
         boost::system::error_code ignored;
         m_socket.shutdown(tcp::socket::shutdown_both, ignored);
         m_socket.close(ignored);
+    }
+
+    // Ends the stream the way a recorder does: the peer reads the end of the
+    // stream even when bytes it sent are still unread here (closing at once
+    // would reset the connection instead). Reading goes on until the peer
+    // closes, or for at most a few seconds.
+    void hangUp()
+    {
+        if (!m_socket.is_open())
+            return;
+        boost::system::error_code ignored;
+        m_socket.shutdown(tcp::socket::shutdown_send, ignored);
+        m_hangUpTimer.expires_after(std::chrono::seconds(3));
+        m_hangUpTimer.async_wait([self = shared_from_this()](const boost::system::error_code &error) {
+            if (!error)
+                self->end();
+        });
     }
 
     void start() { readHeader(); }
@@ -214,6 +233,7 @@ private:
     std::array<char, HeaderSize> m_header{};
     QByteArray m_body;
     std::deque<QByteArray> m_queue;
+    asio::steady_timer m_hangUpTimer;
     bool m_ended = false;
 };
 
@@ -806,7 +826,7 @@ void TarnSim::sendTo(int sessionId, int type, const QByteArray &body)
 
 void TarnSim::closeRole(TarnSimRole role)
 {
-    post([this, role] { d->forEach(role, [](Private::Session &s) { s.close(); }); });
+    post([this, role] { d->forEach(role, [](Private::Session &s) { s.hangUp(); }); });
 }
 
 void TarnSim::post(std::function<void()> work)
