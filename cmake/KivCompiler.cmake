@@ -108,7 +108,15 @@ function(kiv_register_test_files name dir srcs)
     list(JOIN _filter ":" _joined)
     file(RELATIVE_PATH _rel ${dir} ${_src})
     string(REGEX REPLACE "\\.cpp$" "" _rel "${_rel}")
-    add_test(NAME ${name}/${_rel} COMMAND ${name} --gtest_filter=${_joined})
+    # A source that reads pixels back from the screen runs on a display of
+    # its own (its first lines say "kivtest: own display").
+    file(STRINGS ${_src} _own LIMIT_COUNT 1 REGEX "kivtest: own display")
+    if(_own)
+      add_test(NAME ${name}/${_rel}
+               COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-display $<TARGET_FILE:${name}> --gtest_filter=${_joined})
+    else()
+      add_test(NAME ${name}/${_rel} COMMAND ${name} --gtest_filter=${_joined})
+    endif()
     set_tests_properties(${name}/${_rel} PROPERTIES TIMEOUT 600 LABELS ${name})
   endforeach()
   list(JOIN _all ":" _joined)

@@ -1,3 +1,4 @@
+// kivtest: own display (the test grabs the screen)
 #include "client/views/qmainapplicationwindow.h"
 
 #include "client/app/qwindowmanager.h"

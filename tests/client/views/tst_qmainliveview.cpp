@@ -1,3 +1,4 @@
+// kivtest: own display (the test grabs the screen)
 // The live main view end to end: a real client against the simulated
 // recorder, a docked left panel with its default tabs and a 2x2 grid of live
 // cameras in the centre, checked on a picture of the screen.
