@@ -151,18 +151,22 @@ public:
 
     // Ends the stream the way a recorder does: the peer reads the end of the
     // stream even when bytes it sent are still unread here (closing at once
-    // would reset the connection instead). Reading goes on until the peer
-    // closes, or for at most a few seconds.
+    // would reset the connection instead). The session leaves the simulator's
+    // lists at once; its socket drains what still comes until the peer closes,
+    // or for at most a few seconds.
     void hangUp()
     {
-        if (!m_socket.is_open())
+        if (!m_socket.is_open() || m_ended)
             return;
+        auto self = shared_from_this();
         boost::system::error_code ignored;
         m_socket.shutdown(tcp::socket::shutdown_send, ignored);
+        m_ended = true;
+        m_owner->closed(this);
         m_hangUpTimer.expires_after(std::chrono::seconds(3));
-        m_hangUpTimer.async_wait([self = shared_from_this()](const boost::system::error_code &error) {
+        m_hangUpTimer.async_wait([self](const boost::system::error_code &error) {
             if (!error)
-                self->end();
+                self->close();
         });
     }
 
@@ -193,7 +197,8 @@ private:
                          [self, type](const boost::system::error_code &error, std::size_t) {
                              if (error)
                                  return self->end();
-                             self->m_owner->handleFrame(self, type, self->m_body);
+                             if (!self->m_ended) // a hung-up session only drains
+                                 self->m_owner->handleFrame(self, type, self->m_body);
                              if (self->m_socket.is_open())
                                  self->readHeader();
                              else
@@ -219,8 +224,10 @@ private:
 
     void end()
     {
-        if (m_ended)
+        if (m_ended) {
+            close(); // a hung-up session: the peer has closed too
             return;
+        }
         m_ended = true;
         close();
         m_owner->closed(this);
