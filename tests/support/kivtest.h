@@ -25,6 +25,12 @@ int timeScale();
 // Runs the event loop of the calling thread for `ms` milliseconds, unscaled.
 void pumpFor(int ms);
 
+// Mesa's GLX and driver modules are unloaded when the last display closes,
+// before the leak check at exit; what they keep for a rendering thread then
+// shows without a module name and escapes the suppressions for Mesa. Keeps
+// every loaded module of theirs in memory; call once OpenGL has been used.
+void pinMesaModules();
+
 // Fixture with a fresh temporary directory removed after each test.
 class TempDir : public ::testing::Test
 {

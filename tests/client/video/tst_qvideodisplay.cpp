@@ -338,7 +338,7 @@ TEST_F(VideoDisplayTest, RendersWithOpenGlOnTheVideoThread)
     QVideoGlWidget widget;
     widget.resize(160, 90);
     if (widget.makeCurrent()) {
-        pinGlDriver();
+        kivtest::pinMesaModules();
         widget.doneCurrent();
     }
     QVideoRendererGlFactory factory;

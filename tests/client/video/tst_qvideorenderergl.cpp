@@ -5,6 +5,7 @@
 #include "core/app/qmediaframeallocator.h"
 
 #include "tests/client/video/videotesthelpers.h"
+#include "tests/support/kivtest.h"
 
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
@@ -31,7 +32,7 @@ protected:
         renderer.reset(static_cast<QVideoRendererGl *>(factory.create(&widget)));
         ASSERT_TRUE(renderer) << "no OpenGL context";
         ASSERT_TRUE(renderer->makeCurrent());
-        videotest::pinGlDriver();
+        kivtest::pinMesaModules();
         renderer->init();
         ASSERT_TRUE(renderer->hasShaders());
         fbo = std::make_unique<QOpenGLFramebufferObject>(Side, Side);

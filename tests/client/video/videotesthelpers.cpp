@@ -2,10 +2,7 @@
 
 #include <QtCore/QtMath>
 
-#include <dlfcn.h>
-#include <link.h>
 
-#include <cstring>
 
 namespace videotest {
 
@@ -35,17 +32,6 @@ QIfPtr<IfFrame> makeText(IfFrameAllocator *pool, const QString &text)
     QIfPtr<IfFrame> frame;
     pool->allocateText(frame.put(), text);
     return frame;
-}
-
-void pinGlDriver()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *) -> int {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 QColor expectedRgb(const Yuv &s)

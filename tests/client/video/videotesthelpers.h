@@ -28,12 +28,6 @@ QIfPtr<IfFrame> makePicture(IfFrameAllocator *pool, int width, int height,
 // A status text frame (format 21).
 QIfPtr<IfFrame> makeText(IfFrameAllocator *pool, const QString &text);
 
-// Keeps the loaded OpenGL driver mapped until the process ends. The software
-// driver frees some memory only when it is unloaded at exit, after the leak
-// check has run, which would report it as leaked; call after a context has
-// been created.
-void pinGlDriver();
-
 // The colour the renderer's YUV program makes of a sample, 0..255 per channel.
 QColor expectedRgb(const Yuv &yuv);
 

@@ -37,7 +37,7 @@ void MainViewFixture::TearDown()
     m_kiv.reset();
     // The views may have brought up OpenGL: keep its driver loaded for the
     // leak check at exit.
-    videotest::pinGlDriver();
+    kivtest::pinMesaModules();
     m_core->exit();
     m_core.reset();
 }

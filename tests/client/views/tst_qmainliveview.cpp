@@ -43,8 +43,6 @@
 
 #include <memory>
 
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 
@@ -72,22 +70,6 @@ QIfPtr<IfObjectProxy> queryProxy(IfApp *core, const QString &name)
                                             reinterpret_cast<void **>(proxy.put())))
         proxy.clear();
     return proxy;
-}
-
-// Mesa's GLX and driver modules are unloaded when the last display closes,
-// before the leak check at exit; what they keep for the video thread then
-// shows without a module name and escapes the suppressions for Mesa. Keeps
-// every loaded module of theirs in memory.
-void pinMesaModules()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *) {
-            const QByteArray name(info->dlpi_name);
-            if (name.contains("libGLX_mesa") || name.contains("_dri.so"))
-                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 class MainLiveViewScreenTest : public kivtest::TempDir
@@ -144,7 +126,7 @@ protected:
 
     void TearDown() override
     {
-        pinMesaModules();
+        kivtest::pinMesaModules();
         view.reset();
         liveTimer.stop();
         if (core && kiv) {
