@@ -1,6 +1,7 @@
 #include "client/config/qconfigurationview.h"
 
 #include "client/app/adminmanagerinterface.h"
+#include "client/app/kivcore.h"
 #include "client/app/kivinterface.h"
 #include "client/app/viewmanagerinterface.h"
 #include "client/config/qadminlogindialog.h"
@@ -29,11 +30,6 @@ const QString QConfigurationView::LockedLabel = QStringLiteral("LockedLabel");
 namespace {
 const QString ItemTag = QStringLiteral("item");
 
-IfDeviceManager *deviceManager(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    return core ? core->deviceManager() : nullptr;
-}
 } // namespace
 
 QConfigurationView::QConfigurationView(KivInterface *application, const QString &id,

@@ -4,6 +4,7 @@
 #include "client/app/adminmanagerinterface.h"
 #include "client/app/currentiteminterface.h"
 #include "client/app/iconmanagerinterface.h"
+#include "client/app/kivcore.h"
 #include "client/app/kivinterface.h"
 #include "client/app/pluginmanagerinterface.h"
 #include "client/input/shortcuts/actionshortcutmanagerinterface.h"
@@ -22,16 +23,6 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidgetItem>
 #include <QtXml/QDomDocument>
-
-namespace {
-
-IfDeviceManager *deviceManager(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    return core ? core->deviceManager() : nullptr;
-}
-
-} // namespace
 
 QServersView::QServersView(KivInterface *application, const QString &id,
                            LocalSettingsInterface *localSettings,

@@ -3,6 +3,7 @@
 #include "client/app/connectionmanagerinterface.h"
 #include "client/app/currentiteminterface.h"
 #include "client/app/iconmanagerinterface.h"
+#include "client/app/kivcore.h"
 #include "client/app/kivinterface.h"
 #include "client/app/qcallback.h"
 #include "client/views/qxmlcombobox.h"
@@ -14,12 +15,6 @@
 namespace {
 
 const QString GroupObject = QStringLiteral("audioGroup");
-
-IfDeviceManager *deviceManager(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    return core ? core->deviceManager() : nullptr;
-}
 
 } // namespace
 

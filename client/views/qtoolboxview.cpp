@@ -5,6 +5,7 @@
 #include "client/app/cmdlineinterface.h"
 #include "client/app/currentiteminterface.h"
 #include "client/app/iconmanagerinterface.h"
+#include "client/app/kivcore.h"
 #include "client/app/kivinterface.h"
 #include "client/app/pluginmanagerinterface.h"
 #include "client/app/settingsinterface.h"
@@ -38,12 +39,6 @@ namespace {
 
 const QString LayoutsChild = QStringLiteral("GridLayoutManager");
 const QString GeometryKey = QStringLiteral("geometry");
-
-IfDeviceManager *deviceManager(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    return core ? core->deviceManager() : nullptr;
-}
 
 QXmlTreeWidget *makeTree(const QString &name, QWidget *parent)
 {

@@ -1,21 +1,12 @@
 #include "client/input/quickaccess/qquickaccessitemcurrentdevice.h"
 
 #include "client/app/currentiteminterface.h"
+#include "client/app/kivcore.h"
 #include "client/app/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifdevicemanager.h"
 
 #include <QtCore/QDebug>
-
-namespace {
-
-IfDeviceManager *deviceManager(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    return core ? core->deviceManager() : nullptr;
-}
-
-} // namespace
 
 QString QQuickAccessItemCurrentDevice::title()
 {
