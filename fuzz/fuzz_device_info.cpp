@@ -6,6 +6,7 @@
 #include "fuzz/fuzzseeds.h"
 
 #include "core/objects/qdeviceinfo.h"
+#include "tests/core/objects/sampledevicedescription.h"
 
 #include <QtXml/QDomDocument>
 
@@ -57,34 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 // The description the device tests load, and one built through the setters.
 QList<KivFuzzSeed> kivFuzzSeeds()
 {
-    const char description[] = R"(<device name="Recorder 1" icon="tarn">
- <config>
-  <item object="cam" view="camSetup" name="Camera setup" icon="gear"/>
-  <item view="general" name="General" icon="cog"/>
-  <item name="Nothing" icon="x"/>
- </config>
- <types>
-  <type id="video" name="Cameras" shortcut="253" configOnly="0"
-        liveMask="0110" archMask="" archMask2="">
-   <item number="0" name="V0" properties="ptz"/>
-   <item number="1" name="V1" properties="ptz audio" configView="camView"/>
-   <item number="2" name="V2" properties="a;b"/>
-   <item number="3" name="V3"/>
-   <item number="x" name="not a number"/>
-  </type>
-  <type id="relay" name="Relays" configOnly="2" liveMask="" archMask="01" archMask2="x0">
-   <item number="0" name="R0" properties=""/>
-   <item number="1" name="R1" properties=""/>
-  </type>
-  <type name="no id" liveMask="1"/>
-  <other/>
- </types>
- <accessRights>
-  <right type="admin" text="yes"/>
-  <right text="nameless"/>
- </accessRights>
-</device>)";
-    QList<KivFuzzSeed> seeds {{QStringLiteral("description"), QByteArray(description)}};
+    QList<KivFuzzSeed> seeds {{QStringLiteral("description"), QByteArray(kSampleDeviceDescription)}};
 
     const QIfPtr<QDeviceInfo> info(new QDeviceInfo(nullptr, QStringLiteral("tarn")));
     info->setTitle(QStringLiteral("Recorder 2"));

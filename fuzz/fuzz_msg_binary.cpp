@@ -42,31 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
 }
 
-// One seed per distinct encoding of a fresh record (a message, or a
-// command's request and response).
+// One seed per distinct encoding of a fresh record.
 QList<KivFuzzSeed> kivFuzzSeeds()
 {
-    KivFuzzMsgTypes &types = KivFuzzMsgTypes::instance();
-    QList<KivFuzzSeed> seeds;
-    QList<QByteArray> seen;
-    for (int i = 0; i < types.count(); ++i) {
-        for (quint8 part = 0; part < 2; ++part) {
-            const QIfPtr<IfMsgBase> item = types.create(quint8(i));
-            const std::optional<QByteArray> bytes = Side(item, part).encode();
-            if (!bytes || seen.contains(*bytes))
-                continue;
-            seen.append(*bytes);
-            QByteArray input;
-            input.append(char(i));
-            input.append(char(part));
-            input.append(*bytes);
-            QString name = QString::fromLatin1(types.name(i));
-            if (item->isCommand())
-                name += part ? QStringLiteral("-response") : QStringLiteral("-request");
-            seeds.append({name, input});
-            if (!item->isCommand())
-                break;
-        }
-    }
-    return seeds;
+    return kivFuzzRecordSeeds([](const KivFuzzItemSide &side) { return *side.encode(); });
 }

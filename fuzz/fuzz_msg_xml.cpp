@@ -38,33 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
 }
 
-// One seed per distinct binary form of a fresh record (a message, or a
-// command's request and response), as the binary reader's seeds.
+// One seed per distinct binary form of a fresh record, as the binary
+// reader's seeds, holding its document.
 QList<KivFuzzSeed> kivFuzzSeeds()
 {
-    KivFuzzMsgTypes &types = KivFuzzMsgTypes::instance();
-    QList<KivFuzzSeed> seeds;
-    QList<QByteArray> seen;
-    for (int i = 0; i < types.count(); ++i) {
-        for (quint8 part = 0; part < 2; ++part) {
-            const QIfPtr<IfMsgBase> item = types.create(quint8(i));
-            const Side side(item, part);
-            const QByteArray document = side.writeXml();
-            QString name = QString::fromLatin1(types.name(i));
-            if (item->isCommand())
-                name += part ? QStringLiteral("-response") : QStringLiteral("-request");
-            const QByteArray binary = side.encode().value_or(QByteArray());
-            if (!seen.contains(binary)) {
-                seen.append(binary);
-                QByteArray input;
-                input.append(char(i));
-                input.append(char(part));
-                input.append(document);
-                seeds.append({name, input});
-            }
-            if (!item->isCommand())
-                break;
-        }
-    }
-    return seeds;
+    return kivFuzzRecordSeeds([](const KivFuzzItemSide &side) { return side.writeXml(); });
 }

@@ -5,6 +5,8 @@
 // manager, in name order (so that an input's type byte keeps its meaning
 // while the catalogues stay the same).
 
+#include "fuzz/fuzzseeds.h"
+
 #include "core/app/qifptr.h"
 #include "core/app/qiomanager.h"
 #include "core/messaging/ifmsg.h"
@@ -131,3 +133,36 @@ private:
     QIfPtr<IfCmd> m_cmd;
     bool m_response;
 };
+
+// One seed per distinct binary encoding of a fresh record (a message, or a
+// command's request and response): the input's two type bytes, then what
+// `body` makes of the record; a record that has no binary encoding is left
+// out.
+template <class Body>
+QList<KivFuzzSeed> kivFuzzRecordSeeds(Body body)
+{
+    KivFuzzMsgTypes &types = KivFuzzMsgTypes::instance();
+    QList<KivFuzzSeed> seeds;
+    QList<QByteArray> seen;
+    for (int i = 0; i < types.count(); ++i) {
+        for (quint8 part = 0; part < 2; ++part) {
+            const QIfPtr<IfMsgBase> item = types.create(quint8(i));
+            const KivFuzzItemSide side(item, part);
+            const std::optional<QByteArray> binary = side.encode();
+            if (binary && !seen.contains(*binary)) {
+                seen.append(*binary);
+                QString name = QString::fromLatin1(types.name(i));
+                if (item->isCommand())
+                    name += part ? QStringLiteral("-response") : QStringLiteral("-request");
+                QByteArray input;
+                input.append(char(i));
+                input.append(char(part));
+                input.append(body(side));
+                seeds.append({name, input});
+            }
+            if (!item->isCommand())
+                break;
+        }
+    }
+    return seeds;
+}

@@ -1,6 +1,7 @@
 #include "core/objects/qdeviceinfo.h"
 
 #include "tests/core/objects/devicetesthelpers.h"
+#include "tests/core/objects/sampledevicedescription.h"
 
 #include <functional>
 
@@ -314,41 +315,13 @@ TEST_F(DeviceInfo, ConfigItemsAreKeyedByObjectAndView)
                                         "item(icon=i2,object=cam..tarn.001,text=Second)"}));
 }
 
-const char kDescription[] = R"(<device name="Recorder 1" icon="tarn">
- <config>
-  <item object="cam" view="camSetup" name="Camera setup" icon="gear"/>
-  <item view="general" name="General" icon="cog"/>
-  <item name="Nothing" icon="x"/>
- </config>
- <types>
-  <type id="video" name="Cameras" shortcut="253" configOnly="0"
-        liveMask="0110" archMask="" archMask2="">
-   <item number="0" name="V0" properties="ptz"/>
-   <item number="1" name="V1" properties="ptz audio" configView="camView"/>
-   <item number="2" name="V2" properties="a;b"/>
-   <item number="3" name="V3"/>
-   <item number="x" name="not a number"/>
-  </type>
-  <type id="relay" name="Relays" configOnly="2" liveMask="" archMask="01" archMask2="x0">
-   <item number="0" name="R0" properties=""/>
-   <item number="1" name="R1" properties=""/>
-  </type>
-  <type name="no id" liveMask="1"/>
-  <other/>
- </types>
- <accessRights>
-  <right type="admin" text="yes"/>
-  <right text="nameless"/>
- </accessRights>
-</device>)";
-
 TEST_F(DeviceInfo, LoadXmlReplacesTheDescription)
 {
     QIfPtr<QDeviceInfo> info = settled();
     info->setAccessRight("kept", "1");
     info->addConfigItem("old", "old", "Old", "o");
 
-    ASSERT_TRUE(info->loadXml(kDescription));
+    ASSERT_TRUE(info->loadXml(kSampleDeviceDescription));
     EXPECT_EQ(info->title(), "Recorder 1");
     EXPECT_EQ(info->kind(), "tarn");
     EXPECT_EQ(info->id(), "tarn.tarn.001");
@@ -523,7 +496,7 @@ TEST_F(DeviceInfo, SaveXmlWritesWhatLoadXmlReads)
 TEST_F(DeviceInfo, DisconnectEmptiesTheDescriptionAndDropsThePendingNotice)
 {
     QIfPtr<QDeviceInfo> info = settled();
-    ASSERT_TRUE(info->loadXml(kDescription));
+    ASSERT_TRUE(info->loadXml(kSampleDeviceDescription));
     info->setAccessRight("config", "1");
 
     info->setConnected(true);
