@@ -207,6 +207,8 @@ TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, valid);
     ASSERT_TRUE(kivtest::waitUntil([&] { return map(0)->end() == T0 + 10; }));
     EXPECT_EQ(cells(0)[0], Green);
+    // The notice follows the map's update on the network thread.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return changes->count >= 1; }));
     EXPECT_EQ(changes->count, 1);
     watched->changeNotify()->remove(changes.get(), 0);
 }
