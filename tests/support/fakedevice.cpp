@@ -7,6 +7,7 @@
 #include "core/messaging/qgeneralmessages.h"
 #include "core/objects/ifdeviceinfo.h"
 #include "core/objects/ifdevicemanager.h"
+#include "core/objects/qaudiochannelobserver.h"
 #include "core/objects/qinputserviceobserver.h"
 #include "core/objects/qoutputserviceobserver.h"
 #include "core/objects/qvideochannelobserver1.h"
@@ -20,6 +21,7 @@ namespace kivtest {
 namespace {
 
 const QString VideoType = QStringLiteral("video");
+const QString AudioType = QStringLiteral("audio");
 const QString InputType = QStringLiteral("input");
 const QString OutputType = QStringLiteral("output");
 // The live mask of the description, for no player (as the recorder plug-in).
@@ -103,25 +105,66 @@ bool FakeDevice::init(IfApp *app, const QString &folder)
 
 void FakeDevice::exit()
 {
-    for (auto &camera : m_cameras) {
-        if (camera)
-            camera->observer->detach();
+    detachAll();
+    for (auto &camera : m_cameras)
         camera.reset();
-    }
-    for (auto &input : m_inputs) {
-        if (input)
-            input->detach();
+    for (auto &audio : m_audios)
+        audio.reset();
+    for (auto &input : m_inputs)
         input.reset();
-    }
-    for (auto &output : m_outputs) {
-        if (output)
-            output->detach();
+    for (auto &output : m_outputs)
         output.reset();
-    }
+    m_names.clear();
     if (m_info)
         m_info->setConnected(false);
     m_info.clear();
     m_app = nullptr;
+}
+
+void FakeDevice::detachAll()
+{
+    for (auto &camera : m_cameras) {
+        if (camera)
+            camera->observer->detach();
+    }
+    for (auto &audio : m_audios) {
+        if (audio)
+            audio->detach();
+    }
+    for (auto &input : m_inputs) {
+        if (input)
+            input->detach();
+    }
+    for (auto &output : m_outputs) {
+        if (output)
+            output->detach();
+    }
+}
+
+void FakeDevice::setConnected(bool connected)
+{
+    if (!m_info || m_info->isConnected() == connected)
+        return;
+    if (!connected) {
+        detachAll();
+        m_info->setConnected(false);
+        return;
+    }
+    m_info->setConnected(true);
+    // Disconnecting emptied the title and the types.
+    m_info->setTitle(m_deviceName);
+    for (const auto &[object, name] : m_names)
+        addObject(object.first, object.second, name);
+    for (int i = 0; i < ObjectCount; ++i) {
+        if (m_cameras[size_t(i)])
+            attachCamera(i);
+        if (m_audios[size_t(i)])
+            attachAudio(i);
+        if (m_inputs[size_t(i)])
+            attachInput(i);
+        if (m_outputs[size_t(i)])
+            attachOutput(i);
+    }
 }
 
 bool FakeDevice::addObject(const QString &type, int index, const QString &name)
@@ -131,6 +174,7 @@ bool FakeDevice::addObject(const QString &type, int index, const QString &name)
     // The mask bit first: it makes the object that the name is set on.
     m_info->setMaskBit(type, index, true, LiveMask, LivePlayer);
     m_info->setObjectName(type, index, name);
+    m_names[{type, index}] = name;
     return true;
 }
 
@@ -144,11 +188,25 @@ bool FakeDevice::addCamera(int index, const QString &name, int streams)
     camera->observer->addHandler<IfCmdBase>(this, &FakeDevice::onCameraCommand);
     camera->observer->addHandler<IfMsgBase>(this, &FakeDevice::onCameraMessage);
     addObject(VideoType, index, name);
-    if (!camera->observer->attach(m_app->objectManager(), objectKey(VideoType, index)))
-        return false;
-    camera->observer->setName(name);
     m_cameras[size_t(index)] = std::move(camera);
-    return true;
+    if (attachCamera(index))
+        return true;
+    m_cameras[size_t(index)].reset();
+    return false;
+}
+
+bool FakeDevice::addAudio(int index, const QString &name)
+{
+    if (!m_info || !validIndex(index) || m_audios[size_t(index)])
+        return false;
+    auto audio = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, m_deviceName, index);
+    audio->addHandler<IfCmdBase>(this, &FakeDevice::onAudioCommand);
+    addObject(AudioType, index, name);
+    m_audios[size_t(index)] = std::move(audio);
+    if (attachAudio(index))
+        return true;
+    m_audios[size_t(index)].reset();
+    return false;
 }
 
 bool FakeDevice::addInput(int index, const QString &name)
@@ -158,11 +216,11 @@ bool FakeDevice::addInput(int index, const QString &name)
     auto input = std::make_unique<QInputServiceObserver>(m_scheduler, m_deviceName, index);
     input->addHandler<IfCmdBase>(this, &FakeDevice::onInputCommand);
     addObject(InputType, index, name);
-    if (!input->attach(m_app->objectManager(), objectKey(InputType, index)))
-        return false;
-    input->setName(name);
     m_inputs[size_t(index)] = std::move(input);
-    return true;
+    if (attachInput(index))
+        return true;
+    m_inputs[size_t(index)].reset();
+    return false;
 }
 
 bool FakeDevice::addOutput(int index, const QString &name)
@@ -173,10 +231,48 @@ bool FakeDevice::addOutput(int index, const QString &name)
     output->addHandler<IfSetOutput>(this, &FakeDevice::onSetOutput);
     output->addHandler<IfCmdBase>(this, &FakeDevice::onOutputCommand);
     addObject(OutputType, index, name);
-    if (!output->attach(m_app->objectManager(), objectKey(OutputType, index)))
-        return false;
-    output->setName(name);
     m_outputs[size_t(index)] = std::move(output);
+    if (attachOutput(index))
+        return true;
+    m_outputs[size_t(index)].reset();
+    return false;
+}
+
+// A name reaches the proxy only while attached, and detaching resets it:
+// it is set again after every attach.
+bool FakeDevice::attachCamera(int index)
+{
+    QVideoChannelObserver1 *observer = m_cameras[size_t(index)]->observer.get();
+    if (!observer->attach(m_app->objectManager(), objectKey(VideoType, index)))
+        return false;
+    observer->setName(m_names[{VideoType, index}]);
+    return true;
+}
+
+bool FakeDevice::attachAudio(int index)
+{
+    QAudioChannelObserver *observer = m_audios[size_t(index)].get();
+    if (!observer->attach(m_app->objectManager(), objectKey(AudioType, index)))
+        return false;
+    observer->setName(m_names[{AudioType, index}]);
+    return true;
+}
+
+bool FakeDevice::attachInput(int index)
+{
+    QInputServiceObserver *observer = m_inputs[size_t(index)].get();
+    if (!observer->attach(m_app->objectManager(), objectKey(InputType, index)))
+        return false;
+    observer->setName(m_names[{InputType, index}]);
+    return true;
+}
+
+bool FakeDevice::attachOutput(int index)
+{
+    QOutputServiceObserver *observer = m_outputs[size_t(index)].get();
+    if (!observer->attach(m_app->objectManager(), objectKey(OutputType, index)))
+        return false;
+    observer->setName(m_names[{OutputType, index}]);
     return true;
 }
 
@@ -190,6 +286,21 @@ QVideoChannelObserver1 *FakeDevice::camera(int index) const
     return validIndex(index) && m_cameras[size_t(index)]
         ? m_cameras[size_t(index)]->observer.get()
         : nullptr;
+}
+
+QAudioChannelObserver *FakeDevice::audio(int index) const
+{
+    return validIndex(index) ? m_audios[size_t(index)].get() : nullptr;
+}
+
+QInputServiceObserver *FakeDevice::input(int index) const
+{
+    return validIndex(index) ? m_inputs[size_t(index)].get() : nullptr;
+}
+
+QOutputServiceObserver *FakeDevice::output(int index) const
+{
+    return validIndex(index) ? m_outputs[size_t(index)].get() : nullptr;
 }
 
 int FakeDevice::pushFrames(int camera, int stream, int count, TestCodec codec, int width,
@@ -248,9 +359,10 @@ bool FakeDevice::setOutputState(int index, bool active)
     return true;
 }
 
-void FakeDevice::setOutputAnswer(bool succeeded)
+void FakeDevice::setOutputAnswer(bool succeeded, bool reportState)
 {
     m_outputAnswer = succeeded;
+    m_outputReport = reportState;
 }
 
 std::vector<FakeDevice::Command> FakeDevice::commands() const
@@ -282,6 +394,12 @@ void FakeDevice::onCameraMessage(int index, IfMsgBase *message)
     record(VideoType, index, message);
 }
 
+void FakeDevice::onAudioCommand(int index, IfCmdBase *command)
+{
+    record(AudioType, index, command);
+    command->complete(true);
+}
+
 void FakeDevice::onInputCommand(int index, IfCmdBase *command)
 {
     record(InputType, index, command);
@@ -299,7 +417,7 @@ void FakeDevice::onSetOutput(int index, IfSetOutput *command)
     record(OutputType, index, command);
     const bool on = static_cast<const QSetOutputRequest *>(command->request())->on;
     command->complete(m_outputAnswer);
-    if (m_outputAnswer)
+    if (m_outputAnswer && m_outputReport)
         setOutputState(index, on);
 }
 

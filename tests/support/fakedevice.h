@@ -8,7 +8,9 @@
 #include <QtCore/QString>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class IfApp;
@@ -17,6 +19,7 @@ class IfDeviceInfo;
 class IfMsgBase;
 class IfSetOutput;
 class IfTaskScheduler;
+class QAudioChannelObserver;
 class QInputServiceObserver;
 class QOutputServiceObserver;
 class QVideoChannelObserver1;
@@ -24,9 +27,10 @@ class QVideoChannelObserver1;
 namespace kivtest {
 
 // A device plug-in that lives in the test process: one device description
-// whose cameras, inputs and outputs the test adds. They are served by the
-// core's own providers (QVideoChannelObserver1, QInputServiceObserver,
-// QOutputServiceObserver), attached to the application's object manager as a
+// whose cameras, audio channels, inputs and outputs the test adds. They are
+// served by the core's own providers (QVideoChannelObserver1,
+// QAudioChannelObserver, QInputServiceObserver, QOutputServiceObserver),
+// attached to the application's object manager as a
 // recorder plug-in attaches them, so clients reach them through the ordinary
 // proxies. Frames made by encodeTestStream go through the real video-channel
 // observer (statistics, decoding on the CPU pool); commands sent to the
@@ -51,7 +55,7 @@ public:
     // A command or message that reached one of the device's objects.
     struct Command
     {
-        QString type;  // "video", "input" or "output"
+        QString type;  // "video", "audio", "input" or "output"
         int index = -1;
         QString name;  // the item's type name, e.g. "SetOutput"
         QIfPtr<IfMsgBase> item;
@@ -78,6 +82,13 @@ public:
     // Detaches every object and marks the description disconnected.
     void exit() override;
 
+    // A lost and a regained connection to the device: false detaches every
+    // object and marks the description disconnected (which empties its
+    // types); true marks it connected again and restores the objects added
+    // so far, names included, and attaches them again. Nothing before init
+    // or when the state does not change.
+    void setConnected(bool connected);
+
     QString deviceName() const { return m_deviceName; }
     // Null before init and after exit.
     IfDeviceInfo *deviceInfo() const { return m_info.get(); }
@@ -86,15 +97,22 @@ public:
     // attaches its provider. False before init, for an index out of range, an
     // object that exists already, or a provider the object manager refused.
     bool addCamera(int index, const QString &name, int streams = StreamCount);
+    bool addAudio(int index, const QString &name);
     bool addInput(int index, const QString &name);
     bool addOutput(int index, const QString &name);
 
-    // The object key clients open ("video", "input", "output"); empty before init.
+    // The object key clients open ("video", "audio", "input", "output");
+    // empty before init.
     QString objectKey(const QString &type, int index) const;
     QString cameraKey(int index) const { return objectKey(QStringLiteral("video"), index); }
 
-    // The provider of camera `index`; null when there is none.
+    // The provider of object `index`, for what the helpers below do not
+    // cover (renames, camera state values, preset names); null when there is
+    // none.
     QVideoChannelObserver1 *camera(int index) const;
+    QAudioChannelObserver *audio(int index) const;
+    QInputServiceObserver *input(int index) const;
+    QOutputServiceObserver *output(int index) const;
 
     // Encodes `count` pictures of the test stream and pushes them, in order,
     // as coded frames of the camera's stream; `force` has them decoded even
@@ -111,8 +129,10 @@ public:
     bool setOutputState(int index, bool active);
 
     // Whether switching an output succeeds; on success the output reports the
-    // requested state, as a device that switched it does. True by default.
-    void setOutputAnswer(bool succeeded);
+    // requested state, as a device that switched it does, unless
+    // `reportState` is false: then the state stays until setOutputState, as
+    // with a device that reports its outputs later. True and true by default.
+    void setOutputAnswer(bool succeeded, bool reportState = true);
 
     // Everything the objects received, oldest first.
     std::vector<Command> commands() const;
@@ -124,19 +144,29 @@ private:
     void record(const QString &type, int index, IfMsgBase *item);
     void onCameraCommand(int index, IfCmdBase *command);
     void onCameraMessage(int index, IfMsgBase *message);
+    void onAudioCommand(int index, IfCmdBase *command);
     void onInputCommand(int index, IfCmdBase *command);
     void onOutputCommand(int index, IfCmdBase *command);
     void onSetOutput(int index, IfSetOutput *command);
     bool addObject(const QString &type, int index, const QString &name);
+    bool attachCamera(int index);
+    bool attachAudio(int index);
+    bool attachInput(int index);
+    bool attachOutput(int index);
+    void detachAll();
 
     IfTaskScheduler *const m_scheduler;
     const QString m_deviceName;
     IfApp *m_app = nullptr;
     QIfPtr<IfDeviceInfo> m_info;
     std::array<std::unique_ptr<Camera>, ObjectCount> m_cameras;
+    std::array<std::unique_ptr<QAudioChannelObserver>, ObjectCount> m_audios;
     std::array<std::unique_ptr<QInputServiceObserver>, ObjectCount> m_inputs;
     std::array<std::unique_ptr<QOutputServiceObserver>, ObjectCount> m_outputs;
+    // The names of the objects added, by type and index, for a reconnection.
+    std::map<std::pair<QString, int>, QString> m_names;
     bool m_outputAnswer = true;
+    bool m_outputReport = true;
 
     mutable QMutex m_lock; // guards m_commands only
     std::vector<Command> m_commands;

@@ -1,5 +1,6 @@
 #include "core/app/ifframe.h"
 #include "core/messaging/qgeneralmessages.h"
+#include "core/objects/ifaudiochannel.h"
 #include "core/objects/ifdeviceinfo.h"
 #include "core/objects/ifinput.h"
 #include "core/objects/ifobjectproxy.h"
@@ -123,6 +124,15 @@ TEST_F(FakeDeviceTest, InputStatesReachClientsAndCommandsAreRecordedAndAnswered)
     EXPECT_TRUE(on->isSucceeded());
     EXPECT_TRUE(output->isActive());
 
+    // A device that reports later: the command succeeds, the state waits.
+    device.setOutputAnswer(true, false);
+    QIfPtr<QSetOutput> quiet(new QSetOutput);
+    outputProxy->sendCommand(quiet.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return quiet->isFinished(); }, 20000));
+    EXPECT_TRUE(quiet->isSucceeded());
+    EXPECT_TRUE(output->isActive());
+    device.clearCommands();
+
     // A refusing device fails the command and keeps the state.
     device.setOutputAnswer(false);
     QIfPtr<QSetOutput> off(new QSetOutput);
@@ -139,15 +149,52 @@ TEST_F(FakeDeviceTest, InputStatesReachClientsAndCommandsAreRecordedAndAnswered)
     EXPECT_TRUE(ptz->isSucceeded());
 
     const auto commands = device.commands();
-    ASSERT_EQ(commands.size(), 3u);
+    ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].type, QStringLiteral("output"));
     EXPECT_EQ(commands[0].name, QStringLiteral("SetOutput"));
-    EXPECT_EQ(commands[1].item.get(), off.get());
-    EXPECT_EQ(commands[2].type, QStringLiteral("video"));
-    EXPECT_EQ(commands[2].index, 0);
-    EXPECT_EQ(commands[2].name, QStringLiteral("PtzCmd"));
+    EXPECT_EQ(commands[0].item.get(), off.get());
+    EXPECT_EQ(commands[1].type, QStringLiteral("video"));
+    EXPECT_EQ(commands[1].index, 0);
+    EXPECT_EQ(commands[1].name, QStringLiteral("PtzCmd"));
     device.clearCommands();
     EXPECT_TRUE(device.commands().empty());
+}
+
+TEST_F(FakeDeviceTest, ALostConnectionDetachesEverythingAndAReconnectionRestoresIt)
+{
+    kivtest::FakeDevice &device = core.device;
+    ASSERT_TRUE(device.addCamera(1, QStringLiteral("Gate")));
+    ASSERT_TRUE(device.addAudio(0, QStringLiteral("Mic")));
+    ASSERT_TRUE(device.addInput(2, QStringLiteral("Door")));
+    ASSERT_TRUE(device.addOutput(3, QStringLiteral("Siren")));
+    const QStringList keys{device.cameraKey(1), device.objectKey(QStringLiteral("audio"), 0),
+                           device.objectKey(QStringLiteral("input"), 2),
+                           device.objectKey(QStringLiteral("output"), 3)};
+    std::vector<QIfPtr<IfObjectProxy>> proxies;
+    for (const QString &key : keys) {
+        proxies.push_back(object<IfObjectProxy>(key));
+        ASSERT_TRUE(proxies.back() && proxies.back()->isConnected()) << key.toStdString();
+    }
+    auto audio = object<IfAudioChannel>(keys[1]);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->name(), QStringLiteral("Mic"));
+
+    device.setConnected(false);
+    IfDeviceInfo *info = device.deviceInfo();
+    EXPECT_FALSE(info->isConnected());
+    EXPECT_TRUE(info->objectKeys(QStringLiteral("video"), -1).isEmpty());
+    for (const auto &proxy : proxies)
+        EXPECT_FALSE(proxy->isConnected());
+
+    device.setConnected(true);
+    EXPECT_TRUE(info->isConnected());
+    EXPECT_EQ(info->objectKeys(QStringLiteral("video"), -1), QStringList{keys[0]});
+    EXPECT_EQ(info->objectName(QStringLiteral("output"), 3), QStringLiteral("Siren"));
+    for (const auto &proxy : proxies)
+        EXPECT_TRUE(proxy->isConnected());
+    EXPECT_EQ(audio->name(), QStringLiteral("Mic"));
+    EXPECT_TRUE(device.setInputState(2, true));
+    EXPECT_TRUE(object<IfInput>(keys[2])->isActive());
 }
 
 } // namespace
