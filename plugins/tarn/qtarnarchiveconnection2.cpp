@@ -157,16 +157,11 @@ void QTarnArchiveConnection2::logState()
 
 void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
 {
-    const qint32 result = TarnLoginReply::resultOf(data, length);
-    if (result == TarnLoginReply::Connected) {
-        m_loggedIn = true;
+    if (applyLoginResult(TarnLoginReply::resultOf(data, length))) {
         m_stream->setConnected(true);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
         send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
     }
-    const QString text = TarnProtocol::loginResultText(result);
-    if (!text.isEmpty())
-        m_stateText = text;
     logState();
 }
 

@@ -102,17 +102,12 @@ void QTarnArchiveConnectionMap::logState()
 
 void QTarnArchiveConnectionMap::onLoginReply(const char *data, int length)
 {
-    const qint32 result = TarnLoginReply::resultOf(data, length);
-    if (result == TarnLoginReply::Connected) {
-        m_loggedIn = true;
+    if (applyLoginResult(TarnLoginReply::resultOf(data, length))) {
         send(TarnFrameType::MapSubscribe, QByteArray(1, '\x01'));
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
         requestMap();
         return;
     }
-    const QString text = TarnProtocol::loginResultText(result);
-    if (!text.isEmpty())
-        m_stateText = text;
     logState();
 }
 

@@ -166,15 +166,15 @@ void QTarnAviExportConnection::onLoginReply(const char *data, int length)
     if (!m_exporting)
         return;
     const qint32 result = TarnLoginReply::resultOf(data, length);
-    if (result == TarnLoginReply::Connected) {
-        log(QStringLiteral("Connected"));
+    if (applyLoginResult(result)) {
+        log(m_stateText);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
         sendSeek();
         return;
     }
-    const QString text = TarnProtocol::loginResultText(result);
-    if (!text.isEmpty())
-        log(text);
+    // A result without a text of its own is not logged.
+    if (!TarnProtocol::loginResultText(result).isEmpty())
+        log(m_stateText);
     finishExport(QStringLiteral("TARN authorization error!"));
 }
 

@@ -7,7 +7,6 @@
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcoreutils.h"
 #include "core/messaging/ifmsg.h"
-#include "core/network/ifnetworkmanager.h"
 #include "core/objects/ifdevicemanager.h"
 #include "core/objects/qaudiochannelobserver.h"
 #include "core/objects/qinputserviceobserver.h"
@@ -17,13 +16,10 @@
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarndeviceclient.h"
 #include "plugins/tarn/qtarnptzpanoramacreatorobserver.h"
-#include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/qtarnvideodirectstream.h"
-#include "plugins/tarn/tarnlogin.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QDebug>
-#include <QtCore5Compat/QTextCodec>
 
 namespace {
 
@@ -45,12 +41,6 @@ bool bit(quint32 mask, int index)
     return (mask >> index) & 1u;
 }
 
-QByteArray local8Bit(const QString &text)
-{
-    QTextCodec *codec = QTextCodec::codecForLocale();
-    return codec ? codec->fromUnicode(text) : text.toLocal8Bit();
-}
-
 } // namespace
 
 QTarnConnection::Channel::Channel() = default;
@@ -65,16 +55,10 @@ QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTa
       m_sockets(sockets),
       m_deviceInfo(deviceInfo),
       m_settings(settings),
-      m_reconnect0(scheduler),
-      m_reconnect1(scheduler),
-      m_watchdog(scheduler),
       m_loginServer(server),
-      m_givenServer(server)
+      m_givenServer(server),
+      m_commandSockets(scheduler, sockets, m_loginServer, this)
 {
-    m_reconnect0.setMethod(this, &QTarnConnection::openSocket0);
-    m_reconnect1.setMethod(this, &QTarnConnection::openSocket1);
-    m_watchdog.setMethod(this, &QTarnConnection::onWatchdog);
-
     const QString deviceName = m_deviceInfo->name();
     m_deviceInfo->setTitle(QCoreUtils::compositeName(m_loginServer.address));
     m_deviceInfo->setKind(RecorderDevice);
@@ -117,21 +101,16 @@ QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTa
         createPanoramaObserver(i);
     }
 
-    openSocket0();
-    openSocket1();
+    m_commandSockets.open();
 }
 
 QTarnConnection::~QTarnConnection()
 {
     m_deviceInfo->setConnected(false);
-    m_watchdog.cancel();
-    m_reconnect0.cancel();
-    m_reconnect1.cancel();
     m_archive.reset();
     m_deviceClient.reset();
     m_deviceObserver->detach();
-    closeSocket(0);
-    closeSocket(1);
+    m_commandSockets.close();
     for (int i = 0; i < ChannelCount; ++i) {
         Channel &channel = m_channels[i];
         channel.panorama.reset();
@@ -151,13 +130,6 @@ QTarnConnection::~QTarnConnection()
     m_deviceObserver.reset();
     m_settings.clear();
     m_deviceInfo.clear();
-}
-
-QString QTarnConnection::stateText() const
-{
-    if (m_stateText0 == m_stateText1)
-        return m_stateText0;
-    return m_stateText0 + QStringLiteral(" / ") + m_stateText1;
 }
 
 QTarnArchive *QTarnConnection::archive() const
@@ -194,93 +166,25 @@ QTarnVideoDirectStream *QTarnConnection::directStream(int channel, int streamInd
 
 void QTarnConnection::setWatchdogPeriod(int ms)
 {
-    m_watchdogPeriodMs = qMax(1, ms);
+    m_commandSockets.setWatchdogPeriod(ms);
 }
 
 void QTarnConnection::setReconnectDelay(int ms)
 {
-    m_reconnectDelayMs = qMax(1, ms);
+    m_commandSockets.setReconnectDelay(ms);
     for (Channel &channel : m_channels) {
         for (auto &direct : channel.direct) {
             if (direct)
-                direct->setReconnectDelay(m_reconnectDelayMs);
+                direct->setReconnectDelay(ms);
         }
     }
 }
 
 // ---- sockets ----
 
-IfCmdSocket *QTarnConnection::socket(int id) const
-{
-    return id == 0 ? m_socket0.get() : m_socket1.get();
-}
-
-bool QTarnConnection::isConnected(int id) const
-{
-    IfCmdSocket *s = socket(id);
-    return s && s->state() == QMsgSocketState::Connected;
-}
-
-void QTarnConnection::openSocket0()
-{
-    openSocket(0);
-}
-
-void QTarnConnection::openSocket1()
-{
-    openSocket(1);
-}
-
-void QTarnConnection::closeSocket(int id)
-{
-    QIfPtr<IfCmdSocket> &slot = id == 0 ? m_socket0 : m_socket1;
-    if (!slot)
-        return;
-    // Close reports state 3 while the socket is still ours, then goes quiet.
-    slot->close();
-    slot->setObserver(nullptr, id);
-    slot.clear();
-}
-
-void QTarnConnection::openSocket(int id)
-{
-    const QString address = m_loginServer.address;
-    if (address.isEmpty())
-        return;
-    QIfPtr<IfCmdSocket> &slot = id == 0 ? m_socket0 : m_socket1;
-    m_loggedIn[id == 0 ? 0 : 1] = false;
-    if (slot) {
-        slot->close();
-        m_deviceObserver->detach();
-        slot->setObserver(nullptr, id);
-        slot.clear();
-    }
-    IfCmdSocket *created = nullptr;
-    if (!m_sockets || !m_sockets->createCmdSocket(id, this, &created, false) || !created)
-        return;
-    slot = QIfPtr<IfCmdSocket>::adopt(created);
-
-    const quint16 basePort = quint16(m_loginServer.port);
-    quint16 port = basePort;
-    if (id == 1 && !QCoreUtils::isCompositeName(address))
-        port = TarnProtocol::secondPort(basePort);
-    const QByteArray host = local8Bit(QCoreUtils::compositeHost(address));
-    slot->connectToHost(host.constData(), port);
-}
-
 void QTarnConnection::sendFrame(int socketId, int type, const QByteArray &body)
 {
-    if (IfCmdSocket *s = socket(socketId))
-        s->sendFrame(type, body.constData(), int(body.size()));
-}
-
-void QTarnConnection::sendLogin(int socketId)
-{
-    const TarnLogin credentials {m_loginServer.address, m_loginServer.login,
-                                 m_loginServer.password};
-    const TarnLogin::Frame login
-        = credentials.frame(socketId == 0 ? TarnLogin::CommandSocket : TarnLogin::SecondSocket);
-    sendFrame(socketId, login.type, login.body);
+    m_commandSockets.send(socketId, type, body);
 }
 
 void QTarnConnection::attachDeviceObserver()
@@ -289,80 +193,39 @@ void QTarnConnection::attachDeviceObserver()
         m_deviceObserver->attach(m_app->objectManager(), m_deviceInfo->name());
 }
 
-void QTarnConnection::onStateChanged(int socketId, int state)
+void QTarnConnection::onCommandSocketReopened(int)
 {
-    if (socketId != 0 && socketId != 1)
-        return;
-    const bool first = socketId == 0;
-    QString &text = first ? m_stateText0 : m_stateText1;
-    if (state != QMsgSocketState::Connected)
-        m_loggedIn[socketId] = false;
+    // The device object is served again once both sockets are connected.
+    m_deviceObserver->detach();
+}
+
+void QTarnConnection::onCommandSocketState(int id, int state)
+{
+    // Socket 0's states are shown on the recorder's tiles and logged.
+    const bool first = id == 0;
+    const QString text = m_commandSockets.stateText(id);
     switch (state) {
-    case QMsgSocketState::Idle:
-        text = QTarnSocketClient::socketStateText(state);
-        break;
     case QMsgSocketState::Connecting:
-        text = QTarnSocketClient::socketStateText(state);
+    case QMsgSocketState::Closed:
         if (first) {
             show(text);
             log(text);
         }
         break;
     case QMsgSocketState::Connected:
-        sendLogin(socketId);
-        if (isConnected(first ? 1 : 0))
+        if (m_commandSockets.isConnected(first ? 1 : 0))
             attachDeviceObserver();
-        if (!first) {
-            m_stateCounter = 0;
-            m_watchdog.setMethod(this, &QTarnConnection::onWatchdog);
-            m_watchdog.start(m_watchdogPeriodMs);
-        }
         break;
-    case QMsgSocketState::Closed:
-        text = QTarnSocketClient::socketStateText(state);
-        if (first) {
-            show(text);
-            log(text);
-        } else {
-            m_watchdog.cancel();
-        }
-        break;
-    case QMsgSocketState::Error: {
-        IfCmdSocket *s = socket(socketId);
-        text = s ? s->errorText() : QString();
-        QCoreTask &reconnect = first ? m_reconnect0 : m_reconnect1;
-        // setMethod drops a reconnect still pending, so failures never pile up.
-        if (first)
-            reconnect.setMethod(this, &QTarnConnection::openSocket0);
-        else
-            reconnect.setMethod(this, &QTarnConnection::openSocket1);
-        reconnect.start(m_reconnectDelayMs);
+    case QMsgSocketState::Error:
         if (first) {
             if (!(QCoreUtils::isCompositeName(m_loginServer.address) && text == EndOfFile))
                 show(text);
             log(text);
-        } else {
-            m_watchdog.cancel();
         }
         break;
-    }
     default:
         break;
     }
-}
-
-void QTarnConnection::onWatchdog()
-{
-    if (m_stateCounter == 0) {
-        m_stateCounter = 0;
-        // Reopening socket 1 cancels this task; it is armed again when socket 1
-        // connects.
-        openSocket0();
-        openSocket1();
-        return;
-    }
-    m_stateCounter = 0;
-    m_watchdog.start(m_watchdogPeriodMs);
 }
 
 void QTarnConnection::show(const QString &text)
@@ -381,33 +244,18 @@ void QTarnConnection::log(const QString &text)
 
 // ---- frames ----
 
-void QTarnConnection::onCommand(int, const QString &, IfCmd *cmd)
+void QTarnConnection::onCommandMessage(int, const QString &objectName, IfMsg *msg)
 {
-    // The recorder's command requests are not served: answered at once, so
-    // that neither the request nor its body waits for the time-out.
-    if (cmd)
-        cmd->fail(QCmdResult::NotSupported);
-}
-
-void QTarnConnection::onMessage(int socketId, const QString &objectName, IfMsg *msg)
-{
-    // A description before the login could come from anyone on the port.
-    if (socketId != 0 && socketId != 1)
-        return;
-    if (m_deviceClient && m_loggedIn[socketId])
+    if (m_deviceClient)
         m_deviceClient->deliver(objectName, msg);
 }
 
-void QTarnConnection::onFrame(int socketId, int type, const char *data, int length)
+void QTarnConnection::onCommandFrame(int id, int type, const char *data, int length)
 {
-    // Before the login reply nothing else from the peer is acted on.
-    if (socketId == 0) {
-        if (m_loggedIn[0] || type == TarnFrameType::LoginReply)
-            onSocket0Frame(type, data, length);
-    } else if (socketId == 1) {
-        if (m_loggedIn[1] || type == TarnFrameType::LoginReply2)
-            onSocket1Frame(type, data, length);
-    }
+    if (id == 0)
+        onSocket0Frame(type, data, length);
+    else
+        onSocket1Frame(type, data, length);
 }
 
 void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
@@ -473,7 +321,7 @@ void QTarnConnection::onSocket1Frame(int type, const char *data, int length)
         onEvent(data, length);
         break;
     case TarnFrameType::LoginReply2:
-        onSocket1LoginReply(data, length);
+        onSocket1LoginReply();
         break;
     case TarnFrameType::AudioFrame:
         onAudioFrame(data, length);
@@ -491,12 +339,12 @@ void QTarnConnection::onSocket1Frame(int type, const char *data, int length)
 
 void QTarnConnection::onLoginReply(const char *data, int length)
 {
+    // The sockets have applied the result to socket 0's login and state text.
     const TarnLoginReply reply = TarnLoginReply::fromBody(data, length);
     m_replyCode = reply.replyCode;
-    m_loggedIn[0] = reply.result == TarnLoginReply::Connected;
+    const QString text = m_commandSockets.stateText(0);
     if (reply.result == TarnLoginReply::Connected) {
-        m_stateText0 = TarnProtocol::loginResultText(reply.result);
-        show(m_stateText0);
+        show(text);
         m_deviceInfo->setTitle(reply.recorderName.isEmpty()
                                    ? QCoreUtils::compositeName(m_loginServer.address)
                                    : reply.recorderName);
@@ -513,12 +361,9 @@ void QTarnConnection::onLoginReply(const char *data, int length)
                                                        m_loginServer, m_deviceInfo.get(),
                                                        reply.archiveCameraMask, 0);
     } else {
-        const QString text = TarnProtocol::loginResultText(reply.result);
-        if (!text.isEmpty())
-            m_stateText0 = text;
-        show(m_stateText0);
+        show(text);
     }
-    log(m_stateText0);
+    log(text);
 }
 
 void QTarnConnection::applyCameraMasks(quint32 liveMask, quint32 archiveMask)
@@ -599,13 +444,10 @@ void QTarnConnection::onCameraRecord(const char *data, int length)
     video->setCameraType(record.cameraType());
 }
 
-void QTarnConnection::onSocket1LoginReply(const char *data, int length)
+void QTarnConnection::onSocket1LoginReply()
 {
-    const qint32 result = TarnLoginReply::resultOf(data, length);
-    m_loggedIn[1] = result == TarnLoginReply::Connected;
-    const QString text = TarnProtocol::loginResultText(result);
-    if (!text.isEmpty())
-        m_stateText1 = text;
+    // Whatever the answer (the sockets have applied it), the recorder is told
+    // what to send.
     sendAudioMask();
     sendFrame(1, TarnFrameType::AfterLogin36, TarnProtocol::intBody({1}));
     sendFrame(1, TarnFrameType::AfterLogin41, TarnProtocol::intBody({1, 0, 0}));
@@ -648,7 +490,6 @@ void QTarnConnection::onServerState(const char *data, int length)
         video->setStateBitA(int(bit(state.wordA, i)));
         video->setStateBitB(bit(state.wordB, i));
     }
-    ++m_stateCounter;
 }
 
 void QTarnConnection::onMediaFrame(const char *data, int length)
@@ -695,7 +536,7 @@ void QTarnConnection::refreshStreams()
         Channel &channel = m_channels[i];
         const bool wanted = channel.video->streamWanted(0);
         qDebug() << "camera " << i << " stream " << 0 << "activation " << wanted;
-        if (m_socket0) {
+        if (m_commandSockets.socket(0)) {
             if (wanted)
                 channel.direct[0]->open();
             else
@@ -712,7 +553,7 @@ void QTarnConnection::onStreamDemand(int channel, int streamIndex)
     Channel &c = m_channels[channel];
     const bool wanted = c.video->streamWanted(streamIndex);
     qDebug() << "camera " << channel << " stream " << streamIndex << "activation " << wanted;
-    if (!m_socket0)
+    if (!m_commandSockets.socket(0))
         return;
     switch (streamIndex) {
     case 0:
@@ -746,7 +587,7 @@ void QTarnConnection::onStreamSizeRequest(int channel, int streamIndex)
 
 void QTarnConnection::sendPictureSize(int channel)
 {
-    if (!m_socket0)
+    if (!m_commandSockets.socket(0))
         return;
     const QSize size = m_channels[channel].video->requestedSize(CommandStreamIndex);
     TarnPictureSizeRecord record;
@@ -758,7 +599,7 @@ void QTarnConnection::sendPictureSize(int channel)
 
 void QTarnConnection::onAudioListenersChanged(int channel)
 {
-    if (channel < 0 || channel >= ChannelCount || !m_socket1)
+    if (channel < 0 || channel >= ChannelCount || !m_commandSockets.socket(1))
         return;
     if (m_audio[channel]->hasListeners())
         m_audioListenerMask |= 1u << channel;
@@ -785,8 +626,8 @@ void QTarnConnection::onClientCommand(QTarnDeviceClient *, const QString &object
     if (!command)
         return;
     const auto cmd = QIfPtr<IfCmd>::query(command);
-    if (cmd && isConnected(1))
-        m_socket1->sendCommand(objectName, cmd);
+    if (cmd && m_commandSockets.isConnected(1))
+        m_commandSockets.socket(1)->sendCommand(objectName, cmd);
     else
         command->cancel();
 }
@@ -797,6 +638,6 @@ void QTarnConnection::onClientMessage(QTarnDeviceClient *, const QString &object
     if (!message)
         return;
     const auto msg = QIfPtr<IfMsg>::query(message);
-    if (msg && isConnected(1))
-        m_socket1->sendMessage(objectName, msg);
+    if (msg && m_commandSockets.isConnected(1))
+        m_commandSockets.socket(1)->sendMessage(objectName, msg);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "plugins/tarn/qtarncommandsockets.h"
+#include "plugins/tarn/qtarncommandsocketsobserver.h"
 #include "plugins/tarn/qtarndeviceclientobserver.h"
-#include "plugins/tarn/qtarnsocketclient.h"
+#include "plugins/tarn/qtarnlink.h"
 #include "plugins/tarn/tarnframeparser.h"
 #include "plugins/tarn/tarnprotocol.h"
 
 #include "core/app/ifsettings.h"
-#include "core/app/qcoretask.h"
 #include "core/app/qifptr.h"
 #include "core/messaging/qgeneralmessages.h"
-#include "core/network/ifcmdsocket.h"
 #include "core/objects/ifdeviceinfo.h"
 #include "messages/qtarnmessages.h"
 #include "messages/qtarnrecords.h"
@@ -34,9 +34,9 @@ class QTarnPtzPanoramaCreatorObserver;
 class QTarnVideoDirectStream;
 class QVideoChannelObserver1;
 
-// The link to one TARN recorder. Keeps two command sockets to it (socket 0 at
-// the base port, socket 1 at the port above), logs in on both and reconnects
-// them after failures; serves the recorder's 32 cameras, audio channels,
+// The link to one TARN recorder. Keeps two command sockets to it
+// (QTarnCommandSockets: socket 0 at the base port, socket 1 at the port above,
+// login, reconnect, watchdog); serves the recorder's 32 cameras, audio channels,
 // inputs and outputs and its own device object in the core object model;
 // fills the recorder's device description; feeds live frames (stream index 2
 // on socket 0, audio on socket 1) into the channels; watches socket 1 with a
@@ -47,13 +47,13 @@ class QVideoChannelObserver1;
 // its tasks and the dispatch of its proxy observers all run on the scheduler
 // given to the constructor, one at a time; it takes no lock of its own.
 // Commands for its objects may be posted from any thread.
-class QTarnConnection final : public IfCmdSocketObserver, public QTarnDeviceClientObserver
+class QTarnConnection final : public QTarnCommandSocketsObserver, public QTarnDeviceClientObserver
 {
 public:
     // The watchdog's period: a period without frame 43 on socket 1 reopens both sockets.
-    static constexpr int WatchdogPeriodMs = 60000;
+    static constexpr int WatchdogPeriodMs = QTarnCommandSockets::WatchdogPeriodMs;
     // Delay before a failed socket is opened again, as for the other sockets.
-    static constexpr int ReconnectDelayMs = int(QTarnSocketClient::ReconnectDelayMs);
+    static constexpr int ReconnectDelayMs = int(QTarnLink::ReconnectDelayMs);
     static constexpr int ChannelCount = TarnProtocol::ChannelCount;
     static constexpr int VideoStreamCount = 3;
     // The stream index that travels on socket 0 as frame 14.
@@ -73,11 +73,11 @@ public:
     // The server record as the manager gave it.
     QTarnServer server() const { return m_givenServer; }
     // State text 0, or "state text 0 / state text 1" when they differ.
-    QString stateText() const;
-    QString stateText0() const { return m_stateText0; }
-    QString stateText1() const { return m_stateText1; }
+    QString stateText() const { return m_commandSockets.stateText(); }
+    QString stateText0() const { return m_commandSockets.stateText(0); }
+    QString stateText1() const { return m_commandSockets.stateText(1); }
     // Command socket 0 or 1 (null while none is open); for tests.
-    IfCmdSocket *commandSocket(int id) const { return socket(id); }
+    IfCmdSocket *commandSocket(int id) const { return m_commandSockets.socket(id); }
     // The value at offset 24 of the latest socket-0 login reply.
     qint32 replyCode() const { return m_replyCode; }
     // Bit i set while stream index 2 of camera i has viewers / audio channel i
@@ -102,11 +102,11 @@ public:
     // Used by the panorama creation: a PTZ move to (x, y) on socket 1.
     void sendPanoramaMove(int channel, double x, double y);
 
-    // IfCmdSocketObserver
-    void onCommand(int socketId, const QString &objectName, IfCmd *cmd) override;
-    void onFrame(int socketId, int type, const char *data, int length) override;
-    void onMessage(int socketId, const QString &objectName, IfMsg *msg) override;
-    void onStateChanged(int socketId, int state) override;
+    // QTarnCommandSocketsObserver
+    void onCommandSocketState(int id, int state) override;
+    void onCommandSocketReopened(int id) override;
+    void onCommandFrame(int id, int type, const char *data, int length) override;
+    void onCommandMessage(int id, const QString &objectName, IfMsg *msg) override;
 
     // QTarnDeviceClientObserver
     void onClientMessage(QTarnDeviceClient *client, const QString &objectName,
@@ -166,23 +166,14 @@ private:
         std::unique_ptr<QTarnPtzPanoramaCreatorObserver> panorama;
     };
 
-    // Socket handling.
-    void openSocket0();
-    void openSocket1();
-    void openSocket(int id);
-    void closeSocket(int id);
-    IfCmdSocket *socket(int id) const;
-    bool isConnected(int id) const;
     void sendFrame(int socketId, int type, const QByteArray &body);
-    void sendLogin(int socketId);
     void attachDeviceObserver();
-    void onWatchdog();
 
     // Frames.
     void onSocket0Frame(int type, const char *data, int length);
     void onSocket1Frame(int type, const char *data, int length);
     void onLoginReply(const char *data, int length);
-    void onSocket1LoginReply(const char *data, int length);
+    void onSocket1LoginReply();
     void onCameraRecord(const char *data, int length);
     void onEvent(const char *data, int length);
     void onServerState(const char *data, int length);
@@ -216,29 +207,18 @@ private:
     std::unique_ptr<QObjectProxyObserver> m_deviceObserver;
     std::unique_ptr<QTarnDeviceClient> m_deviceClient;
     QIfPtr<IfDeviceInfo> m_deviceInfo;
-    QIfPtr<IfCmdSocket> m_socket0;
-    QIfPtr<IfCmdSocket> m_socket1;
     QIfPtr<IfSettings> m_settings;
-    QCoreTask m_reconnect0;
-    QCoreTask m_reconnect1;
-    QCoreTask m_watchdog;
     QTarnServer m_loginServer;
     const QTarnServer m_givenServer;
-    QString m_stateText0;
-    QString m_stateText1;
-    // The recorder accepted the login on socket 0 / 1: until then nothing it
-    // sends is acted on except the login reply.
-    bool m_loggedIn[2] = {false, false};
+    // Reads m_loginServer at every (re)connect.
+    QTarnCommandSockets m_commandSockets;
     std::unique_ptr<QTarnArchive> m_archive;
     TarnFrameParser m_parser;
     quint32 m_stream2Mask = 0;
     quint32 m_audioListenerMask = 0;
     qint32 m_replyCode = 0;
-    qint32 m_stateCounter = 0;
     std::array<Channel, ChannelCount> m_channels;
     std::array<std::unique_ptr<QAudioChannelObserver>, ChannelCount> m_audio;
     std::array<std::unique_ptr<QInputServiceObserver>, ChannelCount> m_inputs;
     std::array<std::unique_ptr<QOutputServiceObserver>, ChannelCount> m_outputs;
-    int m_watchdogPeriodMs = WatchdogPeriodMs;
-    int m_reconnectDelayMs = ReconnectDelayMs;
 };

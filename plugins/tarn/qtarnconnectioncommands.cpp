@@ -156,7 +156,7 @@ void QTarnConnection::loadCameraSettings(int channel)
 
 void QTarnConnection::applyCameraSettings(int channel)
 {
-    if (channel < 0 || channel >= ChannelCount || !m_socket0)
+    if (channel < 0 || channel >= ChannelCount || !m_commandSockets.socket(0))
         return;
     const Channel &c = m_channels[channel];
     if (c.direct[0])
@@ -246,7 +246,7 @@ QByteArray ptzBody(int channel, quint32 operation, std::initializer_list<double>
 
 void QTarnConnection::onPtzMove(int channel, IfPtzMoveMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     const auto *r = static_cast<const QPtzMove *>(msg->data());
     const CameraSettings &s = m_channels[channel].camera;
@@ -260,7 +260,7 @@ void QTarnConnection::onPtzMove(int channel, IfPtzMoveMsg *msg)
 
 void QTarnConnection::onPtzZoom(int channel, IfPtzZoomMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     const double d1 = fromThousandths(static_cast<const QPtzZoom *>(msg->data())->zoomSpeed);
     qDebug() << "Zoom speed:" << d1;
@@ -269,7 +269,7 @@ void QTarnConnection::onPtzZoom(int channel, IfPtzZoomMsg *msg)
 
 void QTarnConnection::onPtzFocus(int channel, IfPtzFocusMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     const double d1 = fromThousandths(static_cast<const QPtzFocus *>(msg->data())->speed);
     qDebug() << "Focus speed:" << d1;
@@ -278,7 +278,7 @@ void QTarnConnection::onPtzFocus(int channel, IfPtzFocusMsg *msg)
 
 void QTarnConnection::onPtzIris(int channel, IfPtzIrisMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     const double d1 = fromThousandths(static_cast<const QPtzIris *>(msg->data())->speed);
     qDebug() << "Iris speed:" << d1;
@@ -287,7 +287,7 @@ void QTarnConnection::onPtzIris(int channel, IfPtzIrisMsg *msg)
 
 void QTarnConnection::onPtzPresetRecall(int channel, IfPtzPresetRecallMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     // Preset numbers are not thousandths.
     const double d1 = static_cast<const QPtzPresetRecall *>(msg->data())->position;
@@ -297,7 +297,7 @@ void QTarnConnection::onPtzPresetRecall(int channel, IfPtzPresetRecallMsg *msg)
 
 void QTarnConnection::onPtzPresetSave(int channel, IfPtzPresetSaveMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     const double d1 = static_cast<const QPtzPresetSave *>(msg->data())->position;
     qDebug() << "save preset:" << d1;
@@ -306,7 +306,7 @@ void QTarnConnection::onPtzPresetSave(int channel, IfPtzPresetSaveMsg *msg)
 
 void QTarnConnection::onPtzAbsoluteMove(int channel, IfPtzAbsoluteMoveMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     const auto *r = static_cast<const QPtzAbsoluteMove *>(msg->data());
     const double d1 = fromThousandths(r->panPos);
@@ -317,7 +317,7 @@ void QTarnConnection::onPtzAbsoluteMove(int channel, IfPtzAbsoluteMoveMsg *msg)
 
 void QTarnConnection::onPtzCenterOnPos(int channel, IfPtzCenterOnPosMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     const auto *r = static_cast<const QPtzCenterOnPos *>(msg->data());
     const double d1 = fromThousandths(r->panPos);
@@ -328,7 +328,7 @@ void QTarnConnection::onPtzCenterOnPos(int channel, IfPtzCenterOnPosMsg *msg)
 
 void QTarnConnection::onPtzAbsoluteZoom(int channel, IfPtzAbsoluteZoomMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get()))
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
         return;
     const double d1 = fromThousandths(static_cast<const QPtzAbsoluteZoom *>(msg->data())->zoomPos);
     qDebug() << "Dome cmd:" << d1 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
@@ -337,7 +337,7 @@ void QTarnConnection::onPtzAbsoluteZoom(int channel, IfPtzAbsoluteZoomMsg *msg)
 
 void QTarnConnection::onPtzCmd(int channel, IfPtzCmd *cmd)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_socket1.get())) {
+    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1))) {
         cmd->complete(false);
         return;
     }
@@ -355,7 +355,7 @@ void QTarnConnection::onPtzCmd(int channel, IfPtzCmd *cmd)
 void QTarnConnection::sendPanoramaMove(int channel, double x, double y)
 {
     // The creation itself moves the camera: no panorama gate here.
-    if (channel < 0 || channel >= ChannelCount || !m_socket1)
+    if (channel < 0 || channel >= ChannelCount || !m_commandSockets.socket(1))
         return;
     qDebug() << "PtzPanorama: x" << x << "y" << y;
     sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzAbsoluteMove, {x, y}));
@@ -449,7 +449,7 @@ void QTarnConnection::onGetPtzPanorama(int channel, IfTarnGetPtzPanoramaCmd *cmd
 
 void QTarnConnection::onSetOutput(int index, IfSetOutput *cmd)
 {
-    if (!m_socket1) {
+    if (!m_commandSockets.socket(1)) {
         cmd->complete(false);
         return;
     }
@@ -466,8 +466,8 @@ void QTarnConnection::onSetOutput(int index, IfSetOutput *cmd)
 void QTarnConnection::onForwardCommand(int channel, IfCmdBase *cmd)
 {
     const auto command = QIfPtr<IfCmd>::query(cmd);
-    if (command && m_socket1 && m_socket1->state() == QMsgSocketState::Connected)
-        m_socket1->sendCommand(m_channels[channel].recorderObjectName, command);
+    if (command && m_commandSockets.isConnected(1))
+        m_commandSockets.socket(1)->sendCommand(m_channels[channel].recorderObjectName, command);
     else
         cmd->cancel();
 }
@@ -475,6 +475,6 @@ void QTarnConnection::onForwardCommand(int channel, IfCmdBase *cmd)
 void QTarnConnection::onForwardMessage(int channel, IfMsgBase *msg)
 {
     const auto message = QIfPtr<IfMsg>::query(msg);
-    if (message && m_socket1 && m_socket1->state() == QMsgSocketState::Connected)
-        m_socket1->sendMessage(m_channels[channel].recorderObjectName, message);
+    if (message && m_commandSockets.isConnected(1))
+        m_commandSockets.socket(1)->sendMessage(m_channels[channel].recorderObjectName, message);
 }

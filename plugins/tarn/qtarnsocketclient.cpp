@@ -3,12 +3,12 @@
 #include "core/network/ifnetworkmanager.h"
 
 QTarnSocketClient::QTarnSocketClient(IfTaskScheduler *scheduler, TarnLogin::Kind loginKind)
-    : m_loginKind(loginKind), m_reconnectTask(scheduler)
+    : QTarnLink(scheduler, loginKind)
 { }
 
 QTarnSocketClient::~QTarnSocketClient()
 {
-    m_reconnectTask.cancel();
+    cancelReconnect();
     // The client's own part is gone: nothing may be reported to it any more.
     if (m_socket)
         m_socket->setObserver(nullptr, 0);
@@ -40,50 +40,7 @@ void QTarnSocketClient::send(int type, const QByteArray &body)
         m_socket->send(type, body.constData(), int(body.size()));
 }
 
-void QTarnSocketClient::applySocketState(int state)
+QString QTarnSocketClient::socketErrorText() const
 {
-    if (state == QMsgSocketState::Error) {
-        m_stateText = m_socket ? m_socket->errorText() : QString();
-        return;
-    }
-    const QString text = socketStateText(state);
-    if (!text.isEmpty())
-        m_stateText = text;
-    if (state == QMsgSocketState::Connected) {
-        const TarnLogin::Frame login = credentials().frame(m_loginKind);
-        send(login.type, login.body);
-    }
-}
-
-QString QTarnSocketClient::socketStateText(int state)
-{
-    switch (state) {
-    case QMsgSocketState::Idle:
-        return QStringLiteral("Ready");
-    case QMsgSocketState::Connecting:
-        return QStringLiteral("Connecting...");
-    case QMsgSocketState::Connected:
-        return QStringLiteral("Connected");
-    case QMsgSocketState::Closed:
-        return QStringLiteral("Closed");
-    default:
-        return {};
-    }
-}
-
-void QTarnSocketClient::startReconnect()
-{
-    // setMethod drops a reconnect still pending.
-    m_reconnectTask.setMethod(this, &QTarnSocketClient::onReconnectTask);
-    m_reconnectTask.start(m_reconnectDelayMs);
-}
-
-void QTarnSocketClient::cancelReconnect()
-{
-    m_reconnectTask.cancel();
-}
-
-void QTarnSocketClient::onReconnectTask()
-{
-    reconnect();
+    return m_socket ? m_socket->errorText() : QString();
 }

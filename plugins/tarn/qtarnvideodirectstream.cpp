@@ -153,7 +153,6 @@ void QTarnVideoDirectStream::onStateChanged(int, int state)
 {
     applySocketState(state);
     if (state == QMsgSocketState::Error) {
-        m_loggedIn = false;
         // A failed socket never delivers again: while viewers remain it is
         // opened anew after the delay, as the command sockets are.
         if (!m_closePending)
@@ -164,9 +163,7 @@ void QTarnVideoDirectStream::onStateChanged(int, int state)
 
 void QTarnVideoDirectStream::onLoginReply(const char *data, int length)
 {
-    const qint32 result = TarnLoginReply::resultOf(data, length);
-    if (result == TarnLoginReply::Connected) {
-        m_loggedIn = true;
+    if (applyLoginResult(TarnLoginReply::resultOf(data, length))) {
         send(TarnFrameType::SendingSwitch, TarnProtocol::intBody({1}));
         send(TarnFrameType::ChannelMask, TarnProtocol::intBody({qint32(quint32(1) << m_channel)}));
         if (m_streamIndex == 1)
@@ -177,9 +174,6 @@ void QTarnVideoDirectStream::onLoginReply(const char *data, int length)
                  TarnProtocol::intBody({m_channel, framesPerSecond(m_frameRateStep), 0, 0}));
         return;
     }
-    const QString text = TarnProtocol::loginResultText(result);
-    if (!text.isEmpty())
-        m_stateText = text;
     reportStatus();
 }
 

@@ -37,3 +37,8 @@ TarnLogin::Frame TarnLogin::frame(Kind kind) const
     }
     return {};
 }
+
+int TarnLogin::replyType(Kind kind)
+{
+    return kind == SecondSocket ? TarnFrameType::LoginReply2 : TarnFrameType::LoginReply;
+}

@@ -32,4 +32,6 @@ struct TarnLogin
         QByteArray body;
     };
     Frame frame(Kind kind) const;
+    // The frame type of the recorder's answer to the login of `kind`.
+    static int replyType(Kind kind);
 };

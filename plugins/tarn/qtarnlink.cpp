@@ -1,0 +1,76 @@
+#include "plugins/tarn/qtarnlink.h"
+
+#include "core/network/ifmsgsocket.h"
+#include "plugins/tarn/tarnprotocol.h"
+
+QTarnLink::QTarnLink(IfTaskScheduler *scheduler, TarnLogin::Kind loginKind)
+    : m_loginKind(loginKind), m_reconnectTask(scheduler)
+{ }
+
+QTarnLink::~QTarnLink()
+{
+    m_reconnectTask.cancel();
+}
+
+QString QTarnLink::socketStateText(int state)
+{
+    switch (state) {
+    case QMsgSocketState::Idle:
+        return QStringLiteral("Ready");
+    case QMsgSocketState::Connecting:
+        return QStringLiteral("Connecting...");
+    case QMsgSocketState::Connected:
+        return QStringLiteral("Connected");
+    case QMsgSocketState::Closed:
+        return QStringLiteral("Closed");
+    default:
+        return {};
+    }
+}
+
+void QTarnLink::applySocketState(int state)
+{
+    if (state != QMsgSocketState::Connected)
+        m_loggedIn = false;
+    if (state == QMsgSocketState::Error) {
+        m_stateText = socketErrorText();
+        return;
+    }
+    const QString text = socketStateText(state);
+    if (!text.isEmpty())
+        m_stateText = text;
+    if (state == QMsgSocketState::Connected)
+        sendLogin();
+}
+
+void QTarnLink::sendLogin()
+{
+    const TarnLogin::Frame login = credentials().frame(m_loginKind);
+    send(login.type, login.body);
+}
+
+bool QTarnLink::applyLoginResult(qint32 result)
+{
+    m_loggedIn = result == TarnLoginReply::Connected;
+    const QString text = TarnProtocol::loginResultText(result);
+    if (!text.isEmpty())
+        m_stateText = text;
+    return m_loggedIn;
+}
+
+void QTarnLink::startReconnect()
+{
+    // setMethod drops a reconnect still pending.
+    m_reconnectTask.setMethod(this, &QTarnLink::onReconnectTask);
+    m_reconnectTask.start(m_reconnectDelayMs);
+}
+
+void QTarnLink::cancelReconnect()
+{
+    m_reconnectTask.cancel();
+}
+
+void QTarnLink::onReconnectTask()
+{
+    reconnect();
+}

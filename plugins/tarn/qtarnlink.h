@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/app/qcoretask.h"
+#include "plugins/tarn/tarnlogin.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+class IfTaskScheduler;
+
+// What every socket to a recorder has, whatever kind of socket it is (a
+// client's message socket or one of the recorder connection's two command
+// sockets): its state text ("Ready", "Connecting...", "Connected", "Closed",
+// the socket's error text or the recorder's answer to the login), whether the
+// recorder accepted the login, the login itself (plain or relay, by the link's
+// login kind) and the reconnect after a failure. The socket kind supplies
+// send and socketErrorText; what a link does with a state change beyond that
+// (show it, log it, reconnect or give up) stays the owner's.
+//
+// Threading: the network thread only, like the sockets.
+class QTarnLink
+{
+public:
+    // Delay of a reconnect after a socket failure.
+    static constexpr qint64 ReconnectDelayMs = 3000;
+
+    QTarnLink(const QTarnLink &) = delete;
+    QTarnLink &operator=(const QTarnLink &) = delete;
+
+    bool isLoggedIn() const { return m_loggedIn; }
+    QString stateText() const { return m_stateText; }
+    // The frame type of the recorder's answer to this link's login.
+    int loginReplyType() const { return TarnLogin::replyType(m_loginKind); }
+    // "Ready", "Connecting...", "Connected" and "Closed" for those socket
+    // states; empty for any other (an error shows the socket's own text).
+    static QString socketStateText(int state);
+    // Test seam: the reconnect delay (at least 1 ms).
+    void setReconnectDelay(qint64 ms) { m_reconnectDelayMs = qMax<qint64>(1, ms); }
+
+protected:
+    QTarnLink(IfTaskScheduler *scheduler, TarnLogin::Kind loginKind);
+    virtual ~QTarnLink();
+
+    // Where the login goes and with what, read at every login.
+    virtual TarnLogin credentials() const = 0;
+    // The reconnect armed by startReconnect is due.
+    virtual void reconnect() = 0;
+    // One raw frame on the socket; nothing without a socket.
+    virtual void send(int type, const QByteArray &body) = 0;
+    // The socket's text for its last failure; empty without a socket.
+    virtual QString socketErrorText() const = 0;
+
+    // The state text of `state` (for an error the socket's error text); sends
+    // the login when the socket has connected. Any state but Connected ends
+    // the login.
+    void applySocketState(int state);
+    // Sends the login frame of the link's kind.
+    void sendLogin();
+    // The recorder answered the login with `result`: logged in when it
+    // accepted; the state text becomes the result's text (a result without
+    // one keeps it). True when accepted.
+    bool applyLoginResult(qint32 result);
+    // (Re)arms the reconnect; one still pending is dropped, so failures never
+    // pile up.
+    void startReconnect();
+    // Drops a reconnect still pending.
+    void cancelReconnect();
+
+    QString m_stateText;
+    bool m_loggedIn = false;
+
+private:
+    void onReconnectTask();
+
+    const TarnLogin::Kind m_loginKind;
+    QCoreTask m_reconnectTask;
+    qint64 m_reconnectDelayMs = ReconnectDelayMs;
+};
