@@ -76,6 +76,8 @@ QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTa
     }
 
     m_deviceObserver = std::make_unique<QObjectProxyObserver>(m_scheduler, deviceName, 0);
+    m_streams = std::make_unique<QTarnLiveStreams>(m_app, m_scheduler, m_sockets, m_loginServer,
+                                                   &m_commandSockets);
 
     IfObjectManager *objects = m_app->objectManager();
     for (int i = 0; i < ChannelCount; ++i) {
@@ -85,16 +87,11 @@ QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTa
         const QString videoKey = m_deviceInfo->objectKey(VideoType, i, LivePlayer);
         channel.recorderObjectName =
             m_app->deviceManager()->replaceObjectKeyDevice(videoKey, RecorderDevice);
-        channel.video->setSizeRequestHandler(this, &QTarnConnection::onStreamSizeRequest);
-        channel.video->setDemandHandler(this, &QTarnConnection::onStreamDemand);
+        m_audio[i] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, deviceName, i);
+        m_streams->addChannel(i, channel.video.get(), m_audio[i].get());
         registerChannelHandlers(i);
         channel.video->attach(objects, videoKey);
-        for (int s = 0; s < 2; ++s)
-            channel.direct[s] = std::make_unique<QTarnVideoDirectStream>(
-                m_app, m_scheduler, m_sockets, m_loginServer, i, channel.video.get(), s);
 
-        m_audio[i] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, deviceName, i);
-        m_audio[i]->setListenerHandler(this, &QTarnConnection::onAudioListenersChanged);
         m_inputs[i] = std::make_unique<QInputServiceObserver>(m_scheduler, deviceName, i);
         m_outputs[i] = std::make_unique<QOutputServiceObserver>(m_scheduler, deviceName, i);
         registerOutputHandler(i);
@@ -111,6 +108,8 @@ QTarnConnection::~QTarnConnection()
     m_deviceClient.reset();
     m_deviceObserver->detach();
     m_commandSockets.close();
+    // The direct streams go before the channels they feed.
+    m_streams.reset();
     for (int i = 0; i < ChannelCount; ++i) {
         Channel &channel = m_channels[i];
         channel.panorama.reset();
@@ -120,8 +119,6 @@ QTarnConnection::~QTarnConnection()
         m_inputs[i].reset();
         m_audio[i]->detach();
         m_audio[i].reset();
-        channel.direct[0].reset();
-        channel.direct[1].reset();
         for (auto it = channel.presets.cbegin(); it != channel.presets.cend(); ++it)
             channel.video->removePresetName(it.key().toInt());
         channel.video->detach();
@@ -159,9 +156,7 @@ QOutputServiceObserver *QTarnConnection::outputObserver(int index) const
 
 QTarnVideoDirectStream *QTarnConnection::directStream(int channel, int streamIndex) const
 {
-    if (channel < 0 || channel >= ChannelCount || streamIndex < 0 || streamIndex > 1)
-        return nullptr;
-    return m_channels[channel].direct[streamIndex].get();
+    return m_streams ? m_streams->directStream(channel, streamIndex) : nullptr;
 }
 
 void QTarnConnection::setWatchdogPeriod(int ms)
@@ -172,12 +167,7 @@ void QTarnConnection::setWatchdogPeriod(int ms)
 void QTarnConnection::setReconnectDelay(int ms)
 {
     m_commandSockets.setReconnectDelay(ms);
-    for (Channel &channel : m_channels) {
-        for (auto &direct : channel.direct) {
-            if (direct)
-                direct->setReconnectDelay(ms);
-        }
-    }
+    m_streams->setReconnectDelay(ms);
 }
 
 // ---- sockets ----
@@ -299,7 +289,7 @@ void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
         qDebug() << "server keep alive";
         break;
     case TarnFrameType::MediaFrame:
-        onMediaFrame(data, length);
+        m_streams->onMediaFrame(data, length);
         break;
     case TarnFrameType::AudioName: {
         const TarnAudioNameRecord record = TarnAudioNameRecord::fromBody(data, length);
@@ -324,7 +314,7 @@ void QTarnConnection::onSocket1Frame(int type, const char *data, int length)
         onSocket1LoginReply();
         break;
     case TarnFrameType::AudioFrame:
-        onAudioFrame(data, length);
+        m_streams->onAudioFrame(data, length);
         break;
     case TarnFrameType::ServerStateReply:
         qDebug() << "server state reply";
@@ -355,7 +345,7 @@ void QTarnConnection::onLoginReply(const char *data, int length)
         sendFrame(0, TarnFrameType::ObjectRequest,
                   TarnObjectRequest{TarnObjectRequest::AfterLogin, 0}.toBody());
         sendFrame(0, TarnFrameType::SendingSwitch, TarnProtocol::intBody({1}));
-        refreshStreams();
+        m_streams->refresh();
         if (!m_archive)
             m_archive = std::make_unique<QTarnArchive>(m_app, m_scheduler, m_sockets,
                                                        m_loginServer, m_deviceInfo.get(),
@@ -381,7 +371,7 @@ void QTarnConnection::applyCameraMasks(quint32 liveMask, quint32 archiveMask)
                   TarnObjectRequest{TarnObjectRequest::Camera, quint8(i)}.toBody());
         loadCameraSettings(i);
         applyCameraSettings(i);
-        sendPictureSize(i);
+        m_streams->sendPictureSize(i);
     }
     m_deviceInfo->setTypeMask(VideoType, live, LiveMask, LivePlayer);
     m_deviceInfo->setTypeMask(VideoType, archived, ArchiveMask, LivePlayer);
@@ -448,7 +438,7 @@ void QTarnConnection::onSocket1LoginReply()
 {
     // Whatever the answer (the sockets have applied it), the recorder is told
     // what to send.
-    sendAudioMask();
+    m_streams->sendAudioMask();
     sendFrame(1, TarnFrameType::AfterLogin36, TarnProtocol::intBody({1}));
     sendFrame(1, TarnFrameType::AfterLogin41, TarnProtocol::intBody({1, 0, 0}));
     sendFrame(1, TarnFrameType::AfterLogin1020, TarnProtocol::intBody({1, 0}));
@@ -490,134 +480,6 @@ void QTarnConnection::onServerState(const char *data, int length)
         video->setStateBitA(int(bit(state.wordA, i)));
         video->setStateBitB(bit(state.wordB, i));
     }
-}
-
-void QTarnConnection::onMediaFrame(const char *data, int length)
-{
-    if (!data || length < TarnFrameHeader::Size)
-        return;
-    const TarnFrameHeader header = TarnFrameHeader::fromBody(data, length);
-    if (header.payloadLength < 0
-        || qint64(length) < qint64(TarnFrameHeader::Size) + header.payloadLength
-        || header.channel >= ChannelCount)
-        return;
-    IfFrame *frame = nullptr;
-    if (!m_parser.parse(header, data + TarnFrameHeader::Size, m_app->frameAllocator(), &frame))
-        return;
-    m_channels[header.channel].video->pushFrame(CommandStreamIndex, frame, false);
-    frame->release();
-}
-
-void QTarnConnection::onAudioFrame(const char *data, int length)
-{
-    IfFrame *frames[ChannelCount];
-    if (!parseAudioFrame(data, length, m_app->frameAllocator(), frames))
-        log(QStringLiteral("Error decoding audio! Change dvr audio codec to RAW."));
-    for (int i = 0; i < ChannelCount; ++i) {
-        if (!frames[i])
-            continue;
-        if (m_audio[i]->hasListeners())
-            m_audio[i]->pushFrame(frames[i], false);
-        frames[i]->release();
-    }
-}
-
-// ---- streams and audio listeners ----
-
-void QTarnConnection::refreshStreams()
-{
-    m_stream2Mask = 0;
-    for (int i = 0; i < ChannelCount; ++i) {
-        if (m_channels[i].video->streamWanted(CommandStreamIndex))
-            m_stream2Mask |= 1u << i;
-    }
-    sendFrame(0, TarnFrameType::ChannelMask, TarnProtocol::intBody({qint32(m_stream2Mask)}));
-    for (int i = 0; i < ChannelCount; ++i) {
-        Channel &channel = m_channels[i];
-        const bool wanted = channel.video->streamWanted(0);
-        qDebug() << "camera " << i << " stream " << 0 << "activation " << wanted;
-        if (m_commandSockets.socket(0)) {
-            if (wanted)
-                channel.direct[0]->open();
-            else
-                channel.direct[0]->requestClose();
-        }
-        onStreamDemand(i, 1);
-    }
-}
-
-void QTarnConnection::onStreamDemand(int channel, int streamIndex)
-{
-    if (channel < 0 || channel >= ChannelCount)
-        return;
-    Channel &c = m_channels[channel];
-    const bool wanted = c.video->streamWanted(streamIndex);
-    qDebug() << "camera " << channel << " stream " << streamIndex << "activation " << wanted;
-    if (!m_commandSockets.socket(0))
-        return;
-    switch (streamIndex) {
-    case 0:
-    case 1:
-        if (wanted)
-            c.direct[streamIndex]->open();
-        else
-            c.direct[streamIndex]->requestClose();
-        break;
-    case CommandStreamIndex:
-        if (wanted)
-            m_stream2Mask |= 1u << channel;
-        else
-            m_stream2Mask &= ~(1u << channel);
-        sendFrame(0, TarnFrameType::ChannelMask, TarnProtocol::intBody({qint32(m_stream2Mask)}));
-        break;
-    default:
-        break;
-    }
-}
-
-void QTarnConnection::onStreamSizeRequest(int channel, int streamIndex)
-{
-    if (channel < 0 || channel >= ChannelCount)
-        return;
-    const QSize size = m_channels[channel].video->requestedSize(streamIndex);
-    qDebug() << "camera " << channel << " stream " << streamIndex << "size " << size;
-    if (streamIndex == CommandStreamIndex)
-        sendPictureSize(channel);
-}
-
-void QTarnConnection::sendPictureSize(int channel)
-{
-    if (!m_commandSockets.socket(0))
-        return;
-    const QSize size = m_channels[channel].video->requestedSize(CommandStreamIndex);
-    TarnPictureSizeRecord record;
-    record.channel = channel;
-    record.width = size.width();
-    record.height = size.height();
-    sendFrame(0, TarnFrameType::PictureSize, record.toBody());
-}
-
-void QTarnConnection::onAudioListenersChanged(int channel)
-{
-    if (channel < 0 || channel >= ChannelCount || !m_commandSockets.socket(1))
-        return;
-    if (m_audio[channel]->hasListeners())
-        m_audioListenerMask |= 1u << channel;
-    else
-        m_audioListenerMask &= ~(1u << channel);
-    sendFrame(1, TarnFrameType::AudioMask,
-              TarnProtocol::intBody({qint32(m_audioListenerMask), 0, 0}));
-}
-
-void QTarnConnection::sendAudioMask()
-{
-    m_audioListenerMask = 0;
-    for (int i = 0; i < ChannelCount; ++i) {
-        if (m_audio[i]->hasListeners())
-            m_audioListenerMask |= 1u << i;
-    }
-    sendFrame(1, TarnFrameType::AudioMask,
-              TarnProtocol::intBody({qint32(m_audioListenerMask), 0, 0}));
 }
 
 void QTarnConnection::onClientCommand(QTarnDeviceClient *, const QString &objectName,

@@ -4,7 +4,7 @@
 #include "plugins/tarn/qtarncommandsocketsobserver.h"
 #include "plugins/tarn/qtarndeviceclientobserver.h"
 #include "plugins/tarn/qtarnlink.h"
-#include "plugins/tarn/tarnframeparser.h"
+#include "plugins/tarn/qtarnlivestreams.h"
 #include "plugins/tarn/tarnprotocol.h"
 
 #include "core/app/ifsettings.h"
@@ -57,7 +57,7 @@ public:
     static constexpr int ChannelCount = TarnProtocol::ChannelCount;
     static constexpr int VideoStreamCount = 3;
     // The stream index that travels on socket 0 as frame 14.
-    static constexpr int CommandStreamIndex = 2;
+    static constexpr int CommandStreamIndex = QTarnLiveStreams::CommandStreamIndex;
 
     // The recorder's device description and settings sub-group are kept with
     // a reference; app, scheduler and socket factory must outlive the
@@ -82,8 +82,8 @@ public:
     qint32 replyCode() const { return m_replyCode; }
     // Bit i set while stream index 2 of camera i has viewers / audio channel i
     // has listeners.
-    quint32 stream2Mask() const { return m_stream2Mask; }
-    quint32 audioListenerMask() const { return m_audioListenerMask; }
+    quint32 stream2Mask() const { return m_streams->stream2Mask(); }
+    quint32 audioListenerMask() const { return m_streams->audioListenerMask(); }
     IfDeviceInfo *deviceInfo() const { return m_deviceInfo.get(); }
     QTarnDeviceClient *deviceClient() const { return m_deviceClient.get(); }
     // The archive owner; null before the first successful login.
@@ -161,7 +161,6 @@ private:
         CameraSettings camera;
         QString recorderObjectName; // live object key with the device part "tarn"
         std::unique_ptr<QVideoChannelObserver1> video;
-        std::array<std::unique_ptr<QTarnVideoDirectStream>, 2> direct;
         QMap<QString, QVariant> presets; // preset number (decimal text) -> name
         std::unique_ptr<QTarnPtzPanoramaCreatorObserver> panorama;
     };
@@ -177,18 +176,8 @@ private:
     void onCameraRecord(const char *data, int length);
     void onEvent(const char *data, int length);
     void onServerState(const char *data, int length);
-    void onMediaFrame(const char *data, int length);
-    void onAudioFrame(const char *data, int length);
     void applyCameraMasks(quint32 liveMask, quint32 archiveMask);
     void applyObjectMask(const QString &type, quint32 mask);
-
-    // Streams and audio listeners.
-    void refreshStreams();
-    void onStreamDemand(int channel, int streamIndex);
-    void onStreamSizeRequest(int channel, int streamIndex);
-    void sendPictureSize(int channel);
-    void onAudioListenersChanged(int channel);
-    void sendAudioMask();
 
     // Showing and logging socket states.
     void show(const QString &text);
@@ -212,10 +201,9 @@ private:
     const QTarnServer m_givenServer;
     // Reads m_loginServer at every (re)connect.
     QTarnCommandSockets m_commandSockets;
+    // Live pictures and sound; made once the channels' observers are.
+    std::unique_ptr<QTarnLiveStreams> m_streams;
     std::unique_ptr<QTarnArchive> m_archive;
-    TarnFrameParser m_parser;
-    quint32 m_stream2Mask = 0;
-    quint32 m_audioListenerMask = 0;
     qint32 m_replyCode = 0;
     std::array<Channel, ChannelCount> m_channels;
     std::array<std::unique_ptr<QAudioChannelObserver>, ChannelCount> m_audio;

@@ -159,10 +159,7 @@ void QTarnConnection::applyCameraSettings(int channel)
     if (channel < 0 || channel >= ChannelCount || !m_commandSockets.socket(0))
         return;
     const Channel &c = m_channels[channel];
-    if (c.direct[0])
-        c.direct[0]->setFrameRate(c.camera.frameRate1);
-    if (c.direct[1])
-        c.direct[1]->setFrameRate(c.camera.frameRate2);
+    m_streams->setFrameRates(channel, c.camera.frameRate1, c.camera.frameRate2);
 
     TarnEncodingRecord encoding;
     encoding.channel = channel;
