@@ -29,6 +29,18 @@ public:
     FakeCore(const FakeCore &) = delete;
     FakeCore &operator=(const FakeCore &) = delete;
 
+    // Object `key` as interface I, as a client opens it (the object manager
+    // makes a disconnected proxy for an unknown object of a known type); null
+    // when it has none or the object lacks the interface.
+    template <class I>
+    QIfPtr<I> object(const QString &key)
+    {
+        QIfPtr<I> out;
+        if (!objects.queryObject(key, I::IID, reinterpret_cast<void **>(out.put())))
+            out.clear();
+        return out;
+    }
+
     QMediaFrameAllocator pool;
     QCoreThreadPool cpu;
     QCoreTaskScheduler2 scheduler;

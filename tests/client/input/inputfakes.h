@@ -2,8 +2,9 @@
 
 // Fakes and a wired application for the operator-input tests: real settings
 // (in a temporary folder), action registry, plug-in registry, input context,
-// current item and window manager; fakes for the connection, icons, message
-// centre, PTZ manager and core object registry.
+// current item and window manager; the core's object registry and device
+// manager with a fake device "tarn.001" (kivtest::FakeCore); fakes for the
+// connection, icons, message centre and PTZ manager.
 
 #include "client/app/actionmanagerinterface.h"
 #include "client/app/iconmanagerinterface.h"
@@ -18,15 +19,11 @@
 #include "client/input/joystick/joystickinterface.h"
 #include "client/video/videodisplayfactoryinterface.h"
 #include "client/input/quickaccess/quickaccessmanagerinterface.h"
-#include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretaskscheduler2.h"
-#include "core/app/qifptr.h"
-#include "core/objects/qdevicemanager.h"
 #include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/app/fakeconnectionmanager.h"
 #include "tests/client/app/fakekiv.h"
-#include "tests/core/fakeapp.h"
-#include "tests/core/fakeobjectmanager.h"
+#include "tests/support/fakecore.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -152,8 +149,6 @@ public:
 signals:
     void speedChanged(int speed);
 };
-
-using Objects = kivtest::FakeObjectManager;
 
 // An action factory made of a function; the function gets the full name.
 class FunctionFactory : public ActionFactoryInterface
@@ -364,15 +359,12 @@ public:
     static constexpr int SaveDelayMs = 30;
 
     explicit Environment(QHash<QString, QVariant> options = {})
-        : options(std::move(options)), devices(&gui, 10), windows(&kiv),
-          current(&kiv, &connection)
+        : options(std::move(options)), windows(&kiv), current(&kiv, &connection)
     {
         settings.setSettingsPath(dir.path());
         settings.setSaveDelay(SaveDelayMs);
         actions.init();
-        app.services.objectManager = &objects;
-        app.services.deviceManager = &devices;
-        kiv.setCore(&app);
+        kiv.setCore(&core.app);
         kiv.setGuiThread(&gui);
         kiv.setCmdLine(&this->options);
         kiv.setSettings(&settings);
@@ -452,9 +444,9 @@ public:
     Icons icons;
     Messages messages;
     Ptz ptz;
-    Objects objects;
-    QDeviceManager devices;
-    kivtest::FakeApp app;
+    // The device that the inputs, outputs and cameras of a test belong to;
+    // device notifications come 10 ms after a change.
+    kivtest::FakeCore core{QStringLiteral("tarn.001"), 10};
     FakeKiv kiv;
     QWindowManager windows;
     QCurrentItem current;

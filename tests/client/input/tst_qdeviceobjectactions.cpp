@@ -9,12 +9,12 @@
 #include "core/app/qiomanager.h"
 #include "core/messaging/qcoremessages.h"
 #include "core/messaging/qgeneralmessages.h"
-#include "core/objects/qaudiochannel.h"
-#include "core/objects/qinput.h"
-#include "core/objects/qoutput.h"
-#include "core/objects/qvideochannel.h"
+#include "core/objects/ifinput.h"
+#include "core/objects/qinputserviceobserver.h"
+#include "core/objects/qoutputserviceobserver.h"
+#include "core/objects/qvideochannelobserver1.h"
 #include "tests/client/input/inputfakes.h"
-#include "tests/core/recordingprovider.h"
+#include "tests/core/fakeobjectmanager.h"
 #include "tests/support/kivtest.h"
 
 #include <QtWidgets/QWidget>
@@ -37,14 +37,13 @@ protected:
     void SetUp() override
     {
         registerCoreMessages(&io);
-        env.app.services.ioManager = &io;
-        env.objects.registerObject(InputKey, static_cast<IfInput *>(input.get()));
-        env.objects.registerObject(OutputKey, static_cast<IfOutput *>(output.get()));
-        env.objects.registerObject(VideoKey, static_cast<IfVideoChannel *>(video.get()));
-        env.objects.registerObject(AudioKey, static_cast<IfAudioChannel *>(audio.get()));
-        for (IfObjectProxyService *service :
-             std::initializer_list<IfObjectProxyService *>{input.get(), output.get(), video.get(), audio.get()})
-            service->attach(&provider);
+        env.core.app.services.ioManager = &io;
+        ASSERT_TRUE(device().addInput(0, "Door"));
+        ASSERT_TRUE(device().addOutput(1, "Lamp"));
+        ASSERT_TRUE(device().addCamera(2, "Gate"));
+        ASSERT_TRUE(device().addAudio(0, "Mic"));
+        ASSERT_EQ(device().objectKey("input", 0), InputKey);
+        ASSERT_EQ(device().objectKey("audio", 0), AudioKey);
     }
 
     // Runs queued object notifications on the GUI thread.
@@ -52,25 +51,28 @@ protected:
 
     static int state(const QAction &action) { return Icons::stateOf(action.icon()); }
 
+    kivtest::FakeDevice &device() { return env.core.device; }
+
+    // The commands the device received, once there are `count` of them.
+    std::vector<kivtest::FakeDevice::Command> commands(size_t count)
+    {
+        kivtest::waitUntil([&] { return device().commands().size() >= count; }, 10000);
+        return device().commands();
+    }
+
     Environment env;
     QIoManager io;
-    kivtest::RecordingProvider provider;
-    QIfPtr<QInput> input{new QInput(nullptr, InputKey)};
-    QIfPtr<QOutput> output{new QOutput(nullptr, OutputKey)};
-    QIfPtr<QVideoChannel> video{new QVideoChannel(nullptr, VideoKey)};
-    QIfPtr<QAudioChannel> audio{new QAudioChannel(nullptr, AudioKey)};
 };
 
 TEST_F(DeviceObjectActionsTest, InputBlinksWhileActiveAndIsCommittedOnceInactive)
 {
-    input->setName("Door");
     QInputAction action(&env.kiv, InputKey, {}, nullptr);
     EXPECT_EQ(action.text(), "Door");
     EXPECT_TRUE(action.isEnabled());
     EXPECT_EQ(state(action), 2); // a new input counts as committed
     action.blinkTimer()->setInterval(20);
 
-    input->setState(true);
+    device().setInputState(0, true);
     ASSERT_TRUE(kivtest::waitUntil([&] { return action.blinkTimer()->isActive(); }, 1000));
     // It alternates between on and off while active.
     QSet<int> seen;
@@ -81,10 +83,11 @@ TEST_F(DeviceObjectActionsTest, InputBlinksWhileActiveAndIsCommittedOnceInactive
     EXPECT_EQ(seen, (QSet<int>{1, 2}));
 
     // Still active: triggering does nothing.
+    const QIfPtr<IfInput> input = env.core.object<IfInput>(InputKey);
     action.trigger();
     EXPECT_FALSE(input->isAlarmCommitted());
 
-    input->setState(false);
+    device().setInputState(0, false);
     deliver();
     EXPECT_EQ(state(action), 3);
     EXPECT_FALSE(action.blinkTimer()->isActive() && input->isActive());
@@ -96,23 +99,24 @@ TEST_F(DeviceObjectActionsTest, InputBlinksWhileActiveAndIsCommittedOnceInactive
 
 TEST_F(DeviceObjectActionsTest, OutputTriggerAsksForTheOppositeStateAndWaitsForTheReport)
 {
+    device().setOutputAnswer(true, false); // the switch is reported by the test
     QOutputAction action(&env.kiv, OutputKey, {}, nullptr);
     EXPECT_EQ(state(action), 2);
     action.trigger();
-    ASSERT_EQ(provider.posted.size(), 1u);
-    const QIfPtr<IfSetOutput> sent = QIfPtr<IfSetOutput>::query(provider.posted.front().get());
+    ASSERT_EQ(commands(1).size(), 1u);
+    const QIfPtr<IfSetOutput> sent = QIfPtr<IfSetOutput>::query(device().commands().front().item.get());
     ASSERT_TRUE(sent);
     EXPECT_TRUE(static_cast<QSetOutputRequest *>(sent->request())->on);
     // The icon changes only when the recorder reports the output on.
     deliver();
     EXPECT_EQ(state(action), 2);
-    output->setState(true);
+    device().setOutputState(1, true);
     ASSERT_TRUE(kivtest::waitUntil([&] { return state(action) == 1; }, 1000));
     action.trigger();
-    const QIfPtr<IfSetOutput> second = QIfPtr<IfSetOutput>::query(provider.posted.back().get());
+    const QIfPtr<IfSetOutput> second = QIfPtr<IfSetOutput>::query(commands(2).back().item.get());
     EXPECT_FALSE(static_cast<QSetOutputRequest *>(second->request())->on);
 
-    output->setName("Siren");
+    device().output(1)->setName("Siren");
     ASSERT_TRUE(kivtest::waitUntil([&] { return action.text() == "Siren"; }, 1000));
 }
 
@@ -124,18 +128,14 @@ TEST_F(DeviceObjectActionsTest, DisconnectedObjectsShowTheThirdIconAndComeBack)
     QAudioAction sound(&env.kiv, AudioKey, {}, nullptr);
     const std::initializer_list<QAction *> actions{&in, &out, &camera, &sound};
 
-    for (IfObjectProxyService *service :
-         std::initializer_list<IfObjectProxyService *>{input.get(), output.get(), video.get(), audio.get()})
-        service->detach();
+    device().setConnected(false);
     ASSERT_TRUE(kivtest::waitUntil([&] {
         return std::all_of(actions.begin(), actions.end(), [](QAction *a) { return !a->isEnabled(); });
     }, 1000));
     for (QAction *a : actions)
         EXPECT_EQ(state(*a), 3) << a->text().toStdString();
 
-    for (IfObjectProxyService *service :
-         std::initializer_list<IfObjectProxyService *>{input.get(), output.get(), video.get(), audio.get()})
-        service->attach(&provider);
+    device().setConnected(true);
     ASSERT_TRUE(kivtest::waitUntil([&] {
         return std::all_of(actions.begin(), actions.end(), [](QAction *a) { return a->isEnabled(); });
     }, 1000));
@@ -146,6 +146,10 @@ TEST_F(DeviceObjectActionsTest, DisconnectedObjectsShowTheThirdIconAndComeBack)
 
 TEST_F(DeviceObjectActionsTest, UnknownObjectLeavesTheActionDisabled)
 {
+    // A registry that has none of the objects (the core's own makes a
+    // disconnected proxy for any key of a known type).
+    kivtest::FakeObjectManager none;
+    env.core.app.services.objectManager = &none;
     QInputAction in(&env.kiv, "input..live..0..tarn.009..0", {}, nullptr);
     QOutputAction out(&env.kiv, "output..live..0..tarn.009..0", {}, nullptr);
     QVideoAction camera(&env.kiv, "video..live..0..tarn.009..0", {}, nullptr);
@@ -153,11 +157,13 @@ TEST_F(DeviceObjectActionsTest, UnknownObjectLeavesTheActionDisabled)
     EXPECT_FALSE(out.isEnabled());
     EXPECT_FALSE(camera.isEnabled());
     out.trigger();
-    EXPECT_TRUE(provider.posted.empty());
+    deliver();
+    EXPECT_TRUE(device().commands().empty());
     // The audio action still shows whether it is the current channel.
     QAudioAction sound(&env.kiv, "audio..live..0..tarn.009..0", {}, nullptr);
     EXPECT_FALSE(sound.isEnabled());
     EXPECT_EQ(state(sound), 2);
+    env.core.app.services.objectManager = &env.core.objects;
 }
 
 TEST_F(DeviceObjectActionsTest, CameraStateIconsAndWindowChoice)
@@ -166,10 +172,10 @@ TEST_F(DeviceObjectActionsTest, CameraStateIconsAndWindowChoice)
     QVideoAction bound(&env.kiv, VideoKey, {{"window", "window.n2"}}, nullptr);
     EXPECT_EQ(bound.window(), "window.n2");
     EXPECT_EQ(state(current), 3); // flag not set, type 0
-    video->setStateBitB(true);
+    device().camera(2)->setStateBitB(true);
     ASSERT_TRUE(kivtest::waitUntil([&] { return state(current) == 2; }, 1000));
     current.blinkTimer()->setInterval(20);
-    video->setStateBitA(1); // the camera type
+    device().camera(2)->setStateBitA(1); // the camera type
     ASSERT_TRUE(kivtest::waitUntil([&] { return current.blinkTimer()->isActive(); }, 1000));
 
     env.windows.setCurrent("window.n1");
@@ -193,14 +199,6 @@ TEST_F(DeviceObjectActionsTest, AudioActionSelectsAndClearsItsChannel)
 
 TEST_F(DeviceObjectActionsTest, AudioGroupBoxesFollowTheCurrentChannel)
 {
-    IfDeviceInfo *out = nullptr;
-    ASSERT_TRUE(env.devices.deviceInfo("tarn.001", &out));
-    const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::adopt(out);
-    info->setTitle("Recorder");
-    info->setTypeName("audio", "Audio");
-    info->setTypeMask("audio", QBitArray(1, true), 3, -1);
-    info->setObjectName("audio", 0, "Mic");
-    info->setConnected(true);
     env.connection.state = ConnectionState::Connected;
 
     QAudioGroupAction action(&env.kiv, "audioGroup", {}, nullptr);
@@ -226,12 +224,6 @@ TEST_F(DeviceObjectActionsTest, AudioGroupBoxesFollowTheCurrentChannel)
 
 TEST_F(DeviceObjectActionsTest, InputFactoryListsTheInputsOfConnectedDevices)
 {
-    IfDeviceInfo *out = nullptr;
-    ASSERT_TRUE(env.devices.deviceInfo("tarn.001", &out));
-    const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::adopt(out);
-    info->setTypeName("input", "Inputs");
-    info->setTypeMask("input", QBitArray(2, true), 3, -1);
-    info->setConnected(true);
     QInputActionFactory factory(&env.kiv);
     QDomDocument document;
     QDomElement root = document.createElement("item");

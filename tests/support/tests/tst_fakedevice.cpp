@@ -20,10 +20,7 @@ protected:
     template <class I>
     QIfPtr<I> object(const QString &key)
     {
-        QIfPtr<I> out;
-        if (!core.objects.queryObject(key, I::IID, reinterpret_cast<void **>(out.put())))
-            out.clear();
-        return out;
+        return core.object<I>(key);
     }
 
     int pictureFormat(IfVideoStream *stream)

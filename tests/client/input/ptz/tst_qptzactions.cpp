@@ -8,7 +8,7 @@
 #include "client/input/ptz/qptzspeedaction.h"
 #include "client/input/ptz/qptzspeedactionfactory.h"
 #include "client/input/ptz/qptzzoomaction.h"
-#include "core/objects/qvideochannel.h"
+#include "core/objects/qvideochannelobserver1.h"
 #include "tests/client/input/inputfakes.h"
 
 #include <QtWidgets/QWidget>
@@ -158,8 +158,7 @@ TEST_F(PtzActionsTest, JoystickFacesPassPositionsUnchanged)
 
 TEST_F(PtzActionsTest, PresetActionsNameThemselvesAfterTheCurrentCamera)
 {
-    QIfPtr<QVideoChannel> channel(new QVideoChannel(nullptr, "video..live..0..tarn.001..0"));
-    env.objects.registerObject("video..live..0..tarn.001..0", static_cast<IfVideoChannel *>(channel.get()));
+    ASSERT_TRUE(env.core.device.addCamera(0, "Dome"));
 
     QPtzPresetAction save(&env.kiv, "save.12", {}, nullptr);
     QPtzPresetAction recall(&env.kiv, "recall.3", {}, nullptr);
@@ -172,7 +171,7 @@ TEST_F(PtzActionsTest, PresetActionsNameThemselvesAfterTheCurrentCamera)
     EXPECT_TRUE(env.icons.requests.contains("preset_save.12/0"));
     EXPECT_EQ(save.icon().availableSizes().value(0), QSize(32, 32));
 
-    channel->setPresetName(3, "Gate");
+    env.core.device.camera(0)->setPresetName(3, "Gate");
     env.current.setVideoChannel("video..live..0..tarn.001..0");
     EXPECT_EQ(recall.text(), "Recall Gate");
     EXPECT_EQ(save.text(), "Save preset 12");

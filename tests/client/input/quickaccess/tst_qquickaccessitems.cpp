@@ -10,12 +10,11 @@
 #include "client/input/quickaccess/qquickaccessitemrecallpreset.h"
 #include "client/input/quickaccess/qquickaccessitemsavepreset.h"
 #include "client/views/windowstateinterface.h"
-#include "core/objects/qinput.h"
-#include "core/objects/qvideochannel.h"
+#include "core/objects/ifinput.h"
+#include "core/objects/qvideochannelobserver1.h"
 #include "tests/client/input/inputfakes.h"
 #include "tests/client/layouts/layoutviewfakes.h"
 
-#include <QtCore/QBitArray>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -40,23 +39,23 @@ QStringList fill(QuickAccessItemInterface &item)
 class QuickAccessItemsTest : public ::testing::Test
 {
 protected:
-    // A connected recorder "tarn.001" with objects of `type` at the indexes.
+    // Objects of `type` at the indexes on the connected device "tarn.001",
+    // named "<type> <index>"; the device becomes the current one.
     void addObjects(const QString &type, const QList<int> &indexes)
     {
-        IfDeviceInfo *out = nullptr;
-        ASSERT_TRUE(env.devices.deviceInfo("tarn.001", &out));
-        const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::adopt(out);
-        info->setTitle("Recorder");
-        info->setTypeName(type, type);
-        QBitArray mask(4);
         for (int i : indexes) {
-            mask.setBit(i);
-            info->setObjectName(type, i, QStringLiteral("%1 %2").arg(type).arg(i));
+            const QString name = QStringLiteral("%1 %2").arg(type).arg(i);
+            if (type == "video")
+                ASSERT_TRUE(device().addCamera(i, name));
+            else if (type == "input")
+                ASSERT_TRUE(device().addInput(i, name));
+            else
+                ASSERT_TRUE(device().addOutput(i, name));
         }
-        info->setTypeMask(type, mask, 3, -1);
-        info->setConnected(true);
         env.current.setDevice("tarn.001");
     }
+
+    kivtest::FakeDevice &device() { return env.core.device; }
 
     static QString key(const QString &type, int index)
     {
@@ -102,8 +101,7 @@ TEST_F(QuickAccessItemsTest, DeviceItemSelectsTheCurrentDevice)
 
 TEST_F(QuickAccessItemsTest, PresetItemsUseNamesOrNumbers)
 {
-    QIfPtr<QVideoChannel> channel(new QVideoChannel(nullptr, key("video", 0)));
-    env.objects.registerObject(key("video", 0), static_cast<IfVideoChannel *>(channel.get()));
+    ASSERT_TRUE(device().addCamera(0, "Dome"));
     env.current.setVideoChannel(key("video", 0));
 
     QQuickAccessItemRecallPreset recall(&env.kiv);
@@ -114,8 +112,8 @@ TEST_F(QuickAccessItemsTest, PresetItemsUseNamesOrNumbers)
     EXPECT_TRUE(recall.invoke(4));
     EXPECT_EQ(env.ptz.calls, QStringList{"recallPreset 4"});
 
-    channel->setPresetName(2, "Gate");
-    channel->setPresetName(7, "Yard");
+    device().camera(0)->setPresetName(2, "Gate");
+    device().camera(0)->setPresetName(7, "Yard");
     entries = fill(recall);
     EXPECT_EQ(entries, (QStringList{"PtzPreset.recall.2|Gate|PtzPreset.recall.2",
                                     "PtzPreset.recall.7|Yard|PtzPreset.recall.7"}));
@@ -130,7 +128,7 @@ TEST_F(QuickAccessItemsTest, PresetItemsUseNamesOrNumbers)
 
     // Without a camera the list is empty: no number of the earlier list is
     // recalled on whatever camera comes next.
-    env.current.setVideoChannel(key("video", 5));
+    env.current.setVideoChannel(QString());
     EXPECT_TRUE(fill(recall).isEmpty());
     EXPECT_TRUE(recall.presetNumbers().isEmpty());
     const qsizetype calls = env.ptz.calls.size();
@@ -145,11 +143,9 @@ TEST_F(QuickAccessItemsTest, PresetItemsUseNamesOrNumbers)
 TEST_F(QuickAccessItemsTest, InputItemCommitsOnlyWaitingAlarms)
 {
     addObjects("input", {0, 1});
-    QIfPtr<QInput> waiting(new QInput(nullptr, key("input", 0)));
-    QIfPtr<QInput> committed(new QInput(nullptr, key("input", 1)));
-    env.objects.registerObject(key("input", 0), static_cast<IfInput *>(waiting.get()));
-    env.objects.registerObject(key("input", 1), static_cast<IfInput *>(committed.get()));
-    waiting->setState(true);
+    const QIfPtr<IfInput> waiting = env.core.object<IfInput>(key("input", 0));
+    ASSERT_TRUE(waiting);
+    device().setInputState(0, true);
 
     QQuickAccessItemInputs item(&env.kiv);
     ASSERT_EQ(fill(item).size(), 2);
