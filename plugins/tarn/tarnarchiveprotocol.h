@@ -26,9 +26,7 @@ struct TarnArchiveRange
     qint64 begin = 0; // offset 4
     qint64 end = 0; // offset 12
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnArchiveRange fromBody(const char *data, int length);
+    TARN_RECORD(TarnArchiveRange)
 };
 
 // Frame 1001 (24 bytes).
@@ -44,9 +42,7 @@ struct TarnArchiveSeek
     // 0, 8 and 16 for the stream indices 0, 1 and 2.
     static qint32 streamCodeOf(int streamIndex) { return streamIndex * 8; }
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnArchiveSeek fromBody(const char *data, int length);
+    TARN_RECORD(TarnArchiveSeek)
 };
 
 // Frame 1002 (at least 36 bytes; read into a 40-byte record).
@@ -58,9 +54,7 @@ struct TarnArchiveSeekReply
     qint64 found = 0; // offset 8; above 0 when the seek found recordings
     qint32 requestId = 0; // offset 32
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnArchiveSeekReply fromBody(const char *data, int length);
+    TARN_RECORD(TarnArchiveSeekReply)
 };
 
 // Frame 1003 (12 bytes).
@@ -71,9 +65,7 @@ struct TarnArchiveFrameRequest
     qint32 count = 0;
     qint32 requestId = 0; // offset 8
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnArchiveFrameRequest fromBody(const char *data, int length);
+    TARN_RECORD(TarnArchiveFrameRequest)
 };
 
 // Frame 1021 (32 bytes): the picture size the viewers of an archive channel ask for.
@@ -85,9 +77,7 @@ struct TarnArchivePictureSize
     qint32 width = 0; // offset 8
     qint32 height = 0; // offset 12
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnArchivePictureSize fromBody(const char *data, int length);
+    TARN_RECORD(TarnArchivePictureSize)
 };
 
 // Frame 16 (20 bytes): asks for the recording map of a range.
@@ -101,9 +91,7 @@ struct TarnMapRequest
     qint64 begin = 0; // offset 4
     qint64 end = 0; // offset 12
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnMapRequest fromBody(const char *data, int length);
+    TARN_RECORD(TarnMapRequest)
 };
 
 // Frame 17: a 56-byte header and three run-length coded int32 arrays.
@@ -127,13 +115,13 @@ struct TarnRecordingMap
     QList<qint32> array3;
 
     // The header (HeaderSize bytes); the arrays follow it.
-    static const TarnRecordLayout &layout();
+    TARN_RECORD_LAYOUT_DECL
     // Recorder side: the header (counts and payload length from the arrays,
     // `flags` as set) and the arrays.
-    QByteArray toBody() const;
+    TARN_RECORD_WRITER(toBody)
     // Reads the header and as many words of each array as the body holds
     // (no more than its count). False for a body shorter than the header.
-    static bool fromBody(const char *data, int length, TarnRecordingMap *out);
+    TARN_RECORD_CHECKED_READER(TarnRecordingMap)
 };
 
 // Recorder side: run-length codes `cells` (runs of equal words, literals

@@ -15,8 +15,6 @@ namespace {
 constexpr unsigned char JfifSignature[10] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00,
                                              0x10, 0x4A, 0x46, 0x49, 0x46};
 constexpr int JfifSize = int(sizeof JfifSignature);
-constexpr int MaxEventTextLength = 99;
-constexpr int EventTextPrefix = 4;
 
 bool isJfifAt(const char *media, qint64 n, qint64 offset)
 {
@@ -35,17 +33,6 @@ bool isPrefixedJfif(const char *media, int n)
     const qint32 w = qFromLittleEndian<qint32>(head);
     o = qMax<qint64>(0, (qint64(w) >> 3) + 5);
     return w > 0 && isJfifAt(media, n, o);
-}
-
-QString eventText(const char *media, int n)
-{
-    if (n <= EventTextPrefix)
-        return {};
-    const char *text = media + EventTextPrefix;
-    const int limit = qMin(n - EventTextPrefix, MaxEventTextLength);
-    const void *nul = std::memchr(text, 0, size_t(limit));
-    const int length = nul ? int(static_cast<const char *>(nul) - text) : limit;
-    return QString::fromLatin1(text, length);
 }
 
 } // namespace
@@ -83,29 +70,25 @@ bool TarnFrameParser::parse(const TarnFrameHeader &header, const char *payload,
 
     IfFrame *frame = nullptr;
     if (header.flags & TarnFrameHeader::FlagText) {
-        if (!allocator->allocateText(&frame, eventText(media, n)))
+        if (!allocator->allocateText(&frame, TarnMediaText::fromBody(media, n).text))
             return false;
     } else {
         if (n <= TarnMediaPart::HeaderSize
             || !allocator->allocate(n - TarnMediaPart::HeaderSize, &frame))
             return false;
-        const quint8 check = quint8(media[0]);
-        const quint8 formatByte = quint8(media[1]);
-        const quint8 heightUnits = quint8(media[2]);
-        const quint8 widthUnits = quint8(media[3]);
-        const int format = formatByte & 0x7F;
-        if (check != quint8(formatByte + heightUnits + widthUnits)
+        const TarnMediaPart picture = TarnMediaPart::fromBody(media, n);
+        const int format = picture.format();
+        if (picture.check != picture.expectedCheck()
             || (format != FrameFormat::Mpeg4 && format != FrameFormat::Mjpeg
                 && format != FrameFormat::H264)) {
             frame->release();
             return false;
         }
-        const int unit = (formatByte & TarnMediaPart::Unit8Flag) ? 8 : 16;
         IfFrameMeta *meta = frame->meta();
         meta->setFormat(format);
-        meta->setWidth(widthUnits * unit);
-        meta->setHeight(heightUnits * unit);
-        meta->setCodec(quint8(media[7]));
+        meta->setWidth(picture.widthUnits * picture.unit());
+        meta->setHeight(picture.heightUnits * picture.unit());
+        meta->setCodec(picture.codec);
         if (header.flags & TarnFrameHeader::FlagKey1)
             meta->setKeyFrame(1);
         else if (header.flags & TarnFrameHeader::FlagKey2)
@@ -168,18 +151,11 @@ bool TarnFrameParser::parseArchive(const TarnArchiveFrameHeader &header, const c
 
 // Audio frames
 
-namespace {
+TARN_RECORD_LAYOUT(TarnAudioFrame::Table, TARN_INT(length, 0), TARN_INT(time, 12),
+                   TARN_INT(mask, 20), TARN_INT(count, 24), TARN_INT(params, 26),
+                   TARN_INT(sampleCounts, 90), TARN_INT(lengths, 154), TARN_INT(channels, 218))
 
-constexpr int AudioTimeOffset = 12;
-constexpr int AudioMaskOffset = 20;
-constexpr int AudioCountOffset = 24;
-constexpr int AudioParamOffset = 26;
-constexpr int AudioSamplesOffset = 90;
-constexpr int AudioLengthOffset = 154;
-constexpr int AudioChannelOffset = 218;
-constexpr int AudioDataOffset = TarnAudioFrame::PrefixSize + TarnAudioFrame::TableSize;
-
-} // namespace
+TARN_RECORD_LAYOUT(TarnAudioFrame::CodecHeader, TARN_INT(codec, 2))
 
 QByteArray TarnAudioFrame::build(qint64 recorderTime, const QList<Entry> &entries)
 {
@@ -189,30 +165,24 @@ QByteArray TarnAudioFrame::build(qint64 recorderTime, const QList<Entry> &entrie
     QByteArray data;
     for (int e = 0; e < count && data.isEmpty(); ++e) {
         const Entry &entry = entries.at(e);
-        if (!entry.samples.isEmpty()) {
-            TarnRecord codec(4);
-            codec.setU16(2, entry.codec);
-            data = codec.bytes() + entry.samples;
-        }
+        if (!entry.samples.isEmpty())
+            data = CodecHeader {entry.codec}.toBody() + entry.samples;
     }
-    TarnRecord record(AudioDataOffset);
-    record.setI32(0, TableSize + int(data.size()));
-    record.setI64(AudioTimeOffset, recorderTime);
-    quint32 mask = 0;
+    Table table;
+    table.length = TableSize + int(data.size());
+    table.time = recorderTime;
     for (int e = 0; e < count; ++e) {
         const Entry &entry = entries.at(e);
         if (entry.channel < 0 || entry.channel >= TarnProtocol::ChannelCount)
             continue;
-        mask |= 1u << entry.channel;
-        record.setU16(AudioParamOffset + 2 * entry.channel, entry.audioParam);
-        record.setU16(AudioSamplesOffset + 2 * entry.channel, entry.sampleCount);
-        record.setU16(AudioLengthOffset + 2 * e,
-                      quint16(entry.samples.isEmpty() ? 0 : entry.samples.size() + 4));
-        record.setU16(AudioChannelOffset + 2 * e, quint16(entry.channel));
+        table.mask |= 1u << entry.channel;
+        table.params[entry.channel] = entry.audioParam;
+        table.sampleCounts[entry.channel] = entry.sampleCount;
+        table.lengths[e] = quint16(entry.samples.isEmpty() ? 0 : entry.samples.size() + 4);
+        table.channels[e] = quint16(entry.channel);
     }
-    record.setU32(AudioMaskOffset, mask);
-    record.setU16(AudioCountOffset, quint16(count));
-    return record.bytes() + data;
+    table.count = quint16(count);
+    return table.toBody() + data;
 }
 
 bool parseAudioFrame(const char *body, int length, IfFrameAllocator *allocator,
@@ -222,39 +192,39 @@ bool parseAudioFrame(const char *body, int length, IfFrameAllocator *allocator,
         return true;
     for (int k = 0; k < TarnProtocol::ChannelCount; ++k)
         out[k] = nullptr;
-    if (!body || !allocator || length < AudioDataOffset)
+    if (!body || !allocator || length < TarnAudioFrame::Table::Size)
         return true;
-    const TarnRecord table = TarnRecord::fromBody(body, length, AudioDataOffset);
-    const qint64 l = table.i32(0);
-    const int count = table.u16(AudioCountOffset);
+    const TarnAudioFrame::Table table = TarnAudioFrame::Table::fromBody(body, length);
+    const qint64 l = table.length;
+    const int count = table.count;
     if (length < TarnAudioFrame::PrefixSize + l || l < TarnAudioFrame::TableSize
         || count > TarnAudioFrame::MaxEntries)
         return true;
-    const quint32 mask = table.u32(AudioMaskOffset);
-    const qint64 time = QCoreTimeUtils::localFileTimeToMSecs(table.i64(AudioTimeOffset));
-    const char *data = body + AudioDataOffset;
+    const qint64 time = QCoreTimeUtils::localFileTimeToMSecs(table.time);
+    const char *data = body + TarnAudioFrame::Table::Size;
     const qint64 present = l - TarnAudioFrame::TableSize;
 
     bool raw = true;
     for (int e = 0; e < count; ++e) {
-        const int k = table.u16(AudioChannelOffset + 2 * e);
-        if (k >= TarnProtocol::ChannelCount || !(mask & (1u << k)))
+        const int k = table.channels[e];
+        if (k >= TarnProtocol::ChannelCount || !(table.mask & (1u << k)))
             continue;
-        const int param = table.u16(AudioParamOffset + 2 * k);
-        const int samples = table.u16(AudioSamplesOffset + 2 * k);
-        int bytes = table.u16(AudioLengthOffset + 2 * e);
+        const int param = table.params[k];
+        const int samples = table.sampleCounts[k];
+        int bytes = table.lengths[e];
         if (param == 0 || samples == 0 || bytes > present)
             continue;
         // Every entry's data starts at the start of the audio data; only the
         // codec header moves the samples on.
         const char *sampleData = data;
-        if (bytes >= 4) {
-            if (qFromLittleEndian<quint16>(data + 2) != TarnAudioFrame::CodecRaw) {
+        if (bytes >= TarnAudioFrame::CodecHeader::Size) {
+            if (TarnAudioFrame::CodecHeader::fromBody(data, bytes).codec
+                != TarnAudioFrame::CodecRaw) {
                 raw = false;
                 continue;
             }
-            bytes -= 4;
-            sampleData += 4;
+            bytes -= TarnAudioFrame::CodecHeader::Size;
+            sampleData += TarnAudioFrame::CodecHeader::Size;
         }
         IfFrame *frame = nullptr;
         if (!allocator->allocateAudio(&frame, samples, param))

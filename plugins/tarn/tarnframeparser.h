@@ -60,6 +60,34 @@ constexpr int MaxEntries = 32;
 // Codec of an entry's 4-byte codec header: raw 16-bit samples.
 constexpr quint16 CodecRaw = 2;
 
+// The prefix and the table, before the audio data. Every entry's data starts
+// at the start of the audio data.
+struct Table
+{
+    static constexpr int Size = PrefixSize + TableSize;
+
+    qint32 length = 0; // bytes after the prefix: the table and the audio data
+    qint64 time = 0; // offset 12, recorder time form
+    quint32 mask = 0; // offset 20, bit k: audio channel k
+    quint16 count = 0; // offset 24: entries
+    quint16 params[MaxEntries] = {}; // offset 26, by channel
+    quint16 sampleCounts[MaxEntries] = {}; // offset 90, by channel
+    quint16 lengths[MaxEntries] = {}; // offset 154, by entry: its data with the codec header
+    quint16 channels[MaxEntries] = {}; // offset 218, by entry
+
+    TARN_RECORD(Table)
+};
+
+// The 4-byte codec header in front of the samples.
+struct CodecHeader
+{
+    static constexpr int Size = 4;
+
+    quint16 codec = 0; // offset 2
+
+    TARN_RECORD(CodecHeader)
+};
+
 // One entry as a recorder sends it (recorder side).
 struct Entry
 {

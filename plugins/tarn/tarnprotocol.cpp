@@ -61,7 +61,10 @@ qint32 TarnProtocol::intAt(const char *data, int length, int index)
     return qFromLittleEndian<qint32>(data + index * 4);
 }
 
-// The records' layouts; TarnRecordCodec builds and reads them.
+// The records' layouts; TarnRecordCodec builds and reads them. What stays code
+// below is worked out rather than laid out: the relay address's sections, the
+// picture header's unit and check byte, the metadata scrambling and the
+// run-length coding.
 
 TARN_RECORD_LAYOUT_SIZED(TarnLoginRecord, TarnLoginRecord::Size + 1,
                          TARN_LATIN1(login, TarnLoginRecord::LoginOffset,
@@ -92,7 +95,8 @@ TARN_RECORD_LAYOUT(TarnAudioNameRecord, TARN_INT(channel, 0), TARN_TEXT8(name, 4
 
 TARN_RECORD_LAYOUT(TarnStateMasks, TARN_INT(inputs, 0), TARN_INT(outputs, 4))
 
-TARN_RECORD_LAYOUT(TarnStatusText, TARN_UTF16(text, 0))
+TARN_RECORD_LAYOUT_CHECKED(TarnStatusText, TarnStatusText::Size, TarnBodyCheck::Exact,
+                           TARN_UTF16(text, 0))
 
 TARN_RECORD_LAYOUT(TarnEventRecord, TARN_INT(code, 0), TARN_INT(index, 4))
 
@@ -118,22 +122,10 @@ TARN_RECORD_LAYOUT(TarnArchiveFrameHeader, TARN_INT(channel, 0), TARN_INT(time, 
                    TARN_INT(position, 32), TARN_INT(metaLength, 40), TARN_INT(requestId, 44),
                    TARN_INT(frameNumber, 48), TARN_INT(kind, 52), TARN_INT(payloadLength, 56))
 
-// TarnLoginRecord
+TARN_RECORD_LAYOUT(TarnMediaPart, TARN_INT(check, 0), TARN_INT(formatByte, 1),
+                   TARN_INT(heightUnits, 2), TARN_INT(widthUnits, 3), TARN_INT(codec, 7))
 
-QByteArray TarnLoginRecord::toBody() const
-{
-    return toBodyWithFlag().left(Size);
-}
-
-QByteArray TarnLoginRecord::toBodyWithFlag() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnLoginRecord TarnLoginRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnLoginRecord>(data, length);
-}
+TARN_RECORD_LAYOUT(TarnMediaText, TARN_LATIN1_TAIL(text, TarnMediaText::MaxLength))
 
 // TarnRelayLoginRecord
 
@@ -147,43 +139,15 @@ QByteArray TarnRelayLoginRecord::buildWithAddressNumber(const QString &address,
 QByteArray TarnRelayLoginRecord::build(const QString &address, const QString &login,
                                        const QString &password, quint32 number, quint8 flag)
 {
-    const TarnRelayLoginRecord record {QCoreUtils::compositeName(address), number, flag, login,
-                                       password};
-    return TarnRecordCodec::write(record);
-}
-
-TarnRelayLoginRecord TarnRelayLoginRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnRelayLoginRecord>(data, length);
+    return TarnRelayLoginRecord {QCoreUtils::compositeName(address), number, flag, login, password}
+        .toBody();
 }
 
 // TarnLoginReply
 
-QByteArray TarnLoginReply::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnLoginReply TarnLoginReply::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnLoginReply>(data, length);
-}
-
 qint32 TarnLoginReply::resultOf(const char *data, int length)
 {
     return fromBody(data, length).result;
-}
-
-// TarnObjectRequest
-
-QByteArray TarnObjectRequest::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnObjectRequest TarnObjectRequest::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnObjectRequest>(data, length);
 }
 
 // TarnCameraRecord
@@ -195,194 +159,27 @@ int TarnCameraRecord::cameraType() const
     return (flags & FlagPtz) ? 1 : 0;
 }
 
-QByteArray TarnCameraRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnCameraRecord TarnCameraRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnCameraRecord>(data, length);
-}
-
-// TarnNameRecord
-
-QByteArray TarnNameRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnNameRecord TarnNameRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnNameRecord>(data, length);
-}
-
-// TarnAudioNameRecord
-
-QByteArray TarnAudioNameRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnAudioNameRecord TarnAudioNameRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnAudioNameRecord>(data, length);
-}
-
-// TarnStateMasks
-
-QByteArray TarnStateMasks::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnStateMasks TarnStateMasks::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnStateMasks>(data, length);
-}
-
-// TarnStatusText
-
-QByteArray TarnStatusText::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-bool TarnStatusText::fromBody(const char *data, int length, TarnStatusText *out)
-{
-    if (!out || length != Size || !data)
-        return false;
-    *out = TarnRecordCodec::read<TarnStatusText>(data, length);
-    return true;
-}
-
-// TarnEventRecord
-
-QByteArray TarnEventRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnEventRecord TarnEventRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnEventRecord>(data, length);
-}
-
-// TarnServerState
-
-QByteArray TarnServerState::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnServerState TarnServerState::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnServerState>(data, length);
-}
-
-// TarnOutputRecord
-
-QByteArray TarnOutputRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnOutputRecord TarnOutputRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnOutputRecord>(data, length);
-}
-
-// TarnPtzRecord
-
-QByteArray TarnPtzRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnPtzRecord TarnPtzRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnPtzRecord>(data, length);
-}
-
-// TarnEncodingRecord
-
-QByteArray TarnEncodingRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnEncodingRecord TarnEncodingRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnEncodingRecord>(data, length);
-}
-
-// TarnCodecRecord
-
-QByteArray TarnCodecRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnCodecRecord TarnCodecRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnCodecRecord>(data, length);
-}
-
-// TarnPictureSizeRecord
-
-QByteArray TarnPictureSizeRecord::toBody() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnPictureSizeRecord TarnPictureSizeRecord::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnPictureSizeRecord>(data, length);
-}
-
-// TarnFrameHeader
-
-QByteArray TarnFrameHeader::toBytes() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnFrameHeader TarnFrameHeader::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnFrameHeader>(data, length);
-}
-
-// TarnArchiveFrameHeader
-
-QByteArray TarnArchiveFrameHeader::toBytes() const
-{
-    return TarnRecordCodec::write(*this);
-}
-
-TarnArchiveFrameHeader TarnArchiveFrameHeader::fromBody(const char *data, int length)
-{
-    return TarnRecordCodec::read<TarnArchiveFrameHeader>(data, length);
-}
-
 // TarnMediaPart
 
 QByteArray TarnMediaPart::build(int format, int width, int height, quint8 codec,
                                 const QByteArray &coded)
 {
+    // The size unit and the check byte are worked out, not laid out.
     const bool unit16 = width % 16 == 0 && height % 16 == 0;
     const int unit = unit16 ? 16 : 8;
-    TarnRecord record(HeaderSize);
-    record.setU8(1, quint8((format & 0x7F) | (unit16 ? 0 : Unit8Flag)));
-    record.setU8(2, quint8(height / unit));
-    record.setU8(3, quint8(width / unit));
-    record.setU8(0, quint8(record.u8(1) + record.u8(2) + record.u8(3)));
-    record.setU8(7, codec);
-    return record.bytes() + coded;
+    TarnMediaPart header;
+    header.formatByte = quint8((format & 0x7F) | (unit16 ? 0 : Unit8Flag));
+    header.heightUnits = quint8(height / unit);
+    header.widthUnits = quint8(width / unit);
+    header.check = header.expectedCheck();
+    header.codec = codec;
+    return header.toBody() + coded;
 }
 
 QByteArray TarnMediaPart::buildText(const QByteArray &text)
 {
-    return QByteArray(4, '\0') + text + QByteArray(1, '\0');
+    // Latin-1 carries every byte as it is.
+    return TarnMediaText {QString::fromLatin1(text)}.toBody();
 }
 
 // TarnMetadata

@@ -5,7 +5,8 @@
 // (int32 type, int32 body length, body). Each record's layout (layout()) is a
 // field table in the source file; TarnRecordCodec builds bodies at their exact
 // size from it and reads received bodies through it (cut at the record size,
-// missing tail zero).
+// missing tail zero), and TARN_RECORD gives each record its toBody() and
+// fromBody() from it.
 //
 // The recorder side (what a recorder sends and reads) is given too, for tests
 // that stand in for a recorder frame by frame. The simulated recorder
@@ -14,7 +15,7 @@
 // Everything here is a plain value or a stateless function; safe from any thread.
 
 #include "plugins/tarn/tarnrecord.h"
-#include "plugins/tarn/tarnrecordlayout.h"
+#include "plugins/tarn/tarnrecordcodec.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -101,14 +102,14 @@ struct TarnLoginRecord
     QString password;
     quint8 flag = 0; // frame 3 only
 
-    // 61 bytes, the flag byte included.
-    static const TarnRecordLayout &layout();
-    // 60 bytes: Latin-1 fields of at most 29 characters, NUL-terminated.
-    QByteArray toBody() const;
-    // 61 bytes: toBody() and `flag`.
-    QByteArray toBodyWithFlag() const;
-    // Recorder side: reads either form.
-    static TarnLoginRecord fromBody(const char *data, int length);
+    // 61 bytes, the flag byte included: Latin-1 fields of at most 29
+    // characters, NUL-terminated, then `flag`. The recorder side reads either
+    // form (fromBody).
+    TARN_RECORD_LAYOUT_DECL
+    TARN_RECORD_WRITER(toBodyWithFlag)
+    TARN_RECORD_READER(TarnLoginRecord)
+    // 60 bytes: toBodyWithFlag() without the flag byte.
+    QByteArray toBody() const { return toBodyWithFlag().left(Size); }
 };
 
 // Frame 0 body (792 bytes): the relay login naming the recorder behind a relay.
@@ -131,7 +132,7 @@ struct TarnRelayLoginRecord
     QString login;
     QString password;
 
-    static const TarnRecordLayout &layout();
+    TARN_RECORD(TarnRelayLoginRecord)
     // The record for a (composite) address: name and number sections of the
     // address, the login and password as UTF-16 fields, then `number` and
     // `flag` written over the address's number and the flag byte.
@@ -140,7 +141,6 @@ struct TarnRelayLoginRecord
     // Like build but keeps the number section of the address.
     static QByteArray buildWithAddressNumber(const QString &address, const QString &login,
                                              const QString &password, quint8 flag);
-    static TarnRelayLoginRecord fromBody(const char *data, int length);
 };
 
 // Frames 4 and 21 (66 bytes).
@@ -169,9 +169,7 @@ struct TarnLoginReply
     quint32 audioMask = 0;
     QString recorderName; // 30-byte 8-bit field, at most 29 characters
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnLoginReply fromBody(const char *data, int length);
+    TARN_RECORD(TarnLoginReply)
     // Only the result (what every connection but socket 0 reads).
     static qint32 resultOf(const char *data, int length);
 };
@@ -191,9 +189,7 @@ struct TarnObjectRequest
     quint8 kind = 0;
     quint8 index = 0;
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnObjectRequest fromBody(const char *data, int length);
+    TARN_RECORD(TarnObjectRequest)
 };
 
 // Frame 6 (35 bytes).
@@ -209,9 +205,7 @@ struct TarnCameraRecord
 
     // 2 with absolute positioning, else 1 for PTZ, else 0.
     int cameraType() const;
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnCameraRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnCameraRecord)
 };
 
 // Frames 8 (input) and 9 (output) (31 bytes).
@@ -222,9 +216,7 @@ struct TarnNameRecord
     quint8 index = 0;
     QString name; // 30-byte 8-bit field at offset 1
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnNameRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnNameRecord)
 };
 
 // Frame 30 (36 bytes).
@@ -235,9 +227,7 @@ struct TarnAudioNameRecord
     qint32 channel = 0;
     QString name; // 32-byte 8-bit field at offset 4
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnAudioNameRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnAudioNameRecord)
 };
 
 // Frame 7 (8 bytes).
@@ -248,9 +238,7 @@ struct TarnStateMasks
     quint32 inputs = 0; // bit i: input i active
     quint32 outputs = 0; // bit i: output i on
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnStateMasks fromBody(const char *data, int length);
+    TARN_RECORD(TarnStateMasks)
 };
 
 // Frame 1 (exactly 276 bytes): a status text for every camera.
@@ -260,10 +248,10 @@ struct TarnStatusText
 
     QString text; // UTF-16LE, at most 127 units
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
+    TARN_RECORD_LAYOUT_DECL
+    TARN_RECORD_WRITER(toBody)
     // False (text untouched) for a body of any length but Size.
-    static bool fromBody(const char *data, int length, TarnStatusText *out);
+    TARN_RECORD_CHECKED_READER(TarnStatusText)
 };
 
 // Frame 10 on socket 1 (8 bytes).
@@ -280,9 +268,7 @@ struct TarnEventRecord
     qint32 code = 0;
     qint32 index = 0;
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnEventRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnEventRecord)
 };
 
 // Frame 43 (28 bytes).
@@ -293,9 +279,7 @@ struct TarnServerState
     quint32 wordA = 0; // offset 0, bit i for camera channel i
     quint32 wordB = 0; // offset 8
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnServerState fromBody(const char *data, int length);
+    TARN_RECORD(TarnServerState)
 };
 
 // Frame 22 (2 bytes).
@@ -306,9 +290,7 @@ struct TarnOutputRecord
     quint8 index = 0;
     quint8 state = 0; // 0 off, 1 on
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnOutputRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnOutputRecord)
 };
 
 // Frame 24 (52 bytes); the doubles sit unaligned at 4, 12, ... 44.
@@ -320,9 +302,7 @@ struct TarnPtzRecord
     quint16 operation = 0;
     double d[6] = {0, 0, 0, 0, 0, 0};
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnPtzRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnPtzRecord)
 };
 
 // Frame 25 (16 bytes): encoding of stream index 2.
@@ -335,9 +315,7 @@ struct TarnEncodingRecord
     qint32 deltaQuality = 0;
     qint32 frameRate3 = 0;
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnEncodingRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnEncodingRecord)
 };
 
 // Frame 42 to the recorder (16 bytes).
@@ -348,9 +326,7 @@ struct TarnCodecRecord
     qint32 channel = 0;
     qint32 codec = 0;
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnCodecRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnCodecRecord)
 };
 
 // Frame 44 (44 bytes): the picture size the viewers of stream index 2 ask for.
@@ -362,9 +338,7 @@ struct TarnPictureSizeRecord
     qint32 width = 0;
     qint32 height = 0;
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBody() const;
-    static TarnPictureSizeRecord fromBody(const char *data, int length);
+    TARN_RECORD(TarnPictureSizeRecord)
 };
 
 // The first 21 bytes of a live media frame (frame 14); the payload follows.
@@ -385,9 +359,9 @@ struct TarnFrameHeader
     quint8 reserved = 0;
     qint32 payloadLength = 0;
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBytes() const;
-    static TarnFrameHeader fromBody(const char *data, int length);
+    TARN_RECORD_LAYOUT_DECL
+    TARN_RECORD_WRITER(toBytes)
+    TARN_RECORD_READER(TarnFrameHeader)
 };
 
 // The 64-byte header of an archive frame (frame 1004); the payload follows,
@@ -410,23 +384,53 @@ struct TarnArchiveFrameHeader
     qint32 kind = 0; // offset 52
     qint32 payloadLength = 0; // offset 56
 
-    static const TarnRecordLayout &layout();
-    QByteArray toBytes() const;
-    static TarnArchiveFrameHeader fromBody(const char *data, int length);
+    TARN_RECORD_LAYOUT_DECL
+    TARN_RECORD_WRITER(toBytes)
+    TARN_RECORD_READER(TarnArchiveFrameHeader)
 };
 
 // The media part of a payload that is not a text event: an 8-byte picture
-// header (check byte, format code and size unit, height and width in units,
-// codec byte) followed by the coded picture.
-namespace TarnMediaPart {
-constexpr int HeaderSize = 8;
-constexpr quint8 Unit8Flag = 0x80;
-// Recorder side: the media part for a coded picture; the size unit is 16
-// pixels when both sides are multiples of 16, else 8.
-QByteArray build(int format, int width, int height, quint8 codec, const QByteArray &coded);
-// Recorder side: the media part of a text event (4-byte prefix, text, NUL).
-QByteArray buildText(const QByteArray &text);
-} // namespace TarnMediaPart
+// header followed by the coded picture. The header holds a check byte (the
+// sum of the three bytes after it), the format code with the size unit
+// (Unit8Flag set: 8 pixels, else 16), the height and width in units and, at
+// offset 7, the codec byte. The record is the header.
+struct TarnMediaPart
+{
+    static constexpr int Size = 8;
+    static constexpr int HeaderSize = Size;
+    static constexpr quint8 Unit8Flag = 0x80;
+
+    quint8 check = 0;
+    quint8 formatByte = 0;
+    quint8 heightUnits = 0;
+    quint8 widthUnits = 0;
+    quint8 codec = 0;
+
+    int format() const { return formatByte & 0x7F; }
+    int unit() const { return (formatByte & Unit8Flag) ? 8 : 16; }
+    // The check byte the header's other bytes ask for.
+    quint8 expectedCheck() const { return quint8(formatByte + heightUnits + widthUnits); }
+
+    TARN_RECORD(TarnMediaPart)
+    // Recorder side: the media part for a coded picture; the size unit is 16
+    // pixels when both sides are multiples of 16, else 8.
+    static QByteArray build(int format, int width, int height, quint8 codec,
+                            const QByteArray &coded);
+    // Recorder side: the media part of a text event (TarnMediaText).
+    static QByteArray buildText(const QByteArray &text);
+};
+
+// The media part of a text event: a 4-byte prefix, then the text in Latin-1
+// up to a NUL; at most MaxLength characters are read.
+struct TarnMediaText
+{
+    static constexpr int Size = 4;
+    static constexpr int MaxLength = 99;
+
+    QString text;
+
+    TARN_RECORD(TarnMediaText)
+};
 
 // The text lines that travel as a media frame's metadata block: UTF-16LE
 // units separated by "|", scrambled byte by byte.

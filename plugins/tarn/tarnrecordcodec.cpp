@@ -3,7 +3,13 @@
 #include "core/app/qcoreutils.h"
 #include "plugins/tarn/tarnrecord.h"
 
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QtEndian>
+
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -96,6 +102,85 @@ quint64 readInt(const TarnRecord &record, int offset, int width)
     }
 }
 
+bool passes(const TarnRecordLayout &layout, const char *data, int length)
+{
+    switch (layout.check) {
+    case TarnBodyCheck::None:
+        return true;
+    case TarnBodyCheck::Whole:
+        return data && length >= layout.size;
+    case TarnBodyCheck::Exact:
+        return data && length == layout.size;
+    }
+    return false;
+}
+
+// The tail fields' bytes, in field order.
+QByteArray writeTail(const TarnRecordLayout &layout, void *record)
+{
+    QByteArray tail;
+    for (int i = 0; i < layout.fieldCount; ++i) {
+        const TarnFieldDesc &field = layout.fields[i];
+        const void *value = field.address(record);
+        switch (field.kind) {
+        case TarnFieldKind::Words:
+            for (qint32 word : *static_cast<const QList<qint32> *>(value)) {
+                char bytes[4];
+                qToLittleEndian(word, bytes);
+                tail.append(bytes, 4);
+            }
+            break;
+        case TarnFieldKind::Latin1Tail:
+            tail.append(static_cast<const QString *>(value)->toLatin1());
+            tail.append('\0');
+            break;
+        default:
+            break;
+        }
+    }
+    return tail;
+}
+
+// Reads the tail fields from `length` bytes at `data`.
+void readTail(const TarnRecordLayout &layout, const char *data, qint64 length, void *record)
+{
+    qint64 offset = 0;
+    for (int i = 0; i < layout.fieldCount; ++i) {
+        const TarnFieldDesc &field = layout.fields[i];
+        void *value = field.address(record);
+        switch (field.kind) {
+        case TarnFieldKind::Words: {
+            // The count is the sender's word: never more words than follow.
+            const qint32 count = *static_cast<const qint32 *>(field.countAddress(record));
+            const qint64 n = std::clamp<qint64>(count, 0, (length - offset) / 4);
+            QList<qint32> words;
+            if (n > 0)
+                words.reserve(n);
+            for (qint64 w = 0; w < n; ++w, offset += 4)
+                words.append(qFromLittleEndian<qint32>(data + offset));
+            *static_cast<QList<qint32> *>(value) = std::move(words);
+            break;
+        }
+        case TarnFieldKind::Latin1Tail: {
+            auto &text = *static_cast<QString *>(value);
+            const qint64 limit = qMin<qint64>(field.width - 1, length - offset);
+            if (limit <= 0) {
+                text.clear();
+                break;
+            }
+            const char *begin = data + offset;
+            const void *nul = std::memchr(begin, 0, size_t(limit));
+            const qint64 n = nul ? static_cast<const char *>(nul) - begin : limit;
+            text = QString::fromLatin1(begin, n);
+            offset = qMin(length, offset + n + 1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 QByteArray TarnRecordCodec::write(const TarnRecordLayout &layout, const void *record)
@@ -103,6 +188,7 @@ QByteArray TarnRecordCodec::write(const TarnRecordLayout &layout, const void *re
     TarnRecord out(layout.size);
     // The fields are only read; the layout's addresses take a mutable record.
     void *source = const_cast<void *>(record);
+    const QByteArray tail = writeTail(layout, source);
     for (int i = 0; i < layout.fieldCount; ++i) {
         const TarnFieldDesc &field = layout.fields[i];
         const void *value = field.address(source);
@@ -127,14 +213,24 @@ QByteArray TarnRecordCodec::write(const TarnRecordLayout &layout, const void *re
                 QCoreUtils::toUtf16Field(*static_cast<const QString *>(value),
                                          out.data() + field.offset);
             break;
+        case TarnFieldKind::Words:
+            out.setI32(field.offset, qint32(static_cast<const QList<qint32> *>(value)->size()));
+            break;
+        case TarnFieldKind::TailLength:
+            out.setI32(field.offset, qint32(tail.size()));
+            break;
+        case TarnFieldKind::Latin1Tail:
+            break;
         }
     }
-    return out.bytes();
+    return out.bytes() + tail;
 }
 
-void TarnRecordCodec::read(const TarnRecordLayout &layout, const char *data, int length,
+bool TarnRecordCodec::read(const TarnRecordLayout &layout, const char *data, int length,
                            void *record)
 {
+    if (!passes(layout, data, length))
+        return false;
     TarnRecord in = TarnRecord::fromBody(data, length, layout.size);
     for (int i = 0; i < layout.fieldCount; ++i) {
         const TarnFieldDesc &field = layout.fields[i];
@@ -159,6 +255,19 @@ void TarnRecordCodec::read(const TarnRecordLayout &layout, const char *data, int
                 ? QCoreUtils::fromUtf16Field(in.data() + field.offset)
                 : QString();
             break;
+        case TarnFieldKind::Words:
+            *static_cast<qint32 *>(field.countAddress(record)) = in.i32(field.offset);
+            break;
+        case TarnFieldKind::TailLength:
+            *static_cast<qint32 *>(value) = in.i32(field.offset);
+            break;
+        case TarnFieldKind::Latin1Tail:
+            break;
         }
     }
+    // The tail: what the body holds after the fixed part.
+    const bool hasTail = data && length > layout.size;
+    readTail(layout, hasTail ? data + layout.size : nullptr, hasTail ? length - layout.size : 0,
+             record);
+    return true;
 }

@@ -1,8 +1,11 @@
 #include "plugins/tarn/tarnarchiveprotocol.h"
+#include "plugins/tarn/tarnframeparser.h"
 #include "plugins/tarn/tarnprotocol.h"
 #include "plugins/tarn/tarnrecordcodec.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QtEndian>
 
 #include <vector>
 
@@ -23,7 +26,9 @@ const std::vector<const TarnRecordLayout *> &allLayouts()
         &TarnArchiveRange::layout(),       &TarnArchiveSeek::layout(),
         &TarnArchiveSeekReply::layout(),   &TarnArchiveFrameRequest::layout(),
         &TarnArchivePictureSize::layout(), &TarnMapRequest::layout(),
-        &TarnRecordingMap::layout(),
+        &TarnRecordingMap::layout(),       &TarnMediaPart::layout(),
+        &TarnMediaText::layout(),          &TarnAudioFrame::Table::layout(),
+        &TarnAudioFrame::CodecHeader::layout(),
     };
     return layouts;
 }
@@ -92,4 +97,60 @@ TEST(TarnRecordCodecTest, ValuesRoundTripAndACutBodyReadsZero)
     EXPECT_EQ(ptzBack.operation, 0xFFFF);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(ptzBack.d[i], ptz.d[i]);
+}
+
+// A counted array's count is the sender's word: the reader takes no more words
+// than the body holds, none for a negative count, and the arrays share what
+// follows the header in their order.
+TEST(TarnRecordCodecTest, CountedArraysAreReadNoFurtherThanTheBody)
+{
+    TarnRecordingMap map;
+    map.rangeEnd = 9;
+    map.flags = TarnRecordingMap::FlagValid;
+    map.array1 = {1, 2, 3};
+    map.array3 = {4};
+    const QByteArray body = map.toBody();
+    ASSERT_EQ(body.size(), TarnRecordingMap::HeaderSize + 16);
+
+    auto withCount = [&](int offset, qint32 count) {
+        QByteArray patched = body;
+        qToLittleEndian(count, patched.data() + offset);
+        return patched;
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+        QList<qint32> array1, array2, array3;
+    };
+    const Case cases[] = {
+        {"as built", body, {1, 2, 3}, {}, {4}},
+        {"first count beyond the body", withCount(32, 100), {1, 2, 3, 4}, {}, {}},
+        {"negative first count", withCount(32, -5), {}, {}, {1}},
+        {"cut within a word", body.left(TarnRecordingMap::HeaderSize + 6), {1}, {}, {}},
+        {"header only", body.left(TarnRecordingMap::HeaderSize), {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TarnRecordingMap read;
+        read.array2 = {99}; // a reused record keeps nothing of before
+        ASSERT_TRUE(TarnRecordingMap::fromBody(c.body.constData(), int(c.body.size()), &read));
+        EXPECT_EQ(read.array1, c.array1);
+        EXPECT_EQ(read.array2, c.array2);
+        EXPECT_EQ(read.array3, c.array3);
+        EXPECT_EQ(read.rangeEnd, 9);
+        EXPECT_EQ(read.payloadLength, 16);
+        EXPECT_EQ(read.flags, TarnRecordingMap::FlagValid);
+    }
+    EXPECT_EQ(TarnRecordCodec::read<TarnRecordingMap>(withCount(32, -5).constData(), 72).count1,
+              -5);
+
+    // No header, no record.
+    TarnRecordingMap untouched;
+    untouched.array1 = {7};
+    EXPECT_FALSE(TarnRecordingMap::fromBody(body.constData(), TarnRecordingMap::HeaderSize - 1,
+                                            &untouched));
+    EXPECT_FALSE(TarnRecordingMap::fromBody(nullptr, 100, &untouched));
+    EXPECT_EQ(untouched.array1, QList<qint32>{7});
+    EXPECT_EQ(TarnRecordingMap {}.toBody(), QByteArray(TarnRecordingMap::HeaderSize, '\0'));
 }
