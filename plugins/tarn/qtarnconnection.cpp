@@ -3,20 +3,15 @@
 #include "core/app/ifapp.h"
 #include "core/app/ifapplog.h"
 #include "core/app/ifconnectionmanager.h"
-#include "core/app/ifframe.h"
-#include "core/app/ifobjectmanager.h"
 #include "core/app/qcoreutils.h"
 #include "core/messaging/ifmsg.h"
-#include "core/objects/ifdevicemanager.h"
 #include "core/objects/qaudiochannelobserver.h"
 #include "core/objects/qinputserviceobserver.h"
-#include "core/objects/qobjectproxyobserver.h"
 #include "core/objects/qoutputserviceobserver.h"
 #include "core/objects/qvideochannelobserver1.h"
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnconnectioncommands.h"
 #include "plugins/tarn/qtarndeviceclient.h"
-#include "plugins/tarn/qtarnptzpanoramacreatorobserver.h"
-#include "plugins/tarn/qtarnvideodirectstream.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QDebug>
@@ -29,7 +24,6 @@ const QString AudioType = QStringLiteral("audio");
 const QString InputType = QStringLiteral("input");
 const QString OutputType = QStringLiteral("output");
 const QString RecorderDevice = QStringLiteral("tarn");
-const QString CameraConfigView = QStringLiteral("TarnCameraConfig");
 const QString EndOfFile = QStringLiteral("End of file");
 // Masks of the device description: live, and the archive mask of no player.
 constexpr int LiveMask = 1;
@@ -43,10 +37,6 @@ bool bit(quint32 mask, int index)
 
 } // namespace
 
-QTarnConnection::Channel::Channel() = default;
-
-QTarnConnection::Channel::~Channel() = default;
-
 QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTarnServer &server,
                                  IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
                                  IfSettings *settings)
@@ -54,12 +44,10 @@ QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTa
       m_scheduler(scheduler),
       m_sockets(sockets),
       m_deviceInfo(deviceInfo),
-      m_settings(settings),
       m_loginServer(server),
       m_givenServer(server),
       m_commandSockets(scheduler, sockets, m_loginServer, this)
 {
-    const QString deviceName = m_deviceInfo->name();
     m_deviceInfo->setTitle(QCoreUtils::compositeName(m_loginServer.address));
     m_deviceInfo->setKind(RecorderDevice);
     m_deviceInfo->setConnected(true);
@@ -75,28 +63,18 @@ QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTa
             m_loginServer.password = profiles->connectionText3();
     }
 
-    m_deviceObserver = std::make_unique<QObjectProxyObserver>(m_scheduler, deviceName, 0);
+    m_objects = std::make_unique<QTarnDeviceObjects>(m_app, m_scheduler, m_deviceInfo.get());
     m_streams = std::make_unique<QTarnLiveStreams>(m_app, m_scheduler, m_sockets, m_loginServer,
                                                    &m_commandSockets);
-
-    IfObjectManager *objects = m_app->objectManager();
+    m_commands = std::make_unique<QTarnConnectionCommands>(
+        m_app, m_scheduler, m_sockets, m_loginServer, m_deviceInfo.get(), settings,
+        m_objects.get(), &m_commandSockets, m_streams.get());
+    // The handlers are in place before the cameras are served.
     for (int i = 0; i < ChannelCount; ++i) {
-        Channel &channel = m_channels[i];
-        channel.video = std::make_unique<QVideoChannelObserver1>(m_scheduler, m_app,
-                                                                 VideoStreamCount, deviceName, i);
-        const QString videoKey = m_deviceInfo->objectKey(VideoType, i, LivePlayer);
-        channel.recorderObjectName =
-            m_app->deviceManager()->replaceObjectKeyDevice(videoKey, RecorderDevice);
-        m_audio[i] = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, deviceName, i);
-        m_streams->addChannel(i, channel.video.get(), m_audio[i].get());
-        registerChannelHandlers(i);
-        channel.video->attach(objects, videoKey);
-
-        m_inputs[i] = std::make_unique<QInputServiceObserver>(m_scheduler, deviceName, i);
-        m_outputs[i] = std::make_unique<QOutputServiceObserver>(m_scheduler, deviceName, i);
-        registerOutputHandler(i);
-        createPanoramaObserver(i);
+        m_streams->addChannel(i, m_objects->video(i), m_objects->audio(i));
+        m_commands->addChannel(i);
     }
+    m_objects->attachCameras();
 
     m_commandSockets.open();
 }
@@ -106,26 +84,13 @@ QTarnConnection::~QTarnConnection()
     m_deviceInfo->setConnected(false);
     m_archive.reset();
     m_deviceClient.reset();
-    m_deviceObserver->detach();
+    m_objects->detachDevice();
+    // The tiles still show socket 0's "Closed".
     m_commandSockets.close();
-    // The direct streams go before the channels they feed.
+    // The direct streams and the panoramas go before the channels they serve.
     m_streams.reset();
-    for (int i = 0; i < ChannelCount; ++i) {
-        Channel &channel = m_channels[i];
-        channel.panorama.reset();
-        m_outputs[i]->detach();
-        m_outputs[i].reset();
-        m_inputs[i]->detach();
-        m_inputs[i].reset();
-        m_audio[i]->detach();
-        m_audio[i].reset();
-        for (auto it = channel.presets.cbegin(); it != channel.presets.cend(); ++it)
-            channel.video->removePresetName(it.key().toInt());
-        channel.video->detach();
-        channel.video.reset();
-    }
-    m_deviceObserver.reset();
-    m_settings.clear();
+    m_commands.reset();
+    m_objects.reset();
     m_deviceInfo.clear();
 }
 
@@ -136,27 +101,27 @@ QTarnArchive *QTarnConnection::archive() const
 
 QVideoChannelObserver1 *QTarnConnection::videoObserver(int channel) const
 {
-    return channel >= 0 && channel < ChannelCount ? m_channels[channel].video.get() : nullptr;
+    return m_objects->video(channel);
 }
 
 QAudioChannelObserver *QTarnConnection::audioObserver(int index) const
 {
-    return index >= 0 && index < ChannelCount ? m_audio[index].get() : nullptr;
+    return m_objects->audio(index);
 }
 
 QInputServiceObserver *QTarnConnection::inputObserver(int index) const
 {
-    return index >= 0 && index < ChannelCount ? m_inputs[index].get() : nullptr;
+    return m_objects->input(index);
 }
 
 QOutputServiceObserver *QTarnConnection::outputObserver(int index) const
 {
-    return index >= 0 && index < ChannelCount ? m_outputs[index].get() : nullptr;
+    return m_objects->output(index);
 }
 
 QTarnVideoDirectStream *QTarnConnection::directStream(int channel, int streamIndex) const
 {
-    return m_streams ? m_streams->directStream(channel, streamIndex) : nullptr;
+    return m_streams->directStream(channel, streamIndex);
 }
 
 void QTarnConnection::setWatchdogPeriod(int ms)
@@ -177,16 +142,10 @@ void QTarnConnection::sendFrame(int socketId, int type, const QByteArray &body)
     m_commandSockets.send(socketId, type, body);
 }
 
-void QTarnConnection::attachDeviceObserver()
-{
-    if (!m_deviceObserver->isAttached())
-        m_deviceObserver->attach(m_app->objectManager(), m_deviceInfo->name());
-}
-
 void QTarnConnection::onCommandSocketReopened(int)
 {
     // The device object is served again once both sockets are connected.
-    m_deviceObserver->detach();
+    m_objects->detachDevice();
 }
 
 void QTarnConnection::onCommandSocketState(int id, int state)
@@ -204,7 +163,7 @@ void QTarnConnection::onCommandSocketState(int id, int state)
         break;
     case QMsgSocketState::Connected:
         if (m_commandSockets.isConnected(first ? 1 : 0))
-            attachDeviceObserver();
+            m_objects->attachDevice();
         break;
     case QMsgSocketState::Error:
         if (first) {
@@ -220,10 +179,7 @@ void QTarnConnection::onCommandSocketState(int id, int state)
 
 void QTarnConnection::show(const QString &text)
 {
-    for (Channel &channel : m_channels) {
-        if (channel.video)
-            channel.video->pushStatusText(text);
-    }
+    m_objects->showStatus(text);
 }
 
 void QTarnConnection::log(const QString &text)
@@ -265,10 +221,7 @@ void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
         break;
     case TarnFrameType::StateMasks: {
         const TarnStateMasks masks = TarnStateMasks::fromBody(data, length);
-        for (int i = 0; i < ChannelCount; ++i) {
-            m_inputs[i]->setState(bit(masks.inputs, i));
-            m_outputs[i]->setState(bit(masks.outputs, i));
-        }
+        m_objects->setStates(masks.inputs, masks.outputs);
         break;
     }
     case TarnFrameType::InputName:
@@ -276,13 +229,8 @@ void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
         const TarnNameRecord record = TarnNameRecord::fromBody(data, length);
         if (record.index >= ChannelCount)
             break;
-        if (type == TarnFrameType::InputName) {
-            m_deviceInfo->setObjectName(InputType, record.index, record.name);
-            m_inputs[record.index]->setName(record.name);
-        } else {
-            m_deviceInfo->setObjectName(OutputType, record.index, record.name);
-            m_outputs[record.index]->setName(record.name);
-        }
+        m_objects->setName(type == TarnFrameType::InputName ? InputType : OutputType,
+                           record.index, record.name);
         break;
     }
     case TarnFrameType::KeepAlive:
@@ -295,8 +243,7 @@ void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
         const TarnAudioNameRecord record = TarnAudioNameRecord::fromBody(data, length);
         if (record.channel < 0 || record.channel >= ChannelCount)
             break;
-        m_deviceInfo->setObjectName(AudioType, record.channel, record.name);
-        m_audio[record.channel]->setName(record.name);
+        m_objects->setName(AudioType, record.channel, record.name);
         break;
     }
     default:
@@ -319,9 +266,11 @@ void QTarnConnection::onSocket1Frame(int type, const char *data, int length)
     case TarnFrameType::ServerStateReply:
         qDebug() << "server state reply";
         break;
-    case TarnFrameType::ServerState:
-        onServerState(data, length);
+    case TarnFrameType::ServerState: {
+        const TarnServerState state = TarnServerState::fromBody(data, length);
+        m_objects->setServerState(state.wordA, state.wordB);
         break;
+    }
     default:
         break;
     }
@@ -333,8 +282,8 @@ void QTarnConnection::onLoginReply(const char *data, int length)
     const TarnLoginReply reply = TarnLoginReply::fromBody(data, length);
     m_replyCode = reply.replyCode;
     const QString text = m_commandSockets.stateText(0);
+    show(text);
     if (reply.result == TarnLoginReply::Connected) {
-        show(text);
         m_deviceInfo->setTitle(reply.recorderName.isEmpty()
                                    ? QCoreUtils::compositeName(m_loginServer.address)
                                    : reply.recorderName);
@@ -350,8 +299,6 @@ void QTarnConnection::onLoginReply(const char *data, int length)
             m_archive = std::make_unique<QTarnArchive>(m_app, m_scheduler, m_sockets,
                                                        m_loginServer, m_deviceInfo.get(),
                                                        reply.archiveCameraMask, 0);
-    } else {
-        show(text);
     }
     log(text);
 }
@@ -362,27 +309,19 @@ void QTarnConnection::applyCameraMasks(quint32 liveMask, quint32 archiveMask)
     QBitArray archived(ChannelCount);
     for (int i = 0; i < ChannelCount; ++i) {
         if (!bit(liveMask, i) && !bit(archiveMask, i)) {
-            m_channels[i].camera = CameraSettings{0, 0, 0, 0, 0, 0, 0, 0};
+            m_commands->clearCamera(i);
             continue;
         }
         live.setBit(i, bit(liveMask, i));
         archived.setBit(i, bit(archiveMask, i));
         sendFrame(0, TarnFrameType::ObjectRequest,
                   TarnObjectRequest{TarnObjectRequest::Camera, quint8(i)}.toBody());
-        loadCameraSettings(i);
-        applyCameraSettings(i);
+        m_commands->loadCamera(i);
         m_streams->sendPictureSize(i);
     }
     m_deviceInfo->setTypeMask(VideoType, live, LiveMask, LivePlayer);
     m_deviceInfo->setTypeMask(VideoType, archived, ArchiveMask, LivePlayer);
-    for (int i = 0; i < ChannelCount; ++i) {
-        QVideoChannelObserver1 *video = m_channels[i].video.get();
-        if (!bit(liveMask, i))
-            video->detach();
-        else if (!video->isAttached()) // its bit came back
-            video->attach(m_app->objectManager(),
-                          m_deviceInfo->objectKey(VideoType, i, LivePlayer));
-    }
+    m_objects->applyCameraMask(liveMask);
 }
 
 void QTarnConnection::applyObjectMask(const QString &type, quint32 mask)
@@ -398,23 +337,12 @@ void QTarnConnection::applyObjectMask(const QString &type, quint32 mask)
         return;
     QBitArray bits(ChannelCount);
     for (int i = 0; i < ChannelCount; ++i) {
-        QObjectProxyObserver *observer = nullptr;
-        if (kind == TarnObjectRequest::Audio)
-            observer = m_audio[i].get();
-        else if (kind == TarnObjectRequest::Input)
-            observer = m_inputs[i].get();
-        else
-            observer = m_outputs[i].get();
         if (bit(mask, i)) {
             bits.setBit(i);
             sendFrame(0, TarnFrameType::ObjectRequest, TarnObjectRequest{kind, quint8(i)}.toBody());
-            if (!observer->isAttached())
-                observer->attach(m_app->objectManager(),
-                                 m_deviceInfo->objectKey(type, i, LivePlayer));
-        } else {
-            observer->detach();
         }
     }
+    m_objects->applyObjectMask(type, mask);
     if (mask != 0 && m_replyCode < TarnLoginReply::ReplyCodeNoObjectMasks)
         m_deviceInfo->setTypeMask(type, bits, LiveMask, LivePlayer);
 }
@@ -425,13 +353,9 @@ void QTarnConnection::onCameraRecord(const char *data, int length)
     if (record.channel >= ChannelCount)
         return;
     const int channel = record.channel;
-    m_deviceInfo->setObjectName(VideoType, channel, record.name);
-    m_deviceInfo->setObjectConfigView(VideoType, channel, CameraConfigView);
-    QVideoChannelObserver1 *video = m_channels[channel].video.get();
-    video->setName(record.name);
+    m_objects->setCamera(channel, record.name, record.cameraType());
     if (m_archive)
         m_archive->setCameraName(channel, record.name);
-    video->setCameraType(record.cameraType());
 }
 
 void QTarnConnection::onSocket1LoginReply()
@@ -452,33 +376,22 @@ void QTarnConnection::onEvent(const char *data, int length)
     switch (event.code) {
     case TarnEventRecord::InputOn:
         qDebug() << "input" << event.index << ": on";
-        m_inputs[event.index]->setState(true);
+        m_objects->setInputState(event.index, true);
         break;
     case TarnEventRecord::InputOff:
         qDebug() << "input" << event.index << ": off";
-        m_inputs[event.index]->setState(false);
+        m_objects->setInputState(event.index, false);
         break;
     case TarnEventRecord::OutputOn:
         qDebug() << "output" << event.index << ": on";
-        m_outputs[event.index]->setState(true);
+        m_objects->setOutputState(event.index, true);
         break;
     case TarnEventRecord::OutputOff:
         qDebug() << "output" << event.index << ": off";
-        m_outputs[event.index]->setState(false);
+        m_objects->setOutputState(event.index, false);
         break;
     default:
         break;
-    }
-}
-
-void QTarnConnection::onServerState(const char *data, int length)
-{
-    const TarnServerState state = TarnServerState::fromBody(data, length);
-    for (int i = 0; i < ChannelCount; ++i) {
-        QVideoChannelObserver1 *video = m_channels[i].video.get();
-        video->setStateValid(1);
-        video->setStateBitA(int(bit(state.wordA, i)));
-        video->setStateBitB(bit(state.wordB, i));
     }
 }
 

@@ -1,19 +1,18 @@
-// The commands and messages that clients of the core send to a recorder's
-// cameras and outputs: PTZ, output switching, camera settings, preset names,
-// panoramas, and the catch-all forwarding of every other item to the
-// recorder. Part of QTarnConnection (see qtarnconnection.h); everything here
-// runs on the network thread from the proxy observers' dispatch.
-
-#include "plugins/tarn/qtarnconnection.h"
+#include "plugins/tarn/qtarnconnectioncommands.h"
 
 #include "core/app/ifapp.h"
 #include "core/app/ifcmdline.h"
+#include "core/objects/ifdeviceinfo.h"
+#include "core/objects/ifdevicemanager.h"
 #include "core/objects/qobjectproxyobserver.h"
 #include "core/objects/qobjectproxyobserveraccess.h"
 #include "core/objects/qoutputserviceobserver.h"
 #include "core/objects/qvideochannelobserver1.h"
+#include "messages/qtarnrecords.h"
+#include "plugins/tarn/qtarncommandsockets.h"
+#include "plugins/tarn/qtarndeviceobjects.h"
+#include "plugins/tarn/qtarnlivestreams.h"
 #include "plugins/tarn/qtarnptzpanoramacreatorobserver.h"
-#include "plugins/tarn/qtarnvideodirectstream.h"
 
 #include <QtCore/QDebug>
 #include <QtGui/QImage>
@@ -74,59 +73,101 @@ int intOption(IfApp *app, const char *key, int fallback)
 
 } // namespace
 
+QTarnConnectionCommands::Channel::Channel() = default;
+
+QTarnConnectionCommands::Channel::~Channel() = default;
+
+QTarnConnectionCommands::QTarnConnectionCommands(
+    IfApp *app, IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
+    const QTarnServer &server, IfDeviceInfo *deviceInfo, IfSettings *settings,
+    QTarnDeviceObjects *objects, QTarnCommandSockets *commandSockets, QTarnLiveStreams *streams)
+    : m_app(app),
+      m_scheduler(scheduler),
+      m_sockets(sockets),
+      m_server(server),
+      m_deviceInfo(deviceInfo),
+      m_settings(settings),
+      m_objects(objects),
+      m_commandSockets(commandSockets),
+      m_streams(streams)
+{ }
+
+QTarnConnectionCommands::~QTarnConnectionCommands()
+{
+    for (int i = 0; i < ChannelCount; ++i) {
+        Channel &channel = m_channels[i];
+        channel.panorama.reset();
+        if (QVideoChannelObserver1 *video = m_objects->video(i)) {
+            for (auto it = channel.presets.cbegin(); it != channel.presets.cend(); ++it)
+                video->removePresetName(it.key().toInt());
+        }
+    }
+    m_settings.clear();
+}
+
 // ---- registration ----
 
-void QTarnConnection::registerChannelHandlers(int channel)
+void QTarnConnectionCommands::addChannel(int channel)
 {
-    QVideoChannelObserver1 *video = m_channels[channel].video.get();
-    if (!video)
+    QVideoChannelObserver1 *video = m_objects->video(channel);
+    QOutputServiceObserver *output = m_objects->output(channel);
+    if (!video || !output)
         return;
     const QString device = m_deviceInfo->name();
+    // Items for the camera that are not served here go to the recorder's own object.
+    m_channels[channel].recorderObjectName = m_app->deviceManager()->replaceObjectKeyDevice(
+        m_deviceInfo->objectKey(QStringLiteral("video"), channel, -1), QStringLiteral("tarn"));
     video->addHandler<IfTarnGetCameraInfo>(
-        this, &QTarnConnection::onGetCameraInfo,
+        this, &QTarnConnectionCommands::onGetCameraInfo,
         QObjectProxyObserverAccess::object(device, QStringLiteral("video"), channel));
-    video->addHandler<IfTarnSetCameraInfo>(this, &QTarnConnection::onSetCameraInfo,
+    video->addHandler<IfTarnSetCameraInfo>(this, &QTarnConnectionCommands::onSetCameraInfo,
                                            QObjectProxyObserverAccess::configuration(device));
-    video->addHandler<IfPtzCmd>(this, &QTarnConnection::onPtzCmd);
-    video->addHandler<IfPtzMoveMsg>(this, &QTarnConnection::onPtzMove);
-    video->addHandler<IfPtzAbsoluteMoveMsg>(this, &QTarnConnection::onPtzAbsoluteMove);
-    video->addHandler<IfPtzCenterOnPosMsg>(this, &QTarnConnection::onPtzCenterOnPos);
-    video->addHandler<IfPtzZoomMsg>(this, &QTarnConnection::onPtzZoom);
-    video->addHandler<IfPtzAbsoluteZoomMsg>(this, &QTarnConnection::onPtzAbsoluteZoom);
-    video->addHandler<IfPtzFocusMsg>(this, &QTarnConnection::onPtzFocus);
-    video->addHandler<IfPtzIrisMsg>(this, &QTarnConnection::onPtzIris);
-    video->addHandler<IfPtzPresetRecallMsg>(this, &QTarnConnection::onPtzPresetRecall);
-    video->addHandler<IfPtzPresetSaveMsg>(this, &QTarnConnection::onPtzPresetSave);
-    video->addHandler<IfPtzSetPresetNameMsg>(this, &QTarnConnection::onPtzSetPresetName);
-    video->addHandler<IfPtzDelPresetNameMsg>(this, &QTarnConnection::onPtzDelPresetName);
-    video->addHandler<IfTarnCreatePtzPanoramaMsg>(this, &QTarnConnection::onCreatePtzPanorama);
+    video->addHandler<IfPtzCmd>(this, &QTarnConnectionCommands::onPtzCmd);
+    video->addHandler<IfPtzMoveMsg>(this, &QTarnConnectionCommands::onPtzMove);
+    video->addHandler<IfPtzAbsoluteMoveMsg>(this, &QTarnConnectionCommands::onPtzAbsoluteMove);
+    video->addHandler<IfPtzCenterOnPosMsg>(this, &QTarnConnectionCommands::onPtzCenterOnPos);
+    video->addHandler<IfPtzZoomMsg>(this, &QTarnConnectionCommands::onPtzZoom);
+    video->addHandler<IfPtzAbsoluteZoomMsg>(this, &QTarnConnectionCommands::onPtzAbsoluteZoom);
+    video->addHandler<IfPtzFocusMsg>(this, &QTarnConnectionCommands::onPtzFocus);
+    video->addHandler<IfPtzIrisMsg>(this, &QTarnConnectionCommands::onPtzIris);
+    video->addHandler<IfPtzPresetRecallMsg>(this, &QTarnConnectionCommands::onPtzPresetRecall);
+    video->addHandler<IfPtzPresetSaveMsg>(this, &QTarnConnectionCommands::onPtzPresetSave);
+    video->addHandler<IfPtzSetPresetNameMsg>(this, &QTarnConnectionCommands::onPtzSetPresetName);
+    video->addHandler<IfPtzDelPresetNameMsg>(this, &QTarnConnectionCommands::onPtzDelPresetName);
+    video->addHandler<IfTarnCreatePtzPanoramaMsg>(this, &QTarnConnectionCommands::onCreatePtzPanorama);
     video->addHandler<IfTarnStopCreatingPtzPanoramaMsg>(
-        this, &QTarnConnection::onStopCreatingPtzPanorama);
-    video->addHandler<IfTarnGetPtzPanoramaCmd>(this, &QTarnConnection::onGetPtzPanorama);
-    video->addHandler<IfMsgBase>(this, &QTarnConnection::onForwardMessage);
-    video->addHandler<IfCmdBase>(this, &QTarnConnection::onForwardCommand);
-}
-
-void QTarnConnection::registerOutputHandler(int index)
-{
-    QOutputServiceObserver *output = m_outputs[index].get();
-    if (!output)
-        return;
+        this, &QTarnConnectionCommands::onStopCreatingPtzPanorama);
+    video->addHandler<IfTarnGetPtzPanoramaCmd>(this, &QTarnConnectionCommands::onGetPtzPanorama);
+    video->addHandler<IfMsgBase>(this, &QTarnConnectionCommands::onForwardMessage);
+    video->addHandler<IfCmdBase>(this, &QTarnConnectionCommands::onForwardCommand);
     output->addHandler<IfSetOutput>(
-        this, &QTarnConnection::onSetOutput,
-        QObjectProxyObserverAccess::object(m_deviceInfo->name(), QStringLiteral("output"), index));
+        this, &QTarnConnectionCommands::onSetOutput,
+        QObjectProxyObserverAccess::object(device, QStringLiteral("output"), channel));
+    createPanoramaObserver(channel);
 }
 
-void QTarnConnection::createPanoramaObserver(int channel)
+void QTarnConnectionCommands::createPanoramaObserver(int channel)
 {
     m_channels[channel].panorama.reset();
     m_channels[channel].panorama = std::make_unique<QTarnPtzPanoramaCreatorObserver>(
-        m_app, m_scheduler, m_sockets, m_loginServer, this, channel, m_deviceInfo->name());
+        m_app, m_scheduler, m_sockets, m_server, this, channel, m_deviceInfo->name());
+}
+
+void QTarnConnectionCommands::loadCamera(int channel)
+{
+    loadCameraSettings(channel);
+    applyCameraSettings(channel);
+}
+
+void QTarnConnectionCommands::clearCamera(int channel)
+{
+    if (channel >= 0 && channel < ChannelCount)
+        m_channels[channel].camera = CameraSettings{0, 0, 0, 0, 0, 0, 0, 0};
 }
 
 // ---- camera settings ----
 
-void QTarnConnection::loadCameraSettings(int channel)
+void QTarnConnectionCommands::loadCameraSettings(int channel)
 {
     if (channel < 0 || channel >= ChannelCount || !m_settings)
         return;
@@ -148,15 +189,15 @@ void QTarnConnection::loadCameraSettings(int channel)
     c.camera.tiltCorrection = read("tiltCorrection", defaults.tiltCorrection);
 
     c.presets = group->value(QStringLiteral("presets")).toMap();
-    if (c.video) {
+    if (QVideoChannelObserver1 *video = m_objects->video(channel)) {
         for (auto it = c.presets.cbegin(); it != c.presets.cend(); ++it)
-            c.video->setPresetName(it.key().toInt(), it.value().toString());
+            video->setPresetName(it.key().toInt(), it.value().toString());
     }
 }
 
-void QTarnConnection::applyCameraSettings(int channel)
+void QTarnConnectionCommands::applyCameraSettings(int channel)
 {
-    if (channel < 0 || channel >= ChannelCount || !m_commandSockets.socket(0))
+    if (channel < 0 || channel >= ChannelCount || !m_commandSockets->socket(0))
         return;
     const Channel &c = m_channels[channel];
     m_streams->setFrameRates(channel, c.camera.frameRate1, c.camera.frameRate2);
@@ -166,15 +207,15 @@ void QTarnConnection::applyCameraSettings(int channel)
     encoding.keyQuality = c.camera.keyQuality;
     encoding.deltaQuality = c.camera.deltaQuality;
     encoding.frameRate3 = c.camera.frameRate3;
-    sendFrame(0, TarnFrameType::Encoding, encoding.toBody());
+    m_commandSockets->send(0, TarnFrameType::Encoding, encoding.toBody());
 
     TarnCodecRecord codec;
     codec.channel = channel;
     codec.codec = c.camera.codec;
-    sendFrame(0, TarnFrameType::Codec, codec.toBody());
+    m_commandSockets->send(0, TarnFrameType::Codec, codec.toBody());
 }
 
-void QTarnConnection::onGetCameraInfo(int channel, IfTarnGetCameraInfo *cmd)
+void QTarnConnectionCommands::onGetCameraInfo(int channel, IfTarnGetCameraInfo *cmd)
 {
     const CameraSettings &s = m_channels[channel].camera;
     QTarnCameraInfo &info = static_cast<QTarnGetCameraInfoResponse *>(cmd->response())->info;
@@ -189,7 +230,7 @@ void QTarnConnection::onGetCameraInfo(int channel, IfTarnGetCameraInfo *cmd)
     cmd->complete(true);
 }
 
-void QTarnConnection::onSetCameraInfo(int channel, IfTarnSetCameraInfo *cmd)
+void QTarnConnectionCommands::onSetCameraInfo(int channel, IfTarnSetCameraInfo *cmd)
 {
     const QTarnCameraInfo &info = static_cast<QTarnSetCameraInfoRequest *>(cmd->request())->info;
     CameraSettings &s = m_channels[channel].camera;
@@ -221,14 +262,15 @@ void QTarnConnection::onSetCameraInfo(int channel, IfTarnSetCameraInfo *cmd)
 
 // ---- PTZ ----
 
-namespace {
-// PTZ items are dropped while the channel's panorama creation moves the
-// camera, and without socket 1.
-bool ptzGateOpen(IfPtzPanoramaCreatorObserver *panorama, IfCmdSocket *socket)
+bool QTarnConnectionCommands::ptzGateOpen(int channel)
 {
-    return socket && (!panorama || panorama->isFinished());
+    // PTZ items are dropped while the channel's panorama creation moves the
+    // camera, and without socket 1.
+    IfPtzPanoramaCreatorObserver *panorama = m_channels[channel].panorama.get();
+    return m_commandSockets->socket(1) && (!panorama || panorama->isFinished());
 }
 
+namespace {
 QByteArray ptzBody(int channel, quint32 operation, std::initializer_list<double> values)
 {
     TarnPtzRecord record;
@@ -241,9 +283,9 @@ QByteArray ptzBody(int channel, quint32 operation, std::initializer_list<double>
 }
 } // namespace
 
-void QTarnConnection::onPtzMove(int channel, IfPtzMoveMsg *msg)
+void QTarnConnectionCommands::onPtzMove(int channel, IfPtzMoveMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     const auto *r = static_cast<const QPtzMove *>(msg->data());
     const CameraSettings &s = m_channels[channel].camera;
@@ -252,89 +294,89 @@ void QTarnConnection::onPtzMove(int channel, IfPtzMoveMsg *msg)
     const double tilt
         = std::clamp(fromThousandths(r->tiltSpeed) * s.tiltCorrection / 100.0, -1.0, 1.0);
     qDebug() << "Pan speed:" << pan << "Tilt speed:" << tilt;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzMove, {pan, tilt}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzMove, {pan, tilt}));
 }
 
-void QTarnConnection::onPtzZoom(int channel, IfPtzZoomMsg *msg)
+void QTarnConnectionCommands::onPtzZoom(int channel, IfPtzZoomMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     const double d1 = fromThousandths(static_cast<const QPtzZoom *>(msg->data())->zoomSpeed);
     qDebug() << "Zoom speed:" << d1;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzZoom, {d1}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzZoom, {d1}));
 }
 
-void QTarnConnection::onPtzFocus(int channel, IfPtzFocusMsg *msg)
+void QTarnConnectionCommands::onPtzFocus(int channel, IfPtzFocusMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     const double d1 = fromThousandths(static_cast<const QPtzFocus *>(msg->data())->speed);
     qDebug() << "Focus speed:" << d1;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzFocus, {d1}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzFocus, {d1}));
 }
 
-void QTarnConnection::onPtzIris(int channel, IfPtzIrisMsg *msg)
+void QTarnConnectionCommands::onPtzIris(int channel, IfPtzIrisMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     const double d1 = fromThousandths(static_cast<const QPtzIris *>(msg->data())->speed);
     qDebug() << "Iris speed:" << d1;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzIris, {d1}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzIris, {d1}));
 }
 
-void QTarnConnection::onPtzPresetRecall(int channel, IfPtzPresetRecallMsg *msg)
+void QTarnConnectionCommands::onPtzPresetRecall(int channel, IfPtzPresetRecallMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     // Preset numbers are not thousandths.
     const double d1 = static_cast<const QPtzPresetRecall *>(msg->data())->position;
     qDebug() << "recall preset:" << d1;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzPresetRecall, {d1}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzPresetRecall, {d1}));
 }
 
-void QTarnConnection::onPtzPresetSave(int channel, IfPtzPresetSaveMsg *msg)
+void QTarnConnectionCommands::onPtzPresetSave(int channel, IfPtzPresetSaveMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     const double d1 = static_cast<const QPtzPresetSave *>(msg->data())->position;
     qDebug() << "save preset:" << d1;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzPresetSave, {d1}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzPresetSave, {d1}));
 }
 
-void QTarnConnection::onPtzAbsoluteMove(int channel, IfPtzAbsoluteMoveMsg *msg)
+void QTarnConnectionCommands::onPtzAbsoluteMove(int channel, IfPtzAbsoluteMoveMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     const auto *r = static_cast<const QPtzAbsoluteMove *>(msg->data());
     const double d1 = fromThousandths(r->panPos);
     const double d2 = fromThousandths(r->tiltPos);
     qDebug() << "Dome cmd:" << d1 << d2 << 0.0 << 0.0 << 0.0 << 0.0;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzAbsoluteMove, {d1, d2}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzAbsoluteMove, {d1, d2}));
 }
 
-void QTarnConnection::onPtzCenterOnPos(int channel, IfPtzCenterOnPosMsg *msg)
+void QTarnConnectionCommands::onPtzCenterOnPos(int channel, IfPtzCenterOnPosMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     const auto *r = static_cast<const QPtzCenterOnPos *>(msg->data());
     const double d1 = fromThousandths(r->panPos);
     const double d2 = fromThousandths(r->tiltPos);
     qDebug() << "Dome cmd:" << d1 << d2 << 0.0 << 0.0 << 0.0 << 0.0;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzCenterOnPos, {d1, d2}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzCenterOnPos, {d1, d2}));
 }
 
-void QTarnConnection::onPtzAbsoluteZoom(int channel, IfPtzAbsoluteZoomMsg *msg)
+void QTarnConnectionCommands::onPtzAbsoluteZoom(int channel, IfPtzAbsoluteZoomMsg *msg)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1)))
+    if (!ptzGateOpen(channel))
         return;
     const double d1 = fromThousandths(static_cast<const QPtzAbsoluteZoom *>(msg->data())->zoomPos);
     qDebug() << "Dome cmd:" << d1 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzAbsoluteZoom, {d1}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzAbsoluteZoom, {d1}));
 }
 
-void QTarnConnection::onPtzCmd(int channel, IfPtzCmd *cmd)
+void QTarnConnectionCommands::onPtzCmd(int channel, IfPtzCmd *cmd)
 {
-    if (!ptzGateOpen(m_channels[channel].panorama.get(), m_commandSockets.socket(1))) {
+    if (!ptzGateOpen(channel)) {
         cmd->complete(false);
         return;
     }
@@ -344,28 +386,28 @@ void QTarnConnection::onPtzCmd(int channel, IfPtzCmd *cmd)
            fromThousandths(r->param3), fromThousandths(r->param4), fromThousandths(r->param5)};
     qDebug() << "Dome cmd:" << d[0] << d[1] << d[2] << d[3] << d[4] << d[5];
     // The record has room for the low 16 bits of the type only.
-    sendFrame(1, TarnFrameType::Ptz,
+    m_commandSockets->send(1, TarnFrameType::Ptz,
               ptzBody(channel, quint32(r->type) & 0xFFFF, {d[0], d[1], d[2], d[3], d[4], d[5]}));
     cmd->complete(true);
 }
 
-void QTarnConnection::sendPanoramaMove(int channel, double x, double y)
+void QTarnConnectionCommands::sendPanoramaMove(int channel, double x, double y)
 {
     // The creation itself moves the camera: no panorama gate here.
-    if (channel < 0 || channel >= ChannelCount || !m_commandSockets.socket(1))
+    if (channel < 0 || channel >= ChannelCount || !m_commandSockets->socket(1))
         return;
     qDebug() << "PtzPanorama: x" << x << "y" << y;
-    sendFrame(1, TarnFrameType::Ptz, ptzBody(channel, PtzAbsoluteMove, {x, y}));
+    m_commandSockets->send(1, TarnFrameType::Ptz, ptzBody(channel, PtzAbsoluteMove, {x, y}));
 }
 
 // ---- preset names ----
 
-void QTarnConnection::onPtzSetPresetName(int channel, IfPtzSetPresetNameMsg *msg)
+void QTarnConnectionCommands::onPtzSetPresetName(int channel, IfPtzSetPresetNameMsg *msg)
 {
     const auto *r = static_cast<const QPtzSetPresetName *>(msg->data());
     Channel &c = m_channels[channel];
-    if (c.video)
-        c.video->setPresetName(r->preset, r->name);
+    if (QVideoChannelObserver1 *video = m_objects->video(channel))
+        video->setPresetName(r->preset, r->name);
     c.presets.insert(QString::number(r->preset), r->name);
 
     QIfPtr<IfSettings> group;
@@ -375,12 +417,12 @@ void QTarnConnection::onPtzSetPresetName(int channel, IfPtzSetPresetNameMsg *msg
     group->sync();
 }
 
-void QTarnConnection::onPtzDelPresetName(int channel, IfPtzDelPresetNameMsg *msg)
+void QTarnConnectionCommands::onPtzDelPresetName(int channel, IfPtzDelPresetNameMsg *msg)
 {
     const qint32 preset = static_cast<const QPtzDelPresetName *>(msg->data())->preset;
     Channel &c = m_channels[channel];
-    if (c.video)
-        c.video->removePresetName(preset);
+    if (QVideoChannelObserver1 *video = m_objects->video(channel))
+        video->removePresetName(preset);
     c.presets.remove(QString::number(preset));
     if (!m_settings)
         return;
@@ -395,7 +437,7 @@ void QTarnConnection::onPtzDelPresetName(int channel, IfPtzDelPresetNameMsg *msg
 
 // ---- panoramas ----
 
-void QTarnConnection::onCreatePtzPanorama(int channel, IfTarnCreatePtzPanoramaMsg *)
+void QTarnConnectionCommands::onCreatePtzPanorama(int channel, IfTarnCreatePtzPanoramaMsg *)
 {
     IfPtzPanoramaCreatorObserver *panorama = m_channels[channel].panorama.get();
     if (!panorama || !panorama->isFinished())
@@ -406,13 +448,13 @@ void QTarnConnection::onCreatePtzPanorama(int channel, IfTarnCreatePtzPanoramaMs
                             intOption(m_app, "ptzPanoramaCreator.cy", 512));
 }
 
-void QTarnConnection::onStopCreatingPtzPanorama(int channel, IfTarnStopCreatingPtzPanoramaMsg *)
+void QTarnConnectionCommands::onStopCreatingPtzPanorama(int channel, IfTarnStopCreatingPtzPanoramaMsg *)
 {
     // A new observer ends any creation in progress.
     createPanoramaObserver(channel);
 }
 
-void QTarnConnection::onGetPtzPanorama(int channel, IfTarnGetPtzPanoramaCmd *cmd)
+void QTarnConnectionCommands::onGetPtzPanorama(int channel, IfTarnGetPtzPanoramaCmd *cmd)
 {
     IfPtzPanoramaCreatorObserver *panorama = m_channels[channel].panorama.get();
     const auto *request = static_cast<const QGetPtzPanoramaRequest *>(cmd->request());
@@ -444,34 +486,34 @@ void QTarnConnection::onGetPtzPanorama(int channel, IfTarnGetPtzPanoramaCmd *cmd
 
 // ---- outputs ----
 
-void QTarnConnection::onSetOutput(int index, IfSetOutput *cmd)
+void QTarnConnectionCommands::onSetOutput(int index, IfSetOutput *cmd)
 {
-    if (!m_commandSockets.socket(1)) {
+    if (!m_commandSockets->socket(1)) {
         cmd->complete(false);
         return;
     }
     TarnOutputRecord record;
     record.index = quint8(index);
     record.state = static_cast<const QSetOutputRequest *>(cmd->request())->on ? 1 : 0;
-    sendFrame(1, TarnFrameType::OutputSwitch, record.toBody());
+    m_commandSockets->send(1, TarnFrameType::OutputSwitch, record.toBody());
     // The output's state changes only when the recorder reports it.
     cmd->complete(true);
 }
 
 // ---- everything else goes to the recorder ----
 
-void QTarnConnection::onForwardCommand(int channel, IfCmdBase *cmd)
+void QTarnConnectionCommands::onForwardCommand(int channel, IfCmdBase *cmd)
 {
     const auto command = QIfPtr<IfCmd>::query(cmd);
-    if (command && m_commandSockets.isConnected(1))
-        m_commandSockets.socket(1)->sendCommand(m_channels[channel].recorderObjectName, command);
+    if (command && m_commandSockets->isConnected(1))
+        m_commandSockets->socket(1)->sendCommand(m_channels[channel].recorderObjectName, command);
     else
         cmd->cancel();
 }
 
-void QTarnConnection::onForwardMessage(int channel, IfMsgBase *msg)
+void QTarnConnectionCommands::onForwardMessage(int channel, IfMsgBase *msg)
 {
     const auto message = QIfPtr<IfMsg>::query(msg);
-    if (message && m_commandSockets.isConnected(1))
-        m_commandSockets.socket(1)->sendMessage(m_channels[channel].recorderObjectName, message);
+    if (message && m_commandSockets->isConnected(1))
+        m_commandSockets->socket(1)->sendMessage(m_channels[channel].recorderObjectName, message);
 }

@@ -1,7 +1,7 @@
 #include "plugins/tarn/qtarnptzpanoramacreatorobserver.h"
 
 #include "plugins/tarn/qptzpanoramacreator.h"
-#include "plugins/tarn/qtarnconnection.h"
+#include "plugins/tarn/qtarnconnectioncommands.h"
 #include "plugins/tarn/tarnlogin.h"
 #include "plugins/tarn/tarnprotocol.h"
 
@@ -45,8 +45,9 @@ void QTarnPtzPanoramaCreatorObserver::DecoderDeleter::operator()(QDecoder *decod
 
 QTarnPtzPanoramaCreatorObserver::QTarnPtzPanoramaCreatorObserver(
     IfApp *app, IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
-    const QTarnServer &server, QTarnConnection *connection, int channel, const QString &deviceId)
-    : m_app(app), m_sockets(sockets), m_server(&server), m_connection(connection),
+    const QTarnServer &server, QTarnConnectionCommands *commands, int channel,
+    const QString &deviceId)
+    : m_app(app), m_sockets(sockets), m_server(&server), m_commands(commands),
       m_settingsName(settingsName(deviceId, channel)), m_channel(channel), m_captureTask(scheduler)
 {
     m_captureTask.setMethod(this, &QTarnPtzPanoramaCreatorObserver::onCaptureTask);
@@ -175,8 +176,8 @@ void QTarnPtzPanoramaCreatorObserver::writeLog(const QString &message)
 
 void QTarnPtzPanoramaCreatorObserver::moveCamera(double pan, double tilt)
 {
-    if (m_connection)
-        m_connection->sendPanoramaMove(m_channel, pan, tilt);
+    if (m_commands)
+        m_commands->sendPanoramaMove(m_channel, pan, tilt);
 }
 
 void QTarnPtzPanoramaCreatorObserver::onCaptureTask()

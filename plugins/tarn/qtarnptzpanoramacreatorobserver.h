@@ -20,7 +20,7 @@ class IfTaskScheduler;
 class QDecoder;
 class QFrameConverter;
 class QPtzPanoramaCreator;
-class QTarnConnection;
+class QTarnConnectionCommands;
 struct QTarnServer;
 
 // The panorama of one camera channel. A creation opens a message socket of its
@@ -39,7 +39,8 @@ struct QTarnServer;
 //
 // Threading: the network thread only (the connection's handlers, the socket's
 // callbacks and the capture task); no lock. Lifetime: owned by the recorder
-// connection, which outlives it, as do the server record and the scheduler.
+// connection's command handlers (QTarnConnectionCommands), which outlive it,
+// as do the server record and the scheduler.
 class QTarnPtzPanoramaCreatorObserver final : public IfPtzPanoramaCreatorObserver,
                                               public IfMsgSocketObserver
 {
@@ -64,7 +65,7 @@ public:
 
     QTarnPtzPanoramaCreatorObserver(IfApp *app, IfTaskScheduler *scheduler,
                                     IfNetworkSocketFactory *sockets, const QTarnServer &server,
-                                    QTarnConnection *connection, int channel,
+                                    QTarnConnectionCommands *commands, int channel,
                                     const QString &deviceId);
     ~QTarnPtzPanoramaCreatorObserver() override;
 
@@ -120,7 +121,7 @@ private:
     QIfPtr<IfMsgSocket> m_socket;
     QIfPtr<IfSettings> m_settings;
     const QTarnServer *const m_server; // the connection's
-    QTarnConnection *const m_connection; // not owned
+    QTarnConnectionCommands *const m_commands; // not owned
     std::unique_ptr<QPtzPanoramaCreator> m_creator;
     std::unique_ptr<QDecoder, DecoderDeleter> m_decoder;
     std::unique_ptr<QFrameConverter> m_scaler;
