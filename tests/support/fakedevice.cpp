@@ -377,6 +377,24 @@ void FakeDevice::clearCommands()
     m_commands.clear();
 }
 
+int FakeDevice::pendingCount()
+{
+    int pending = 0;
+    for (int i = 0; i < ObjectCount; ++i) {
+        const size_t at = size_t(i);
+        pending += m_cameras[at] ? m_cameras[at]->observer->pendingCount() : 0;
+        pending += m_audios[at] ? m_audios[at]->pendingCount() : 0;
+        pending += m_inputs[at] ? m_inputs[at]->pendingCount() : 0;
+        pending += m_outputs[at] ? m_outputs[at]->pendingCount() : 0;
+    }
+    return pending;
+}
+
+bool FakeDevice::waitForPending(int timeoutMs)
+{
+    return waitUntil([this] { return pendingCount() == 0; }, timeoutMs);
+}
+
 void FakeDevice::record(const QString &type, int index, IfMsgBase *item)
 {
     QMutexLocker locker(&m_lock);

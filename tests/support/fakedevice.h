@@ -138,6 +138,13 @@ public:
     std::vector<Command> commands() const;
     void clearCommands();
 
+    // Items sent to the objects that the device has not taken yet.
+    int pendingCount();
+    // Runs the calling thread's events until pendingCount() is 0, so that
+    // commands() holds everything sent so far; false after `timeoutMs`. For
+    // a device whose scheduler runs on the calling thread.
+    bool waitForPending(int timeoutMs = 20000);
+
 private:
     struct Camera;
 

@@ -2,7 +2,6 @@
 #include "client/app/qptzmanager.h"
 #include "core/app/ifconnectionmanager.h"
 #include "core/assembly/qapp.h"
-#include "core/app/qcoreobjectmanager.h"
 #include "core/app/qcorefunction.h"
 #include "core/app/qiomanager.h"
 #include "core/messaging/qcoremessages.h"
@@ -10,8 +9,9 @@
 #include "core/network/qnetworkmanager.h"
 #include "core/objects/ifdevicemanager.h"
 #include "plugins/tarn/qtarnconnection.h"
-#include "tests/client/app/connfakes.h"
+#include "core/objects/qvideochannelobserver1.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/support/fakecore.h"
 #include "tests/support/kivtest.h"
 #include "tools/tarnsim/tarnsim.h"
 
@@ -20,6 +20,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -71,41 +72,43 @@ protected:
     void SetUp() override
     {
         registerCoreMessages(&io);
-        // The fixture's own references: the registry's release must never
-        // delete the members.
-        cameraA.addRef();
-        cameraB.addRef();
-        objects.registerObject(QStringLiteral("camera.a"), &cameraA);
-        objects.registerObject(QStringLiteral("camera.b"), &cameraB);
-        core.io = &io;
-        core.objects = &objects;
-        kiv.setCore(&core);
+        fake.app.services.ioManager = &io;
+        ASSERT_TRUE(fake.device.addCamera(0, QStringLiteral("A")));
+        ASSERT_TRUE(fake.device.addCamera(1, QStringLiteral("B")));
+        kiv.setCore(&fake.app);
         kiv.setCurrent(&current);
     }
 
-    static QStringList sent(connfake::VideoChannel &camera)
+    QIfPtr<IfVideoChannel> channel(const QString &key) { return fake.object<IfVideoChannel>(key); }
+
+    // What camera `index` was sent since the last call, as describe() gives it.
+    QStringList sent(int index)
     {
+        fake.device.waitForPending();
+        const auto commands = fake.device.commands();
         QStringList out;
-        for (const auto &item : std::as_const(camera.sent))
-            out.append(describe(item));
-        camera.sent.clear();
+        for (size_t i = taken[index]; i < commands.size(); ++i) {
+            if (commands[i].type == QLatin1String("video") && commands[i].index == index)
+                out.append(describe(commands[i].item.get()));
+        }
+        taken[index] = commands.size();
         return out;
     }
 
-    connfake::VideoChannel cameraA; // outlive the registry
-    connfake::VideoChannel cameraB;
     QIoManager io;
-    QCoreObjectManager objects;
-    connfake::CoreApp core;
+    kivtest::FakeCore fake;
+    const QString cameraA = fake.device.cameraKey(0);
+    const QString cameraB = fake.device.cameraKey(1);
+    std::map<int, size_t> taken;
     FakeKiv kiv;
     QCurrentItem current{&kiv, nullptr};
 };
 
 TEST_F(PtzManagerTest, EveryRequestBecomesItsMessage)
 {
-    current.setVideoChannel(QStringLiteral("camera.a"));
+    current.setVideoChannel(cameraA);
     QPtzManager ptz(&kiv);
-    ASSERT_EQ(ptz.videoChannel(), &cameraA);
+    ASSERT_EQ(ptz.videoChannel(), channel(cameraA).get());
 
     ptz.movePan(5);
     ptz.moveTilt(-3);
@@ -123,7 +126,7 @@ TEST_F(PtzManagerTest, EveryRequestBecomesItsMessage)
     ptz.startPresetTour(2);
     ptz.stopPresetTour(2);
     ptz.stopPresetTour(3, true);
-    EXPECT_EQ(sent(cameraA), QStringList({
+    EXPECT_EQ(sent(0), QStringList({
                                  "PtzMoveMsg 5 0",
                                  "PtzMoveMsg 5 -3",
                                  "PtzMoveMsg 0 0",
@@ -152,16 +155,16 @@ TEST_F(PtzManagerTest, RequestsWithoutAConnectedCameraAreDropped)
     EXPECT_FALSE(ptz.isPTZ());
     EXPECT_FALSE(ptz.isAbsolutePosPTZ());
 
-    cameraA.connected = false;
-    current.setVideoChannel(QStringLiteral("camera.a"));
+    fake.device.setConnected(false);
+    current.setVideoChannel(cameraA);
     ptz.moveTilt(7);
     ptz.zoom(1);
-    EXPECT_TRUE(sent(cameraA).isEmpty());
+    EXPECT_TRUE(sent(0).isEmpty());
 
     // The dropped speeds were not kept.
-    cameraA.connected = true;
+    fake.device.setConnected(true);
     ptz.movePan(5);
-    EXPECT_EQ(sent(cameraA), QStringList({"PtzMoveMsg 5 0"}));
+    EXPECT_EQ(sent(0), QStringList({"PtzMoveMsg 5 0"}));
 
     // A name that is no camera holds nothing.
     current.setVideoChannel(QStringLiteral("camera.none"));
@@ -170,38 +173,38 @@ TEST_F(PtzManagerTest, RequestsWithoutAConnectedCameraAreDropped)
 
 TEST_F(PtzManagerTest, SwitchingCamerasStopsTheOldOne)
 {
-    current.setVideoChannel(QStringLiteral("camera.a"));
+    current.setVideoChannel(cameraA);
     QPtzManager ptz(&kiv);
     ptz.move(5, 3);
     ptz.zoom(2);
     ptz.moveIris(1);
     ptz.changeFocus(-1);
-    sent(cameraA);
+    sent(0);
 
-    current.setVideoChannel(QStringLiteral("camera.b"));
-    EXPECT_EQ(sent(cameraA), QStringList({"PtzMoveMsg 0 0", "PtzZoomMsg 0", "PtzIrisMsg 0",
+    current.setVideoChannel(cameraB);
+    EXPECT_EQ(sent(0), QStringList({"PtzMoveMsg 0 0", "PtzZoomMsg 0", "PtzIrisMsg 0",
                                           "PtzFocusMsg 0"}));
-    EXPECT_TRUE(sent(cameraB).isEmpty());
-    EXPECT_EQ(ptz.videoChannel(), &cameraB);
+    EXPECT_TRUE(sent(1).isEmpty());
+    EXPECT_EQ(ptz.videoChannel(), channel(cameraB).get());
 
     // Speeds start from 0 on the new camera; nothing moving, nothing stopped.
     ptz.moveTilt(4);
-    EXPECT_EQ(sent(cameraB), QStringList({"PtzMoveMsg 0 4"}));
+    EXPECT_EQ(sent(1), QStringList({"PtzMoveMsg 0 4"}));
     ptz.move(0, 0);
-    EXPECT_EQ(sent(cameraB), QStringList({"PtzMoveMsg 0 0"}));
+    EXPECT_EQ(sent(1), QStringList({"PtzMoveMsg 0 0"}));
     current.setVideoChannel(QString());
-    EXPECT_TRUE(sent(cameraB).isEmpty());
+    EXPECT_TRUE(sent(1).isEmpty());
     EXPECT_EQ(ptz.videoChannel(), nullptr);
 }
 
 TEST_F(PtzManagerTest, CameraTypeAndSpeed)
 {
-    current.setVideoChannel(QStringLiteral("camera.a"));
+    current.setVideoChannel(cameraA);
     QPtzManager ptz(&kiv);
     const QVector<std::tuple<int, bool, bool>> cases = {
         {0, false, false}, {1, true, false}, {2, true, true}, {3, true, false}};
     for (const auto &[type, isPtz, absolute] : cases) {
-        cameraA.type = type;
+        fake.device.camera(0)->setCameraType(type); // the PTZ kind, read as stateValid
         EXPECT_EQ(ptz.isPTZ(), isPtz) << type;
         EXPECT_EQ(ptz.isAbsolutePosPTZ(), absolute) << type;
     }
@@ -217,13 +220,14 @@ TEST_F(PtzManagerTest, CameraTypeAndSpeed)
 
 TEST_F(PtzManagerTest, ReleasesTheChannel)
 {
-    current.setVideoChannel(QStringLiteral("camera.a"));
-    const int before = cameraA.refCount();
+    current.setVideoChannel(cameraA);
+    const QIfPtr<IfVideoChannel> camera = channel(cameraA);
+    const int before = camera->refCount();
     {
         QPtzManager ptz(&kiv);
-        EXPECT_EQ(cameraA.refCount(), before + 1);
+        EXPECT_EQ(camera->refCount(), before + 1);
     }
-    EXPECT_EQ(cameraA.refCount(), before);
+    EXPECT_EQ(camera->refCount(), before);
 }
 
 // The PTZ kind as the recorder plug-in reports it: a simulated recorder with

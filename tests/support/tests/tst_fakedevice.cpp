@@ -155,6 +155,15 @@ TEST_F(FakeDeviceTest, InputStatesReachClientsAndCommandsAreRecordedAndAnswered)
     EXPECT_EQ(commands[1].name, QStringLiteral("PtzCmd"));
     device.clearCommands();
     EXPECT_TRUE(device.commands().empty());
+
+    // A one-way message has no answer to wait for: waitForPending waits until
+    // the device has taken it.
+    QIfPtr<QPtzMoveMsg> move(new QPtzMoveMsg);
+    camera->sendCommand(move.get());
+    EXPECT_EQ(device.pendingCount(), 1);
+    ASSERT_TRUE(device.waitForPending());
+    ASSERT_EQ(device.commands().size(), 1u);
+    EXPECT_EQ(device.commands()[0].name, QStringLiteral("PtzMoveMsg"));
 }
 
 TEST_F(FakeDeviceTest, ALostConnectionDetachesEverythingAndAReconnectionRestoresIt)
