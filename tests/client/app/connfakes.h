@@ -8,7 +8,6 @@
 #include "client/app/dealerdatainterface.h"
 #include "client/app/iconmanagerinterface.h"
 #include "client/app/ifcentralserver.h"
-#include "core/app/ifapp.h"
 #include "core/app/ifconnectionmanager.h"
 #include "core/app/ifplugin.h"
 #include "core/app/qifptr.h"
@@ -27,34 +26,6 @@
 #include <utility>
 
 namespace connfake {
-
-// The core application's face with only the services a test hands it.
-class CoreApp : public QUnknownInterface<IfApp>
-{
-public:
-    IfConnectionManager *connection = nullptr;
-    IfPluginManager *plugins = nullptr;
-    IfObjectManager *objects = nullptr;
-    IfIoManager *io = nullptr;
-    IfFrameAllocator *frames = nullptr;
-
-    IfCmdLine *cmdLine() override { return nullptr; }
-    IfAppLog *log() override { return nullptr; }
-    IfPluginManager *pluginManager() override { return plugins; }
-    IfObjectManager *objectManager() override { return objects; }
-    IfTaskQueue *cpuThreadPool() override { return nullptr; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return nullptr; }
-    IfFrameAllocator *frameAllocator() override { return frames; }
-    IfConnectionManager *connectionManager() override { return connection; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return io; }
-    IfDeviceManager *deviceManager() override { return nullptr; }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return nullptr; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
-};
 
 // Records the profile calls of the client; `calls` is shared with the other
 // fakes so that tests can check the order across them.

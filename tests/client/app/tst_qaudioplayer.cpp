@@ -5,6 +5,7 @@
 #include "core/app/qmediaframeallocator.h"
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ protected:
     void SetUp() override
     {
         settings.setSettingsPath(path());
-        core.objects = &objects;
-        core.frames = &frames;
+        core.services.objectManager = &objects;
+        core.services.frameAllocator = &frames;
         kiv.setCore(&core);
         kiv.setLog(&log);
         kiv.setSettings(&settings);
@@ -100,7 +101,7 @@ protected:
     connfake::AudioChannel channel; // outlives the registry
     QCoreObjectManager objects;
     QMediaFrameAllocator frames;
-    connfake::CoreApp core;
+    kivtest::FakeApp core;
     connfake::AppLog log;
     FakeKiv kiv;
     QCurrentItem current{&kiv, nullptr};

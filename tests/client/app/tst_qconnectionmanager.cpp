@@ -5,6 +5,7 @@
 #include "tests/client/app/connfakes.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ protected:
     void SetUp() override
     {
         settings.setSettingsPath(path());
-        core.connection = &coreConnection;
-        core.plugins = &plugins;
+        core.services.connectionManager = &coreConnection;
+        core.services.pluginManager = &plugins;
         kiv.setCore(&core);
         kiv.setGuiThread(&gui);
         kiv.setDealers(&dealer);
@@ -70,7 +71,7 @@ protected:
     connfake::PluginManager plugins;
     connfake::CentralConnection centralServer{&calls};
     connfake::DvrController dvrController{&calls};
-    connfake::CoreApp core;
+    kivtest::FakeApp core;
     connfake::Dealer dealer;
     connfake::CmdLine cmdLine;
     FakeKiv kiv;

@@ -9,6 +9,7 @@
 #include "modaldriver.h"
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
         dvr.records.insert(QStringLiteral("tarn.001"), QDvrConfigData{});
         dvr.records[QStringLiteral("tarn.001")].name = QStringLiteral("First");
         plugins.plugins.insert(QStringLiteral("DvrController"), &dvr);
-        core.plugins = &plugins;
+        core.services.pluginManager = &plugins;
         kiv.setCore(&core);
         kiv.setGuiThread(&gui);
         kiv.setLayouts(&layouts);
@@ -81,7 +82,7 @@ protected:
     QAdminManager admin;
     FakeDvrController dvr;
     connfake::PluginManager plugins;
-    connfake::CoreApp core;
+    kivtest::FakeApp core;
     MemoryLocalSettings *m_local = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "layoutviewfakes.h"
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ protected:
         views.known = {QStringLiteral("ToolAreaView")};
         dvr.tree = QString::fromLatin1(Recorders);
         plugins.plugins.insert(QStringLiteral("DvrController"), &dvr);
-        core.plugins = &plugins;
+        core.services.pluginManager = &plugins;
         kiv.setCore(&core);
         kiv.setGuiThread(&gui);
         kiv.setLayouts(&layouts);
@@ -101,7 +102,7 @@ protected:
     QWindowManager windows;
     FakeDvrController dvr;
     connfake::PluginManager plugins;
-    connfake::CoreApp core;
+    kivtest::FakeApp core;
 };
 
 TEST_F(LayoutToolBarTest, ButtonsFollowTheCurrentRecordersGroup)

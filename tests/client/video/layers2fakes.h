@@ -14,7 +14,6 @@
 #include "client/video/videodisplayinterface.h"
 #include "client/video/videolayerinterface.h"
 #include "client/video/videorendererinterface.h"
-#include "core/app/ifapp.h"
 #include "core/app/ifframe.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"
@@ -347,31 +346,6 @@ public:
         ++createdCount;
         return true;
     }
-};
-
-class CoreApp : public QUnknownInterface<IfApp>
-{
-public:
-    IfObjectManager *objects = nullptr;
-    IfIoManager *io = nullptr;
-    IfFrameAllocator *frames = nullptr;
-
-    IfCmdLine *cmdLine() override { return nullptr; }
-    IfAppLog *log() override { return nullptr; }
-    IfPluginManager *pluginManager() override { return nullptr; }
-    IfObjectManager *objectManager() override { return objects; }
-    IfTaskQueue *cpuThreadPool() override { return nullptr; }
-    IfTaskQueue *taskThreadPool() override { return nullptr; }
-    IfTaskScheduler *taskScheduler() override { return nullptr; }
-    IfFrameAllocator *frameAllocator() override { return frames; }
-    IfConnectionManager *connectionManager() override { return nullptr; }
-    IfSettingsManager *settingsManager() override { return nullptr; }
-    IfIoManager *ioManager() override { return io; }
-    IfDeviceManager *deviceManager() override { return nullptr; }
-    IfSchedulerItemFactory *schedulerItemFactory() override { return nullptr; }
-    IfNetworkManager *networkManager() override { return nullptr; }
-    IfArchive *archive() override { return nullptr; }
-    IfNetworkCmdDispatcher *networkCmdDispatcher() override { return nullptr; }
 };
 
 // Every request as text: "move 10,-20", "zoom 5", "viewPos 1,2", ...

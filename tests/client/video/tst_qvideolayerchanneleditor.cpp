@@ -3,6 +3,7 @@
 
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/video/layers2fakes.h"
+#include "tests/core/fakeapp.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -22,7 +23,7 @@ class ChannelEditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        core.objects = &objects;
+        core.services.objectManager = &objects;
         kiv.setCore(&core);
         display.render = &renderer;
         display.settings = &settings;
@@ -47,7 +48,7 @@ protected:
     }
 
     QCoreTaskScheduler2 video;
-    CoreApp core;
+    kivtest::FakeApp core;
     Objects objects;
     FakeKiv kiv;
     Renderer renderer;

@@ -8,6 +8,7 @@
 
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/video/layers2fakes.h"
+#include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
 #include <QtGui/QFontMetrics>
@@ -70,8 +71,8 @@ class PtzLayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        core.objects = &objects;
-        core.io = &io;
+        core.services.objectManager = &objects;
+        core.services.ioManager = &io;
         kiv.setCore(&core);
         kiv.setGuiThread(&gui);
         kiv.setCmdLine(&options);
@@ -138,7 +139,7 @@ protected:
     }
 
     QCoreTaskScheduler2 gui;
-    CoreApp core;
+    kivtest::FakeApp core;
     Objects objects;
     Io io;
     Options options;
