@@ -8,8 +8,8 @@
 #include "core/messaging/qgeneralmessages.h"
 #include "core/network/qnetworkmanager.h"
 #include "core/objects/ifdevicemanager.h"
-#include "plugins/tarn/qtarnconnection.h"
 #include "core/objects/qvideochannelobserver1.h"
+#include "plugins/tarn/qtarnconnection.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/fakecore.h"
 #include "tests/support/kivtest.h"
@@ -126,24 +126,25 @@ TEST_F(PtzManagerTest, EveryRequestBecomesItsMessage)
     ptz.startPresetTour(2);
     ptz.stopPresetTour(2);
     ptz.stopPresetTour(3, true);
-    EXPECT_EQ(sent(0), QStringList({
-                                 "PtzMoveMsg 5 0",
-                                 "PtzMoveMsg 5 -3",
-                                 "PtzMoveMsg 0 0",
-                                 "PtzMoveMsg 0 2",
-                                 "PtzAbsoluteMoveMsg 10 20",
-                                 "PtzCenterOnPosMsg -1 1",
-                                 "PtzAbsoluteZoomMsg 7",
-                                 "PtzIrisMsg 3",
-                                 "PtzFocusMsg -2",
-                                 "PtzZoomMsg 4",
-                                 "PtzPresetRecallMsg 5",
-                                 "PtzPresetSaveMsg 6",
-                                 "PtzGotoHomePositionMsg",
-                                 "PtzStartPresetTourMsg 2",
-                                 "PtzStopPresetTourMsg 0 2",
-                                 "PtzStopPresetTourMsg 1 3",
-                             }));
+    EXPECT_EQ(sent(0),
+              QStringList({
+                  "PtzMoveMsg 5 0",
+                  "PtzMoveMsg 5 -3",
+                  "PtzMoveMsg 0 0",
+                  "PtzMoveMsg 0 2",
+                  "PtzAbsoluteMoveMsg 10 20",
+                  "PtzCenterOnPosMsg -1 1",
+                  "PtzAbsoluteZoomMsg 7",
+                  "PtzIrisMsg 3",
+                  "PtzFocusMsg -2",
+                  "PtzZoomMsg 4",
+                  "PtzPresetRecallMsg 5",
+                  "PtzPresetSaveMsg 6",
+                  "PtzGotoHomePositionMsg",
+                  "PtzStartPresetTourMsg 2",
+                  "PtzStopPresetTourMsg 0 2",
+                  "PtzStopPresetTourMsg 1 3",
+              }));
 }
 
 TEST_F(PtzManagerTest, RequestsWithoutAConnectedCameraAreDropped)
@@ -182,8 +183,8 @@ TEST_F(PtzManagerTest, SwitchingCamerasStopsTheOldOne)
     sent(0);
 
     current.setVideoChannel(cameraB);
-    EXPECT_EQ(sent(0), QStringList({"PtzMoveMsg 0 0", "PtzZoomMsg 0", "PtzIrisMsg 0",
-                                          "PtzFocusMsg 0"}));
+    EXPECT_EQ(sent(0),
+              QStringList({"PtzMoveMsg 0 0", "PtzZoomMsg 0", "PtzIrisMsg 0", "PtzFocusMsg 0"}));
     EXPECT_TRUE(sent(1).isEmpty());
     EXPECT_EQ(ptz.videoChannel(), channel(cameraB).get());
 

@@ -446,7 +446,7 @@ public:
     Ptz ptz;
     // The device that the inputs, outputs and cameras of a test belong to;
     // device notifications come 10 ms after a change.
-    kivtest::FakeCore core{QStringLiteral("tarn.001"), 10};
+    kivtest::FakeCore core {QStringLiteral("tarn.001"), 10};
     FakeKiv kiv;
     QWindowManager windows;
     QCurrentItem current;

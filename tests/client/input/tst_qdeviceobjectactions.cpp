@@ -103,8 +103,9 @@ TEST_F(DeviceObjectActionsTest, OutputTriggerAsksForTheOppositeStateAndWaitsForT
     QOutputAction action(&env.kiv, OutputKey, {}, nullptr);
     EXPECT_EQ(state(action), 2);
     action.trigger();
-    ASSERT_EQ(commands(1).size(), 1u);
-    const QIfPtr<IfSetOutput> sent = QIfPtr<IfSetOutput>::query(device().commands().front().item.get());
+    const auto first = commands(1);
+    ASSERT_EQ(first.size(), 1u);
+    const QIfPtr<IfSetOutput> sent = QIfPtr<IfSetOutput>::query(first.front().item.get());
     ASSERT_TRUE(sent);
     EXPECT_TRUE(static_cast<QSetOutputRequest *>(sent->request())->on);
     // The icon changes only when the recorder reports the output on.

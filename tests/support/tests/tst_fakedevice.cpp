@@ -17,11 +17,7 @@ namespace {
 class FakeDeviceTest : public ::testing::Test
 {
 protected:
-    template <class I>
-    QIfPtr<I> object(const QString &key)
-    {
-        return core.object<I>(key);
-    }
+    template<class I> QIfPtr<I> object(const QString &key) { return core.object<I>(key); }
 
     int pictureFormat(IfVideoStream *stream)
     {
@@ -173,9 +169,9 @@ TEST_F(FakeDeviceTest, ALostConnectionDetachesEverythingAndAReconnectionRestores
     ASSERT_TRUE(device.addAudio(0, QStringLiteral("Mic")));
     ASSERT_TRUE(device.addInput(2, QStringLiteral("Door")));
     ASSERT_TRUE(device.addOutput(3, QStringLiteral("Siren")));
-    const QStringList keys{device.cameraKey(1), device.objectKey(QStringLiteral("audio"), 0),
-                           device.objectKey(QStringLiteral("input"), 2),
-                           device.objectKey(QStringLiteral("output"), 3)};
+    const QStringList keys {device.cameraKey(1), device.objectKey(QStringLiteral("audio"), 0),
+                            device.objectKey(QStringLiteral("input"), 2),
+                            device.objectKey(QStringLiteral("output"), 3)};
     std::vector<QIfPtr<IfObjectProxy>> proxies;
     for (const QString &key : keys) {
         proxies.push_back(object<IfObjectProxy>(key));
@@ -194,7 +190,7 @@ TEST_F(FakeDeviceTest, ALostConnectionDetachesEverythingAndAReconnectionRestores
 
     device.setConnected(true);
     EXPECT_TRUE(info->isConnected());
-    EXPECT_EQ(info->objectKeys(QStringLiteral("video"), -1), QStringList{keys[0]});
+    EXPECT_EQ(info->objectKeys(QStringLiteral("video"), -1), QStringList {keys[0]});
     EXPECT_EQ(info->objectName(QStringLiteral("output"), 3), QStringLiteral("Siren"));
     for (const auto &proxy : proxies)
         EXPECT_TRUE(proxy->isConnected());
