@@ -2,7 +2,6 @@
 
 #include "plugins/tarn/qptzpanoramacreator.h"
 #include "plugins/tarn/qtarnconnectioncommands.h"
-#include "plugins/tarn/tarnlogin.h"
 #include "plugins/tarn/tarnprotocol.h"
 
 #include "core/app/ifapp.h"
@@ -13,7 +12,6 @@
 #include "core/app/qcoreutils.h"
 #include "core/media/qdecoder.h"
 #include "core/media/qframeconverter.h"
-#include "core/network/ifnetworkmanager.h"
 #include "messages/qtarnrecords.h"
 
 #include <cmath>
@@ -47,7 +45,8 @@ QTarnPtzPanoramaCreatorObserver::QTarnPtzPanoramaCreatorObserver(
     IfApp *app, IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
     const QTarnServer &server, QTarnConnectionCommands *commands, int channel,
     const QString &deviceId)
-    : m_app(app), m_sockets(sockets), m_server(&server), m_commands(commands),
+    : QTarnSocketClient(scheduler, TarnLogin::Media), m_app(app), m_sockets(sockets),
+      m_server(&server), m_commands(commands),
       m_settingsName(settingsName(deviceId, channel)), m_channel(channel), m_captureTask(scheduler)
 {
     m_captureTask.setMethod(this, &QTarnPtzPanoramaCreatorObserver::onCaptureTask);
@@ -149,22 +148,16 @@ QImage QTarnPtzPanoramaCreatorObserver::panoramaImage(int width, int height)
     return m_image.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
+TarnLogin QTarnPtzPanoramaCreatorObserver::credentials() const
+{
+    return {m_server->address, m_server->login, m_server->password};
+}
+
 void QTarnPtzPanoramaCreatorObserver::openSocket()
 {
     closeSocket();
-    IfMsgSocket *socket = nullptr;
-    if (!m_sockets || !m_sockets->createMsgSocket(0, this, &socket, false) || !socket)
-        return;
-    m_socket = QIfPtr<IfMsgSocket>::adopt(socket);
-    const QByteArray host = QCoreUtils::compositeHost(m_server->address).toLocal8Bit();
-    m_socket->connectToHost(host.constData(), quint16(m_server->port));
-}
-
-void QTarnPtzPanoramaCreatorObserver::closeSocket()
-{
-    QIfPtr<IfMsgSocket> socket = std::move(m_socket);
-    if (socket)
-        socket->close();
+    startSocket(m_sockets, 0, QCoreUtils::compositeHost(m_server->address),
+                quint16(m_server->port));
 }
 
 void QTarnPtzPanoramaCreatorObserver::writeLog(const QString &message)
@@ -187,16 +180,11 @@ void QTarnPtzPanoramaCreatorObserver::onCaptureTask()
 
 void QTarnPtzPanoramaCreatorObserver::onStateChanged(int, int state)
 {
-    if (state == QMsgSocketState::Connected) {
-        // Behind a relay the relay record names the recorder, as for the
-        // other media connections.
-        const TarnLogin credentials {m_server->address, m_server->login, m_server->password};
-        const TarnLogin::Frame login = credentials.frame(TarnLogin::Media);
-        if (m_socket)
-            m_socket->send(login.type, login.body.constData(), int(login.body.size()));
-    } else if (state == QMsgSocketState::Error) {
-        fail(m_socket ? m_socket->errorText() : QString());
-    }
+    // Behind a relay the login's relay record names the recorder, as for the
+    // other media connections.
+    applySocketState(state);
+    if (state == QMsgSocketState::Error)
+        fail(m_stateText);
 }
 
 void QTarnPtzPanoramaCreatorObserver::fail(const QString &reason)
@@ -225,7 +213,7 @@ void QTarnPtzPanoramaCreatorObserver::onMessage(int, int type, const char *data,
 void QTarnPtzPanoramaCreatorObserver::onLoginReply(const char *data, int length)
 {
     const qint32 result = TarnLoginReply::resultOf(data, length);
-    if (result != TarnLoginReply::Connected) {
+    if (!applyLoginResult(result)) {
         fail(TarnProtocol::loginResultText(result));
         return;
     }
@@ -240,7 +228,7 @@ void QTarnPtzPanoramaCreatorObserver::onLoginReply(const char *data, int length)
     const int types[]
         = {TarnFrameType::SendingSwitch, TarnFrameType::ChannelMask, TarnFrameType::FrameRate};
     for (int i = 0; i < 3 && m_socket; ++i)
-        m_socket->send(types[i], frames[i].constData(), int(frames[i].size()));
+        send(types[i], frames[i]);
 }
 
 void QTarnPtzPanoramaCreatorObserver::onMediaFrame(const char *data, int length)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "plugins/tarn/ifptzpanorama.h"
+#include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
 
 #include "core/app/qcoretask.h"
 #include "core/app/qifptr.h"
-#include "core/network/ifmsgsocket.h"
 
 #include <QtCore/QString>
 #include <QtGui/QImage>
@@ -42,7 +42,7 @@ struct QTarnServer;
 // connection's command handlers (QTarnConnectionCommands), which outlive it,
 // as do the server record and the scheduler.
 class QTarnPtzPanoramaCreatorObserver final : public IfPtzPanoramaCreatorObserver,
-                                              public IfMsgSocketObserver
+                                              public QTarnSocketClient
 {
 public:
     // Core options: the size of one scaled frame against the panorama.
@@ -89,7 +89,6 @@ public:
 
     QString settingsName() const { return m_settingsName; }
     int channel() const { return m_channel; }
-    bool hasSocket() const { return !m_socket.isNull(); }
     int currentColumn() const { return m_column; }
     int currentRow() const { return m_row; }
     // The panorama as it stands (unscaled); null while there is none.
@@ -101,8 +100,11 @@ private:
         void operator()(QDecoder *decoder) const;
     };
 
+    // QTarnSocketClient: no reconnect, a failure ends the creation.
+    TarnLogin credentials() const override;
+    void reconnect() override { }
+
     void openSocket();
-    void closeSocket();
     void onLoginReply(const char *data, int length);
     void onMediaFrame(const char *data, int length);
     void capture(IfFrame *frame);
@@ -118,7 +120,6 @@ private:
     QImage m_image; // holds its own pixels, 32-bit ARGB
     IfApp *const m_app; // not counted
     IfNetworkSocketFactory *const m_sockets; // not owned
-    QIfPtr<IfMsgSocket> m_socket;
     QIfPtr<IfSettings> m_settings;
     const QTarnServer *const m_server; // the connection's
     QTarnConnectionCommands *const m_commands; // not owned
