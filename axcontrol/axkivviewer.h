@@ -2,7 +2,7 @@
 
 #include "axcontrol/qaxbindable.h"
 #include "axcontrol/qaxglobal.h"
-#include "client/views/qitemcontext.h"
+#include "client/base/qitemcontext.h"
 #include "core/app/qifptr.h"
 
 #include <QtCore/QBitArray>

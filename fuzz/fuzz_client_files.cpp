@@ -11,9 +11,9 @@
 #include "client/app/qconnectionaddress.h"
 #include "client/app/qconnectionaddressbook.h"
 #include "client/app/qsettingslocal.h"
+#include "client/base/qxmlutils.h"
 #include "client/layouts/qdvrgridlayoutmanager.h"
 #include "client/layouts/qgriddata.h"
-#include "client/layouts/qxmlutils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

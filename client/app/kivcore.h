@@ -2,7 +2,7 @@
 
 // Short ways from the client to the core's services.
 
-#include "client/app/kivinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 
 class IfDeviceManager;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/qfactoryregistry.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/qfactoryregistry.h"
 
 #include <QtCore/QObject>
 

@@ -1,7 +1,7 @@
 #include "client/app/qadminmanager.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>

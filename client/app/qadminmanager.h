@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/adminmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/apploginterface.h"
+#include "client/base/apploginterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/audioplayerinterface.h"
 #include "client/app/qcallbackargs.h"
+#include "client/base/audioplayerinterface.h"
 #include "core/app/ifframe.h"
 #include "core/app/qifptr.h"
 #include "core/media/qaudioresampler.h"

@@ -1,6 +1,6 @@
 #include "client/app/qcallbackqueue.h"
 
-#include "client/app/apploginterface.h"
+#include "client/base/apploginterface.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "client/app/qcmddialog.h"
 
-#include "client/app/apploginterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/apploginterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/messaging/ifmsg.h"

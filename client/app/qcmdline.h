@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/cmdlineinterface.h"
+#include "client/base/cmdlineinterface.h"
 
 #include <QtCore/QStringList>
 

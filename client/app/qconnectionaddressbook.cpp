@@ -1,7 +1,7 @@
 #include "client/app/qconnectionaddressbook.h"
 
-#include "client/app/dealerdatainterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/dealerdatainterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QVariantHash>
 #include <QtCore/QVariantList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/connectionmanagerinterface.h"
 #include "client/app/qconnectionaddress.h"
+#include "client/base/connectionmanagerinterface.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/currentiteminterface.h"
+#include "client/base/currentiteminterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/dealerdatainterface.h"
+#include "client/base/dealerdatainterface.h"
 
 #include <QtCore/QHash>
 #include <QtXml/QDomDocument>

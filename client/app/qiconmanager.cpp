@@ -1,8 +1,8 @@
 #include "client/app/qiconmanager.h"
 
-#include "client/app/kivinterface.h"
 #include "client/app/qicontheme.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/iconmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QVariant>

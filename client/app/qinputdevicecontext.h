@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/inputdevicecontextinterface.h"
+#include "client/base/inputdevicecontextinterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,7 +1,7 @@
 #include "client/app/qinputdevicecontextchangeaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 QInputDeviceContextChangeAction::QInputDeviceContextChangeAction(KivInterface *app,
                                                                  const QString &name,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/inputdevicecontextinterface.h"
-#include "client/views/qcontextdata.h"
+#include "client/base/inputdevicecontextinterface.h"
+#include "client/base/qcontextdata.h"
 
 #include <QtCore/QString>
 #include <QtGui/QAction>

@@ -1,8 +1,8 @@
 #include "client/app/qinputdevicecontextchangeactionfactory.h"
 
-#include "client/app/inputdevicecontextinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/qfactoryregistry.h"
+#include "client/base/inputdevicecontextinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qfactoryregistry.h"
 
 void QInputDeviceContextChangeActionFactory::appendItems(QDomNode node)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/qactionfactory.h"
 #include "client/app/qinputdevicecontextchangeaction.h"
+#include "client/base/qactionfactory.h"
 
 // The grouped action factory "InputDeviceContextChangeAction": one action
 // per input context the operator switches to (PTZ, view, zoom), named

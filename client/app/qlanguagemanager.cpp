@@ -1,6 +1,6 @@
 #include "client/app/qlanguagemanager.h"
 
-#include "client/app/settingsinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
 

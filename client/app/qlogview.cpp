@@ -1,9 +1,9 @@
 #include "client/app/qlogview.h"
 
-#include "client/app/cmdlineinterface.h"
-#include "client/app/kivinterface.h"
 #include "client/app/qcallback.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/cmdlineinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifapplog.h"
 

@@ -1,7 +1,7 @@
 #include "client/app/qmainmenu.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtGui/QAction>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/mainmenuinterface.h"
+#include "client/base/mainmenuinterface.h"
 
 #include <QtCore/QPointer>
 

@@ -1,8 +1,8 @@
 #include "client/app/qmessagecenter.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/connectionmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/connectionmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtCore/QTime>
 #include <QtGui/QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/messagecenterinterface.h"
+#include "client/base/messagecenterinterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

@@ -1,7 +1,7 @@
 #include "client/app/qpluginmanager.h"
 
-#include "client/app/apploginterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/apploginterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QLibrary>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/pluginmanagerinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

@@ -1,7 +1,7 @@
 #include "client/app/qptzmanager.h"
 
-#include "client/app/currentiteminterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"

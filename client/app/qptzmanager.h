@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/ptzmanagerinterface.h"
+#include "client/base/ptzmanagerinterface.h"
 #include "core/app/qifptr.h"
 
 #include <QtCore/QObject>

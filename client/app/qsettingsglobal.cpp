@@ -1,8 +1,8 @@
 #include "client/app/qsettingsglobal.h"
 
-#include "client/app/persistentobjectinterface.h"
 #include "client/app/qnotifyobject.h"
 #include "client/app/qsettingsgroup.h"
+#include "client/base/persistentobjectinterface.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTimerEvent>

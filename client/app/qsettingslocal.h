@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/settingsinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QSettings>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/app/qsettingsgroup.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

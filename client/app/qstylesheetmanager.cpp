@@ -1,7 +1,7 @@
 #include "client/app/qstylesheetmanager.h"
 
-#include "client/app/cmdlineinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/cmdlineinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>

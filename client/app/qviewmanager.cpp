@@ -1,7 +1,7 @@
 #include "client/app/qviewmanager.h"
 
-#include "client/app/settingsinterface.h"
-#include "client/views/qviewwidget.h"
+#include "client/base/qviewwidget.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/qfactoryregistry.h"
-#include "client/app/viewmanagerinterface.h"
+#include "client/base/qfactoryregistry.h"
+#include "client/base/viewmanagerinterface.h"
 
 // The client's registry of view factories (see ViewManagerInterface).
 // A member of the application object; not a toolkit object.

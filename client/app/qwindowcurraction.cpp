@@ -1,8 +1,8 @@
 #include "client/app/qwindowcurraction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
 
 QWindowCurrAction::QWindowCurrAction(KivInterface *application, const QString &name,
                                      const QContextData &params, QObject *parent)

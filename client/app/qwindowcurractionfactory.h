@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/qactionfactory.h"
 #include "client/app/qwindowcurraction.h"
+#include "client/base/qactionfactory.h"
 
 // The grouped action factory "current": one action "current." + window name
 // per window whose object exists, which makes that window the current one.

@@ -1,7 +1,7 @@
 #include "client/app/qwindowmanager.h"
 
-#include "client/app/connectionmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/connectionmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtCore/QMetaMethod>
 #include <QtXml/QDomDocument>

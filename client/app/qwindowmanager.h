@@ -1,8 +1,8 @@
 #pragma once
 
-#include "client/app/windowmanagerinterface.h"
-#include "client/views/qwindowsettingslist.h"
-#include "client/views/qwindowstate.h"
+#include "client/app/qwindowsettingslist.h"
+#include "client/app/qwindowstate.h"
+#include "client/base/windowmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>

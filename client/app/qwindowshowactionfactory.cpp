@@ -1,8 +1,8 @@
 #include "client/app/qwindowshowactionfactory.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/qfactoryregistry.h"
-#include "client/app/windowmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qfactoryregistry.h"
+#include "client/base/windowmanagerinterface.h"
 
 void QWindowShowActionFactory::appendItems(QDomNode node)
 {

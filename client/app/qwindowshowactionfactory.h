@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/qactionfactory.h"
 #include "client/app/qwindowshowaction.h"
+#include "client/base/qactionfactory.h"
 
 // The grouped action factory "window": one action per window whose object
 // exists, named by the window name, which shows that window. Creates the

@@ -1,10 +1,10 @@
 #include "client/archive/qarchiveaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/archive/archiveinterface.h"
-#include "client/views/windowstateinterface.h"
+#include "client/base/archiveinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "client/archive/qarchiverunplayeraction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>

@@ -1,7 +1,7 @@
 #include "client/archive/qarchmapbar.h"
 
-#include "client/app/kivinterface.h"
 #include "client/archive/qarchmapbarwidget.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/objects/ifarchivemap.h"
 #include "core/objects/ifvideochannel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/archive/archiveinterface.h"
+#include "client/base/archiveinterface.h"
 #include "core/app/qcorecallback.h"
 #include "core/app/qifptr.h"
 

@@ -1,6 +1,6 @@
 #include "client/archive/qarchmapscalewidget.h"
 
-#include "client/archive/archiveinterface.h"
+#include "client/base/archiveinterface.h"
 
 #include <QtGui/QPainter>
 

@@ -1,9 +1,9 @@
 #include "client/archive/qexportavidialog.h"
 
-#include "client/app/currentiteminterface.h"
-#include "client/app/kivinterface.h"
 #include "client/app/qcmddialog.h"
-#include "client/archive/archiveinterface.h"
+#include "client/base/archiveinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"

@@ -1,8 +1,8 @@
 #include "client/archive/qkivarchive.h"
 
-#include "client/app/apploginterface.h"
-#include "client/app/kivinterface.h"
 #include "client/archive/qkivarchiveplayer.h"
+#include "client/base/apploginterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifarchive.h"
 

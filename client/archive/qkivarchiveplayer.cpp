@@ -1,7 +1,7 @@
 #include "client/archive/qkivarchiveplayer.h"
 
-#include "client/app/connectionmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/connectionmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/iftask.h"
 #include "core/objects/ifarchive.h"

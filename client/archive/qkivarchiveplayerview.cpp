@@ -1,13 +1,13 @@
 #include "client/archive/qkivarchiveplayerview.h"
 
-#include "client/app/cmdlineinterface.h"
-#include "client/app/currentiteminterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/archive/archiveinterface.h"
 #include "client/archive/qarchivecalendardialog.h"
 #include "client/archive/qarchmapfullwidget.h"
 #include "client/archive/qexportavidialog.h"
+#include "client/base/archiveinterface.h"
+#include "client/base/cmdlineinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/qcoretimeutils.h"
 

@@ -1,8 +1,8 @@
 #include "client/config/qadminlogindialog.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/kivinterface.h"
 #include "client/app/qadminmanager.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtCore/QTimer>
 

@@ -10,8 +10,8 @@
 // A command created through the IO manager under one of these ids carries
 // the records named beside it (request() and response()).
 
+#include "client/base/qdvrconfigdata.h"
 #include "client/config/qcentralserverconfigdata.h"
-#include "client/config/qdvrconfigdata.h"
 #include "client/config/qdvrupdatedata.h"
 #include "core/messaging/ifmsg.h"
 

@@ -1,11 +1,11 @@
 #include "client/config/qcmdclientconfigview.h"
 
-#include "client/app/kivinterface.h"
 #include "client/app/qcmddialog.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "core/app/ifapp.h"
-#include "core/app/ifobjectmanager.h"
 #include "core/app/ifiomanager.h"
+#include "core/app/ifobjectmanager.h"
 #include "core/messaging/qcmdservermessages.h"
 #include "core/objects/ifobjectproxy.h"
 

@@ -1,7 +1,7 @@
 #include "client/config/qconfigurationsimpleview.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/viewmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "client/config/qconfigurationapplybar.h"
 
 #include <QtWidgets/QPushButton>

@@ -1,9 +1,9 @@
 #include "client/config/qconfigurationview.h"
 
-#include "client/app/adminmanagerinterface.h"
 #include "client/app/kivcore.h"
-#include "client/app/kivinterface.h"
-#include "client/app/viewmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "client/config/qadminlogindialog.h"
 #include "client/config/qconfigurationapplybar.h"
 #include "client/config/qconfigurationlabel.h"

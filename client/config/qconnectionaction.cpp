@@ -1,8 +1,8 @@
 #include "client/config/qconnectionaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
 #include "client/app/qconnectionmanager.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtWidgets/QMessageBox>
 

@@ -1,7 +1,7 @@
 #include "client/config/qconnectionbeginview.h"
 
-#include "client/app/kivinterface.h"
 #include "client/app/qconnectionmanager.h"
+#include "client/base/kivinterface.h"
 
 QConnectionBeginView::QConnectionBeginView(KivInterface *application, const QString &id,
                                            LocalSettingsInterface *localSettings,

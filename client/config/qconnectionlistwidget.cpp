@@ -1,12 +1,12 @@
 #include "client/config/qconnectionlistwidget.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/kivinterface.h"
 #include "client/app/qconnectionaddressbook.h"
 #include "client/app/qconnectionmanager.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qobjectid.h"
 #include "client/config/qconnectioneditwidget.h"
 #include "client/config/qconnectionlistitemwidget.h"
-#include "client/views/qobjectid.h"
 
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>

@@ -1,7 +1,7 @@
 #include "client/config/qconnectionprogressview.h"
 
-#include "client/app/kivinterface.h"
 #include "client/app/qconnectionmanager.h"
+#include "client/base/kivinterface.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QGraphicsOpacityEffect>

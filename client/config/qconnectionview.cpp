@@ -1,10 +1,10 @@
 #include "client/config/qconnectionview.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/dealerdatainterface.h"
-#include "client/app/kivinterface.h"
 #include "client/app/qconnectionmanager.h"
-#include "client/app/qkiv.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/dealerdatainterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/kivshellinterface.h"
 #include "client/config/qconnectioneditwidget.h"
 #include "client/config/qconnectionlistwidget.h"
 #include "client/config/qfontfallback.h"
@@ -225,7 +225,7 @@ void QConnectionView::exit()
     AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
     if (!admin || !admin->logInWithDialog(this))
         return;
-    auto *kiv = dynamic_cast<QKiv *>(application());
+    auto *kiv = dynamic_cast<KivShellInterface *>(application());
     if (!kiv || kiv->isExiting())
         return;
     QMessageBox box(QMessageBox::Question, tr("KIV"), tr("Close the application?"),

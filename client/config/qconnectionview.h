@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/app/qconnectionaddress.h"
-#include "client/views/qviewwidget.h"
+#include "client/base/qviewwidget.h"
 
 #include <QtCore/QBasicTimer>
 #include <QtCore/QRect>

@@ -1,10 +1,10 @@
 #include "client/config/qdvrtreecontroller.h"
 
-#include "client/app/kivinterface.h"
 #include "client/app/qcmddialog.h"
+#include "client/base/ifdvrcontrollertree.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qobjectid.h"
 #include "client/config/qcentraldvrcommands.h"
-#include "client/layouts/ifdvrcontrollertree.h"
-#include "client/views/qobjectid.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/qifptr.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/config/qdvrconfigdata.h"
+#include "client/base/qdvrconfigdata.h"
 #include "client/config/qdvrupdatedata.h"
 
 #include <QtWidgets/QDialog>

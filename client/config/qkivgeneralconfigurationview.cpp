@@ -1,12 +1,12 @@
 #include "client/config/qkivgeneralconfigurationview.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
 #include "client/app/qaudioplayer.h"
-#include "client/app/qkiv.h"
 #include "client/app/qlanguagemanager.h"
 #include "client/app/qstylesheetmanager.h"
-#include "client/app/snapshotinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/kivshellinterface.h"
+#include "client/base/pluginmanagerinterface.h"
+#include "client/base/snapshotinterface.h"
 #include "client/config/qfontfallback.h"
 #include "client/input/quickaccess/qquickaccessmanager.h"
 #include "client/video/qvideodisplayfactory.h"
@@ -169,7 +169,7 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
     }
 
     // 6. Style.
-    auto *kiv = dynamic_cast<QKiv *>(application);
+    auto *kiv = dynamic_cast<KivShellInterface *>(application);
     m_style->addItem(tr("Dark"), QStringLiteral("kiv"));
     m_style->addItem(tr("Light"), QStringLiteral("win"));
     const QString style = kiv ? kiv->styleSheets()->currentStyleSheet() : QString();
@@ -189,13 +189,13 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
 
 void QKivGeneralConfigurationView::languageChanged(int index)
 {
-    if (auto *kiv = dynamic_cast<QKiv *>(application()))
+    if (auto *kiv = dynamic_cast<KivShellInterface *>(application()))
         kiv->languages()->setLanguage(m_language->itemText(index));
 }
 
 void QKivGeneralConfigurationView::styleChanged(int index)
 {
-    if (auto *kiv = dynamic_cast<QKiv *>(application()))
+    if (auto *kiv = dynamic_cast<KivShellInterface *>(application()))
         kiv->styleSheets()->setStyleSheet(m_style->itemData(index).toString());
 }
 

@@ -1,9 +1,9 @@
 #include "client/config/qnewdvrdialog.h"
 
-#include "client/app/kivinterface.h"
 #include "client/app/qcmddialog.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qobjectid.h"
 #include "client/config/qcentraldvrcommands.h"
-#include "client/views/qobjectid.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/qifptr.h"

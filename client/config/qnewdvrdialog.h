@@ -1,7 +1,7 @@
 #pragma once
 
+#include "client/base/qdvrconfigdata.h"
 #include "client/config/qcentralserverconfigdata.h"
-#include "client/config/qdvrconfigdata.h"
 
 #include <QtWidgets/QWizard>
 

@@ -1,9 +1,9 @@
 #include "client/config/qtoolboxaddserverdialog.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
 #include "client/app/qcmddialog.h"
-#include "client/config/servermanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
+#include "client/base/servermanagerinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"

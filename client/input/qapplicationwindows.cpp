@@ -1,6 +1,6 @@
 #include "client/input/qapplicationwindows.h"
 
-#include "client/app/kivinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtWidgets/QWidget>
 

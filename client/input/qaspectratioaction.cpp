@@ -1,8 +1,8 @@
 #include "client/input/qaspectratioaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/video/videodisplayfactoryinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/videodisplayfactoryinterface.h"
 
 QAspectRatioAction::QAspectRatioAction(KivInterface *application, const QString &,
                                        const QContextData &, QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/views/qcontextdata.h"
+#include "client/base/qcontextdata.h"
 
 #include <QtGui/QAction>
 

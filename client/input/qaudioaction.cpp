@@ -1,8 +1,8 @@
 #include "client/input/qaudioaction.h"
 
-#include "client/app/currentiteminterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcorecallback.h"

@@ -1,6 +1,6 @@
 #include "client/input/qaudiogroupactionfactory.h"
 
-#include "client/app/kivinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/input/qaudiogroupaction.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifdevicemanager.h"

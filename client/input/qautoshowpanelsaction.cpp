@@ -1,8 +1,8 @@
 #include "client/input/qautoshowpanelsaction.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/app/windowmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/windowmanagerinterface.h"
 #include "client/input/qmainwindowcalls.h"
 
 namespace {

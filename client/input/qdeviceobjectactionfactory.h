@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifdevicemanager.h"
 

@@ -1,11 +1,11 @@
 #include "client/input/qemapaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/views/emapmanagerinterface.h"
-#include "client/views/qitemcontext.h"
-#include "client/views/windowstateinterface.h"
+#include "client/base/emapmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qitemcontext.h"
+#include "client/base/windowmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 
 QEmapAction::QEmapAction(KivInterface *application, const QString &name, const QContextData &params,
                          QObject *parent)

@@ -1,7 +1,7 @@
 #include "client/input/qinputaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcorecallback.h"

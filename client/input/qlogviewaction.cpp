@@ -1,7 +1,7 @@
 #include "client/input/qlogviewaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/input/qapplicationwindows.h"
 
 #include <QtWidgets/QWidget>

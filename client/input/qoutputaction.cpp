@@ -1,7 +1,7 @@
 #include "client/input/qoutputaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"

@@ -1,8 +1,8 @@
 #include "client/input/qshowfullscreenaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
 #include "client/input/qmainwindowcalls.h"
 
 #include <QtWidgets/QWidget>

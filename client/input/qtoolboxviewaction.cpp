@@ -1,8 +1,8 @@
 #include "client/input/qtoolboxviewaction.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/input/qapplicationwindows.h"
 
 QToolboxViewAction::QToolboxViewAction(KivInterface *application, const QString &,

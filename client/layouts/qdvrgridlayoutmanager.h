@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
 
 #include "core/app/qcorecallback.h"
 

@@ -1,10 +1,10 @@
 #include "client/layouts/qdvrgridlayoutmanagerplugin.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qxmlutils.h"
+#include "client/base/settingsinterface.h"
 #include "client/layouts/qdvrgridlayoutmanager.h"
 #include "client/layouts/qgridlayoutsettings.h"
-#include "client/layouts/qxmlutils.h"
 
 #include "core/app/ifapp.h"
 #include "core/app/ifobjectmanager.h"

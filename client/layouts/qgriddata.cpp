@@ -1,6 +1,6 @@
 #include "client/layouts/qgriddata.h"
 
-#include "client/app/settingsinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/layouts/griddatainterface.h"
+#include "client/base/griddatainterface.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,11 +1,11 @@
 #include "client/layouts/qgridlayoutaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 #include "client/layouts/qlayoutwindow.h"
-#include "client/views/windowstateinterface.h"
 
 QGridLayoutAction::QGridLayoutAction(KivInterface *application, const QString &name,
                                      const QItemContext &context, QObject *parent)

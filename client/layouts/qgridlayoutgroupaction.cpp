@@ -1,12 +1,12 @@
 #include "client/layouts/qgridlayoutgroupaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qxmlutils.h"
+#include "client/base/windowstateinterface.h"
 #include "client/layouts/qlayoutwindow.h"
-#include "client/layouts/qxmlutils.h"
 #include "client/views/qxmlcombobox.h"
-#include "client/views/windowstateinterface.h"
 
 QGridLayoutGroupAction::QGridLayoutGroupAction(KivInterface *application, const QString &name,
                                                const QItemContext &context, QObject *parent)

@@ -1,7 +1,7 @@
 #include "client/layouts/qgridlayoutgroupactionfactory.h"
 
-#include "client/app/kivinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/layouts/qgridlayoutgroupaction.h"
 
 QAction *QGridLayoutGroupActionFactory::createAction(QObject *parent, const QString &name,

@@ -1,9 +1,9 @@
 #include "client/layouts/qgridlayoutsettings.h"
 
-#include "client/app/cmdlineinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/base/cmdlineinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/persistentobjectinterface.h"
-#include "client/layouts/gridlayoutsettingsinterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/persistentobjectinterface.h"
 #include "client/layouts/qgriddata.h"
 
 #include <QtCore/QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "client/base/qitemcontext.h"
 #include "client/video/qvideoglwidget.h"
-#include "client/views/qitemcontext.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPair>

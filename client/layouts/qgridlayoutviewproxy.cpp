@@ -1,7 +1,7 @@
 #include "client/layouts/qgridlayoutviewproxy.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QPushButton>

@@ -1,8 +1,8 @@
 #include "client/layouts/qlayoutwindow.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/views/windowstateinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 
 namespace QLayoutWindow {
 

@@ -1,7 +1,7 @@
 #include "client/scheduler/qscheduleraudioaction.h"
 
-#include "client/app/currentiteminterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/kivinterface.h"
 #include "client/scheduler/qscheduleractioncommands.h"
 #include "core/objects/ifaudiochannel.h"
 #include "core/scheduler/qscheduleritemutils.h"

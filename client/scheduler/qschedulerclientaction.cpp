@@ -1,6 +1,6 @@
 #include "client/scheduler/qschedulerclientaction.h"
 
-#include "client/app/kivinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtCore/QVariant>
 

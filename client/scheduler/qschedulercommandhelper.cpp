@@ -1,7 +1,7 @@
 #include "client/scheduler/qschedulercommandhelper.h"
 
-#include "client/app/kivinterface.h"
 #include "client/app/qcmddialog.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifobjectmanager.h"
 
 #include <QtWidgets/QMessageBox>

@@ -1,9 +1,9 @@
 #include "client/scheduler/qschedulerconfigview.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/app/viewmanagerinterface.h"
-#include "client/layouts/qxmlutils.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qxmlutils.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "client/scheduler/qschedulercommandhelper.h"
 #include "client/scheduler/qscheduleritemconfigview.h"
 #include "client/scheduler/qsettaskitemdialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "client/base/qviewwidget.h"
 #include "client/scheduler/qschedulertaskcommands.h"
-#include "client/views/qviewwidget.h"
 #include "core/app/qifptr.h"
 #include "core/objects/ifobjectproxy.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/viewmanagerinterface.h"
-#include "client/views/qviewwidget.h"
+#include "client/base/qviewwidget.h"
+#include "client/base/viewmanagerinterface.h"
 
 #include <QtCore/QPointer>
 

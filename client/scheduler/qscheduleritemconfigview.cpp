@@ -1,8 +1,8 @@
 #include "client/scheduler/qscheduleritemconfigview.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "client/scheduler/qscheduleritemconfighost.h"
 #include "client/views/qxmlcombobox.h"
 

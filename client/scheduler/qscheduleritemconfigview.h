@@ -1,8 +1,8 @@
 #pragma once
 
+#include "client/base/qcontextdata.h"
+#include "client/base/scheduleritemconfiginterface.h"
 #include "client/scheduler/qschedulercommandhelper.h"
-#include "client/scheduler/scheduleritemconfiginterface.h"
-#include "client/views/qcontextdata.h"
 #include "core/scheduler/qschedulercommands.h"
 
 #include <QtWidgets/QDialog>

@@ -1,8 +1,8 @@
 #include "client/scheduler/qschedulerlayoutactionconfigview.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
 #include "client/scheduler/qscheduleractioncommands.h"
 #include "client/views/qxmlcombobox.h"
 

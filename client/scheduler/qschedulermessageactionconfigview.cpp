@@ -1,7 +1,7 @@
 #include "client/scheduler/qschedulermessageactionconfigview.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/scheduler/qscheduleractioncommands.h"
 #include "client/views/qxmlcombobox.h"
 

@@ -1,10 +1,10 @@
 #include "client/scheduler/qschedulershowlayoutaction.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 #include "client/scheduler/qscheduleractioncommands.h"
-#include "client/views/windowstateinterface.h"
 #include "core/scheduler/qscheduleritemutils.h"
 
 QSchedulerShowLayoutAction::QSchedulerShowLayoutAction(KivInterface *application,

@@ -1,7 +1,7 @@
 #include "client/scheduler/qschedulershowmessageaction.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/messagecenterinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/messagecenterinterface.h"
 #include "client/scheduler/qscheduleractioncommands.h"
 #include "core/scheduler/qscheduleritemutils.h"
 

@@ -1,6 +1,6 @@
 #include "client/scheduler/qschedulervideomotionconfigview.h"
 
-#include "client/app/kivinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/views/qxmlcombobox.h"
 #include "core/objects/ifvideochannel.h"
 #include "core/scheduler/qscheduleritemutils.h"

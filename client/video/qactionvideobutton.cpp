@@ -1,7 +1,7 @@
 #include "client/video/qactionvideobutton.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/video/qvideobutton.h"
 #include "client/video/qvideopainter.h"
 #include "core/app/qcorecallback.h"

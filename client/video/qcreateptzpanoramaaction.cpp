@@ -1,7 +1,7 @@
 #include "client/video/qcreateptzpanoramaaction.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/ptzmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/ptzmanagerinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"

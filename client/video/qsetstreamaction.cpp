@@ -1,6 +1,6 @@
 #include "client/video/qsetstreamaction.h"
 
-#include "client/layouts/gridlayoutsettingsinterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
 
 QSetStreamAction::QSetStreamAction(GridLayoutSettingsInterfaceEx *settings, int area, int stream)
     : QAction(nullptr), m_settings(settings), m_area(area), m_stream(stream)

@@ -1,6 +1,6 @@
 #include "client/video/qstopcreatingptzpanoramaaction.h"
 
-#include "client/app/kivinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"

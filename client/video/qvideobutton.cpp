@@ -1,7 +1,7 @@
 #include "client/video/qvideobutton.h"
 
+#include "client/base/videorendererinterface.h"
 #include "client/video/qvideobuttonobserver.h"
-#include "client/video/videorendererinterface.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtGui/QCursor>

@@ -1,9 +1,9 @@
 #include "client/video/qvideochannelview.h"
 
-#include "client/app/currentiteminterface.h"
-#include "client/app/kivinterface.h"
 #include "client/app/qcallback.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "client/video/qvideochannelviewprocess.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifframe.h"

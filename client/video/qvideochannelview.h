@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/views/qitemcontext.h"
-#include "client/views/qviewwidget.h"
+#include "client/base/qitemcontext.h"
+#include "client/base/qviewwidget.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>

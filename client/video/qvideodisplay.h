@@ -1,11 +1,11 @@
 #pragma once
 
-#include "client/app/inputdevicecontextinterface.h"
+#include "client/base/inputdevicecontextinterface.h"
+#include "client/base/qcontextdata.h"
+#include "client/base/qitemcontext.h"
 #include "client/video/qvideochannelhelperobserver.h"
-#include "client/video/qvideovalueramp.h"
 #include "client/video/qvideodisplayeventface.h"
-#include "client/views/qcontextdata.h"
-#include "client/views/qitemcontext.h"
+#include "client/video/qvideovalueramp.h"
 #include "core/app/qcorefunction.h"
 #include "core/app/qcoretask.h"
 #include "core/app/qifptr.h"

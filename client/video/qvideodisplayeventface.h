@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/video/videodisplayinterface.h"
+#include "client/base/videodisplayinterface.h"
 
 // The VideoDisplayInterfaceEx face of the display, which is also a QObject.
 //

@@ -1,11 +1,11 @@
 #include "client/video/qvideodisplayfactory.h"
 
-#include "client/app/cmdlineinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/cmdlineinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/videolayerinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "client/video/qvideodisplay.h"
-#include "client/video/videolayerinterface.h"
-#include "client/video/videorendererinterface.h"
 #include "core/app/qcoretaskscheduler.h"
 #include "core/media/qvideoacceleration.h"
 

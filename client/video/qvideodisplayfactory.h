@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/video/videodisplayfactoryinterface.h"
+#include "client/base/videodisplayfactoryinterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,14 +1,14 @@
 #include "client/video/qvideolayeractions.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/layouts/gridlayoutsettingsinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "client/video/qactionvideobutton.h"
 #include "client/video/qvideobutton.h"
-#include "client/video/videodisplayinterface.h"
-#include "client/video/videorendererinterface.h"
 #include "core/app/qcoretask.h"
 
 #include <QtCore/QMimeData>

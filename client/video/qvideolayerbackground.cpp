@@ -1,11 +1,11 @@
 #include "client/video/qvideolayerbackground.h"
 
-#include "client/app/dealerdatainterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/dealerdatainterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "client/video/qvideopainter.h"
-#include "client/video/videodisplayinterface.h"
 #include "client/video/videoframetext.h"
-#include "client/video/videorendererinterface.h"
 #include "core/app/ifframe.h"
 
 #include <QtGui/QFont>

@@ -1,15 +1,15 @@
 #include "client/video/qvideolayercamera.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/currentiteminterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/layouts/gridlayoutsettingsinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "client/video/qsetstreamaction.h"
 #include "client/video/qvideoutils.h"
-#include "client/video/videodisplayinterface.h"
-#include "client/video/videorendererinterface.h"
 #include "core/app/ifapp.h"
 
 #include <QtCore/QMutexLocker>

@@ -1,9 +1,9 @@
 #include "client/video/qvideolayerchanneleditor.h"
 
-#include "client/app/kivinterface.h"
-#include "client/layouts/gridlayoutsettingsinterface.h"
-#include "client/video/videodisplayinterface.h"
-#include "client/video/videorendererinterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifframe.h"
 #include "core/app/ifobjectmanager.h"

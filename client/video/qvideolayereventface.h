@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/video/videolayerinterface.h"
+#include "client/base/videolayerinterface.h"
 
 // The VideoLayerInterface face of a layer that is also a QObject.
 //

@@ -1,10 +1,10 @@
 #include "client/video/qvideolayergrideditor.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/layouts/gridlayoutsettingsinterface.h"
-#include "client/video/videodisplayinterface.h"
-#include "client/video/videorendererinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/videorendererinterface.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>

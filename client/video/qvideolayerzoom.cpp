@@ -1,11 +1,11 @@
 #include "client/video/qvideolayerzoom.h"
 
-#include "client/app/currentiteminterface.h"
-#include "client/app/kivinterface.h"
-#include "client/layouts/gridlayoutsettingsinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "client/video/qvideoutils.h"
-#include "client/video/videodisplayinterface.h"
-#include "client/video/videorendererinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifframe.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/inputdevicecontextinterface.h"
+#include "client/base/inputdevicecontextinterface.h"
 #include "client/video/qvideolayereventface.h"
 #include "client/video/qvideorectramp.h"
 #include "client/video/qvideovalueramp.h"

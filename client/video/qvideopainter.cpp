@@ -1,6 +1,6 @@
 #include "client/video/qvideopainter.h"
 
-#include "client/video/videorendererinterface.h"
+#include "client/base/videorendererinterface.h"
 
 QVideoPainter::QVideoPainter() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/video/videorendererinterface.h"
+#include "client/base/videorendererinterface.h"
 
 #include <QtCore/QObject>
 #include <QtOpenGL/QOpenGLBuffer>

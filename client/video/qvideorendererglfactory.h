@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/video/videorendererinterface.h"
+#include "client/base/videorendererinterface.h"
 
 // The renderer factory the client registers: OpenGL renderers for
 // QVideoGlWidget widgets that have a context. Stateless.

@@ -1,6 +1,6 @@
 #include "client/video/qvideoutils.h"
 
-#include "client/video/videorendererinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "core/app/ifframe.h"
 #include "core/app/qifptr.h"
 #include "core/media/mediafunctions.h"

@@ -1,7 +1,7 @@
 #include "client/views/qaboutdialog.h"
 
-#include "client/app/dealerdatainterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/dealerdatainterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>

@@ -1,9 +1,9 @@
 #include "client/views/qcontroldialog.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/viewmanagerinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/archive/archiveinterface.h"
+#include "client/base/archiveinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/viewmanagerinterface.h"
+#include "client/base/windowmanagerinterface.h"
 #include "client/views/qxmlcombobox.h"
 
 #include <QtWidgets/QComboBox>

@@ -1,10 +1,10 @@
 #include "client/views/qdevicetreewidget.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/inputdevicecontextinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
-#include "client/input/shortcuts/actionshortcutmanagerinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/actionshortcutmanagerinterface.h"
+#include "client/base/inputdevicecontextinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 #include "client/views/qxmltreewidgetitem.h"
 #include "core/objects/ifdeviceinfo.h"
 

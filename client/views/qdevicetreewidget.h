@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/views/qitemcontext.h"
+#include "client/base/qitemcontext.h"
 #include "client/views/qxmltreewidget.h"
 
 #include <QtCore/QHash>

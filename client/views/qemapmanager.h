@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/views/emapmanagerinterface.h"
+#include "client/base/emapmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtXml/QDomDocument>

@@ -1,10 +1,10 @@
 #include "client/views/qemapmanagerview.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/views/emapmanagerinterface.h"
+#include "client/base/emapmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 #include "client/views/qxmltreewidget.h"
-#include "client/views/windowstateinterface.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHeaderView>

@@ -1,10 +1,10 @@
 #include "client/views/qemapscene.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "client/views/qgraphicsemapitem.h"
 
 #include <QtCore/QDir>

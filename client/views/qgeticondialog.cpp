@@ -1,6 +1,6 @@
 #include "client/views/qgeticondialog.h"
 
-#include "client/app/iconmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>

@@ -1,8 +1,8 @@
 #include "client/views/qgraphicsemapitem.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QPainter>

@@ -1,10 +1,10 @@
 #include "client/views/qitemcontextmenu.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/viewmanagerinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/archive/archiveinterface.h"
+#include "client/base/archiveinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/viewmanagerinterface.h"
+#include "client/base/windowmanagerinterface.h"
 
 #include <QtGui/QActionGroup>
 

@@ -1,8 +1,8 @@
 #include "client/views/qkivexitappaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/qkiv.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/kivshellinterface.h"
 
 #include <QtWidgets/QMessageBox>
 
@@ -33,6 +33,6 @@ void QKivExitAppAction::exitApp()
 {
     if (!m_confirm || !m_confirm())
         return;
-    if (auto *kiv = dynamic_cast<QKiv *>(m_application))
+    if (auto *kiv = dynamic_cast<KivShellInterface *>(m_application))
         kiv->exitApplication();
 }

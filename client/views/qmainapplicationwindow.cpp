@@ -1,16 +1,16 @@
 #include "client/views/qmainapplicationwindow.h"
 
-#include "client/app/connectionmanagerinterface.h"
-#include "client/app/currentiteminterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/qkiv.h"
 #include "client/app/qwindowmanager.h"
-#include "client/app/settingsinterface.h"
-#include "client/app/viewmanagerinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
+#include "client/base/connectionmanagerinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/kivshellinterface.h"
+#include "client/base/qviewwidget.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/viewmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 #include "client/views/qmainviewwidget.h"
-#include "client/views/qviewwidget.h"
-#include "client/views/windowstateinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/objects/ifaudiochannel.h"
@@ -196,7 +196,7 @@ void QMainApplicationWindow::onConnectionStateChanged()
     const bool connected = connection && connection->isConnected();
     if (m_exitOnDisconnect) {
         if (connection && connection->connectionState() == ConnectionState::Disconnected) {
-            if (auto *kiv = dynamic_cast<QKiv *>(m_application))
+            if (auto *kiv = dynamic_cast<KivShellInterface *>(m_application))
                 kiv->exitApplication();
             deleteLater();
             return;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "client/views/mainapplicationwindowinterface.h"
-#include "client/views/qcontextdata.h"
-#include "client/views/qitemcontext.h"
-#include "client/views/qviewwidget.h"
+#include "client/base/mainapplicationwindowinterface.h"
+#include "client/base/qcontextdata.h"
+#include "client/base/qitemcontext.h"
+#include "client/base/qviewwidget.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>

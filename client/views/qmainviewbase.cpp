@@ -1,9 +1,9 @@
 #include "client/views/qmainviewbase.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/app/viewmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "client/views/qmainviewpanel.h"
 #include "client/views/qmainviewpanelgeometry.h"
 

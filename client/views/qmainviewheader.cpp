@@ -1,15 +1,15 @@
 #include "client/views/qmainviewheader.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/dealerdatainterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/app/viewmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/dealerdatainterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qviewwidget.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "client/views/qmainviewgeometry.h"
 #include "client/views/qmainviewtoolbar.h"
 #include "client/views/qtoolareaview.h"
-#include "client/views/qviewwidget.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "client/views/qmainviewpanel.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/app/viewmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qobjectid.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "client/views/qmainviewpanelgeometry.h"
 #include "client/views/qmainviewpanelitem.h"
-#include "client/views/qobjectid.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QSignalBlocker>

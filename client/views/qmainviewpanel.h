@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/views/qviewwidget.h"
+#include "client/base/qviewwidget.h"
 
 class QGridLayout;
 class QHBoxLayout;

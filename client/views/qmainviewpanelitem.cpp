@@ -1,11 +1,11 @@
 #include "client/views/qmainviewpanelitem.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/app/viewmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qobjectid.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "client/views/qcontroldialog.h"
-#include "client/views/qobjectid.h"
 #include "client/views/qpanelitemtabwidget.h"
 
 #include <QtWidgets/QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/views/qcontextdata.h"
-#include "client/views/qitemcontext.h"
+#include "client/base/qcontextdata.h"
+#include "client/base/qitemcontext.h"
 #include "client/views/qmainviewwidget.h"
 
 #include <QtCore/QPointer>

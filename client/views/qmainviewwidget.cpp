@@ -1,9 +1,9 @@
 #include "client/views/qmainviewwidget.h"
 
-#include "client/app/connectionmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/app/viewmanagerinterface.h"
+#include "client/base/connectionmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "client/views/qmainviewgeometry.h"
 #include "client/views/qmainviewheader.h"
 #include "client/views/qmainviewtoolbar.h"

@@ -1,8 +1,8 @@
 #include "client/views/qmessagedialog.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "client/views/qactiontoolbutton.h"
 #include "client/views/qviewfunctions.h"
 

@@ -2,8 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
-
-class QWidgetAction;
+#include <QtWidgets/QWidgetAction>
 
 // Hosts the widget of a widget action: the shell asks the action for a widget
 // of its own, gives it its full rectangle and takes ownership of the action.

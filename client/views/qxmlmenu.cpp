@@ -1,8 +1,8 @@
 #include "client/views/qxmlmenu.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/views/qobjectid.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/qobjectid.h"
 #include "client/views/qxmlaction.h"
 
 QXmlMenu::QXmlMenu(KivInterface *application, QWidget *parent)

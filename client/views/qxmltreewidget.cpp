@@ -1,7 +1,7 @@
 #include "client/views/qxmltreewidget.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/views/qobjectid.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/qobjectid.h"
 #include "client/views/qxmltreewidgetitem.h"
 
 #include <QtCore/QMimeData>

@@ -4,7 +4,7 @@
 #include "axcontrol/axentrypoints.h"
 #include "axcontrol/axkivviewer.h"
 #include "axcontrol/ifaxserver.h"
-#include "client/app/inputdevicecontextinterface.h"
+#include "client/base/inputdevicecontextinterface.h"
 #include "core/app/qcoretimeutils.h"
 #include "tools/tarnsim/tarnsim.h"
 

@@ -1,10 +1,10 @@
 #include "tools/kiv/qkivprogram.h"
 
 #include "client/app/qconnectionaddressbook.h"
-#include "client/app/qkiv.h"
+#include "client/assembly/qkiv.h"
 #include "client/views/qmainapplicationwindow.h"
-#include "core/assembly/qapp.h"
 #include "core/app/qcorepluginmanager.h"
+#include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
 
 #include <QtCore/QCoreApplication>

@@ -18,11 +18,11 @@
 // sleeping thread either way, so the two differ by the client's own work.
 #include "bench/support/benchstreams.h"
 #include "bench/support/plaindecoder.h"
+#include "client/base/videorendererinterface.h"
 #include "client/video/qvideochannelhelper.h"
 #include "client/video/qvideochannelhelperobserver.h"
 #include "client/video/qvideodisplay.h"
 #include "client/video/qvideoutils.h"
-#include "client/video/videorendererinterface.h"
 #include "core/app/ifframe.h"
 #include "core/app/iftask.h"
 #include "core/app/qcoretaskscheduler.h"

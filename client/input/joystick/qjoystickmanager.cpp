@@ -1,10 +1,10 @@
 #include "client/input/joystick/qjoystickmanager.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/messagecenterinterface.h"
-#include "client/app/settingsinterface.h"
-#include "client/input/joystick/joystickinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/joystickinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/messagecenterinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtGui/QAction>
 

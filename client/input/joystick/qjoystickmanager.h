@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/input/joystick/joystickmanagerinterface.h"
+#include "client/base/joystickmanagerinterface.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>

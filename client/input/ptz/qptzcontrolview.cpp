@@ -1,8 +1,8 @@
 #include "client/input/ptz/qptzcontrolview.h"
 
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 
 #include <QtGui/QResizeEvent>
 

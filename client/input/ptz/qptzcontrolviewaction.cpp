@@ -1,7 +1,7 @@
 #include "client/input/ptz/qptzcontrolviewaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/input/qapplicationwindows.h"
 
 QPtzControlViewAction::QPtzControlViewAction(KivInterface *application, const QString &,

@@ -1,6 +1,6 @@
 #include "client/input/ptz/qptzfocusaction.h"
 
-#include "client/app/ptzmanagerinterface.h"
+#include "client/base/ptzmanagerinterface.h"
 
 QPtzFocusAction::QPtzFocusAction(KivInterface *application, const QString &name,
                                  const QContextData &params, QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/input/joystick/joystickinterface.h"
+#include "client/base/joystickinterface.h"
 #include "client/input/ptz/qptzaction.h"
 
 // Changes the focus while held: "focus_near" at +speed, "focus_far" at -speed.

@@ -1,6 +1,6 @@
 #include "client/input/ptz/qptzirisaction.h"
 
-#include "client/app/ptzmanagerinterface.h"
+#include "client/base/ptzmanagerinterface.h"
 
 QPtzIrisAction::QPtzIrisAction(KivInterface *application, const QString &name,
                                const QContextData &params, QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/input/joystick/joystickinterface.h"
+#include "client/base/joystickinterface.h"
 #include "client/input/ptz/qptzaction.h"
 
 // Moves the iris while held: "iris_open" at +speed, "iris_close" at -speed.

@@ -1,6 +1,6 @@
 #include "client/input/ptz/qptzmoveaction.h"
 
-#include "client/app/ptzmanagerinterface.h"
+#include "client/base/ptzmanagerinterface.h"
 
 #include <cmath>
 

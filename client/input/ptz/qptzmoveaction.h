@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/input/joystick/joystickinterface.h"
+#include "client/base/joystickinterface.h"
 #include "client/input/ptz/qptzaction.h"
 
 // Pan and tilt while held: "left", "right", "up", "down" and the four

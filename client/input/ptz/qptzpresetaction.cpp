@@ -1,9 +1,9 @@
 #include "client/input/ptz/qptzpresetaction.h"
 
-#include "client/app/currentiteminterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/ptzmanagerinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/ptzmanagerinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qifptr.h"

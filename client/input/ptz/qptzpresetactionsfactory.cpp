@@ -1,7 +1,7 @@
 #include "client/input/ptz/qptzpresetactionsfactory.h"
 
-#include "client/app/cmdlineinterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/cmdlineinterface.h"
+#include "client/base/kivinterface.h"
 #include "client/input/ptz/qptzpresetaction.h"
 
 #include <QtXml/QDomDocument>

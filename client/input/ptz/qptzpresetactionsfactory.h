@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/actionmanagerinterface.h"
+#include "client/base/actionmanagerinterface.h"
 
 #include <QtCore/QStringList>
 

@@ -1,8 +1,8 @@
 #include "client/input/ptz/qptzspeedaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/ptzmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/ptzmanagerinterface.h"
 
 QPtzSpeedAction::QPtzSpeedAction(KivInterface *application, const QString &name,
                                  const QContextData &, QObject *parent)

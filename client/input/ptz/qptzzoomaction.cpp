@@ -1,6 +1,6 @@
 #include "client/input/ptz/qptzzoomaction.h"
 
-#include "client/app/ptzmanagerinterface.h"
+#include "client/base/ptzmanagerinterface.h"
 
 QPtzZoomAction::QPtzZoomAction(KivInterface *application, const QString &name,
                                const QContextData &params, QObject *parent)

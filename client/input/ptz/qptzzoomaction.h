@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/input/joystick/joystickinterface.h"
+#include "client/base/joystickinterface.h"
 #include "client/input/ptz/qptzaction.h"
 
 // Zooms while held: "zoom_in" at +speed, "zoom_out" at -speed.

@@ -1,8 +1,8 @@
 #include "client/input/quickaccess/qquickaccessaction.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 #include "client/input/quickaccess/qquickaccessmanager.h"
 
 QQuickAccessAction::QQuickAccessAction(KivInterface *application, const QString &name,

@@ -1,7 +1,7 @@
 #include "client/input/quickaccess/qquickaccessactionfactory.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 #include "client/input/quickaccess/qquickaccessaction.h"
 #include "client/input/quickaccess/qquickaccessmanager.h"
 

@@ -1,7 +1,7 @@
 #include "client/input/quickaccess/qquickaccesscompleter.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
 #include "client/input/quickaccess/qquickaccessdialog.h"
 
 #include <QtCore/QCoreApplication>

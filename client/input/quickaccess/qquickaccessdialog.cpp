@@ -1,8 +1,8 @@
 #include "client/input/quickaccess/qquickaccessdialog.h"
 
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "client/input/quickaccess/qquickaccesscompleter.h"
 #include "client/input/quickaccess/qquickaccessmanager.h"
 #include "client/views/qviewfunctions.h"

@@ -1,7 +1,7 @@
 #include "client/input/quickaccess/qquickaccessitemcurrentaudio.h"
 
-#include "client/app/currentiteminterface.h"
-#include "client/app/kivinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/kivinterface.h"
 
 QString QQuickAccessItemCurrentAudio::title()
 {

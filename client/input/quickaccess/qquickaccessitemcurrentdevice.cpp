@@ -1,8 +1,8 @@
 #include "client/input/quickaccess/qquickaccessitemcurrentdevice.h"
 
-#include "client/app/currentiteminterface.h"
 #include "client/app/kivcore.h"
-#include "client/app/kivinterface.h"
+#include "client/base/currentiteminterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifdevicemanager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/input/quickaccess/quickaccessmanagerinterface.h"
+#include "client/base/quickaccessmanagerinterface.h"
 
 class KivInterface;
 

@@ -1,6 +1,6 @@
 #include "client/input/quickaccess/qquickaccessiteminputs.h"
 
-#include "client/app/kivinterface.h"
+#include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qifptr.h"

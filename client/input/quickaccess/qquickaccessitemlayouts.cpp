@@ -1,9 +1,9 @@
 #include "client/input/quickaccess/qquickaccessitemlayouts.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/windowmanagerinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
-#include "client/views/windowstateinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/windowmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 
 #include <QtXml/QDomDocument>
 

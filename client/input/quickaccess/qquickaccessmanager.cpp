@@ -1,7 +1,7 @@
 #include "client/input/quickaccess/qquickaccessmanager.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "client/input/quickaccess/qquickaccessdialog.h"
 
 namespace {

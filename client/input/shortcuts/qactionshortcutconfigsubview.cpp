@@ -1,8 +1,8 @@
 #include "client/input/shortcuts/qactionshortcutconfigsubview.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 #include "client/input/shortcuts/qactionshortcutdialog.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidget.h"

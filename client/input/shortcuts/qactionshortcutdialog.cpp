@@ -1,7 +1,7 @@
 #include "client/input/shortcuts/qactionshortcutdialog.h"
 
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 #include "client/input/shortcuts/qactionshortcutmanager.h"
 
 #include <QtGui/QKeyEvent>

@@ -1,8 +1,8 @@
 #include "client/input/shortcuts/qactionshortcuts.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/settingsinterface.h"
 #include "client/input/shortcuts/qactionshortcutmanager.h"
 
 #include <QtCore/QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/input/shortcuts/actionshortcutmanagerinterface.h"
+#include "client/base/actionshortcutmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>

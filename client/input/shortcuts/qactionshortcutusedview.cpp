@@ -1,9 +1,9 @@
 #include "client/input/shortcuts/qactionshortcutusedview.h"
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>

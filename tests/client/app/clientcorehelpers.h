@@ -2,8 +2,8 @@
 
 // Helpers of the settings, options, log, plug-in and callback tests.
 
-#include "client/app/apploginterface.h"
-#include "client/app/cmdlineinterface.h"
+#include "client/base/apploginterface.h"
+#include "client/base/cmdlineinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>

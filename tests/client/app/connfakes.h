@@ -3,11 +3,11 @@
 // Fakes of core services and client interfaces for the connection, operator
 // state, PTZ and audio tests.
 
-#include "client/app/apploginterface.h"
-#include "client/app/cmdlineinterface.h"
-#include "client/app/dealerdatainterface.h"
-#include "client/app/iconmanagerinterface.h"
-#include "client/app/ifcentralserver.h"
+#include "client/base/apploginterface.h"
+#include "client/base/cmdlineinterface.h"
+#include "client/base/dealerdatainterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/ifcentralserver.h"
 #include "core/app/ifconnectionmanager.h"
 #include "core/app/ifplugin.h"
 #include "core/app/qifptr.h"

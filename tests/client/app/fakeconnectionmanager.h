@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/connectionmanagerinterface.h"
+#include "client/base/connectionmanagerinterface.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/kivinterface.h"
+#include "client/base/kivinterface.h"
 
 #include <QtCore/QObject>
 

@@ -1,4 +1,3 @@
-#include "client/app/connectionmanagerinterface.h"
 #include "client/app/qadminloginaction.h"
 #include "client/app/qadminmanager.h"
 #include "client/app/qcurrentitem.h"
@@ -6,6 +5,7 @@
 #include "client/app/qinputdevicecontextchangeaction.h"
 #include "client/app/qmessagecenter.h"
 #include "client/app/qsettingsmanager.h"
+#include "client/base/connectionmanagerinterface.h"
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/kivtest.h"

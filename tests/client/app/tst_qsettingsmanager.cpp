@@ -1,7 +1,7 @@
-#include "client/app/persistentobjectinterface.h"
 #include "client/app/qsettingsglobal.h"
 #include "client/app/qsettingsgroup.h"
 #include "client/app/qsettingsmanager.h"
+#include "client/base/persistentobjectinterface.h"
 #include "clientcorehelpers.h"
 #include "tests/support/kivtest.h"
 

@@ -1,6 +1,6 @@
 #include "client/app/qsettingsmanager.h"
 #include "client/app/qviewmanager.h"
-#include "client/views/qviewwidget.h"
+#include "client/base/qviewwidget.h"
 
 #include "tests/support/kivtest.h"
 

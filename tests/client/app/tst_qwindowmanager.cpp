@@ -1,9 +1,9 @@
-#include "client/app/connectionmanagerinterface.h"
 #include "client/app/qiconmanager.h"
 #include "client/app/qsettingsmanager.h"
 #include "client/app/qwindowcurraction.h"
 #include "client/app/qwindowmanager.h"
 #include "client/app/qwindowshowaction.h"
+#include "client/base/connectionmanagerinterface.h"
 
 #include "tests/client/app/fakeconnectionmanager.h"
 #include "tests/client/app/fakekiv.h"

@@ -5,11 +5,11 @@
 // (with the recorder catalogue), fake icons and options, and players on an
 // inline archive queue over scripted streams. Build it on the GUI thread.
 
-#include "client/app/iconmanagerinterface.h"
 #include "client/app/qcurrentitem.h"
 #include "client/app/qwindowmanager.h"
-#include "client/archive/archiveinterface.h"
 #include "client/archive/qkivarchiveplayer.h"
+#include "client/base/archiveinterface.h"
+#include "client/base/iconmanagerinterface.h"
 #include "core/app/qcoreobjectmanager.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "core/app/qiomanager.h"

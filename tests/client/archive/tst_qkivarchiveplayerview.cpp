@@ -1,10 +1,10 @@
 #include "client/archive/qkivarchiveplayerview.h"
 
-#include "client/app/qviewfactory.h"
 #include "client/archive/qarchivecalendardialog.h"
 #include "client/archive/qarchmapbarwidget.h"
 #include "client/archive/qarchmapfullwidget.h"
 #include "client/archive/qkivcalendarwidget.h"
+#include "client/base/qviewfactory.h"
 #include "core/app/qcoretimeutils.h"
 #include "tests/client/archive/archiveuifixture.h"
 #include "tests/support/kivtest.h"

@@ -5,8 +5,8 @@
 // recorded with its request fields and completed at once with the outcome
 // the test chose.
 
+#include "client/base/ifdvrcontrollertree.h"
 #include "client/config/qcentraldvrcommands.h"
-#include "client/layouts/ifdvrcontrollertree.h"
 #include "core/app/qifptr.h"
 #include "core/app/qiomanager.h"
 #include "core/app/qnotify.h"

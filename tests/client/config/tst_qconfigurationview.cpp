@@ -1,6 +1,6 @@
 #include "client/config/qconfigurationview.h"
 
-#include "client/app/qviewfactory.h"
+#include "client/base/qviewfactory.h"
 #include "client/config/qadminlogindialog.h"
 #include "client/config/qcmdclientconfigview.h"
 #include "client/config/qconfigurationsimpleview.h"

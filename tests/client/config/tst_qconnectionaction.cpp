@@ -1,7 +1,7 @@
 #include "client/config/qconnectionaction.h"
 
 #include "client/app/qconnectionaddressbook.h"
-#include "client/app/qkiv.h"
+#include "client/assembly/qkiv.h"
 #include "client/config/qconnectionbeginview.h"
 #include "client/config/qconnectionendview.h"
 #include "client/config/qconnectionlistitemwidget.h"

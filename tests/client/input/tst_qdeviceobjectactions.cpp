@@ -1,3 +1,4 @@
+#include "client/base/windowstateinterface.h"
 #include "client/input/qaudioaction.h"
 #include "client/input/qaudiogroupaction.h"
 #include "client/input/qinputaction.h"
@@ -5,7 +6,6 @@
 #include "client/input/qoutputaction.h"
 #include "client/input/qvideoaction.h"
 #include "client/views/qxmlcombobox.h"
-#include "client/views/windowstateinterface.h"
 #include "core/app/qiomanager.h"
 #include "core/messaging/qcoremessages.h"
 #include "core/messaging/qgeneralmessages.h"

@@ -1,12 +1,12 @@
 #include "client/app/qadminmanager.h"
+#include "client/base/emapmanagerinterface.h"
+#include "client/base/windowstateinterface.h"
 #include "client/input/qaspectratioaction.h"
 #include "client/input/qautoshowpanelsaction.h"
 #include "client/input/qemapaction.h"
 #include "client/input/qlogviewaction.h"
 #include "client/input/qshowfullscreenaction.h"
 #include "client/input/qtoolboxviewaction.h"
-#include "client/views/emapmanagerinterface.h"
-#include "client/views/windowstateinterface.h"
 #include "tests/client/input/inputfakes.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // Fakes and a wired environment for the grid data, layout settings and layout
 // manager tests.
 
-#include "client/app/iconmanagerinterface.h"
 #include "client/app/qsettingsmanager.h"
-#include "client/app/settingsinterface.h"
-#include "client/layouts/ifdvrcontrollertree.h"
+#include "client/base/iconmanagerinterface.h"
+#include "client/base/ifdvrcontrollertree.h"
+#include "client/base/settingsinterface.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "core/app/qifptr.h"

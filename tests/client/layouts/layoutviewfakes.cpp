@@ -1,7 +1,7 @@
 #include "layoutviewfakes.h"
 
-#include "client/layouts/qxmlutils.h"
-#include "client/views/qviewwidget.h"
+#include "client/base/qviewwidget.h"
+#include "client/base/qxmlutils.h"
 
 namespace layoutview {
 

@@ -3,13 +3,13 @@
 // Fakes of the layout manager and its neighbours for the layout view, action
 // and tool bar tests.
 
-#include "client/app/settingsinterface.h"
-#include "client/app/viewmanagerinterface.h"
-#include "client/layouts/gridlayoutmanagerinterface.h"
-#include "client/layouts/gridlayoutsettingsinterface.h"
-#include "client/layouts/ifdvrcontrollertree.h"
-#include "client/video/videodisplayfactoryinterface.h"
-#include "client/video/videodisplayinterface.h"
+#include "client/base/gridlayoutmanagerinterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/ifdvrcontrollertree.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/videodisplayfactoryinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/viewmanagerinterface.h"
 #include "core/app/qnotify.h"
 
 #include <QtCore/QHash>

@@ -1,8 +1,8 @@
+#include "client/base/qxmlutils.h"
 #include "client/layouts/qdvrgridlayoutmanager.h"
 #include "client/layouts/qdvrgridlayoutmanagerplugin.h"
 #include "client/layouts/qgriddata.h"
 #include "client/layouts/qgridlayoutsettings.h"
-#include "client/layouts/qxmlutils.h"
 
 #include "layoutsfakes.h"
 #include "tests/support/kivtest.h"

@@ -11,9 +11,9 @@
 // SchedulerWorld bundles it with the core services and the client managers
 // the screens use.
 
-#include "client/app/messagecenterinterface.h"
 #include "client/app/qcurrentitem.h"
 #include "client/app/qwindowmanager.h"
+#include "client/base/messagecenterinterface.h"
 #include "client/scheduler/qscheduleractioncommands.h"
 #include "client/scheduler/qschedulertaskcommands.h"
 #include "core/app/qcoreobjectmanager.h"

@@ -1,3 +1,4 @@
+#include "client/base/windowstateinterface.h"
 #include "client/scheduler/qscheduleraudioactionconfigview.h"
 #include "client/scheduler/qschedulerlayoutactionconfigview.h"
 #include "client/scheduler/qschedulermessageactionconfigview.h"
@@ -5,7 +6,6 @@
 #include "client/scheduler/qschedulerplaysoundactionconfigview.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidget.h"
-#include "client/views/windowstateinterface.h"
 #include "schedulertestengine.h"
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/support/kivtest.h"

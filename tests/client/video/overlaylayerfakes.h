@@ -3,9 +3,9 @@
 // A display, renderer, textures and layout settings that record what the
 // overlay layers draw and ask, so the layers run without OpenGL.
 
-#include "client/layouts/gridlayoutsettingsinterface.h"
-#include "client/video/videodisplayinterface.h"
-#include "client/video/videorendererinterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "core/app/qifptr.h"
 #include "core/objects/ifvideochannel.h"
 

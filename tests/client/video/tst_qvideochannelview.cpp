@@ -1,5 +1,5 @@
-#include "client/app/persistentobjectinterface.h"
-#include "client/app/settingsinterface.h"
+#include "client/base/persistentobjectinterface.h"
+#include "client/base/settingsinterface.h"
 #include "client/video/qvideochannelview.h"
 #include "client/video/qvideochannelviewprocess.h"
 #include "core/objects/ifvideostream.h"

@@ -1,4 +1,4 @@
-#include "client/app/dealerdatainterface.h"
+#include "client/base/dealerdatainterface.h"
 #include "client/video/qvideolayerbackground.h"
 #include "tests/client/video/overlayworld.h"
 #include "tests/client/video/videotesthelpers.h"

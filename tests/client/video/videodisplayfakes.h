@@ -3,10 +3,10 @@
 // Stand-ins for the layout settings, the renderer and the layers around a
 // video display.
 
-#include "client/layouts/gridlayoutsettingsinterface.h"
-#include "client/video/videodisplayinterface.h"
-#include "client/video/videolayerinterface.h"
-#include "client/video/videorendererinterface.h"
+#include "client/base/gridlayoutsettingsinterface.h"
+#include "client/base/videodisplayinterface.h"
+#include "client/base/videolayerinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "core/app/ifframe.h"
 
 #include <QtCore/QEvent>

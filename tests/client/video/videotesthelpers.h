@@ -2,7 +2,7 @@
 
 // Pictures, frames and textures shared by the video tests.
 
-#include "client/video/videorendererinterface.h"
+#include "client/base/videorendererinterface.h"
 #include "core/app/ifframe.h"
 #include "core/app/qifptr.h"
 

@@ -1,6 +1,6 @@
 #include "tests/client/views/mainviewfixture.h"
 
-#include "client/app/qviewfactory.h"
+#include "client/base/qviewfactory.h"
 #include "tests/client/video/videotesthelpers.h"
 
 namespace mainviewtest {

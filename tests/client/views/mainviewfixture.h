@@ -4,8 +4,8 @@
 // tests, with simple stand-ins registered for the tab views and connection
 // screens so that the frame's behaviour does not depend on theirs.
 
-#include "client/app/qkiv.h"
-#include "client/views/qviewwidget.h"
+#include "client/assembly/qkiv.h"
+#include "client/base/qviewwidget.h"
 #include "core/assembly/qapp.h"
 
 #include "tests/support/kivtest.h"

@@ -5,10 +5,10 @@
 // views, and an application object that re-emits mouse events.
 
 #include "client/app/qsettingsmanager.h"
-#include "client/app/qviewfactory.h"
 #include "client/app/qviewmanager.h"
-#include "client/app/settingsinterface.h"
-#include "client/views/qviewwidget.h"
+#include "client/base/qviewfactory.h"
+#include "client/base/qviewwidget.h"
+#include "client/base/settingsinterface.h"
 
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/views/viewsfakes.h"

@@ -1,11 +1,11 @@
 #include "client/app/qinputdevicecontext.h"
 #include "client/app/qpluginmanager.h"
-#include "client/input/shortcuts/actionshortcutmanagerinterface.h"
+#include "client/base/actionshortcutmanagerinterface.h"
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qxmltreewidgetitem.h"
-#include "core/objects/qdevicemanager.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "core/app/qifptr.h"
+#include "core/objects/qdevicemanager.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/views/viewsfakes.h"
 

@@ -2,11 +2,11 @@
 #include "client/views/qmainapplicationwindow.h"
 
 #include "client/app/qwindowmanager.h"
+#include "client/base/windowstateinterface.h"
 #include "client/input/qmainwindowcalls.h"
 #include "client/layouts/qgridlayoutview.h"
 #include "client/views/qmainviewheader.h"
 #include "client/views/qmainviewwidget.h"
-#include "client/views/windowstateinterface.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/app/qcoretimeutils.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"

@@ -1,7 +1,7 @@
 #include "client/app/qsettingsglobal.h"
 #include "client/app/qsettingsmanager.h"
+#include "client/base/qviewwidget.h"
 #include "client/views/qviewfunctions.h"
-#include "client/views/qviewwidget.h"
 #include "core/app/qmediaframeallocator.h"
 #include "tests/client/video/videotesthelpers.h"
 #include "tests/client/views/viewsfakes.h"

@@ -3,10 +3,10 @@
 // Fakes of the client managers for the view base, e-map, toolbox, XML widget
 // and message dialog tests.
 
-#include "client/app/actionmanagerinterface.h"
-#include "client/app/adminmanagerinterface.h"
-#include "client/app/dealerdatainterface.h"
-#include "client/app/iconmanagerinterface.h"
+#include "client/base/actionmanagerinterface.h"
+#include "client/base/adminmanagerinterface.h"
+#include "client/base/dealerdatainterface.h"
+#include "client/base/iconmanagerinterface.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

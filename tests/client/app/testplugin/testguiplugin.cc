@@ -2,8 +2,8 @@
 // are appended, as "<event>:<name>", to the application's dynamic property
 // "kivtest.guiplugins", which the tests read.
 
-#include "client/app/kivinterface.h"
-#include "client/app/pluginmanagerinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>

@@ -1,3 +1,4 @@
+#include "client/base/windowstateinterface.h"
 #include "client/input/quickaccess/qquickaccessitemcurrentaudio.h"
 #include "client/input/quickaccess/qquickaccessitemcurrentcamera.h"
 #include "client/input/quickaccess/qquickaccessitemcurrentdevice.h"
@@ -9,7 +10,6 @@
 #include "client/input/quickaccess/qquickaccessitemoutputs.h"
 #include "client/input/quickaccess/qquickaccessitemrecallpreset.h"
 #include "client/input/quickaccess/qquickaccessitemsavepreset.h"
-#include "client/views/windowstateinterface.h"
 #include "core/objects/ifinput.h"
 #include "core/objects/qvideochannelobserver1.h"
 #include "tests/client/input/inputfakes.h"
