@@ -18,14 +18,10 @@ QByteArray local8Bit(const QString &text)
 
 } // namespace
 
-QTarnCommandLink::QTarnCommandLink(QTarnCommandSockets *owner, int id,
-                                   IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
-                                   const QTarnServer &server)
+QTarnCommandLink::QTarnCommandLink(QTarnCommandSockets *owner, int id, IfTaskScheduler *scheduler,
+                                   IfNetworkSocketFactory *sockets, const QTarnServer &server)
     : QTarnLink(scheduler, id == 0 ? TarnLogin::CommandSocket : TarnLogin::SecondSocket),
-      m_owner(owner),
-      m_id(id),
-      m_sockets(sockets),
-      m_server(server)
+      m_owner(owner), m_id(id), m_sockets(sockets), m_server(server)
 { }
 
 QTarnCommandLink::~QTarnCommandLink()

@@ -5,8 +5,7 @@
 #include "plugins/tarn/tarnprotocol.h"
 
 QTarnCommandSockets::QTarnCommandSockets(IfTaskScheduler *scheduler,
-                                         IfNetworkSocketFactory *sockets,
-                                         const QTarnServer &server,
+                                         IfNetworkSocketFactory *sockets, const QTarnServer &server,
                                          QTarnCommandSocketsObserver *observer)
     : m_observer(observer), m_watchdog(scheduler)
 {

@@ -40,20 +40,16 @@ bool bit(quint32 mask, int index)
 QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTarnServer &server,
                                  IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
                                  IfSettings *settings)
-    : m_app(app),
-      m_scheduler(scheduler),
-      m_sockets(sockets),
-      m_deviceInfo(deviceInfo),
-      m_loginServer(server),
-      m_givenServer(server),
+    : m_app(app), m_scheduler(scheduler), m_sockets(sockets), m_deviceInfo(deviceInfo),
+      m_loginServer(server), m_givenServer(server),
       m_commandSockets(scheduler, sockets, m_loginServer, this)
 {
     m_deviceInfo->setTitle(QCoreUtils::compositeName(m_loginServer.address));
     m_deviceInfo->setKind(RecorderDevice);
     m_deviceInfo->setConnected(true);
 
-    m_deviceClient = std::make_unique<QTarnDeviceClient>(m_app, m_deviceInfo.get(),
-                                                         RecorderDevice, this, m_scheduler);
+    m_deviceClient = std::make_unique<QTarnDeviceClient>(m_app, m_deviceInfo.get(), RecorderDevice,
+                                                         this, m_scheduler);
 
     // An empty login or password falls back to those of the open profile.
     if (IfConnectionManager *profiles = m_app->connectionManager()) {
@@ -67,8 +63,8 @@ QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTa
     m_streams = std::make_unique<QTarnLiveStreams>(m_app, m_scheduler, m_sockets, m_loginServer,
                                                    &m_commandSockets);
     m_commands = std::make_unique<QTarnConnectionCommands>(
-        m_app, m_scheduler, m_sockets, m_loginServer, m_deviceInfo.get(), settings,
-        m_objects.get(), &m_commandSockets, m_streams.get());
+        m_app, m_scheduler, m_sockets, m_loginServer, m_deviceInfo.get(), settings, m_objects.get(),
+        &m_commandSockets, m_streams.get());
     // The handlers are in place before the cameras are served.
     for (int i = 0; i < ChannelCount; ++i) {
         m_streams->addChannel(i, m_objects->video(i), m_objects->audio(i));
@@ -229,8 +225,8 @@ void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
         const TarnNameRecord record = TarnNameRecord::fromBody(data, length);
         if (record.index >= ChannelCount)
             break;
-        m_objects->setName(type == TarnFrameType::InputName ? InputType : OutputType,
-                           record.index, record.name);
+        m_objects->setName(type == TarnFrameType::InputName ? InputType : OutputType, record.index,
+                           record.name);
         break;
     }
     case TarnFrameType::KeepAlive:
@@ -292,13 +288,13 @@ void QTarnConnection::onLoginReply(const char *data, int length)
         applyObjectMask(InputType, reply.inputMask);
         applyObjectMask(OutputType, reply.outputMask);
         sendFrame(0, TarnFrameType::ObjectRequest,
-                  TarnObjectRequest{TarnObjectRequest::AfterLogin, 0}.toBody());
+                  TarnObjectRequest {TarnObjectRequest::AfterLogin, 0}.toBody());
         sendFrame(0, TarnFrameType::SendingSwitch, TarnProtocol::intBody({1}));
         m_streams->refresh();
         if (!m_archive)
-            m_archive = std::make_unique<QTarnArchive>(m_app, m_scheduler, m_sockets,
-                                                       m_loginServer, m_deviceInfo.get(),
-                                                       reply.archiveCameraMask, 0);
+            m_archive
+                = std::make_unique<QTarnArchive>(m_app, m_scheduler, m_sockets, m_loginServer,
+                                                 m_deviceInfo.get(), reply.archiveCameraMask, 0);
     }
     log(text);
 }
@@ -315,7 +311,7 @@ void QTarnConnection::applyCameraMasks(quint32 liveMask, quint32 archiveMask)
         live.setBit(i, bit(liveMask, i));
         archived.setBit(i, bit(archiveMask, i));
         sendFrame(0, TarnFrameType::ObjectRequest,
-                  TarnObjectRequest{TarnObjectRequest::Camera, quint8(i)}.toBody());
+                  TarnObjectRequest {TarnObjectRequest::Camera, quint8(i)}.toBody());
         m_commands->loadCamera(i);
         m_streams->sendPictureSize(i);
     }
@@ -339,7 +335,8 @@ void QTarnConnection::applyObjectMask(const QString &type, quint32 mask)
     for (int i = 0; i < ChannelCount; ++i) {
         if (bit(mask, i)) {
             bits.setBit(i);
-            sendFrame(0, TarnFrameType::ObjectRequest, TarnObjectRequest{kind, quint8(i)}.toBody());
+            sendFrame(0, TarnFrameType::ObjectRequest,
+                      TarnObjectRequest {kind, quint8(i)}.toBody());
         }
     }
     m_objects->applyObjectMask(type, mask);

@@ -81,15 +81,9 @@ QTarnConnectionCommands::QTarnConnectionCommands(
     IfApp *app, IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
     const QTarnServer &server, IfDeviceInfo *deviceInfo, IfSettings *settings,
     QTarnDeviceObjects *objects, QTarnCommandSockets *commandSockets, QTarnLiveStreams *streams)
-    : m_app(app),
-      m_scheduler(scheduler),
-      m_sockets(sockets),
-      m_server(server),
-      m_deviceInfo(deviceInfo),
-      m_settings(settings),
-      m_objects(objects),
-      m_commandSockets(commandSockets),
-      m_streams(streams)
+    : m_app(app), m_scheduler(scheduler), m_sockets(sockets), m_server(server),
+      m_deviceInfo(deviceInfo), m_settings(settings), m_objects(objects),
+      m_commandSockets(commandSockets), m_streams(streams)
 { }
 
 QTarnConnectionCommands::~QTarnConnectionCommands()
@@ -134,7 +128,8 @@ void QTarnConnectionCommands::addChannel(int channel)
     video->addHandler<IfPtzPresetSaveMsg>(this, &QTarnConnectionCommands::onPtzPresetSave);
     video->addHandler<IfPtzSetPresetNameMsg>(this, &QTarnConnectionCommands::onPtzSetPresetName);
     video->addHandler<IfPtzDelPresetNameMsg>(this, &QTarnConnectionCommands::onPtzDelPresetName);
-    video->addHandler<IfTarnCreatePtzPanoramaMsg>(this, &QTarnConnectionCommands::onCreatePtzPanorama);
+    video->addHandler<IfTarnCreatePtzPanoramaMsg>(this,
+                                                  &QTarnConnectionCommands::onCreatePtzPanorama);
     video->addHandler<IfTarnStopCreatingPtzPanoramaMsg>(
         this, &QTarnConnectionCommands::onStopCreatingPtzPanorama);
     video->addHandler<IfTarnGetPtzPanoramaCmd>(this, &QTarnConnectionCommands::onGetPtzPanorama);
@@ -162,7 +157,7 @@ void QTarnConnectionCommands::loadCamera(int channel)
 void QTarnConnectionCommands::clearCamera(int channel)
 {
     if (channel >= 0 && channel < ChannelCount)
-        m_channels[channel].camera = CameraSettings{0, 0, 0, 0, 0, 0, 0, 0};
+        m_channels[channel].camera = CameraSettings {0, 0, 0, 0, 0, 0, 0, 0};
 }
 
 // ---- camera settings ----
@@ -386,8 +381,9 @@ void QTarnConnectionCommands::onPtzCmd(int channel, IfPtzCmd *cmd)
            fromThousandths(r->param3), fromThousandths(r->param4), fromThousandths(r->param5)};
     qDebug() << "Dome cmd:" << d[0] << d[1] << d[2] << d[3] << d[4] << d[5];
     // The record has room for the low 16 bits of the type only.
-    m_commandSockets->send(1, TarnFrameType::Ptz,
-              ptzBody(channel, quint32(r->type) & 0xFFFF, {d[0], d[1], d[2], d[3], d[4], d[5]}));
+    m_commandSockets->send(
+        1, TarnFrameType::Ptz,
+        ptzBody(channel, quint32(r->type) & 0xFFFF, {d[0], d[1], d[2], d[3], d[4], d[5]}));
     cmd->complete(true);
 }
 
@@ -448,7 +444,8 @@ void QTarnConnectionCommands::onCreatePtzPanorama(int channel, IfTarnCreatePtzPa
                             intOption(m_app, "ptzPanoramaCreator.cy", 512));
 }
 
-void QTarnConnectionCommands::onStopCreatingPtzPanorama(int channel, IfTarnStopCreatingPtzPanoramaMsg *)
+void QTarnConnectionCommands::onStopCreatingPtzPanorama(int channel,
+                                                        IfTarnStopCreatingPtzPanoramaMsg *)
 {
     // A new observer ends any creation in progress.
     createPanoramaObserver(channel);

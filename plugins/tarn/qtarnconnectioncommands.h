@@ -39,11 +39,10 @@ public:
 
     // Everything given must outlive the commands; the settings sub-group is
     // kept with a reference and the server record with a C++ reference.
-    QTarnConnectionCommands(IfApp *app, IfTaskScheduler *scheduler,
-                            IfNetworkSocketFactory *sockets, const QTarnServer &server,
-                            IfDeviceInfo *deviceInfo, IfSettings *settings,
-                            QTarnDeviceObjects *objects, QTarnCommandSockets *commandSockets,
-                            QTarnLiveStreams *streams);
+    QTarnConnectionCommands(IfApp *app, IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
+                            const QTarnServer &server, IfDeviceInfo *deviceInfo,
+                            IfSettings *settings, QTarnDeviceObjects *objects,
+                            QTarnCommandSockets *commandSockets, QTarnLiveStreams *streams);
     // Panorama creations end; the preset names leave the cameras.
     ~QTarnConnectionCommands();
 

@@ -15,10 +15,7 @@
 QTarnLiveStreams::QTarnLiveStreams(IfApp *app, IfTaskScheduler *scheduler,
                                    IfNetworkSocketFactory *sockets, const QTarnServer &server,
                                    QTarnCommandSockets *commandSockets)
-    : m_app(app),
-      m_scheduler(scheduler),
-      m_sockets(sockets),
-      m_server(server),
+    : m_app(app), m_scheduler(scheduler), m_sockets(sockets), m_server(server),
       m_commandSockets(commandSockets)
 { }
 

@@ -46,8 +46,8 @@ QTarnPtzPanoramaCreatorObserver::QTarnPtzPanoramaCreatorObserver(
     const QTarnServer &server, QTarnConnectionCommands *commands, int channel,
     const QString &deviceId)
     : QTarnSocketClient(scheduler, TarnLogin::Media), m_app(app), m_sockets(sockets),
-      m_server(&server), m_commands(commands),
-      m_settingsName(settingsName(deviceId, channel)), m_channel(channel), m_captureTask(scheduler)
+      m_server(&server), m_commands(commands), m_settingsName(settingsName(deviceId, channel)),
+      m_channel(channel), m_captureTask(scheduler)
 {
     m_captureTask.setMethod(this, &QTarnPtzPanoramaCreatorObserver::onCaptureTask);
     m_frameWidthFactor = frameFactor(app, FramesPerWidthOption, DefaultFramesPerWidth);
