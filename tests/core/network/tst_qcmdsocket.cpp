@@ -310,7 +310,8 @@ TEST_F(CmdSocketTest, PeerDisconnectFailsPendingCommands)
     peer.close();
     ASSERT_TRUE(waitUntil([&] { return sent->isFinished(); }));
     EXPECT_EQ(sent->resultCode(), QCmdResult::SocketError);
-    EXPECT_EQ(rec.lastState(), QMsgSocketState::Error);
+    // The socket fails its commands before it tells the observer.
+    EXPECT_TRUE(waitUntil([&] { return rec.lastState() == QMsgSocketState::Error; }));
 }
 
 TEST_F(CmdSocketTest, ReceivedMessagesAreAcknowledged)
