@@ -13,49 +13,22 @@ constexpr int BytesPerPixel = 4;
 
 } // namespace
 
-int QVideoRendererGlTextureRGB::textureSide(int side, bool npot)
-{
-    if (npot)
-        return side;
-    int result = 1;
-    for (int i = 0; i < 31 && result < side; ++i)
-        result <<= 1;
-    return result;
-}
-
 QVideoRendererGlTextureRGB::QVideoRendererGlTextureRGB(QVideoRendererGl *renderer, int width,
                                                        int height)
-    : m_renderer(renderer), m_pictureSize(width, height)
+    : QVideoRendererGlTexture(renderer, width, height)
 {
-    const bool npot = renderer->hasNpotTextures();
-    m_textureSize = QSize(textureSide(width, npot), textureSide(height, npot));
     if (!renderer->makeCurrent())
         return;
     QOpenGLFunctions *gl = renderer->gl();
     gl->glGenTextures(1, &m_texture);
     gl->glBindTexture(GL_TEXTURE_2D, m_texture);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureSize.width(), m_textureSize.height(), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    allocate(GL_RGBA, m_textureSize.width(), m_textureSize.height());
 }
 
 QVideoRendererGlTextureRGB::~QVideoRendererGlTextureRGB()
 {
     if (m_texture && m_renderer->makeCurrent())
         m_renderer->gl()->glDeleteTextures(1, &m_texture);
-}
-
-QSize QVideoRendererGlTextureRGB::size()
-{
-    return m_textureSize;
-}
-
-QSize QVideoRendererGlTextureRGB::pictureSize()
-{
-    return m_pictureSize;
 }
 
 bool QVideoRendererGlTextureRGB::setImage(const QImage &image)
@@ -119,42 +92,16 @@ bool QVideoRendererGlTextureRGB::upload(const uchar *data, int bytesPerLine, con
     return true;
 }
 
-void QVideoRendererGlTextureRGB::draw(const QPointF &topLeft, qreal alpha)
-{
-    draw(QRectF(topLeft, QSizeF(m_pictureSize)), alpha);
-}
-
-void QVideoRendererGlTextureRGB::draw(const QPoint &topLeft, qreal alpha)
-{
-    draw(topLeft, m_pictureSize, alpha);
-}
-
-bool QVideoRendererGlTextureRGB::draw(const QRect &rect, qreal alpha)
-{
-    return draw(rect.topLeft(), rect.size(), alpha);
-}
-
-bool QVideoRendererGlTextureRGB::draw(const QPoint &topLeft, const QSize &size, qreal alpha)
-{
-    return draw(QRectF(QPointF(topLeft), QSizeF(size)), alpha);
-}
-
 bool QVideoRendererGlTextureRGB::draw(const QRectF &r, qreal alpha)
 {
-    const QSize view = m_renderer->size();
-    if (view.isEmpty() || m_textureSize.isEmpty() || !m_renderer->makeCurrent())
+    float vertices[8];
+    if (!corners(r, vertices))
         return false;
-    const double W = view.width(), H = view.height();
-    const float xl = float(r.left() * 2 / W - 1);
-    const float xr = float((r.left() + r.width()) * 2 / W - 1);
-    const float yt = float(-(r.top() * 2 / H - 1));
-    const float yb = float(-((r.top() + r.height()) * 2 / H - 1));
     // The picture is inset by 2 texels on every side.
     const double tw = m_textureSize.width(), th = m_textureSize.height();
     const double du = 2 / tw, dv = 2 / th;
     const float uL = float(du), uR = float(m_pictureSize.width() / tw - du);
     const float vT = float(dv), vB = float(m_pictureSize.height() / th - dv);
-    const float vertices[] = {xl, yb, xr, yb, xl, yt, xr, yt};
     const float texCoords[] = {uL, vB, uR, vB, uL, vT, uR, vT};
     QOpenGLFunctions *gl = m_renderer->gl();
     gl->glEnable(GL_TEXTURE_2D);

@@ -1,18 +1,14 @@
 #include "client/video/qvideorenderergltextureyuv.h"
 
 #include "client/video/qvideorenderergl.h"
-#include "client/video/qvideorenderergltexturergb.h"
 #include "core/app/ifframe.h"
 
 #include <QtGui/QOpenGLFunctions>
 
 QVideoRendererGlTextureYUV::QVideoRendererGlTextureYUV(QVideoRendererGl *renderer, int width,
                                                        int height)
-    : m_renderer(renderer), m_pictureSize(width, height)
+    : QVideoRendererGlTexture(renderer, width, height)
 {
-    const bool npot = renderer->hasNpotTextures();
-    m_textureSize = QSize(QVideoRendererGlTextureRGB::textureSide(width, npot),
-                          QVideoRendererGlTextureRGB::textureSide(height, npot));
     if (!renderer->makeCurrent())
         return;
     QOpenGLFunctions *gl = renderer->gl();
@@ -22,13 +18,7 @@ QVideoRendererGlTextureYUV::QVideoRendererGlTextureYUV(QVideoRendererGl *rendere
         const int divisor = plane == Y ? 1 : 2;
         renderer->setActiveTexture(plane);
         gl->glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, m_textureSize.width() / divisor,
-                         m_textureSize.height() / divisor, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                         nullptr);
+        allocate(GL_LUMINANCE, m_textureSize.width() / divisor, m_textureSize.height() / divisor);
     }
 }
 
@@ -36,16 +26,6 @@ QVideoRendererGlTextureYUV::~QVideoRendererGlTextureYUV()
 {
     if (m_textures[Y] && m_renderer->makeCurrent())
         m_renderer->gl()->glDeleteTextures(3, m_textures);
-}
-
-QSize QVideoRendererGlTextureYUV::size()
-{
-    return m_textureSize;
-}
-
-QSize QVideoRendererGlTextureYUV::pictureSize()
-{
-    return m_pictureSize;
 }
 
 bool QVideoRendererGlTextureYUV::setFrame(IfFrame *frame)
@@ -77,36 +57,11 @@ bool QVideoRendererGlTextureYUV::setFrame(IfFrame *frame)
     return true;
 }
 
-void QVideoRendererGlTextureYUV::draw(const QPointF &topLeft, qreal alpha)
-{
-    draw(QRectF(topLeft, QSizeF(m_pictureSize)), alpha);
-}
-
-void QVideoRendererGlTextureYUV::draw(const QPoint &topLeft, qreal alpha)
-{
-    draw(topLeft, m_pictureSize, alpha);
-}
-
-bool QVideoRendererGlTextureYUV::draw(const QRect &rect, qreal alpha)
-{
-    return draw(rect.topLeft(), rect.size(), alpha);
-}
-
-bool QVideoRendererGlTextureYUV::draw(const QPoint &topLeft, const QSize &size, qreal alpha)
-{
-    return draw(QRectF(QPointF(topLeft), QSizeF(size)), alpha);
-}
-
 bool QVideoRendererGlTextureYUV::draw(const QRectF &r, qreal alpha)
 {
-    const QSize view = m_renderer->size();
-    if (view.isEmpty() || m_textureSize.isEmpty() || !m_renderer->makeCurrent())
+    float vertices[8];
+    if (!corners(r, vertices))
         return false;
-    const double W = view.width(), H = view.height();
-    const float xl = float(r.left() * 2 / W - 1);
-    const float xr = float((r.left() + r.width()) * 2 / W - 1);
-    const float yt = float(-(r.top() * 2 / H - 1));
-    const float yb = float(-((r.top() + r.height()) * 2 / H - 1));
     QOpenGLFunctions *gl = m_renderer->gl();
     gl->glEnable(GL_TEXTURE_2D);
     if (!m_renderer->beginYuv()) {
@@ -119,7 +74,6 @@ bool QVideoRendererGlTextureYUV::draw(const QRectF &r, qreal alpha)
     }
     const float uR = float(m_pictureSize.width() / double(m_textureSize.width()));
     const float vB = float(m_pictureSize.height() / double(m_textureSize.height()));
-    const float vertices[] = {xl, yb, xr, yb, xl, yt, xr, yt};
     const float texCoords[] = {0, vB, uR, vB, 0, 0, uR, 0};
     m_renderer->setYuvQuad(vertices, texCoords, alpha);
     gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "client/base/videorendererinterface.h"
-
-#include <QtCore/QObject>
-#include <QtGui/qopengl.h>
-
-class QVideoRendererGl;
+#include "client/video/qvideorenderergltexture.h"
 
 // A decoded YUV 4:2:0 picture in three luminance textures (Y on unit 0, U on
 // unit 1, V on unit 2 at half size), converted by the renderer's YUV program
 // while drawing. Made by QVideoRendererGl::createTextureYUV; video thread
 // only; deleted by its owner before the renderer.
-class QVideoRendererGlTextureYUV : public QObject, public VideoRendererTextureYUVInterface
+class QVideoRendererGlTextureYUV : public QVideoRendererGlTexture<VideoRendererTextureYUVInterface>
 {
     Q_OBJECT
     Q_INTERFACES(VideoRendererTextureYUVInterface)
@@ -20,13 +16,8 @@ public:
     QVideoRendererGlTextureYUV(QVideoRendererGl *renderer, int width, int height);
     ~QVideoRendererGlTextureYUV() override;
 
-    void draw(const QPointF &topLeft, qreal alpha) override;
-    void draw(const QPoint &topLeft, qreal alpha) override;
+    using QVideoRendererGlTexture::draw;
     bool draw(const QRectF &rect, qreal alpha) override;
-    bool draw(const QRect &rect, qreal alpha) override;
-    bool draw(const QPoint &topLeft, const QSize &size, qreal alpha) override;
-    QSize size() override;
-    QSize pictureSize() override;
 
     // Uploads the planes straight from the frame (its strides as row
     // lengths). The picture shown is (width - 1) x (height - 1) rounded down
@@ -36,8 +27,5 @@ public:
 private:
     enum Plane { Y = 0, U = 1, V = 2 };
 
-    QVideoRendererGl *m_renderer;
     GLuint m_textures[3] = {0, 0, 0}; // by plane
-    QSize m_pictureSize;
-    QSize m_textureSize;
 };
