@@ -299,6 +299,9 @@ QKiv::~QKiv()
     m_message.object.deleteDialog();
     m_plugins.object.exitPlugins();
     m_connection.object.releaseCore();
+    // The GUI-thread scheduler is a later member and goes before the layout
+    // manager: no device notification may be queued to it after that.
+    m_layouts.object.releaseCore();
     m_video.object.shutdown();
     m_icons.object.deleteSettings();
 

@@ -105,9 +105,7 @@ QDvrGridLayoutManager::QDvrGridLayoutManager(KivInterface *application, QObject 
 QDvrGridLayoutManager::~QDvrGridLayoutManager()
 {
     // No core notification may reach a half-destroyed manager or plug-in.
-    m_callbacks.clear();
-    if (m_plugin)
-        m_plugin->stopDeviceNotifications();
+    releaseCore();
     qDeleteAll(m_gridData);
     m_gridData.clear();
     qDeleteAll(m_layoutSettings);
@@ -187,6 +185,13 @@ QDomElement QDvrGridLayoutManager::makeRoot()
     root.setAttribute(GroupAttribute, QStringLiteral("1"));
     m_treeDocument.appendChild(root);
     return root;
+}
+
+void QDvrGridLayoutManager::releaseCore()
+{
+    m_callbacks.clear();
+    if (m_plugin)
+        m_plugin->stopDeviceNotifications();
 }
 
 void QDvrGridLayoutManager::onLoadSettings()

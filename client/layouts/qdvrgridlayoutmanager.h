@@ -64,6 +64,11 @@ public:
     QDvrGridLayoutManager(KivInterface *application, QObject *parent = nullptr);
     ~QDvrGridLayoutManager() override;
 
+    // Stops the core notifications (device changes, the recorder
+    // controller's tree) queued to the GUI-thread scheduler; the application
+    // object calls it before that scheduler goes, the destructor again.
+    void releaseCore();
+
     // Once, after the application's managers and options exist: reads the
     // layout file, looks up the recorder controller, makes the plug-in.
     void init();

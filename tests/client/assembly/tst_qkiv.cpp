@@ -7,6 +7,7 @@
 #include "client/layouts/qgridlayoutviewhost.h"
 #include "client/layouts/qtoolboxview.h"
 #include "core/app/ifapplog.h"
+#include "core/app/qnotify.h"
 #include "core/assembly/qapp.h"
 #include "core/objects/ifdeviceinfo.h"
 #include "core/objects/ifdevicemanager.h"
@@ -165,6 +166,31 @@ TEST_F(QKivTest, MembersAreBuiltInOrderAndDestroyedInReverseAfterThePlugins)
     for (auto it = order.crbegin(); it != order.crend(); ++it)
         destroyed << QLatin1Char('-') + *it;
     EXPECT_EQ(events, destroyed);
+}
+
+// Device changes come from core threads and are queued to the GUI-thread
+// scheduler, which is a later member than the layout manager and so goes
+// first: by then no manager may still listen.
+TEST_F(QKivTest, NoDeviceNotificationReachesTheGoneGuiScheduler)
+{
+    auto *devices = dynamic_cast<QNotify *>(m_core->deviceManager()->deviceNotify());
+    ASSERT_NE(devices, nullptr);
+    const int before = devices->count();
+
+    int atSchedulerEnd = -1;
+    QKiv::Setup withTrace = setup();
+    withTrace.memberTrace = [&](const QString &event) {
+        if (event == QLatin1String("-QCoreTaskScheduler2")) {
+            atSchedulerEnd = devices->count();
+            devices->notify(nullptr, IfDeviceManager::DeviceRemoved);
+        }
+    };
+    auto kiv = std::make_unique<QKiv>(qApp, m_core.get(), withTrace);
+    emit kiv->connection()->loadSettings(); // the layout manager follows the devices
+    EXPECT_GT(devices->count(), before);
+
+    kiv.reset();
+    EXPECT_EQ(atSchedulerEnd, before);
 }
 
 TEST_F(QKivTest, AccessorsFacesAndMetaObject)
