@@ -178,12 +178,8 @@ void QTarnLiveStreams::sendAudioListenerMask()
 
 void QTarnLiveStreams::onMediaFrame(const char *data, int length)
 {
-    if (!data || length < TarnFrameHeader::Size)
-        return;
-    const TarnFrameHeader header = TarnFrameHeader::fromBody(data, length);
-    if (header.payloadLength < 0
-        || qint64(length) < qint64(TarnFrameHeader::Size) + header.payloadLength
-        || header.channel >= ChannelCount)
+    TarnFrameHeader header;
+    if (!TarnFrameHeader::readComplete(data, length, &header) || header.channel >= ChannelCount)
         return;
     QVideoChannelObserver1 *video = m_channels[header.channel].video;
     if (!video)

@@ -233,11 +233,8 @@ void QTarnPtzPanoramaCreatorObserver::onLoginReply(const char *data, int length)
 
 void QTarnPtzPanoramaCreatorObserver::onMediaFrame(const char *data, int length)
 {
-    if (!data || length < TarnFrameHeader::Size)
-        return;
-    const TarnFrameHeader header = TarnFrameHeader::fromBody(data, length);
-    if (header.payloadLength < 0
-        || qint64(length) < qint64(TarnFrameHeader::Size) + header.payloadLength)
+    TarnFrameHeader header;
+    if (!TarnFrameHeader::readComplete(data, length, &header))
         return;
     if (!m_ready || m_finished || !m_creator || header.channel != m_channel)
         return;

@@ -179,13 +179,9 @@ void QTarnVideoDirectStream::onLoginReply(const char *data, int length)
 
 void QTarnVideoDirectStream::onMediaFrame(const char *data, int length)
 {
-    if (!data || length < TarnFrameHeader::Size)
-        return;
-    const TarnFrameHeader header = TarnFrameHeader::fromBody(data, length);
-    if (header.payloadLength < 0
-        || qint64(length) < qint64(TarnFrameHeader::Size) + header.payloadLength)
-        return;
-    if (header.channel >= TarnProtocol::ChannelCount)
+    TarnFrameHeader header;
+    if (!TarnFrameHeader::readComplete(data, length, &header)
+        || header.channel >= TarnProtocol::ChannelCount)
         return;
     IfFrameAllocator *allocator = m_app ? m_app->frameAllocator() : nullptr;
     if (!allocator)

@@ -234,3 +234,14 @@ void runLengthDecode(const QList<qint32> &in, QList<qint32> &out, qsizetype maxW
         }
     }
 }
+
+bool TarnFrameHeader::readComplete(const char *data, int length, TarnFrameHeader *out)
+{
+    if (!data || !out || length < Size)
+        return false;
+    const TarnFrameHeader header = fromBody(data, length);
+    if (header.payloadLength < 0 || qint64(length) < qint64(Size) + header.payloadLength)
+        return false;
+    *out = header;
+    return true;
+}

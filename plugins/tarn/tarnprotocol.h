@@ -362,6 +362,10 @@ struct TarnFrameHeader
     TARN_RECORD_LAYOUT_DECL
     TARN_RECORD_WRITER(toBytes)
     TARN_RECORD_READER(TarnFrameHeader)
+
+    // The header of a media frame body that holds the whole payload; false
+    // for a short body or a payload length beyond it.
+    static bool readComplete(const char *data, int length, TarnFrameHeader *out);
 };
 
 // The 64-byte header of an archive frame (frame 1004); the payload follows,
