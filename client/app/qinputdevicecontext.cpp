@@ -25,6 +25,11 @@ QString QInputDeviceContext::contextTitle(InputContext context)
 
 QString QInputDeviceContext::contextName(InputContext context)
 {
+    return nameOf(context);
+}
+
+QString QInputDeviceContext::nameOf(InputContext context)
+{
     switch (context) {
     case InputContext::Ptz:
         return QStringLiteral("ptz");

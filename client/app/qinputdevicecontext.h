@@ -20,6 +20,9 @@ public:
     QString contextTitle(InputContext context) override;
     QString contextName(InputContext context) override;
     InputContext contextFromName(const QString &name) override;
+    // The name of the context ("ptz", "view", ...; "default" for any other
+    // value), also where no context object is at hand.
+    static QString nameOf(InputContext context);
 
     // The saved context, InputContext::None when nothing is saved.
     InputContext savedContext() const { return m_saved; }

@@ -1,5 +1,6 @@
 #include "client/input/shortcuts/qactionshortcuts.h"
 
+#include "client/app/qinputdevicecontext.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
@@ -257,16 +258,5 @@ QString QActionShortcuts::contextName() const
 {
     if (m_application && m_application->input())
         return m_application->input()->contextName(m_context);
-    switch (m_context) {
-    case InputContext::Ptz:
-        return QStringLiteral("ptz");
-    case InputContext::View:
-        return QStringLiteral("view");
-    case InputContext::Zoom:
-        return QStringLiteral("zoom");
-    case InputContext::Text:
-        return QStringLiteral("text");
-    default:
-        return QStringLiteral("default");
-    }
+    return QInputDeviceContext::nameOf(m_context);
 }
