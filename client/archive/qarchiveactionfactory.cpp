@@ -1,6 +1,5 @@
 #include "client/archive/qarchiveactionfactory.h"
 
-#include "client/archive/qarchiveaction.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtXml/QDomDocument>
@@ -10,7 +9,7 @@ QAction *QArchiveActionFactory::createAction(QObject *parent, const QString &nam
                                              const QContextData &params)
 {
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    return new QArchiveAction(m_app, dot < 0 ? QString() : name.mid(dot + 1), params, parent);
+    return QActionFactory::createAction(parent, dot < 0 ? QString() : name.mid(dot + 1), params);
 }
 
 void QArchiveActionFactory::appendItems(QDomNode node)

@@ -1,17 +1,10 @@
 #include "client/input/qaudiogroupactionfactory.h"
 
 #include "client/base/kivinterface.h"
-#include "client/input/qaudiogroupaction.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifdevicemanager.h"
 
 #include <QtXml/QDomDocument>
-
-QAction *QAudioGroupActionFactory::createAction(QObject *parent, const QString &name,
-                                                const QContextData &params)
-{
-    return new QAudioGroupAction(m_application, name, params, parent);
-}
 
 void QAudioGroupActionFactory::appendItems(QDomNode node)
 {
@@ -19,7 +12,7 @@ void QAudioGroupActionFactory::appendItems(QDomNode node)
     item.setAttribute(QStringLiteral("text"), QObject::tr("Audio channels"));
     item.setAttribute(QStringLiteral("object"), QStringLiteral("audioGroup"));
     item.setAttribute(QStringLiteral("icon"), QStringLiteral("folder"));
-    IfApp *core = m_application ? m_application->core() : nullptr;
+    IfApp *core = application() ? application()->core() : nullptr;
     if (IfDeviceManager *devices = core ? core->deviceManager() : nullptr)
         devices->fillObjectMenu(QString(), QStringLiteral("audio"), item, 3);
     node.appendChild(item);

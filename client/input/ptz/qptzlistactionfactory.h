@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/base/actionmanagerinterface.h"
+#include "client/base/qactionfactory.h"
 
 #include <QtCore/QStringList>
 #include <QtXml/QDomDocument>
@@ -11,20 +11,19 @@ class KivInterface;
 // by position): it lists "<id>.<name>" with the text and the icon
 // `iconPrefix` + name, and creates the action class T with the last section
 // of the action name. Registered by the client application.
-template<class T> class QPtzListActionFactory : public ActionFactoryInterface
+template<class T> class QPtzListActionFactory : public QActionFactory<T>
 {
 public:
     QPtzListActionFactory(KivInterface *application, uint flags, const QString &id,
                           const QStringList &names, const QStringList &texts,
                           const QString &iconPrefix = QString())
-        : m_application(application), m_flags(flags), m_id(id), m_names(names), m_texts(texts),
+        : QActionFactory<T>(application, flags), m_id(id), m_names(names), m_texts(texts),
           m_iconPrefix(iconPrefix)
     { }
 
-    bool hasFlags(uint flags) const override { return (m_flags & flags) == flags; }
     QAction *createAction(QObject *parent, const QString &name, const QContextData &params) override
     {
-        return new T(m_application, name.section(QLatin1Char('.'), -1), params, parent);
+        return QActionFactory<T>::createAction(parent, name.section(QLatin1Char('.'), -1), params);
     }
     bool isGroup() const override { return true; }
     void appendItems(QDomNode node) override
@@ -44,8 +43,6 @@ public:
     QStringList texts() const { return m_texts; }
 
 private:
-    KivInterface *m_application; // not owned
-    uint m_flags;
     QString m_id;
     QStringList m_names;
     QStringList m_texts;

@@ -2,13 +2,11 @@
 
 #include "client/base/cmdlineinterface.h"
 #include "client/base/kivinterface.h"
-#include "client/input/ptz/qptzpresetaction.h"
 
 #include <QtXml/QDomDocument>
 
 QPtzPresetActionsFactory::QPtzPresetActionsFactory(KivInterface *application, uint flags)
-    : m_application(application),
-      m_flags(flags), m_names {QStringLiteral("recall"), QStringLiteral("save")},
+    : QActionFactory(application, flags), m_names {QStringLiteral("recall"), QStringLiteral("save")},
       m_texts {QObject::tr("Recall preset "), QObject::tr("Save preset ")}
 {
     if (CmdLineInterface *options = application ? application->cmdLine() : nullptr)
@@ -18,7 +16,7 @@ QPtzPresetActionsFactory::QPtzPresetActionsFactory(KivInterface *application, ui
 QAction *QPtzPresetActionsFactory::createAction(QObject *parent, const QString &name,
                                                 const QContextData &params)
 {
-    return new QPtzPresetAction(m_application, name.section(QLatin1Char('.'), -2), params, parent);
+    return QActionFactory::createAction(parent, name.section(QLatin1Char('.'), -2), params);
 }
 
 void QPtzPresetActionsFactory::appendItems(QDomNode node)

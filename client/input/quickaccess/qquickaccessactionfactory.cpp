@@ -2,20 +2,13 @@
 
 #include "client/base/kivinterface.h"
 #include "client/base/pluginmanagerinterface.h"
-#include "client/input/quickaccess/qquickaccessaction.h"
 #include "client/input/quickaccess/qquickaccessmanager.h"
 
 #include <QtXml/QDomDocument>
 
-QAction *QQuickAccessActionFactory::createAction(QObject *parent, const QString &name,
-                                                 const QContextData &params)
-{
-    return new QQuickAccessAction(m_application, name, params, parent);
-}
-
 void QQuickAccessActionFactory::appendItems(QDomNode node)
 {
-    PluginManagerInterface *plugins = m_application ? m_application->plugins() : nullptr;
+    PluginManagerInterface *plugins = application() ? application()->plugins() : nullptr;
     auto *manager = plugins
         ? qobject_cast<QQuickAccessManager *>(plugins->object(QStringLiteral("QuickAccessManager")))
         : nullptr;
