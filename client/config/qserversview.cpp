@@ -1,6 +1,5 @@
 #include "client/config/qserversview.h"
 
-#include "client/app/kivcore.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/actionshortcutmanagerinterface.h"
 #include "client/base/adminmanagerinterface.h"
@@ -8,21 +7,16 @@
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/pluginmanagerinterface.h"
+#include "client/views/qdevicebrowser.h"
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qgeticondialog.h"
 #include "client/views/qxmlcombobox.h"
-#include "core/app/ifapp.h"
-#include "core/app/qcorecallback.h"
-#include "core/app/qifptr.h"
-#include "core/objects/ifdeviceinfo.h"
-#include "core/objects/ifdevicemanager.h"
 
 #include <QtGui/QCursor>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidgetItem>
-#include <QtXml/QDomDocument>
 
 QServersView::QServersView(KivInterface *application, const QString &id,
                            LocalSettingsInterface *localSettings,
@@ -31,7 +25,8 @@ QServersView::QServersView(KivInterface *application, const QString &id,
     : QViewWidget(application, id, localSettings, globalSettings, contextData, parent)
 {
     buildForm();
-    m_callbacks = std::make_unique<QCoreCallback>(application ? application->guiThread() : nullptr);
+    m_browser = std::make_unique<QDeviceBrowser>(application, m_form.devicesBox,
+                                                 m_form.devicesWidget, context());
     m_form.devicesWidget->connectShortcuts(application);
     m_form.devicesWidget->setContext(contextData);
     m_form.devicesWidget->setColumnCount(2);
@@ -44,18 +39,16 @@ QServersView::QServersView(KivInterface *application, const QString &id,
     CurrentItemInterface *current = application ? application->current() : nullptr;
     if (auto *currentObject = dynamic_cast<QObject *>(current))
         connect(currentObject, SIGNAL(deviceChanged()), this, SLOT(currentDeviceChanged()));
-    if (IfDeviceManager *devices = deviceManager(application))
-        m_callbacks->connect(devices->deviceNotify(), this, &QServersView::onDevicesChanged);
+    m_browser->followDevices();
 
     // After the connections, so that the first refresh fills the tree too.
-    refreshDeviceList();
+    m_browser->refreshDeviceList();
     m_form.devicesWidget->setDragEnabled(true);
 }
 
 QServersView::~QServersView()
 {
-    // No device change may reach a view that is going away.
-    m_callbacks.reset();
+    m_browser.reset();
 }
 
 void QServersView::buildForm()
@@ -76,34 +69,10 @@ void QServersView::buildForm()
     m_form.verticalLayout->addWidget(m_form.devicesWidget);
 }
 
-void QServersView::refreshDeviceList()
-{
-    QString selected = m_form.devicesBox->selectedObject();
-    if (selected.isEmpty()) {
-        if (CurrentItemInterface *current = application() ? application()->current() : nullptr)
-            selected = current->device();
-    }
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("item"));
-    document.appendChild(root);
-    if (IfDeviceManager *devices = deviceManager(application()))
-        devices->fillDeviceMenu(QString(), root, false);
-    m_form.devicesBox->setContent(root, true);
-    m_form.devicesBox->setSelectedObject(selected);
-}
-
 void QServersView::selectedDeviceChanged(const QString &device)
 {
-    if (device.isEmpty()) {
-        m_form.devicesWidget->clear();
+    if (!m_browser->showDevice(device))
         return;
-    }
-    IfDeviceManager *devices = deviceManager(application());
-    IfDeviceInfo *info = nullptr;
-    if (!devices || !devices->deviceInfo(device, &info) || !info)
-        return;
-    const QIfPtr<IfDeviceInfo> description = QIfPtr<IfDeviceInfo>::adopt(info);
-    m_form.devicesWidget->rebuild(description.get(), context().archNumber());
     if (CurrentItemInterface *current = application() ? application()->current() : nullptr)
         current->setDevice(device);
 }
@@ -112,22 +81,6 @@ void QServersView::currentDeviceChanged()
 {
     if (CurrentItemInterface *current = application() ? application()->current() : nullptr)
         m_form.devicesBox->setSelectedObject(current->device());
-}
-
-void QServersView::onDevicesChanged(IfUnknownObject *device, qint64 flags)
-{
-    if (flags
-        & (IfDeviceInfo::ChangedDescription | IfDeviceManager::DeviceRemoved
-           | IfDeviceInfo::ConnectionChanged)) {
-        refreshDeviceList();
-        return;
-    }
-    if (!(flags & IfDeviceInfo::ChangedObjects))
-        return;
-    const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::query(device);
-    const QString selected = m_form.devicesBox->selectedObject();
-    if (info && !selected.isEmpty() && info->name() == selected)
-        m_form.devicesWidget->rebuild(info.get(), context().archNumber());
 }
 
 void QServersView::contextMenuForItem(const QString &object)

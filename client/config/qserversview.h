@@ -4,8 +4,7 @@
 
 #include <memory>
 
-class IfUnknownObject;
-class QCoreCallback;
+class QDeviceBrowser;
 class QDeviceTreeWidget;
 class QVBoxLayout;
 class QXmlComboBox;
@@ -34,8 +33,6 @@ public:
 private slots:
     void selectedDeviceChanged(const QString &device);
     void currentDeviceChanged();
-    void refreshDeviceList();
-    void onDevicesChanged(IfUnknownObject *device, qint64 flags);
     void contextMenuForItem(const QString &object);
     void setItemIcon(const QString &object);
     void setItemShortcut(const QString &object);
@@ -51,5 +48,5 @@ private:
     void buildForm();
 
     Form m_form;
-    std::unique_ptr<QCoreCallback> m_callbacks;
+    std::unique_ptr<QDeviceBrowser> m_browser;
 };

@@ -1,6 +1,5 @@
 #include "client/layouts/qtoolboxview.h"
 
-#include "client/app/kivcore.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/cmdlineinterface.h"
@@ -13,16 +12,12 @@
 #include "client/base/viewmanagerinterface.h"
 #include "client/config/qtoolboxaddserverdialog.h"
 #include "client/layouts/qgridlayoutmanagerview.h"
+#include "client/views/qdevicebrowser.h"
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qgeticondialog.h"
 #include "client/views/qtabwidgetex.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidget.h"
-#include "core/app/ifapp.h"
-#include "core/app/qcorecallback.h"
-#include "core/app/qifptr.h"
-#include "core/objects/ifdeviceinfo.h"
-#include "core/objects/ifdevicemanager.h"
 
 #include <QtGui/QCursor>
 #include <QtWidgets/QBoxLayout>
@@ -55,13 +50,14 @@ QToolboxView::QToolboxView(KivInterface *application, const QString &id,
                            LocalSettingsInterface *localSettings,
                            GlobalSettingsInterface *globalSettings,
                            const QContextData &contextData, QWidget *parent)
-    : QViewWidget(application, id, localSettings, globalSettings, contextData, parent),
-      m_callbacks(std::make_unique<QCoreCallback>(application ? application->guiThread() : nullptr))
+    : QViewWidget(application, id, localSettings, globalSettings, contextData, parent)
 {
     if (!parent)
         setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
 
     buildForm();
+    m_browser = std::make_unique<QDeviceBrowser>(application, m_devicesBox, m_devicesWidget,
+                                                 context());
     IconManagerInterface *icons = application ? application->icons() : nullptr;
     m_viewsWidget->setIconManager(icons);
     m_actionsWidget->setIconManager(icons);
@@ -79,7 +75,7 @@ QToolboxView::QToolboxView(KivInterface *application, const QString &id,
         connect(scripts, SIGNAL(scriptListChanged()), this, SLOT(refreshActionList()));
 
     refreshViewList();
-    refreshDeviceList();
+    m_browser->refreshDeviceList();
 
     connect(m_devicesBox, &QXmlComboBox::currentItemChanged, this, &QToolboxView::setDeviceInfo);
     connect(m_devicesWidget, &QXmlTreeWidget::itemRightClicked, this,
@@ -87,8 +83,7 @@ QToolboxView::QToolboxView(KivInterface *application, const QString &id,
     connect(m_addServer, &QToolButton::clicked, this, &QToolboxView::addServer);
     connect(m_delServer, &QToolButton::clicked, this, &QToolboxView::delServer);
 
-    if (IfDeviceManager *devices = deviceManager(application))
-        m_callbacks->connect(devices->deviceNotify(), this, &QToolboxView::onDevicesChanged);
+    m_browser->followDevices();
 
     AdminManagerInterface *admin = application ? application->admin() : nullptr;
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
@@ -102,8 +97,7 @@ QToolboxView::QToolboxView(KivInterface *application, const QString &id,
 
 QToolboxView::~QToolboxView()
 {
-    // No device change may reach a view that is going away.
-    m_callbacks.reset();
+    m_browser.reset();
     if (localSettings() && isWindow())
         localSettings()->setValue(GeometryKey, saveGeometry());
 }
@@ -221,50 +215,9 @@ void QToolboxView::refreshActionList()
     m_actionsWidget->expandAll();
 }
 
-void QToolboxView::refreshDeviceList()
-{
-    QString selected = m_devicesBox->selectedObject();
-    if (selected.isEmpty()) {
-        if (CurrentItemInterface *current = application() ? application()->current() : nullptr)
-            selected = current->device();
-    }
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("item"));
-    document.appendChild(root);
-    if (IfDeviceManager *devices = deviceManager(application()))
-        devices->fillDeviceMenu(QString(), root, false);
-    m_devicesBox->setContent(root, true);
-    m_devicesBox->setSelectedObject(selected);
-}
-
 void QToolboxView::setDeviceInfo(const QString &device)
 {
-    if (device.isEmpty()) {
-        m_devicesWidget->clear();
-        return;
-    }
-    IfDeviceManager *devices = deviceManager(application());
-    IfDeviceInfo *info = nullptr;
-    if (!devices || !devices->deviceInfo(device, &info) || !info)
-        return;
-    const QIfPtr<IfDeviceInfo> description = QIfPtr<IfDeviceInfo>::adopt(info);
-    m_devicesWidget->rebuild(description.get(), context().archNumber());
-}
-
-void QToolboxView::onDevicesChanged(IfUnknownObject *device, qint64 flags)
-{
-    if (flags
-        & (IfDeviceInfo::ChangedDescription | IfDeviceManager::DeviceRemoved
-           | IfDeviceInfo::ConnectionChanged)) {
-        refreshDeviceList();
-        return;
-    }
-    if (!(flags & IfDeviceInfo::ChangedObjects))
-        return;
-    const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::query(device);
-    const QString selected = m_devicesBox->selectedObject();
-    if (info && !selected.isEmpty() && info->name() == selected)
-        setDeviceInfo(selected);
+    m_browser->showDevice(device);
 }
 
 void QToolboxView::contextMenuForItem(const QString &object)

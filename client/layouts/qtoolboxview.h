@@ -4,8 +4,7 @@
 
 #include <memory>
 
-class IfUnknownObject;
-class QCoreCallback;
+class QDeviceBrowser;
 class QDeviceTreeWidget;
 class QGridLayoutManagerView;
 class QTabWidgetEx;
@@ -60,8 +59,6 @@ private slots:
     void initLayouts();
     void refreshViewList();
     void refreshActionList();
-    void refreshDeviceList();
-    void onDevicesChanged(IfUnknownObject *device, qint64 flags);
     void contextMenuForItem(const QString &object);
     void changeItemIcon(const QString &object);
     void onLoginChanged(bool enabled);
@@ -71,7 +68,6 @@ private slots:
 private:
     void buildForm();
 
-    std::unique_ptr<QCoreCallback> m_callbacks;
     QTabWidgetEx *m_tabWidget = nullptr;
     QWidget *m_layoutsTab = nullptr;
     QVBoxLayout *m_layoutsLayout = nullptr;
@@ -82,4 +78,5 @@ private:
     QToolButton *m_delServer = nullptr;
     QXmlTreeWidget *m_viewsWidget = nullptr;
     QXmlTreeWidget *m_actionsWidget = nullptr;
+    std::unique_ptr<QDeviceBrowser> m_browser;
 };
