@@ -2,20 +2,15 @@
 
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/kivinterface.h"
-#include "client/base/pluginmanagerinterface.h"
 #include "client/input/shortcuts/qactionshortcutdialog.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidget.h"
 #include "client/views/qxmltreewidgetitem.h"
 
 #include <QtGui/QAction>
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QSpacerItem>
-#include <QtWidgets/QVBoxLayout>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -33,57 +28,29 @@ void setKeyTexts(QDomElement element, ActionShortcutsInterface *table)
 
 } // namespace
 
-QActionShortcutConfigSubView::QActionShortcutConfigSubView(QWidget *parent) : QWidget(parent)
+QActionShortcutConfigSubView::QActionShortcutConfigSubView(QWidget *parent)
+    : QActionShortcutTab(parent)
 {
     setObjectName(QStringLiteral("QActionShortcutConfigSubViewClass"));
     resize(638, 300);
     setWindowTitle(tr("QActionShortcutConfigSubView"));
 
-    auto *verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(6);
-    verticalLayout->setContentsMargins(11, 11, 11, 11);
-
-    auto *horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(6);
     auto *label = new QLabel(tr("Edit shortcuts for:"), this);
     label->setObjectName(QStringLiteral("label"));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalLayout->addWidget(label);
     m_categoryComboBox = new QXmlComboBox(this);
     m_categoryComboBox->setObjectName(QStringLiteral("categoryComboBox"));
-    horizontalLayout->addWidget(m_categoryComboBox);
-    horizontalLayout->addItem(
-        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    verticalLayout->addLayout(horizontalLayout);
-
     m_actionTreeWidget = new QXmlTreeWidget(this);
     m_actionTreeWidget->setObjectName(QStringLiteral("actionTreeWidget"));
     m_actionTreeWidget->setColumnCount(2);
     m_actionTreeWidget->setHeaderLabels({tr("Available actions"), tr("Shortcut")});
-    verticalLayout->addWidget(m_actionTreeWidget);
-
-    auto *horizontalLayout2 = new QHBoxLayout();
-    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout2->setSpacing(6);
     auto *infoLabel = new QLabel(this);
     infoLabel->setObjectName(QStringLiteral("infoLabel"));
     infoLabel->setTextFormat(Qt::RichText);
     infoLabel->setText(QStringLiteral("<img src=\":/icons/info.png\"/> ")
                        + tr("To define a new shortcut, double click on the chosen action's "
                             "'Shortcut' field and enter your preferred key sequence."));
-    horizontalLayout2->addWidget(infoLabel);
-    horizontalLayout2->addItem(
-        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_deletePushButton = new QPushButton(this);
-    m_deletePushButton->setObjectName(QStringLiteral("deletePushButton"));
-    m_deletePushButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
-    horizontalLayout2->addWidget(m_deletePushButton);
-    verticalLayout->addLayout(horizontalLayout2);
-
-    setTabOrder(m_categoryComboBox, m_actionTreeWidget);
-    setTabOrder(m_actionTreeWidget, m_deletePushButton);
+    buildForm(label, m_categoryComboBox, m_actionTreeWidget, infoLabel);
 }
 
 QActionShortcutConfigSubView::~QActionShortcutConfigSubView()
@@ -94,14 +61,11 @@ QActionShortcutConfigSubView::~QActionShortcutConfigSubView()
 
 void QActionShortcutConfigSubView::setApplication(KivInterface *application)
 {
-    m_application = application;
+    attach(application);
     if (!m_application)
         return;
     m_actionTreeWidget->setIconManager(m_application->icons());
     m_categoryComboBox->setIconManager(m_application->icons());
-    if (PluginManagerInterface *plugins = m_application->plugins())
-        m_manager = qobject_cast<QActionShortcutManager *>(
-            plugins->object(QStringLiteral("ShortcutsKeyboard")));
 
     connect(m_categoryComboBox, qOverload<int>(&QComboBox::activated), this,
             qOverload<int>(&QActionShortcutConfigSubView::refreshShortcutTree));
@@ -215,12 +179,7 @@ void QActionShortcutConfigSubView::assignSequence(QTreeWidgetItem *item, int col
     shortcuts->setShortcut(keyCode, object);
 }
 
-void QActionShortcutConfigSubView::keyPressEvent(QKeyEvent *event)
+void QActionShortcutConfigSubView::deleteCurrent()
 {
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        deleteShortcut();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    deleteShortcut();
 }

@@ -2,11 +2,9 @@
 
 #include "client/base/inputdevicecontextinterface.h"
 #include "client/input/shortcuts/qactionshortcutmanager.h"
-
-#include <QtWidgets/QWidget>
+#include "client/input/shortcuts/qactionshortcuttab.h"
 
 class KivInterface;
-class QPushButton;
 class QTreeWidgetItem;
 class QXmlComboBox;
 class QXmlTreeWidget;
@@ -16,7 +14,7 @@ class QXmlTreeWidget;
 // table binds to it. A double click in the "Shortcut" column captures a new
 // key; the delete button or the Delete key removes the current action's key.
 // Rebuilt on every change of the shortcut tables. GUI thread only.
-class QActionShortcutConfigSubView : public QWidget
+class QActionShortcutConfigSubView : public QActionShortcutTab
 {
     Q_OBJECT
 
@@ -49,17 +47,14 @@ public slots:
     void assignSequence(QTreeWidgetItem *item, int column);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void deleteCurrent() override;
 
 private:
     ActionShortcutsInterface *table() const;
 
     QXmlComboBox *m_categoryComboBox = nullptr;
     QXmlTreeWidget *m_actionTreeWidget = nullptr;
-    QPushButton *m_deletePushButton = nullptr;
-    KivInterface *m_application = nullptr; // not owned
     InputContext m_context = InputContext::Default;
-    QActionShortcutManager *m_manager = nullptr; // not owned
     QActionShortcutManager::KeyCapture m_keyCapture;
     QActionShortcutManager::Confirmation m_confirmation;
 };

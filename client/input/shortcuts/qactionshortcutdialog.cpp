@@ -1,7 +1,5 @@
 #include "client/input/shortcuts/qactionshortcutdialog.h"
 
-#include "client/base/kivinterface.h"
-#include "client/base/pluginmanagerinterface.h"
 #include "client/input/shortcuts/qactionshortcutmanager.h"
 
 #include <QtGui/QKeyEvent>
@@ -102,10 +100,6 @@ void QActionShortcutDialog::keyPressEvent(QKeyEvent *event)
 
 void QActionShortcutDialog::setShortcutsEnabled(bool enabled)
 {
-    PluginManagerInterface *plugins = m_application ? m_application->plugins() : nullptr;
-    if (!plugins)
-        return;
-    if (auto *manager = qobject_cast<QActionShortcutManager *>(
-            plugins->object(QStringLiteral("ShortcutsKeyboard"))))
+    if (QActionShortcutManager *manager = QActionShortcutManager::keyboard(m_application))
         manager->setEnabled(enabled);
 }

@@ -3,6 +3,7 @@
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/connectionmanagerinterface.h"
 #include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 #include "client/input/shortcuts/qactionshortcutdialog.h"
 #include "client/input/shortcuts/qactionshortcuts.h"
 
@@ -73,6 +74,14 @@ QString QActionShortcutManager::keyText(int keyCode)
         return QString();
     return QKeySequence(QKeyCombination::fromCombined(keyCode))
         .toString(QKeySequence::PortableText);
+}
+
+QActionShortcutManager *QActionShortcutManager::keyboard(KivInterface *application)
+{
+    PluginManagerInterface *plugins = application ? application->plugins() : nullptr;
+    return plugins ? qobject_cast<QActionShortcutManager *>(
+                         plugins->object(QStringLiteral("ShortcutsKeyboard")))
+                   : nullptr;
 }
 
 bool QActionShortcutManager::assignShortcut(const QString &actionName, QWidget *parent)

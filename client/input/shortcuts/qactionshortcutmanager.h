@@ -62,6 +62,9 @@ public:
 
     // The key code as the toolkit's portable key-sequence text; empty for 0.
     static QString keyText(int keyCode);
+    // The manager the application registered as "ShortcutsKeyboard"; null
+    // without an application or such a manager.
+    static QActionShortcutManager *keyboard(KivInterface *application);
 
 public slots:
     void changeCurrentContext(InputContext context);

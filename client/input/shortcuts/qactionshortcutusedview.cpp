@@ -3,75 +3,39 @@
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
-#include "client/base/pluginmanagerinterface.h"
 
 #include <QtGui/QAction>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QVBoxLayout>
 
-QActionShortcutUsedView::QActionShortcutUsedView(QWidget *parent) : QWidget(parent)
+QActionShortcutUsedView::QActionShortcutUsedView(QWidget *parent) : QActionShortcutTab(parent)
 {
     setObjectName(QStringLiteral("QUsedShortcutViewClass"));
     resize(400, 300);
     setWindowTitle(tr("QActionShortcutUsedView"));
 
-    auto *verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(6);
-    verticalLayout->setContentsMargins(11, 11, 11, 11);
-
-    auto *horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(6);
     auto *comboLabel = new QLabel(tr("Show assigned shortcuts for:"), this);
     comboLabel->setObjectName(QStringLiteral("comboLabel"));
-    horizontalLayout->addWidget(comboLabel);
     m_contextComboBox = new QComboBox(this);
     m_contextComboBox->setObjectName(QStringLiteral("contextComboBox"));
-    horizontalLayout->addWidget(m_contextComboBox);
-    horizontalLayout->addItem(
-        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    verticalLayout->addLayout(horizontalLayout);
-
     m_shortcutTreeWidget = new QTreeWidget(this);
     m_shortcutTreeWidget->setObjectName(QStringLiteral("shortcutTreeWidget"));
     m_shortcutTreeWidget->setColumnCount(2);
     m_shortcutTreeWidget->setHeaderLabels({tr("Shortcuts"), tr("Actions")});
-    verticalLayout->addWidget(m_shortcutTreeWidget);
-
-    auto *horizontalLayout2 = new QHBoxLayout();
-    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout2->setSpacing(6);
-    horizontalLayout2->addItem(
-        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_deletePushButton = new QPushButton(this);
-    m_deletePushButton->setObjectName(QStringLiteral("deletePushButton"));
-    m_deletePushButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
+    buildForm(comboLabel, m_contextComboBox, m_shortcutTreeWidget, nullptr);
     connect(m_deletePushButton, &QPushButton::clicked, this,
             qOverload<>(&QActionShortcutUsedView::deleteShortcut));
-    horizontalLayout2->addWidget(m_deletePushButton);
-    verticalLayout->addLayout(horizontalLayout2);
-
-    setTabOrder(m_contextComboBox, m_shortcutTreeWidget);
-    setTabOrder(m_shortcutTreeWidget, m_deletePushButton);
 }
 
 void QActionShortcutUsedView::setApplication(KivInterface *application)
 {
-    m_application = application;
+    attach(application);
     if (!m_application)
         return;
-    if (PluginManagerInterface *plugins = m_application->plugins())
-        m_manager = qobject_cast<QActionShortcutManager *>(
-            plugins->object(QStringLiteral("ShortcutsKeyboard")));
     if (m_manager)
         connect(m_manager, &QActionShortcutManager::shortcutsChanged, this,
                 qOverload<>(&QActionShortcutUsedView::refreshShortcutTree));
@@ -153,12 +117,7 @@ void QActionShortcutUsedView::deleteShortcut()
     deleteShortcut(m_shortcutTreeWidget->currentItem());
 }
 
-void QActionShortcutUsedView::keyPressEvent(QKeyEvent *event)
+void QActionShortcutUsedView::deleteCurrent()
 {
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        emit deleteShortcutRequested(m_shortcutTreeWidget->currentItem());
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    emit deleteShortcutRequested(m_shortcutTreeWidget->currentItem());
 }

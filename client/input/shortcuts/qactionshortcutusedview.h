@@ -1,12 +1,10 @@
 #pragma once
 
 #include "client/input/shortcuts/qactionshortcutmanager.h"
-
-#include <QtWidgets/QWidget>
+#include "client/input/shortcuts/qactionshortcuttab.h"
 
 class KivInterface;
 class QComboBox;
-class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -15,7 +13,7 @@ class QTreeWidgetItem;
 // can no longer be made are shown in italics as "[inactive or removed]".
 // Removing asks first. Rebuilt on every change of the shortcut tables.
 // GUI thread only.
-class QActionShortcutUsedView : public QWidget
+class QActionShortcutUsedView : public QActionShortcutTab
 {
     Q_OBJECT
 
@@ -45,14 +43,11 @@ private slots:
     void deleteShortcut();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void deleteCurrent() override;
 
 private:
     QComboBox *m_contextComboBox = nullptr;
     QTreeWidget *m_shortcutTreeWidget = nullptr;
-    QPushButton *m_deletePushButton = nullptr;
-    KivInterface *m_application = nullptr; // not owned
     int m_context = 0;
-    QActionShortcutManager *m_manager = nullptr; // not owned
     Question m_question;
 };
