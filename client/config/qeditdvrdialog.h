@@ -5,12 +5,14 @@
 
 #include <QtWidgets/QDialog>
 
+#include <memory>
+
 class QDialogButtonBox;
+class QDvrNetworkFields;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QSpinBox;
 
 // The recorder edit form: name, description, address, ports and accounts of
 // one recorder. An active recorder, or any recorder in direct mode, has no
@@ -23,6 +25,7 @@ class QEditDvrDialog : public QDialog
 
 public:
     QEditDvrDialog(const QDvrConfigData &record, bool directMode, QWidget *parent = nullptr);
+    ~QEditDvrDialog() override;
 
     QDvrUpdateData updateData() const { return m_result; }
 
@@ -39,19 +42,6 @@ private:
     QLineEdit *m_name;
     QLabel *m_descriptionLabel;
     QPlainTextEdit *m_description;
-    QLabel *m_addressLabel;
-    QLineEdit *m_address;
-    QLabel *m_portLabel;
-    QSpinBox *m_port;
-    QLabel *m_backupPortLabel;
-    QSpinBox *m_backupPort;
-    QLabel *m_adminLoginLabel;
-    QLineEdit *m_adminLogin;
-    QLabel *m_adminPasswordLabel;
-    QLineEdit *m_adminPassword;
-    QLabel *m_userLoginLabel;
-    QLineEdit *m_userLogin;
-    QLabel *m_userPasswordLabel;
-    QLineEdit *m_userPassword;
+    std::unique_ptr<QDvrNetworkFields> m_network;
     QDialogButtonBox *m_buttons;
 };

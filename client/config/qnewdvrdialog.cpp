@@ -4,6 +4,7 @@
 #include "client/base/kivinterface.h"
 #include "client/base/qobjectid.h"
 #include "client/config/qcentraldvrcommands.h"
+#include "client/config/qdvrnetworkfields.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/qifptr.h"
@@ -20,8 +21,6 @@
 namespace {
 
 const QString EventsServerObject = QStringLiteral("object.events.server..centralServer");
-constexpr int DefaultPort = 9000;
-constexpr int DefaultBackupPort = 4000;
 constexpr int DefaultReportInterval = 60;
 
 // What the wizards of the process remember, passwords excepted.
@@ -49,31 +48,6 @@ template<class I> QIfPtr<I> createCommand(KivInterface *application)
     return QIfPtr<I>::query(item.get());
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text)
-{
-    auto *widget = new QLabel(text, parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool password = false)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    if (password)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-QSpinBox *spinBox(QWidget *parent, const char *name, int minimum, int maximum, int value)
-{
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    return box;
-}
-
 QWizardPage *makePage(QWidget *parent, const char *name, const QString &title,
                   const QString &subTitle)
 {
@@ -86,6 +60,8 @@ QWizardPage *makePage(QWidget *parent, const char *name, const QString &title,
 
 } // namespace
 
+using Fields = QDvrNetworkFields;
+
 QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget *parent)
     : QWizard(parent), m_application(application), m_directMode(directMode)
 {
@@ -95,8 +71,8 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
     if (!memory.initialised) {
         memory.initialised = true;
         memory.dvr = QDvrConfigData();
-        memory.dvr.port = DefaultPort;
-        memory.dvr.backupPort = DefaultBackupPort;
+        memory.dvr.port = QDvrNetworkFields::DefaultPort;
+        memory.dvr.backupPort = QDvrNetworkFields::DefaultBackupPort;
     }
     memory.dvr.reportInterval = DefaultReportInterval;
     m_dvr = memory.dvr;
@@ -109,14 +85,14 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
 
     m_name->setText(m_dvr.name);
     m_description->setPlainText(m_dvr.description);
-    m_address->setText(m_dvr.address);
+    m_network->address->setText(m_dvr.address);
     m_type->setCurrentIndex(m_dvr.type);
-    m_port->setValue(m_dvr.port);
-    m_backupPort->setValue(m_dvr.backupPort);
-    m_adminLogin->setText(m_dvr.adminLogin);
-    m_adminPassword->setText(m_dvr.adminPassword);
-    m_userLogin->setText(m_dvr.userLogin);
-    m_userPassword->setText(m_dvr.userPassword);
+    m_network->port->setValue(m_dvr.port);
+    m_network->backupPort->setValue(m_dvr.backupPort);
+    m_network->adminLogin->setText(m_dvr.adminLogin);
+    m_network->adminPassword->setText(m_dvr.adminPassword);
+    m_network->userLogin->setText(m_dvr.userLogin);
+    m_network->userPassword->setText(m_dvr.userPassword);
     m_reportInterval->setValue(m_dvr.reportInterval);
     m_csPort->setValue(m_server.port);
     m_csAddress->setText(m_server.address);
@@ -155,21 +131,22 @@ void QNewDvrDialog::buildForm()
     m_page1 = makePage(this, "wizardPage1", tr("DVR data"), tr("Enter name and description of a new DVR"));
     auto *grid1 = new QGridLayout(m_page1);
     grid1->setObjectName(QStringLiteral("gridLayout_3"));
-    m_nameLabel = label(m_page1, "nameLabel", tr("Name:"));
-    m_name = lineEdit(m_page1, "nameLineEdit");
-    m_descriptionLabel = label(m_page1, "descritpionLabel", tr("Descritpion HTML:"));
+    m_nameLabel = Fields::label(m_page1, "nameLabel", tr("Name:"));
+    m_name = Fields::lineEdit(m_page1, "nameLineEdit");
+    m_descriptionLabel = Fields::label(m_page1, "descritpionLabel", tr("Descritpion HTML:"));
     m_description = new QPlainTextEdit(m_page1);
     m_description->setObjectName(QStringLiteral("descriptionTextEdit"));
     m_description->setMaximumHeight(70);
-    m_typeLabel = label(m_page1, "typeLabel", tr("Type:"));
+    m_typeLabel = Fields::label(m_page1, "typeLabel", tr("Type:"));
     m_type = new QComboBox(m_page1);
     m_type->setObjectName(QStringLiteral("typeComboBox"));
     m_type->addItem(tr("Active"), QDvrType::Active);
     m_type->addItem(tr("Passive"), QDvrType::Passive);
-    m_typeDescription = label(m_page1, "typeDescriptonLabel", QString());
+    m_typeDescription = Fields::label(m_page1, "typeDescriptonLabel", QString());
     m_typeDescription->setWordWrap(true);
-    m_reportIntervalLabel = label(m_page1, "reportIntervalLabel", tr("Report interval:"));
-    m_reportInterval = spinBox(m_page1, "reportIntervalSpinBox", 1, 9999, DefaultReportInterval);
+    m_reportIntervalLabel = Fields::label(m_page1, "reportIntervalLabel", tr("Report interval:"));
+    m_reportInterval
+        = Fields::spinBox(m_page1, "reportIntervalSpinBox", 1, 9999, DefaultReportInterval);
     m_reportInterval->setSuffix(tr(" min"));
     grid1->addWidget(m_nameLabel, 0, 0);
     grid1->addWidget(m_name, 0, 1);
@@ -186,27 +163,9 @@ void QNewDvrDialog::buildForm()
                    tr("Enter network address of a new DVR"));
     auto *grid2 = new QGridLayout(m_page2);
     grid2->setObjectName(QStringLiteral("gridLayout"));
-    m_addressLabel = label(m_page2, "addressLabel", tr("Address:"));
-    m_address = lineEdit(m_page2, "addressLineEdit");
-    m_portLabel = label(m_page2, "portLabel", tr("Port:"));
-    m_port = spinBox(m_page2, "portSpinBox", 1, 65535, DefaultPort);
-    m_backupPortLabel = label(m_page2, "backupPortLabel", tr("Backup port:"));
-    m_backupPort = spinBox(m_page2, "backupPortSpinBox", 1, 65535, DefaultBackupPort);
-    m_adminLoginLabel = label(m_page2, "adminLoginLabel", tr("Admin login:"));
-    m_adminLogin = lineEdit(m_page2, "adminLoginLineEdit");
-    m_adminPasswordLabel = label(m_page2, "adminPasswordLabel", tr("Admin password:"));
-    m_adminPassword = lineEdit(m_page2, "adminPasswordLineEdit", true);
-    m_userLoginLabel = label(m_page2, "userLoginLabel", tr("User login:"));
-    m_userLogin = lineEdit(m_page2, "userLoginLineEdit");
-    m_userPasswordLabel = label(m_page2, "userPasswordLabel", tr("User password:"));
-    m_userPassword = lineEdit(m_page2, "userPasswordLineEdit", true);
-    const std::initializer_list<std::pair<QWidget *, QWidget *>> rows2 = {
-        {m_addressLabel, m_address},         {m_portLabel, m_port},
-        {m_backupPortLabel, m_backupPort},   {m_adminLoginLabel, m_adminLogin},
-        {m_adminPasswordLabel, m_adminPassword}, {m_userLoginLabel, m_userLogin},
-        {m_userPasswordLabel, m_userPassword}};
+    m_network = std::make_unique<QDvrNetworkFields>(m_page2);
     int row = 0;
-    for (const auto &[left, right] : rows2) {
+    for (const auto &[left, right] : m_network->rows()) {
         grid2->addWidget(left, row, 0);
         grid2->addWidget(right, row++, 1);
     }
@@ -217,12 +176,12 @@ void QNewDvrDialog::buildForm()
                       "communicate with Central Server service. "));
     auto *grid3 = new QGridLayout(m_page3);
     grid3->setObjectName(QStringLiteral("gridLayout_2"));
-    m_csAddressLabel = label(m_page3, "csAddressLabel", tr("Central server WAN address:"));
-    m_csAddress = lineEdit(m_page3, "csAddressLineEdit");
-    m_csPortLabel = label(m_page3, "csPortLabel", tr("Central server WAN port:"));
-    m_csPort = spinBox(m_page3, "csPortSpinBox", 1, 65535, 1234);
-    m_csPasswordLabel = label(m_page3, "csPasswordLabel", tr("Password ( optional ):"));
-    m_csPassword = lineEdit(m_page3, "csPasswordLineEdit", true);
+    m_csAddressLabel = Fields::label(m_page3, "csAddressLabel", tr("Central server WAN address:"));
+    m_csAddress = Fields::lineEdit(m_page3, "csAddressLineEdit");
+    m_csPortLabel = Fields::label(m_page3, "csPortLabel", tr("Central server WAN port:"));
+    m_csPort = Fields::spinBox(m_page3, "csPortSpinBox", 1, 65535, 1234);
+    m_csPasswordLabel = Fields::label(m_page3, "csPasswordLabel", tr("Password ( optional ):"));
+    m_csPassword = Fields::lineEdit(m_page3, "csPasswordLineEdit", true);
     grid3->addWidget(m_csAddressLabel, 0, 0);
     grid3->addWidget(m_csAddress, 0, 1);
     grid3->addWidget(m_csPortLabel, 1, 0);
@@ -265,14 +224,12 @@ void QNewDvrDialog::setWidgetsVisible(std::initializer_list<QWidget *> widgets, 
 void QNewDvrDialog::typeChanged(int index)
 {
     const bool active = m_type->itemData(index).toInt() == QDvrType::Active;
-    setWidgetsVisible({m_userLoginLabel, m_userLogin, m_userPasswordLabel, m_userPassword},
-                      !active && !m_directMode);
+    m_network->setUserAccountVisible(!active && !m_directMode);
     setWidgetsVisible({m_reportIntervalLabel, m_reportInterval, m_csAddressLabel, m_csAddress,
                        m_csPortLabel, m_csPort, m_csPasswordLabel, m_csPassword},
                       active);
     if (m_directMode) {
-        m_adminLoginLabel->setText(tr("Login:"));
-        m_adminPasswordLabel->setText(tr("Password:"));
+        m_network->setSingleLogin();
         setWidgetsVisible({m_typeDescription, m_typeLabel, m_type}, false);
         return;
     }
@@ -293,7 +250,7 @@ void QNewDvrDialog::typeChanged(int index)
 void QNewDvrDialog::accept()
 {
     Remembered &memory = remembered();
-    m_dvr.address = m_address->text();
+    m_dvr.address = m_network->address->text();
     m_dvr.type = m_type->currentData().toInt();
     memory.dvr.address = m_dvr.address;
     memory.dvr.type = m_dvr.type;
@@ -305,12 +262,12 @@ void QNewDvrDialog::accept()
     m_dvr.id = createObjectId(QStringLiteral("tarn."));
     m_dvr.name = m_name->text();
     m_dvr.description = m_description->toPlainText();
-    m_dvr.port = m_port->value();
-    m_dvr.backupPort = m_backupPort->value();
-    m_dvr.adminLogin = m_adminLogin->text();
-    m_dvr.adminPassword = m_adminPassword->text();
-    m_dvr.userLogin = m_userLogin->text();
-    m_dvr.userPassword = m_userPassword->text();
+    m_dvr.port = m_network->port->value();
+    m_dvr.backupPort = m_network->backupPort->value();
+    m_dvr.adminLogin = m_network->adminLogin->text();
+    m_dvr.adminPassword = m_network->adminPassword->text();
+    m_dvr.userLogin = m_network->userLogin->text();
+    m_dvr.userPassword = m_network->userPassword->text();
     m_dvr.reportInterval = m_dvr.type == QDvrType::Passive ? 0 : m_reportInterval->value();
     m_dvr.wizardFlag = 1;
     m_server.port = m_csPort->value();

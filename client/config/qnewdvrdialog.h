@@ -5,8 +5,11 @@
 
 #include <QtWidgets/QWizard>
 
+#include <memory>
+
 class KivInterface;
 class QComboBox;
+class QDvrNetworkFields;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -69,20 +72,7 @@ private:
     QLabel *m_typeDescription;
     QLabel *m_reportIntervalLabel;
     QSpinBox *m_reportInterval;
-    QLabel *m_addressLabel;
-    QLineEdit *m_address;
-    QLabel *m_portLabel;
-    QSpinBox *m_port;
-    QLabel *m_backupPortLabel;
-    QSpinBox *m_backupPort;
-    QLabel *m_adminLoginLabel;
-    QLineEdit *m_adminLogin;
-    QLabel *m_adminPasswordLabel;
-    QLineEdit *m_adminPassword;
-    QLabel *m_userLoginLabel;
-    QLineEdit *m_userLogin;
-    QLabel *m_userPasswordLabel;
-    QLineEdit *m_userPassword;
+    std::unique_ptr<QDvrNetworkFields> m_network;
     QLabel *m_csAddressLabel;
     QLineEdit *m_csAddress;
     QLabel *m_csPortLabel;
