@@ -261,7 +261,10 @@ void QToolAreaView::setPaintGrid(bool paintGrid)
 
 // ---- stored form ----
 
-QVariantList QToolAreaView::storedList(const QVariant &value)
+namespace {
+
+// A settings value read as a list; a lone value counts as a list of one.
+QVariantList storedList(const QVariant &value)
 {
     if (!value.isValid())
         return {};
@@ -272,9 +275,20 @@ QVariantList QToolAreaView::storedList(const QVariant &value)
     return QVariantList{value};
 }
 
-void QToolAreaView::addStoredButtons(const QStringList &types, const QVariantList &rects,
-                                     const QVariantList &styles)
+} // namespace
+
+QToolAreaView::StoredButtons QToolAreaView::storedButtons(SettingsInterface *settings)
 {
+    return {settings->value(TypesKey, QVariant()).toStringList(),
+            storedList(settings->value(RectsKey, QVariant())),
+            storedList(settings->value(StylesKey, QVariant()))};
+}
+
+void QToolAreaView::addStoredButtons(const StoredButtons &buttons)
+{
+    const QStringList &types = buttons.types;
+    const QVariantList &rects = buttons.rects;
+    const QVariantList &styles = buttons.styles;
     const qsizetype count = std::min({types.size(), rects.size(), styles.size()});
     for (qsizetype i = 0; i < count; ++i) {
         const QString &name = types.at(i);
@@ -291,16 +305,21 @@ void QToolAreaView::addStoredButtons(const QStringList &types, const QVariantLis
     }
 }
 
-void QToolAreaView::storedLists(QStringList *types, QVariantList *rects,
-                                QVariantList *styles) const
+void QToolAreaView::writeButtons(SettingsInterface *settings) const
 {
+    QStringList types;
+    QVariantList rects;
+    QVariantList styles;
     for (const Entry &entry : m_entries) {
         if (entry.record.name.isEmpty())
             continue;
-        types->append(entry.record.name);
-        rects->append(entry.record.rect);
-        styles->append(entry.record.style);
+        types.append(entry.record.name);
+        rects.append(entry.record.rect);
+        styles.append(entry.record.style);
     }
+    settings->setValue(TypesKey, types);
+    settings->setValue(RectsKey, rects);
+    settings->setValue(StylesKey, styles);
 }
 
 void QToolAreaView::saveSettings(SettingsInterface *settings)
@@ -308,13 +327,7 @@ void QToolAreaView::saveSettings(SettingsInterface *settings)
     auto *global = dynamic_cast<GlobalSettingsInterface *>(settings);
     if (!global || !global->lockForWrite())
         return;
-    QStringList types;
-    QVariantList rects;
-    QVariantList styles;
-    storedLists(&types, &rects, &styles);
-    global->setValue(TypesKey, types);
-    global->setValue(RectsKey, rects);
-    global->setValue(StylesKey, styles);
+    writeButtons(global);
     global->unlock();
 }
 
@@ -323,9 +336,7 @@ void QToolAreaView::loadSettings(SettingsInterface *settings)
     removeAllButtons();
     if (!settings)
         return;
-    addStoredButtons(settings->value(TypesKey, QVariant()).toStringList(),
-                     storedList(settings->value(RectsKey, QVariant())),
-                     storedList(settings->value(StylesKey, QVariant())));
+    addStoredButtons(storedButtons(settings));
     if (auto *global = dynamic_cast<GlobalSettingsInterface *>(settings))
         global->validate();
     update();

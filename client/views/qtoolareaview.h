@@ -103,15 +103,24 @@ protected:
                   LocalSettingsInterface *localSettings, GlobalSettingsInterface *globalSettings,
                   const QContextData &contextData, QWidget *parent, NoLoad);
 
-    // Adds the entries of the three stored lists, up to the shortest list;
-    // entries with an empty name are skipped, those whose action cannot be
-    // made become placeholders.
-    void addStoredButtons(const QStringList &types, const QVariantList &rects,
-                          const QVariantList &styles);
-    // The three lists of the current records (placeholders included).
-    void storedLists(QStringList *types, QVariantList *rects, QVariantList *styles) const;
-    // A settings value read as a list; a lone value counts as a list of one.
-    static QVariantList storedList(const QVariant &value);
+    // The buttons as stored: three lists ("types", "rects", "styles") paired
+    // by position.
+    struct StoredButtons
+    {
+        QStringList types;
+        QVariantList rects;
+        QVariantList styles;
+
+        bool isEmpty() const { return types.isEmpty() && rects.isEmpty() && styles.isEmpty(); }
+    };
+    // The lists the settings hold (empty for none).
+    static StoredButtons storedButtons(SettingsInterface *settings);
+    // Adds the stored entries, up to the shortest list; entries with an empty
+    // name are skipped, those whose action cannot be made become placeholders.
+    void addStoredButtons(const StoredButtons &buttons);
+    // Writes the lists of the current records (placeholders included); the
+    // caller holds the settings' write lock.
+    void writeButtons(SettingsInterface *settings) const;
 
     bool isAdministrator() const;
 

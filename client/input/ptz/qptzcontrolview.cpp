@@ -8,9 +8,6 @@
 
 namespace {
 
-const QString TypesKey = QStringLiteral("types");
-const QString RectsKey = QStringLiteral("rects");
-const QString StylesKey = QStringLiteral("styles");
 const QString WidthKey = QStringLiteral("width");
 const QString HeightKey = QStringLiteral("height");
 const QString XKey = QStringLiteral("x");
@@ -87,15 +84,13 @@ void QPtzControlView::loadSettings(SettingsInterface *settings)
     removeAllButtons();
     if (!settings)
         return;
-    const QStringList types = settings->value(TypesKey, QVariant()).toStringList();
-    const QVariantList rects = storedList(settings->value(RectsKey, QVariant()));
-    const QVariantList styles = storedList(settings->value(StylesKey, QVariant()));
-    if (types.isEmpty() && rects.isEmpty() && styles.isEmpty()) {
+    const StoredButtons stored = storedButtons(settings);
+    if (stored.isEmpty()) {
         const QStringList &names = defaultTypes();
         for (qsizetype i = 0; i < names.size(); ++i)
             addToolButton(defaultRects().at(i), names.at(i), IconOnly);
     } else {
-        addStoredButtons(types, rects, styles);
+        addStoredButtons(stored);
     }
     const int width = settings->value(WidthKey, DefaultWidth).toInt();
     const int height = settings->value(HeightKey, DefaultHeight).toInt();
@@ -110,13 +105,7 @@ void QPtzControlView::saveSettings(SettingsInterface *settings)
     auto *global = dynamic_cast<GlobalSettingsInterface *>(settings);
     if (!global || !global->lockForWrite())
         return;
-    QStringList types;
-    QVariantList rects;
-    QVariantList styles;
-    storedLists(&types, &rects, &styles);
-    global->setValue(TypesKey, types);
-    global->setValue(RectsKey, rects);
-    global->setValue(StylesKey, styles);
+    writeButtons(global);
     global->setValue(WidthKey, width());
     global->setValue(HeightKey, height());
     global->unlock();
