@@ -1,16 +1,14 @@
 #pragma once
 
+#include "client/app/qwindowactionfactory.h"
 #include "client/app/qwindowshowaction.h"
-#include "client/base/qactionfactory.h"
 
 // The grouped action factory "window": one action per window whose object
-// exists, named by the window name, which shows that window. Creates the
-// action for the whole name.
-class QWindowShowActionFactory : public QActionFactory<QWindowShowAction>
+// exists, named by the window name, which shows that window.
+class QWindowShowActionFactory : public QWindowActionFactory<QWindowShowAction>
 {
 public:
-    using QActionFactory<QWindowShowAction>::QActionFactory;
-
-    bool isGroup() const override { return true; }
-    void appendItems(QDomNode node) override;
+    QWindowShowActionFactory(KivInterface *application, uint flags)
+        : QWindowActionFactory(application, flags, QString(), QT_TR_NOOP("Show "))
+    { }
 };
