@@ -4,6 +4,9 @@
 
 #include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
+#include "core/app/ifiomanager.h"
+#include "core/app/ifmsgbase.h"
+#include "core/app/qifptr.h"
 
 class IfDeviceManager;
 
@@ -12,4 +15,27 @@ inline IfDeviceManager *deviceManager(KivInterface *application)
 {
     IfApp *core = application ? application->core() : nullptr;
     return core ? core->deviceManager() : nullptr;
+}
+
+// A new item (command or message) of the interface id from the IO manager;
+// null without an IO manager or a class for the id.
+inline QIfPtr<IfMsgBase> createItem(IfIoManager *io, const GUID &iid)
+{
+    IfMsgBase *raw = nullptr;
+    if (!io || !io->create(iid, &raw) || !raw)
+        return {};
+    return QIfPtr<IfMsgBase>::adopt(raw);
+}
+
+// The same from the core's IO manager; null also without a client or a core.
+inline QIfPtr<IfMsgBase> createItem(KivInterface *application, const GUID &iid)
+{
+    IfApp *core = application ? application->core() : nullptr;
+    return createItem(core ? core->ioManager() : nullptr, iid);
+}
+
+// A new item of interface I, as I.
+template<class I> QIfPtr<I> createItem(KivInterface *application)
+{
+    return QIfPtr<I>::query(createItem(application, I::IID).get());
 }

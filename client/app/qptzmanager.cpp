@@ -1,5 +1,6 @@
 #include "client/app/qptzmanager.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/currentiteminterface.h"
 #include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
@@ -46,13 +47,7 @@ bool QPtzManager::canSend()
 template <class I, class D, class Fill>
 void QPtzManager::send(Fill &&fill)
 {
-    IfApp *core = m_app ? m_app->core() : nullptr;
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    IfMsgBase *raw = nullptr;
-    if (!io || !io->create(I::IID, &raw))
-        return;
-    const auto created = QIfPtr<IfMsgBase>::adopt(raw);
-    const auto message = QIfPtr<IfMsg>::query(created);
+    const auto message = QIfPtr<IfMsg>::query(createItem(m_app, I::IID).get());
     if (!message)
         return;
     fill(*static_cast<D *>(message->data()));

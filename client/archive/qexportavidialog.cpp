@@ -1,5 +1,6 @@
 #include "client/archive/qexportavidialog.h"
 
+#include "client/app/kivcore.h"
 #include "client/app/qcmddialog.h"
 #include "client/base/archiveinterface.h"
 #include "client/base/currentiteminterface.h"
@@ -32,19 +33,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-// A new item of the type `I` from the core's IO manager; null when none is
-// registered.
-template<class I> QIfPtr<I> createItem(KivInterface *app)
-{
-    IfApp *core = app ? app->core() : nullptr;
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    IfMsgBase *raw = nullptr;
-    if (!io || !io->create(I::IID, &raw) || !raw)
-        return {};
-    const QIfPtr<IfMsgBase> item = QIfPtr<IfMsgBase>::adopt(raw);
-    return QIfPtr<I>::query(item.get());
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "client/config/qcmdclientconfigview.h"
 
+#include "client/app/kivcore.h"
 #include "client/app/qcmddialog.h"
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
@@ -18,18 +19,6 @@
 #include <QtWidgets/QSpacerItem>
 
 namespace {
-template <class IfX>
-QIfPtr<IfX> createCommand(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    IfMsgBase *created = nullptr;
-    if (!io || !io->create(IfX::IID, &created) || !created)
-        return {};
-    const auto item = QIfPtr<IfMsgBase>::adopt(created);
-    return QIfPtr<IfX>::query(item);
-}
-
 QLineEdit *makeField(const char *name, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
@@ -125,7 +114,7 @@ void QCmdClientConfigView::load()
     m_proxy = QIfPtr<IfObjectProxy>::adopt(static_cast<IfObjectProxy *>(out));
     if (!m_proxy->isConnected())
         return;
-    const QIfPtr<IfNetGetCmdClientInfo> command = createCommand<IfNetGetCmdClientInfo>(application());
+    const QIfPtr<IfNetGetCmdClientInfo> command = createItem<IfNetGetCmdClientInfo>(application());
     if (!command)
         return;
     m_proxy->sendCommand(command.get());
@@ -150,7 +139,7 @@ void QCmdClientConfigView::applyChanges()
                              tr("The port must be a number from 0 to %1.").arg(MaxPort));
         return;
     }
-    const QIfPtr<IfNetSetCmdClientInfo> command = createCommand<IfNetSetCmdClientInfo>(application());
+    const QIfPtr<IfNetSetCmdClientInfo> command = createItem<IfNetSetCmdClientInfo>(application());
     if (!command)
         return;
     auto *request = static_cast<QNetSetClientInfoReq *>(command->request());

@@ -1,5 +1,6 @@
 #include "client/config/qdvrtreecontroller.h"
 
+#include "client/app/kivcore.h"
 #include "client/app/qcmddialog.h"
 #include "client/base/ifdvrcontrollertree.h"
 #include "client/base/kivinterface.h"
@@ -21,11 +22,7 @@ constexpr qint64 MsPerMinute = 60000;
 // command.
 template<class I> QIfPtr<I> createCommand(IfIoManager *io)
 {
-    IfMsgBase *raw = nullptr;
-    if (!io || !io->create(I::IID, &raw) || !raw)
-        return {};
-    const auto item = QIfPtr<IfMsgBase>::adopt(raw);
-    return QIfPtr<I>::query(item.get());
+    return QIfPtr<I>::query(createItem(io, I::IID).get());
 }
 
 // The command's request record, of the type its interface fixes.

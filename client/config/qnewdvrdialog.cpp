@@ -1,5 +1,6 @@
 #include "client/config/qnewdvrdialog.h"
 
+#include "client/app/kivcore.h"
 #include "client/app/qcmddialog.h"
 #include "client/base/kivinterface.h"
 #include "client/base/qobjectid.h"
@@ -35,17 +36,6 @@ Remembered &remembered()
 {
     static Remembered values;
     return values;
-}
-
-template<class I> QIfPtr<I> createCommand(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    IfMsgBase *raw = nullptr;
-    if (!io || !io->create(I::IID, &raw) || !raw)
-        return {};
-    const auto item = QIfPtr<IfMsgBase>::adopt(raw);
-    return QIfPtr<I>::query(item.get());
 }
 
 QWizardPage *makePage(QWidget *parent, const char *name, const QString &title,
@@ -194,7 +184,7 @@ void QNewDvrDialog::buildForm()
 void QNewDvrDialog::prefillCentralServer()
 {
     m_server = QCentralServerConfigData();
-    if (const auto info = createCommand<IfCentralGetServerInfo>(m_application)) {
+    if (const auto info = createItem<IfCentralGetServerInfo>(m_application)) {
         if (QCmdDialog::runObjectCommand(EventsServerObject, info.get(), this, m_application,
                                          QCmdDialog::DefaultMessage)) {
             const auto *response =
@@ -203,7 +193,7 @@ void QNewDvrDialog::prefillCentralServer()
             m_server.password = response->password;
         }
     }
-    if (const auto wan = createCommand<IfCentralGetWanAddress>(m_application)) {
+    if (const auto wan = createItem<IfCentralGetWanAddress>(m_application)) {
         if (QCmdDialog::runObjectCommand(EventsServerObject, wan.get(), this, m_application,
                                          QCmdDialog::DefaultMessage)) {
             m_server.address =

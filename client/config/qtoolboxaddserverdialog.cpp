@@ -1,5 +1,6 @@
 #include "client/config/qtoolboxaddserverdialog.h"
 
+#include "client/app/kivcore.h"
 #include "client/app/qcmddialog.h"
 #include "client/base/kivinterface.h"
 #include "client/base/pluginmanagerinterface.h"
@@ -50,19 +51,6 @@ QIfPtr<IfObjectProxy> connectionManager(KivInterface *application)
     if (!proxy || !proxy->isConnected())
         return {};
     return proxy;
-}
-
-// A new command of interface IfX, or null.
-template <class IfX>
-QIfPtr<IfX> createCommand(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    IfMsgBase *created = nullptr;
-    if (!io || !io->create(IfX::IID, &created) || !created)
-        return {};
-    const auto item = QIfPtr<IfMsgBase>::adopt(created);
-    return QIfPtr<IfX>::query(item);
 }
 
 QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent)
@@ -307,7 +295,7 @@ bool QToolboxAddServerDialog::addServer(KivInterface *application, QWidget *pare
 {
     const QIfPtr<IfObjectProxy> manager = connectionManager(application);
     const QIfPtr<IfTarnSetServer> command =
-        manager ? createCommand<IfTarnSetServer>(application) : QIfPtr<IfTarnSetServer>();
+        manager ? createItem<IfTarnSetServer>(application) : QIfPtr<IfTarnSetServer>();
     if (!command) {
         serverId.clear();
         return false;
@@ -330,7 +318,7 @@ bool QToolboxAddServerDialog::removeServer(KivInterface *application, QWidget *p
 {
     const QIfPtr<IfObjectProxy> manager = connectionManager(application);
     const QIfPtr<IfTarnDelServer> command =
-        manager ? createCommand<IfTarnDelServer>(application) : QIfPtr<IfTarnDelServer>();
+        manager ? createItem<IfTarnDelServer>(application) : QIfPtr<IfTarnDelServer>();
     if (!command)
         return false;
     static_cast<QTarnDelServerRequest *>(command->request())->serverId = serverId;
@@ -343,7 +331,7 @@ QIfPtr<IfCmd> QToolboxAddServerDialog::requestServerState(KivInterface *applicat
 {
     const QIfPtr<IfObjectProxy> manager = connectionManager(application);
     const QIfPtr<IfTarnGetServerState> command =
-        manager ? createCommand<IfTarnGetServerState>(application) : QIfPtr<IfTarnGetServerState>();
+        manager ? createItem<IfTarnGetServerState>(application) : QIfPtr<IfTarnGetServerState>();
     if (!command)
         return {};
     static_cast<QTarnGetServerStateRequest *>(command->request())->id = serverId;

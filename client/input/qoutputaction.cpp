@@ -1,9 +1,8 @@
 #include "client/input/qoutputaction.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
-#include "core/app/ifapp.h"
-#include "core/app/ifiomanager.h"
 #include "core/app/qcorecallback.h"
 #include "core/app/qifptr.h"
 #include "core/messaging/qgeneralmessages.h"
@@ -37,15 +36,9 @@ void QOutputAction::onConfigChanged()
 
 void QOutputAction::onTriggered()
 {
-    IfApp *core = application() ? application()->core() : nullptr;
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    if (!m_output || !io)
+    if (!m_output)
         return;
-    IfMsgBase *item = nullptr;
-    if (!io->create(IfSetOutput::IID, &item) || !item)
-        return;
-    const QIfPtr<IfMsgBase> created = QIfPtr<IfMsgBase>::adopt(item);
-    const QIfPtr<IfSetOutput> command = QIfPtr<IfSetOutput>::query(created);
+    const QIfPtr<IfSetOutput> command = createItem<IfSetOutput>(application());
     if (!command)
         return;
     static_cast<QSetOutputRequest *>(command->request())->on = !m_output->isActive();

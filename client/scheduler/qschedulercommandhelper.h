@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/app/kivcore.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/qifptr.h"
@@ -23,12 +24,7 @@ public:
     // class for its id (the scheduler engine brings them).
     template<class IfX> static QIfPtr<IfX> create(KivInterface *application)
     {
-        IfIoManager *io = ioManager(application);
-        IfMsgBase *raw = nullptr;
-        if (!io || !io->create(IfX::IID, &raw) || !raw)
-            return {};
-        const auto created = QIfPtr<IfMsgBase>::adopt(raw);
-        return QIfPtr<IfX>::query(created.get());
+        return createItem<IfX>(application);
     }
 
     template<class IfX> static typename IfX::Request &request(const QIfPtr<IfX> &command)

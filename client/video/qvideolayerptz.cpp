@@ -1,5 +1,6 @@
 #include "client/video/qvideolayerptz.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/cmdlineinterface.h"
@@ -784,13 +785,8 @@ void QVideoLayerPtz::requestPanorama(IfVideoChannel *channel)
     // direct answer could not detach itself.
     if (!m_callbacks || !m_callbacks->queue())
         return;
-    IfApp *core = m_app ? m_app->core() : nullptr;
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    IfMsgBase *created = nullptr;
-    if (!io || !io->create(IfTarnGetPtzPanoramaCmd::IID, &created))
-        return;
-    const auto item = QIfPtr<IfMsgBase>::adopt(created);
-    const auto command = QIfPtr<IfCmd>::query(item);
+    const auto command
+        = QIfPtr<IfCmd>::query(createItem(m_app, IfTarnGetPtzPanoramaCmd::IID).get());
     if (!command)
         return;
     m_panoramaCommand = command;
