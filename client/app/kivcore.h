@@ -6,6 +6,7 @@
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifmsgbase.h"
+#include "core/app/ifobjectmanager.h"
 #include "core/app/qifptr.h"
 
 class IfDeviceManager;
@@ -15,6 +16,18 @@ inline IfDeviceManager *deviceManager(KivInterface *application)
 {
     IfApp *core = application ? application->core() : nullptr;
     return core ? core->deviceManager() : nullptr;
+}
+
+// The object registered under the name, as interface I; null without a
+// client, a core or such an object.
+template<class I> QIfPtr<I> findObject(KivInterface *application, const QString &name)
+{
+    IfApp *core = application ? application->core() : nullptr;
+    IfObjectManager *objects = core ? core->objectManager() : nullptr;
+    void *out = nullptr;
+    if (!objects || !objects->queryObject(name, I::IID, &out))
+        return {};
+    return QIfPtr<I>::adopt(static_cast<I *>(out));
 }
 
 // A new item (command or message) of the interface id from the IO manager;

@@ -1,5 +1,6 @@
 #include "client/app/qaudioplayer.h"
 
+#include "client/app/kivcore.h"
 #include "client/app/qcallback.h"
 #include "client/base/apploginterface.h"
 #include "client/base/currentiteminterface.h"
@@ -155,12 +156,11 @@ void QAudioPlayer::setChannel(const QString &id)
     }
     m_callback->removeNotifiers();
 
-    IfApp *core = m_app ? m_app->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    void *out = nullptr;
-    if (!objects || id.isEmpty() || !objects->queryObject(id, IfAudioChannel::IID, &out) || !out)
+    QIfPtr<IfAudioChannel> channel
+        = id.isEmpty() ? QIfPtr<IfAudioChannel>() : findObject<IfAudioChannel>(m_app, id);
+    if (!channel)
         return;
-    m_channel = QIfPtr<IfAudioChannel>::adopt(static_cast<IfAudioChannel *>(out));
+    m_channel = channel;
     m_channel->addDecodedListener();
     m_callback->addNotifier(m_channel->decodedNotify());
 

@@ -1,5 +1,6 @@
 #include "client/app/qcmddialog.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/apploginterface.h"
 #include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
@@ -37,15 +38,10 @@ bool QCmdDialog::runObjectCommand(const QString &objectName, IfCmd *command, QWi
                                   KivInterface *application, const QString &caption)
 {
     AppLogInterface *log = application ? application->log() : nullptr;
-    if (command && application && application->core()) {
-        if (IfObjectManager *objects = application->core()->objectManager()) {
-            QIfPtr<IfObjectProxy> proxy;
-            if (objects->queryObject(objectName, IfObjectProxy::IID,
-                                     reinterpret_cast<void **>(proxy.put()))
-                && proxy) {
-                proxy->sendCommand(command);
-                return runCommand(command, parent, log, caption);
-            }
+    if (command) {
+        if (const auto proxy = findObject<IfObjectProxy>(application, objectName)) {
+            proxy->sendCommand(command);
+            return runCommand(command, parent, log, caption);
         }
     }
     if (log) {

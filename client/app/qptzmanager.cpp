@@ -187,14 +187,11 @@ void QPtzManager::onVideoChannelChanged()
     m_channel.clear();
 
     CurrentItemInterface *current = m_app ? m_app->current() : nullptr;
-    IfApp *core = m_app ? m_app->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    if (!current || !objects)
+    if (!current)
         return;
     const QString name = current->videoChannel();
     if (name.isEmpty())
         return;
-    void *out = nullptr;
-    if (objects->queryObject(name, IfVideoChannel::IID, &out) && out)
-        m_channel = QIfPtr<IfVideoChannel>::adopt(static_cast<IfVideoChannel *>(out));
+    if (const auto channel = findObject<IfVideoChannel>(m_app, name))
+        m_channel = channel;
 }

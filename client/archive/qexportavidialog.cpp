@@ -62,12 +62,8 @@ QExportAviDialog::QExportAviDialog(KivInterface *app, ArchivePlayerInterface *pl
 
     const int reader = m_player ? m_player->index() : 0;
     const QString name = info->itemKey(QStringLiteral("object.tarnAviExport.%1").arg(reader));
-    IfObjectManager *objects = core->objectManager();
-    IfObjectProxy *exporter = nullptr;
-    if (objects
-        && objects->queryObject(name, IfObjectProxy::IID, reinterpret_cast<void **>(&exporter))
-        && exporter)
-        m_exporter = QIfPtr<IfObjectProxy>::adopt(exporter);
+    if (const auto exporter = findObject<IfObjectProxy>(app, name))
+        m_exporter = exporter;
     m_cameraEdit->setText(info->title() + QStringLiteral(": ")
                           + info->objectName(QStringLiteral("video"), m_camera));
     if (m_exporter)

@@ -106,12 +106,10 @@ bool QCmdClientConfigView::parsePort(const QString &text, int *port)
 
 void QCmdClientConfigView::load()
 {
-    IfApp *core = application() ? application()->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    void *out = nullptr;
-    if (!objects || !objects->queryObject(objectNameFor(viewId()), IfObjectProxy::IID, &out) || !out)
+    QIfPtr<IfObjectProxy> proxy = findObject<IfObjectProxy>(application(), objectNameFor(viewId()));
+    if (!proxy)
         return;
-    m_proxy = QIfPtr<IfObjectProxy>::adopt(static_cast<IfObjectProxy *>(out));
+    m_proxy = proxy;
     if (!m_proxy->isConnected())
         return;
     const QIfPtr<IfNetGetCmdClientInfo> command = createItem<IfNetGetCmdClientInfo>(application());

@@ -34,13 +34,9 @@ constexpr int MaxPort = 65535;
 // The named object proxy, or null.
 QIfPtr<IfObjectProxy> objectProxy(KivInterface *application, const QString &name)
 {
-    IfApp *core = application ? application->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    QIfPtr<IfObjectProxy> proxy;
-    if (!objects || name.isEmpty()
-        || !objects->queryObject(name, IfObjectProxy::IID, reinterpret_cast<void **>(proxy.put())))
+    if (name.isEmpty())
         return {};
-    return proxy;
+    return findObject<IfObjectProxy>(application, name);
 }
 
 // The recorder connection manager, when it is up.

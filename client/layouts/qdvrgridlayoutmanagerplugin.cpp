@@ -1,5 +1,6 @@
 #include "client/layouts/qdvrgridlayoutmanagerplugin.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
 #include "client/base/qxmlutils.h"
 #include "client/base/settingsinterface.h"
@@ -435,15 +436,9 @@ void QDvrGridLayoutManagerPlugin::setAreaCamera(QGridLayoutSettings *settings, i
     if (!settings)
         return;
     settings->setView(area, camera);
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    if (!objects)
+    const auto channel = findObject<IfVideoChannel>(m_application, camera);
+    if (!channel)
         return;
-    void *out = nullptr;
-    if (!objects->queryObject(camera, IfVideoChannel::IID, &out) || !out)
-        return;
-    const QIfPtr<IfVideoChannel> channel =
-        QIfPtr<IfVideoChannel>::adopt(static_cast<IfVideoChannel *>(out));
     // Generated and filled layouts show every camera's last stream.
     settings->setStream(area, std::max(channel->streamCount() - 1, 0));
 }

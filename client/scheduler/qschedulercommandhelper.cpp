@@ -9,14 +9,9 @@
 QIfPtr<IfObjectProxy> QSchedulerCommandHelper::findScheduler(KivInterface *application,
                                                              const QString &path)
 {
-    IfApp *core = application ? application->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    if (!objects || path.isEmpty())
+    if (path.isEmpty())
         return {};
-    QIfPtr<IfObjectProxy> proxy;
-    if (!objects->queryObject(path, IfObjectProxy::IID, reinterpret_cast<void **>(proxy.put())))
-        return {};
-    return proxy;
+    return findObject<IfObjectProxy>(application, path);
 }
 
 bool QSchedulerCommandHelper::run(KivInterface *application, IfObjectProxy *scheduler,

@@ -1,5 +1,6 @@
 #include "client/video/qcreateptzpanoramaaction.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
 #include "client/base/ptzmanagerinterface.h"
 #include "core/app/ifapp.h"
@@ -10,22 +11,11 @@
 
 namespace {
 
-// The camera's object, or null.
-QIfPtr<IfObjectProxy> findProxy(KivInterface *app, const QString &object)
-{
-    IfApp *core = app ? app->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    void *out = nullptr;
-    if (!objects || !objects->queryObject(object, IfObjectProxy::IID, &out))
-        return {};
-    return QIfPtr<IfObjectProxy>::adopt(static_cast<IfObjectProxy *>(out));
-}
-
 } // namespace
 
 QCreatePtzPanoramaAction::QCreatePtzPanoramaAction(KivInterface *app, const QString &object,
                                                    QObject *parent)
-    : QAction(parent), m_app(app), m_proxy(findProxy(app, object))
+    : QAction(parent), m_app(app), m_proxy(findObject<IfObjectProxy>(app, object))
 {
     setText(tr("Create PTZ panorama"));
     if (m_proxy)

@@ -1,5 +1,6 @@
 #include "client/video/qstopcreatingptzpanoramaaction.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
@@ -13,11 +14,7 @@ QStopCreatingPtzPanoramaAction::QStopCreatingPtzPanoramaAction(KivInterface *app
     : QAction(parent), m_app(app)
 {
     setText(tr("Stop creating PTZ panorama"));
-    IfApp *core = app ? app->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    void *out = nullptr;
-    if (objects && objects->queryObject(object, IfObjectProxy::IID, &out))
-        m_proxy = QIfPtr<IfObjectProxy>::adopt(static_cast<IfObjectProxy *>(out));
+    m_proxy = findObject<IfObjectProxy>(app, object);
     if (m_proxy)
         connect(this, &QAction::triggered, this,
                 &QStopCreatingPtzPanoramaAction::stpCreatingPanorama);

@@ -1,5 +1,6 @@
 #include "client/video/qvideolayerchanneleditor.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/gridlayoutsettingsinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/videodisplayinterface.h"
@@ -209,12 +210,9 @@ bool QVideoLayerChannelEditor::dragLeave()
 
 QIfPtr<IfVideoChannel> QVideoLayerChannelEditor::findChannel(const QString &id)
 {
-    IfApp *core = m_app ? m_app->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    void *out = nullptr;
-    if (!objects || id.isEmpty() || !objects->queryObject(id, IfVideoChannel::IID, &out))
+    if (id.isEmpty())
         return {};
-    return QIfPtr<IfVideoChannel>::adopt(static_cast<IfVideoChannel *>(out));
+    return findObject<IfVideoChannel>(m_app, id);
 }
 
 bool QVideoLayerChannelEditor::drop(QDropEvent *e)

@@ -424,13 +424,10 @@ bool QVideoLayerPtz::fillPresetMenu()
 {
     m_presetMenu->clear();
     CurrentItemInterface *current = m_app ? m_app->current() : nullptr;
-    IfApp *core = m_app ? m_app->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    void *out = nullptr;
-    if (!current || !objects
-        || !objects->queryObject(current->videoChannel(), IfVideoChannel::IID, &out))
+    const auto channel = current ? findObject<IfVideoChannel>(m_app, current->videoChannel())
+                                 : QIfPtr<IfVideoChannel>();
+    if (!channel)
         return false;
-    const auto channel = QIfPtr<IfVideoChannel>::adopt(static_cast<IfVideoChannel *>(out));
 
     QList<int> numbers = channel->presetNames().keys();
     if (numbers.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "client/views/qmainapplicationwindow.h"
 
+#include "client/app/kivcore.h"
 #include "client/app/qwindowmanager.h"
 #include "client/base/connectionmanagerinterface.h"
 #include "client/base/currentiteminterface.h"
@@ -253,25 +254,15 @@ QString QMainApplicationWindow::recorderTitle() const
 
 QString QMainApplicationWindow::channelName(const QString &key, bool video) const
 {
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    if (!objects || key.isEmpty())
+    if (key.isEmpty())
         return QString();
     QString name;
     if (video) {
-        IfVideoChannel *channel = nullptr;
-        if (objects->queryObject(key, IfVideoChannel::IID, reinterpret_cast<void **>(&channel))
-            && channel) {
+        if (const auto channel = findObject<IfVideoChannel>(m_application, key))
             name = channel->name();
-            channel->release();
-        }
     } else {
-        IfAudioChannel *channel = nullptr;
-        if (objects->queryObject(key, IfAudioChannel::IID, reinterpret_cast<void **>(&channel))
-            && channel) {
+        if (const auto channel = findObject<IfAudioChannel>(m_application, key))
             name = channel->name();
-            channel->release();
-        }
     }
     return name;
 }

@@ -1,5 +1,6 @@
 #include "client/input/ptz/qptzpresetaction.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/currentiteminterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
@@ -69,14 +70,9 @@ void QPtzPresetAction::setPresetToolTip()
 {
     QString presetName;
     CurrentItemInterface *current = m_application ? m_application->current() : nullptr;
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    void *out = nullptr;
-    if (current && objects
-        && objects->queryObject(current->videoChannel(), IfVideoChannel::IID, &out) && out) {
-        const QIfPtr<IfVideoChannel> channel
-            = QIfPtr<IfVideoChannel>::adopt(static_cast<IfVideoChannel *>(out));
-        presetName = channel->presetName(m_preset);
+    if (current) {
+        if (const auto channel = findObject<IfVideoChannel>(m_application, current->videoChannel()))
+            presetName = channel->presetName(m_preset);
     }
     if (!presetName.isEmpty())
         setText((m_recall ? tr("Recall ") : tr("Save ")) + presetName);

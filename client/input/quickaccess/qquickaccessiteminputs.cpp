@@ -1,5 +1,6 @@
 #include "client/input/quickaccess/qquickaccessiteminputs.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifobjectmanager.h"
@@ -19,14 +20,9 @@ QString QQuickAccessItemInputs::iconName()
 bool QQuickAccessItemInputs::invoke(int n)
 {
     const QString key = keyAt(n);
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    if (key.isEmpty() || !objects)
+    const auto input = key.isEmpty() ? QIfPtr<IfInput>() : findObject<IfInput>(m_application, key);
+    if (!input)
         return false;
-    void *out = nullptr;
-    if (!objects->queryObject(key, IfInput::IID, &out) || !out)
-        return false;
-    const QIfPtr<IfInput> input = QIfPtr<IfInput>::adopt(static_cast<IfInput *>(out));
     if (input->isAlarmCommitted())
         return false;
     input->commitAlarm();

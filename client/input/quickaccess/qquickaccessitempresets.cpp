@@ -1,5 +1,6 @@
 #include "client/input/quickaccess/qquickaccessitempresets.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/cmdlineinterface.h"
 #include "client/base/currentiteminterface.h"
 #include "client/base/kivinterface.h"
@@ -24,15 +25,11 @@ void QQuickAccessItemPresets::fillItems(QDomNode node)
     // none, and no number of an earlier camera's list may be recalled.
     m_numbers.clear();
     CurrentItemInterface *current = m_application ? m_application->current() : nullptr;
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfObjectManager *objects = core ? core->objectManager() : nullptr;
-    if (!current || !objects)
+    if (!current)
         return;
-    void *out = nullptr;
-    if (!objects->queryObject(current->videoChannel(), IfVideoChannel::IID, &out) || !out)
+    const auto channel = findObject<IfVideoChannel>(m_application, current->videoChannel());
+    if (!channel)
         return;
-    const QIfPtr<IfVideoChannel> channel
-        = QIfPtr<IfVideoChannel>::adopt(static_cast<IfVideoChannel *>(out));
     const QMap<int, QString> names = channel->presetNames();
 
     const QString objectPrefix
