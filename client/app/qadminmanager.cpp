@@ -200,12 +200,16 @@ void QAdminManager::logInWithoutPassword()
     emit loginChanged(true);
 }
 
-void QAdminManager::load()
+std::unique_ptr<LocalSettingsInterface> QAdminManager::loginSettings() const
 {
     SettingsManagerInterface *manager = m_app ? m_app->settings() : nullptr;
-    if (!manager)
-        return;
-    const std::unique_ptr<LocalSettingsInterface> settings(manager->localSettings(LoginInfoGroup));
+    return std::unique_ptr<LocalSettingsInterface>(
+        manager ? manager->localSettings(LoginInfoGroup) : nullptr);
+}
+
+void QAdminManager::load()
+{
+    const std::unique_ptr<LocalSettingsInterface> settings = loginSettings();
     if (!settings)
         return;
     m_enabled = settings->value(KeyEnabled, false).toBool();
@@ -214,10 +218,7 @@ void QAdminManager::load()
 
 void QAdminManager::save()
 {
-    SettingsManagerInterface *manager = m_app ? m_app->settings() : nullptr;
-    if (!manager)
-        return;
-    const std::unique_ptr<LocalSettingsInterface> settings(manager->localSettings(LoginInfoGroup));
+    const std::unique_ptr<LocalSettingsInterface> settings = loginSettings();
     if (!settings)
         return;
     settings->setValue(KeyEnabled, m_enabled);

@@ -7,8 +7,10 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 
 class KivInterface;
+class LocalSettingsInterface;
 class QWidget;
 
 // Administrator mode, optionally protected by a password. The local settings
@@ -88,6 +90,8 @@ signals:
 private:
     void load();
     void save();
+    // The local settings group of the login; null without a settings manager.
+    std::unique_ptr<LocalSettingsInterface> loginSettings() const;
     bool checkPassword(const QString &password);
     qint64 now() const;
 
