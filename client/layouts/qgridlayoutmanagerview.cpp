@@ -28,7 +28,6 @@
 #include "core/app/ifplugin.h"
 
 #include <QtGui/QCursor>
-#include <QtGui/QKeySequence>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QInputDialog>
@@ -53,12 +52,6 @@ bool askYesNo(QWidget *parent, const QString &title, const QString &text)
            QMessageBox::Yes;
 }
 
-void forEachItem(QTreeWidgetItem *item, const std::function<void(QTreeWidgetItem *)> &visit)
-{
-    visit(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        forEachItem(item->child(i), visit);
-}
 } // namespace
 
 struct QGridLayoutManagerView::Ui
@@ -532,18 +525,7 @@ void QGridLayoutManagerView::showLayoutOnMonitor(const QString &layout)
 
 void QGridLayoutManagerView::refreshShortcuts()
 {
-    QXmlTreeWidget *tree = m_ui->treeWidget;
-    if (tree->columnCount() <= 1 || !m_shortcuts)
-        return;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        forEachItem(tree->topLevelItem(i), [this](QTreeWidgetItem *item) {
-            const QString object = static_cast<QXmlTreeWidgetItem *>(item)->object();
-            if (object.isEmpty())
-                return;
-            const int key = m_shortcuts->shortcutForAction(object);
-            item->setText(1, key ? QKeySequence(key).toString(QKeySequence::PortableText) : QString());
-        });
-    }
+    m_ui->treeWidget->showShortcuts(m_shortcuts);
 }
 
 void QGridLayoutManagerView::resizeEvent(QResizeEvent *event)

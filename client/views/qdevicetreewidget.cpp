@@ -9,7 +9,6 @@
 #include "core/objects/ifdeviceinfo.h"
 
 #include <QtGui/QAction>
-#include <QtGui/QKeySequence>
 #include <QtGui/QMouseEvent>
 #include <QtXml/QDomDocument>
 
@@ -155,16 +154,7 @@ void QDeviceTreeWidget::refreshIcons()
 
 void QDeviceTreeWidget::refreshShortcuts()
 {
-    if (columnCount() <= 1 || !m_shortcuts)
-        return;
-    forEachEntry(this, [&](QXmlTreeWidgetItem *item) {
-        const QString key = item->object();
-        if (key.isEmpty())
-            return;
-        const int code = m_shortcuts->shortcutForAction(key);
-        item->setText(1, code ? QKeySequence(code).toString(QKeySequence::PortableText)
-                              : QString());
-    });
+    showShortcuts(m_shortcuts);
 }
 
 void QDeviceTreeWidget::actionChanged()

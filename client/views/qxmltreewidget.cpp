@@ -1,5 +1,6 @@
 #include "client/views/qxmltreewidget.h"
 
+#include "client/base/actionshortcutmanagerinterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/qobjectid.h"
 #include "client/views/qxmltreewidgetitem.h"
@@ -7,6 +8,7 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
 #include <QtGui/QDragEnterEvent>
+#include <QtGui/QKeySequence>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
@@ -169,6 +171,21 @@ QString QXmlTreeWidget::objectAt(int n) const
         return false;
     });
     return result;
+}
+
+void QXmlTreeWidget::showShortcuts(ActionShortcutManagerInterface *shortcuts)
+{
+    if (columnCount() <= 1 || !shortcuts)
+        return;
+    walk(this, [&](QTreeWidgetItem *item) {
+        const QString object = objectOf(item);
+        if (!object.isEmpty()) {
+            const int key = shortcuts->shortcutForAction(object);
+            item->setText(1, key ? QKeySequence(key).toString(QKeySequence::PortableText)
+                                 : QString());
+        }
+        return false;
+    });
 }
 
 QString QXmlTreeWidget::objectOf(QTreeWidgetItem *item) const

@@ -5,6 +5,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtXml/QDomElement>
 
+class ActionShortcutManagerInterface;
 class IconManagerInterface;
 class QXmlTreeWidgetItem;
 
@@ -40,6 +41,10 @@ public:
     bool setCurrentObject(const QString &object);
     // Starts editing the entry's text in place; false when there is none.
     bool editItem(const QString &object);
+    // Writes the keyboard shortcut of each entry's object (portable key
+    // text, empty for none) into the second column; nothing when the tree
+    // has one column or there are no shortcuts.
+    void showShortcuts(ActionShortcutManagerInterface *shortcuts);
     virtual bool acceptsDrop(const QString &text) const;
 
     // Drags whose text is no object id of this tree are accepted too.
