@@ -2,7 +2,6 @@
 
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
-#include "core/app/ifapp.h"
 #include "core/app/qcorecallback.h"
 
 QDeviceObjectAction::QDeviceObjectAction(KivInterface *application, const QString &name,
@@ -24,14 +23,9 @@ QDeviceObjectAction::~QDeviceObjectAction()
         m_proxy->release();
 }
 
-IfObjectManager *QDeviceObjectAction::objectManager() const
-{
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    return core ? core->objectManager() : nullptr;
-}
-
 void QDeviceObjectAction::hold(IfObjectProxy *object)
 {
+    object->addRef();
     m_proxy = object;
     m_callbacks->connect(object->connectionNotify(), this,
                          &QDeviceObjectAction::onConnectionChanged);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/ifobjectmanager.h"
+#include "client/app/kivcore.h"
 #include "core/objects/ifobjectproxy.h"
 
 #include <QtCore/QTimer>
@@ -46,15 +46,13 @@ protected:
     // connection; call once, from the constructor.
     template<class T> T *findObject()
     {
-        IfObjectManager *objects = objectManager();
-        void *out = nullptr;
-        if (!objects || !objects->queryObject(m_object, T::IID, &out) || !out) {
+        const QIfPtr<T> object = ::findObject<T>(m_application, m_object);
+        if (!object) {
             setEnabled(false);
             return nullptr;
         }
-        T *object = static_cast<T *>(out);
-        hold(object);
-        return object;
+        hold(object.get());
+        return object.get();
     }
 
     // Whether the blink goes on; asked at every step.
@@ -65,7 +63,7 @@ protected:
     QCoreCallback *callbacks() const { return m_callbacks.get(); }
 
 private:
-    IfObjectManager *objectManager() const;
+    // Takes a reference to the object and follows its connection.
     void hold(IfObjectProxy *object);
 
     KivInterface *m_application; // not owned
