@@ -53,8 +53,7 @@ QExportAviDialog::QExportAviDialog(KivInterface *app, ArchivePlayerInterface *pl
     const QObjectKey key(channel);
     m_camera = key.index;
 
-    IfApp *core = app ? app->core() : nullptr;
-    IfDeviceManager *devices = core ? core->deviceManager() : nullptr;
+    IfDeviceManager *devices = deviceManager(app);
     IfDeviceInfo *raw = nullptr;
     if (!devices || !devices->deviceInfo(key.device, &raw) || !raw)
         return;

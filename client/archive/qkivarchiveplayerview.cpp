@@ -1,5 +1,6 @@
 #include "client/archive/qkivarchiveplayerview.h"
 
+#include "client/app/kivcore.h"
 #include "client/archive/qarchivecalendardialog.h"
 #include "client/archive/qarchmapfullwidget.h"
 #include "client/archive/qexportavidialog.h"
@@ -45,8 +46,8 @@ QKivArchivePlayerView::QKivArchivePlayerView(KivInterface *app, const QString &i
     }
 
     IfApp *core = app ? app->core() : nullptr;
-    m_mapWidget->init(app, core ? core->deviceManager() : nullptr,
-                      core ? core->objectManager() : nullptr, archive, m_playerNumber);
+    m_mapWidget->init(app, deviceManager(app), core ? core->objectManager() : nullptr, archive,
+                      m_playerNumber);
     m_player = archive ? archive->playerObject(m_playerNumber) : nullptr;
 
     connect(m_mapWidget, &QArchMapFullWidget::showMessage, this,

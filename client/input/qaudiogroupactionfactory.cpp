@@ -1,5 +1,6 @@
 #include "client/input/qaudiogroupactionfactory.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifdevicemanager.h"
@@ -12,8 +13,7 @@ void QAudioGroupActionFactory::appendItems(QDomNode node)
     item.setAttribute(QStringLiteral("text"), QObject::tr("Audio channels"));
     item.setAttribute(QStringLiteral("object"), QStringLiteral("audioGroup"));
     item.setAttribute(QStringLiteral("icon"), QStringLiteral("folder"));
-    IfApp *core = application() ? application()->core() : nullptr;
-    if (IfDeviceManager *devices = core ? core->deviceManager() : nullptr)
+    if (IfDeviceManager *devices = deviceManager(application()))
         devices->fillObjectMenu(QString(), QStringLiteral("audio"), item, 3);
     node.appendChild(item);
 }

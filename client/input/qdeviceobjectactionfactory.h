@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
 #include "client/base/qactionfactory.h"
 #include "core/app/ifapp.h"
@@ -21,8 +22,7 @@ public:
     void appendItems(QDomNode node) override
     {
         KivInterface *application = this->application();
-        IfApp *core = application ? application->core() : nullptr;
-        if (IfDeviceManager *devices = core ? core->deviceManager() : nullptr)
+        if (IfDeviceManager *devices = deviceManager(application))
             devices->fillObjectMenu(QString(), m_type, node.toElement(), 3);
     }
 

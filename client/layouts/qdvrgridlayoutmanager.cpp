@@ -1,5 +1,6 @@
 #include "client/layouts/qdvrgridlayoutmanager.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/connectionmanagerinterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/ifdvrcontrollertree.h"
@@ -79,11 +80,6 @@ void collectChildItems(const QDomElement &element, QList<QPair<QString, QString>
     }
 }
 
-IfDeviceManager *deviceManagerOf(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    return core ? core->deviceManager() : nullptr;
-}
 } // namespace
 
 QDvrGridLayoutManager::QDvrGridLayoutManager(KivInterface *application, QObject *parent)
@@ -201,7 +197,7 @@ void QDvrGridLayoutManager::onLoadSettings()
     IfNotify *source = nullptr;
     if (m_controller)
         source = m_controller->treeChangedNotifier();
-    else if (IfDeviceManager *devices = deviceManagerOf(m_application))
+    else if (IfDeviceManager *devices = deviceManager(m_application))
         source = devices->deviceNotify();
     if (source) {
         m_callbacks.disconnect(source);
@@ -252,7 +248,7 @@ void QDvrGridLayoutManager::rebuildTree()
         m_treeRoot = m_treeDocument.documentElement();
     } else {
         m_treeRoot = makeRoot();
-        if (IfDeviceManager *devices = deviceManagerOf(m_application)) {
+        if (IfDeviceManager *devices = deviceManager(m_application)) {
             const QStringList names = devices->deviceNames();
             for (const QString &name : names) {
                 if (!name.startsWith(QLatin1String("tarn")))

@@ -74,8 +74,7 @@ void QDvrGridLayoutManagerPlugin::stopDeviceNotifications()
 
 IfDeviceInfo *QDvrGridLayoutManagerPlugin::deviceInfo(const QString &deviceId) const
 {
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfDeviceManager *devices = core ? core->deviceManager() : nullptr;
+    IfDeviceManager *devices = deviceManager(m_application);
     IfDeviceInfo *info = nullptr;
     if (!devices || !devices->deviceInfo(deviceId, &info))
         return nullptr;
@@ -111,8 +110,7 @@ void QDvrGridLayoutManagerPlugin::setTree(const QDomElement &root,
     m_notificationsOn = true;
 
     if (!m_callbacks) {
-        IfApp *core = m_application ? m_application->core() : nullptr;
-        IfDeviceManager *devices = core ? core->deviceManager() : nullptr;
+        IfDeviceManager *devices = deviceManager(m_application);
         if (devices) {
             m_callbacks = std::make_unique<QCoreCallback>(m_application->guiThread());
             m_callbacks->connect(devices->deviceNotify(), this,

@@ -1,5 +1,6 @@
 #include "client/views/qemapmanager.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/connectionmanagerinterface.h"
 #include "client/base/ifdvrcontrollertree.h"
 #include "client/base/kivinterface.h"
@@ -135,8 +136,7 @@ void QEmapManager::placeDefaults(QEmapScene *scene, const QDomElement &element)
 
     QString deviceId = scene->id();
     deviceId.replace(EmapPrefix, QStringLiteral("tarn"));
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfDeviceManager *devices = core ? core->deviceManager() : nullptr;
+    IfDeviceManager *devices = deviceManager(m_application);
     IfDeviceInfo *created = nullptr;
     if (!devices || !devices->createDeviceInfo(deviceId, &created) || !created)
         return;

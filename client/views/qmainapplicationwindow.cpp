@@ -239,8 +239,7 @@ QString QMainApplicationWindow::composeTitle(bool connected, bool severalWindows
 QString QMainApplicationWindow::recorderTitle() const
 {
     CurrentItemInterface *current = m_application ? m_application->current() : nullptr;
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfDeviceManager *devices = core ? core->deviceManager() : nullptr;
+    IfDeviceManager *devices = deviceManager(m_application);
     const QString device = current ? current->device() : QString();
     if (!devices || device.isEmpty())
         return QString();

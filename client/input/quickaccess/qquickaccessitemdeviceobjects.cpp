@@ -1,5 +1,6 @@
 #include "client/input/quickaccess/qquickaccessitemdeviceobjects.h"
 
+#include "client/app/kivcore.h"
 #include "client/base/currentiteminterface.h"
 #include "client/base/kivinterface.h"
 #include "core/app/ifapp.h"
@@ -14,8 +15,7 @@ void QQuickAccessItemDeviceObjects::fillItems(QDomNode node)
 {
     m_keys.clear();
     CurrentItemInterface *current = m_application ? m_application->current() : nullptr;
-    IfApp *core = m_application ? m_application->core() : nullptr;
-    IfDeviceManager *devices = core ? core->deviceManager() : nullptr;
+    IfDeviceManager *devices = deviceManager(m_application);
     if (!current || !devices)
         return;
     IfDeviceInfo *out = nullptr;
