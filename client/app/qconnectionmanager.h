@@ -66,6 +66,7 @@ public:
     void releaseCore();
 
     void setAddressEditor(AddressEditor editor) { m_addressEditor = std::move(editor); }
+    AddressEditor addressEditor() const { return m_addressEditor; }
     // Replaces the toolkit's critical message box (tests, embedding hosts).
     void setErrorBox(ErrorBox box) { m_errorBox = std::move(box); }
 

@@ -14,6 +14,7 @@
 #include "client/config/qadminlogindialog.h"
 #include "client/config/qcmdclientconfigview.h"
 #include "client/config/qconfigurationsimpleview.h"
+#include "client/config/qconnectioneditwidget.h"
 #include "client/config/qconfigurationview.h"
 #include "client/config/qconnectionaction.h"
 #include "client/config/qconnectionbeginview.h"
@@ -244,6 +245,18 @@ void QKiv::startUp()
                                    + QDvrGridLayoutManager::LayoutFileName);
     m_layouts.object.init();
     m_connection.object.setApplication(this);
+    // A central-server profile still lacking fields is completed by the
+    // operator in the profile form's connect mode before the login; the
+    // address book keeps no password, so this is where one is typed.
+    m_connection.object.setAddressEditor([](QConnectionAddress &address) {
+        QConnectionEditWidget form;
+        form.setEditMode(false);
+        form.setAddress(address);
+        if (form.exec() != QDialog::Accepted)
+            return false;
+        address = form.address();
+        return true;
+    });
     m_video.object.loadSettings(this);
     m_message.object.startUp(&m_connection.object);
     m_message.object.setDialog(new QMessageDialog(this, &m_message.object));

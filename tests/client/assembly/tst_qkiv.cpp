@@ -2,6 +2,7 @@
 
 #include "client/app/qlogview.h"
 #include "client/app/qlogviewhost.h"
+#include "client/config/qconnectioneditwidget.h"
 #include "client/input/quickaccess/qquickaccessmanager.h"
 #include "client/input/shortcuts/qactionshortcutmanager.h"
 #include "client/layouts/qgridlayoutviewhost.h"
@@ -13,6 +14,7 @@
 #include "core/objects/ifdevicemanager.h"
 #include "core/scheduler/ifscheduler.h"
 
+#include "tests/client/layouts/modaldriver.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QDir>
@@ -191,6 +193,44 @@ TEST_F(QKivTest, NoDeviceNotificationReachesTheGoneGuiScheduler)
 
     kiv.reset();
     EXPECT_EQ(atSchedulerEnd, before);
+}
+
+// The connection manager asks the operator for what a central-server profile
+// lacks through the profile form in its connect mode.
+TEST_F(QKivTest, IncompleteCentralAddressesAreCompletedInTheProfileForm)
+{
+    QKiv *kiv = makeKiv();
+    const QConnectionManager::AddressEditor editor = kiv->connection()->addressEditor();
+    ASSERT_TRUE(editor);
+    QConnectionAddress address;
+    address.serverManager = true;
+    address.address = QStringLiteral("cs.example");
+    address.port = 4000;
+    address.login = QStringLiteral("operator");
+    ASSERT_FALSE(address.isComplete());
+
+    layoutview::ModalDriver driver;
+    driver.then([](QWidget *window) {
+        auto *form = qobject_cast<QConnectionEditWidget *>(window);
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->isEditMode());
+        form->findChild<QLineEdit *>(QStringLiteral("passwordLineEdit"))->setText("typed");
+        form->connectAddress();
+    });
+    QConnectionAddress completed = address;
+    EXPECT_TRUE(editor(completed));
+    EXPECT_TRUE(completed.isComplete());
+    EXPECT_EQ(completed.password, QStringLiteral("typed"));
+    EXPECT_EQ(completed.address, QStringLiteral("cs.example"));
+
+    // Cancelled: the connection is not made.
+    driver.then([](QWidget *window) {
+        ASSERT_NE(qobject_cast<QConnectionEditWidget *>(window), nullptr);
+        qobject_cast<QDialog *>(window)->reject();
+    });
+    QConnectionAddress cancelled = address;
+    EXPECT_FALSE(editor(cancelled));
+    EXPECT_TRUE(driver.unexpected.isEmpty());
 }
 
 TEST_F(QKivTest, AccessorsFacesAndMetaObject)
