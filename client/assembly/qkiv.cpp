@@ -400,8 +400,7 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
         || name.contains(QLatin1String("quickAccessDialog")))
         return false;
 
-    auto *shortcuts = qobject_cast<QActionShortcutManager *>(
-        m_plugins.object.object(QStringLiteral("ShortcutsKeyboard")));
+    QActionShortcutManager *shortcuts = QActionShortcutManager::keyboard(this);
     if (!shortcuts)
         return false;
 
