@@ -9,6 +9,7 @@
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/qtarnarchiveconnectionmap.h"
 #include "plugins/tarn/qtarnaviexportconnection.h"
+#include "plugins/tarn/tarnobjecttypes.h"
 
 QTarnArchive::QTarnArchive(IfApp *app, IfTaskScheduler *scheduler,
                            IfNetworkSocketFactory *sockets, const QTarnServer &server,
@@ -32,8 +33,7 @@ QTarnArchive::QTarnArchive(IfApp *app, IfTaskScheduler *scheduler,
         observer->setSizeRequestHandler(this, &QTarnArchive::onStreamSizeRequest);
         observer->setDemandHandler(this, &QTarnArchive::onStreamDemand);
         if (objects && m_device)
-            observer->attach(objects, m_device->objectKey(QStringLiteral("video"), i,
-                                                          readerIndex));
+            observer->attach(objects, m_device->objectKey(TarnObjectType::Video, i, readerIndex));
         m_observers[size_t(i)] = std::move(observer);
     }
 

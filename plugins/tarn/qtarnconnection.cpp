@@ -12,6 +12,7 @@
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarnconnectioncommands.h"
 #include "plugins/tarn/qtarndeviceclient.h"
+#include "plugins/tarn/tarnobjecttypes.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QDebug>
@@ -19,10 +20,6 @@
 namespace {
 
 const QString LogId = QStringLiteral("tarn connection");
-const QString VideoType = QStringLiteral("video");
-const QString AudioType = QStringLiteral("audio");
-const QString InputType = QStringLiteral("input");
-const QString OutputType = QStringLiteral("output");
 const QString RecorderDevice = QStringLiteral("tarn");
 const QString EndOfFile = QStringLiteral("End of file");
 // Masks of the device description: live, and the archive mask of no player.
@@ -225,8 +222,9 @@ void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
         const TarnNameRecord record = TarnNameRecord::fromBody(data, length);
         if (record.index >= ChannelCount)
             break;
-        m_objects->setName(type == TarnFrameType::InputName ? InputType : OutputType, record.index,
-                           record.name);
+        m_objects->setName(type == TarnFrameType::InputName ? TarnObjectType::Input
+                                                            : TarnObjectType::Output,
+                           record.index, record.name);
         break;
     }
     case TarnFrameType::KeepAlive:
@@ -239,7 +237,7 @@ void QTarnConnection::onSocket0Frame(int type, const char *data, int length)
         const TarnAudioNameRecord record = TarnAudioNameRecord::fromBody(data, length);
         if (record.channel < 0 || record.channel >= ChannelCount)
             break;
-        m_objects->setName(AudioType, record.channel, record.name);
+        m_objects->setName(TarnObjectType::Audio, record.channel, record.name);
         break;
     }
     default:
@@ -284,9 +282,9 @@ void QTarnConnection::onLoginReply(const char *data, int length)
                                    ? QCoreUtils::compositeName(m_loginServer.address)
                                    : reply.recorderName);
         applyCameraMasks(reply.liveCameraMask, reply.archiveCameraMask);
-        applyObjectMask(AudioType, reply.audioMask);
-        applyObjectMask(InputType, reply.inputMask);
-        applyObjectMask(OutputType, reply.outputMask);
+        applyObjectMask(TarnObjectType::Audio, reply.audioMask);
+        applyObjectMask(TarnObjectType::Input, reply.inputMask);
+        applyObjectMask(TarnObjectType::Output, reply.outputMask);
         sendFrame(0, TarnFrameType::ObjectRequest,
                   TarnObjectRequest {TarnObjectRequest::AfterLogin, 0}.toBody());
         sendFrame(0, TarnFrameType::SendingSwitch, TarnProtocol::intBody({1}));
@@ -315,19 +313,19 @@ void QTarnConnection::applyCameraMasks(quint32 liveMask, quint32 archiveMask)
         m_commands->loadCamera(i);
         m_streams->sendPictureSize(i);
     }
-    m_deviceInfo->setTypeMask(VideoType, live, LiveMask, LivePlayer);
-    m_deviceInfo->setTypeMask(VideoType, archived, ArchiveMask, LivePlayer);
+    m_deviceInfo->setTypeMask(TarnObjectType::Video, live, LiveMask, LivePlayer);
+    m_deviceInfo->setTypeMask(TarnObjectType::Video, archived, ArchiveMask, LivePlayer);
     m_objects->applyCameraMask(liveMask);
 }
 
 void QTarnConnection::applyObjectMask(const QString &type, quint32 mask)
 {
     quint8 kind = 0;
-    if (type == AudioType)
+    if (type == TarnObjectType::Audio)
         kind = TarnObjectRequest::Audio;
-    else if (type == InputType)
+    else if (type == TarnObjectType::Input)
         kind = TarnObjectRequest::Input;
-    else if (type == OutputType)
+    else if (type == TarnObjectType::Output)
         kind = TarnObjectRequest::Output;
     else
         return;

@@ -13,6 +13,7 @@
 #include "plugins/tarn/qtarndeviceobjects.h"
 #include "plugins/tarn/qtarnlivestreams.h"
 #include "plugins/tarn/qtarnptzpanoramacreatorobserver.h"
+#include "plugins/tarn/tarnobjecttypes.h"
 
 #include <QtCore/QDebug>
 #include <QtGui/QImage>
@@ -110,10 +111,10 @@ void QTarnConnectionCommands::addChannel(int channel)
     const QString device = m_deviceInfo->name();
     // Items for the camera that are not served here go to the recorder's own object.
     m_channels[channel].recorderObjectName = m_app->deviceManager()->replaceObjectKeyDevice(
-        m_deviceInfo->objectKey(QStringLiteral("video"), channel, -1), QStringLiteral("tarn"));
+        m_deviceInfo->objectKey(TarnObjectType::Video, channel, -1), QStringLiteral("tarn"));
     video->addHandler<IfTarnGetCameraInfo>(
         this, &QTarnConnectionCommands::onGetCameraInfo,
-        QObjectProxyObserverAccess::object(device, QStringLiteral("video"), channel));
+        QObjectProxyObserverAccess::object(device, TarnObjectType::Video, channel));
     video->addHandler<IfTarnSetCameraInfo>(this, &QTarnConnectionCommands::onSetCameraInfo,
                                            QObjectProxyObserverAccess::configuration(device));
     video->addHandler<IfPtzCmd>(this, &QTarnConnectionCommands::onPtzCmd);
@@ -137,7 +138,7 @@ void QTarnConnectionCommands::addChannel(int channel)
     video->addHandler<IfCmdBase>(this, &QTarnConnectionCommands::onForwardCommand);
     output->addHandler<IfSetOutput>(
         this, &QTarnConnectionCommands::onSetOutput,
-        QObjectProxyObserverAccess::object(device, QStringLiteral("output"), channel));
+        QObjectProxyObserverAccess::object(device, TarnObjectType::Output, channel));
     createPanoramaObserver(channel);
 }
 

@@ -1,4 +1,5 @@
 #include "plugins/tarn/qtarndeviceobjects.h"
+#include "plugins/tarn/tarnobjecttypes.h"
 
 #include "core/app/ifapp.h"
 #include "core/objects/ifdeviceinfo.h"
@@ -10,10 +11,6 @@
 
 namespace {
 
-const QString VideoType = QStringLiteral("video");
-const QString AudioType = QStringLiteral("audio");
-const QString InputType = QStringLiteral("input");
-const QString OutputType = QStringLiteral("output");
 const QString CameraConfigView = QStringLiteral("TarnCameraConfig");
 // The live objects' keys (no archive player).
 constexpr int LivePlayer = -1;
@@ -83,13 +80,13 @@ QOutputServiceObserver *QTarnDeviceObjects::output(int index) const
 
 QObjectProxyObserver *QTarnDeviceObjects::observer(const QString &type, int index) const
 {
-    if (type == VideoType)
+    if (type == TarnObjectType::Video)
         return video(index);
-    if (type == AudioType)
+    if (type == TarnObjectType::Audio)
         return audio(index);
-    if (type == InputType)
+    if (type == TarnObjectType::Input)
         return input(index);
-    if (type == OutputType)
+    if (type == TarnObjectType::Output)
         return output(index);
     return nullptr;
 }
@@ -98,7 +95,7 @@ void QTarnDeviceObjects::attachCameras()
 {
     for (int i = 0; i < ChannelCount; ++i)
         m_video[i]->attach(m_app->objectManager(),
-                           m_deviceInfo->objectKey(VideoType, i, LivePlayer));
+                           m_deviceInfo->objectKey(TarnObjectType::Video, i, LivePlayer));
 }
 
 void QTarnDeviceObjects::attachDevice()
@@ -125,13 +122,13 @@ void QTarnDeviceObjects::setName(const QString &type, int index, const QString &
     if (!inRange(index))
         return;
     m_deviceInfo->setObjectName(type, index, name);
-    if (type == VideoType)
+    if (type == TarnObjectType::Video)
         m_video[index]->setName(name);
-    else if (type == AudioType)
+    else if (type == TarnObjectType::Audio)
         m_audio[index]->setName(name);
-    else if (type == InputType)
+    else if (type == TarnObjectType::Input)
         m_inputs[index]->setName(name);
-    else if (type == OutputType)
+    else if (type == TarnObjectType::Output)
         m_outputs[index]->setName(name);
 }
 
@@ -139,8 +136,8 @@ void QTarnDeviceObjects::setCamera(int channel, const QString &name, int cameraT
 {
     if (!inRange(channel))
         return;
-    m_deviceInfo->setObjectName(VideoType, channel, name);
-    m_deviceInfo->setObjectConfigView(VideoType, channel, CameraConfigView);
+    m_deviceInfo->setObjectName(TarnObjectType::Video, channel, name);
+    m_deviceInfo->setObjectConfigView(TarnObjectType::Video, channel, CameraConfigView);
     m_video[channel]->setName(name);
     m_video[channel]->setCameraType(cameraType);
 }
@@ -177,7 +174,7 @@ void QTarnDeviceObjects::setServerState(quint32 wordA, quint32 wordB)
 
 void QTarnDeviceObjects::applyCameraMask(quint32 liveMask)
 {
-    applyObjectMask(VideoType, liveMask);
+    applyObjectMask(TarnObjectType::Video, liveMask);
 }
 
 void QTarnDeviceObjects::applyObjectMask(const QString &type, quint32 mask)
