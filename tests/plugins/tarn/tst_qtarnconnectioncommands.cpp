@@ -274,14 +274,23 @@ TEST_F(TarnConnectionCommandsTest, CameraSettingsAreAppliedStoredAndLoaded)
     QIfPtr<IfVideoChannel> channel = QIfPtr<IfVideoChannel>::query(t->object(Camera0));
     ASSERT_TRUE(
         kivtest::waitUntil([&] { return channel->presetName(3) == QStringLiteral("Gate"); }, 2000));
+    // Synced on the network thread after the channel has the name.
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] {
+            QSettings ini(iniPath(), QSettings::IniFormat);
+            ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001.camera0"));
+            return ini.value(QStringLiteral("presets"))
+                       .toMap()
+                       .value(QStringLiteral("3"))
+                       .toString()
+                == QStringLiteral("Gate");
+        },
+        2000));
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
         ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001.camera0"));
         EXPECT_EQ(ini.value(QStringLiteral("codec")).toInt(), 2);
         EXPECT_EQ(ini.value(QStringLiteral("tiltCorrection")).toInt(), 200);
-        EXPECT_EQ(
-            ini.value(QStringLiteral("presets")).toMap().value(QStringLiteral("3")).toString(),
-            QStringLiteral("Gate"));
     }
 
     // A new connection loads the stored settings at its login.
