@@ -5,6 +5,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -13,92 +14,41 @@
 
 namespace {
 
-bool fits(const TarnRecord &record, int offset, int width)
-{
-    return offset >= 0 && width > 0 && offset <= record.size() - width;
-}
-
-// The bits of one integer value as a 64-bit word (zero-extended) and back;
-// the member's own size decides how many bytes travel.
-quint64 loadValue(const void *value, int width)
-{
-    switch (width) {
-    case 1: {
-        quint8 v;
-        std::memcpy(&v, value, 1);
-        return v;
-    }
-    case 2: {
-        quint16 v;
-        std::memcpy(&v, value, 2);
-        return v;
-    }
-    case 4: {
-        quint32 v;
-        std::memcpy(&v, value, 4);
-        return v;
-    }
-    default: {
-        quint64 v;
-        std::memcpy(&v, value, 8);
-        return v;
-    }
-    }
-}
-
-void storeValue(void *value, int width, quint64 bits)
-{
-    switch (width) {
-    case 1: {
-        const quint8 v = quint8(bits);
-        std::memcpy(value, &v, 1);
-        break;
-    }
-    case 2: {
-        const quint16 v = quint16(bits);
-        std::memcpy(value, &v, 2);
-        break;
-    }
-    case 4: {
-        const quint32 v = quint32(bits);
-        std::memcpy(value, &v, 4);
-        break;
-    }
-    default:
-        std::memcpy(value, &bits, 8);
-        break;
-    }
-}
-
-void writeInt(TarnRecord &record, int offset, int width, quint64 bits)
+// `count` little-endian values of `width` bytes between the wire and the
+// record's members; a double travels as its 64-bit pattern.
+void readInts(const char *wire, int width, int count, void *values)
 {
     switch (width) {
     case 1:
-        record.setU8(offset, quint8(bits));
+        qFromLittleEndian<quint8>(wire, count, values);
         break;
     case 2:
-        record.setU16(offset, quint16(bits));
+        qFromLittleEndian<quint16>(wire, count, values);
         break;
     case 4:
-        record.setU32(offset, quint32(bits));
+        qFromLittleEndian<quint32>(wire, count, values);
         break;
     default:
-        record.setI64(offset, qint64(bits));
+        qFromLittleEndian<quint64>(wire, count, values);
         break;
     }
 }
 
-quint64 readInt(const TarnRecord &record, int offset, int width)
+void writeInts(const void *values, int width, int count, char *wire)
 {
     switch (width) {
     case 1:
-        return record.u8(offset);
+        qToLittleEndian<quint8>(values, count, wire);
+        break;
     case 2:
-        return record.u16(offset);
+        qToLittleEndian<quint16>(values, count, wire);
+        break;
     case 4:
-        return record.u32(offset);
+        qToLittleEndian<quint32>(values, count, wire);
+        break;
     default:
-        return quint64(record.i64(offset));
+        qToLittleEndian<quint64>(values, count, wire);
+        break;
     }
 }
 
@@ -194,24 +144,17 @@ QByteArray TarnRecordCodec::write(const TarnRecordLayout &layout, const void *re
         const void *value = field.address(source);
         switch (field.kind) {
         case TarnFieldKind::Int:
-            for (int n = 0; n < field.count; ++n) {
-                const char *item = static_cast<const char *>(value) + n * field.width;
-                writeInt(out, field.offset + n * field.width, field.width,
-                         loadValue(item, field.width));
-            }
+            writeInts(value, field.width, field.count, out.data() + field.offset);
             break;
         case TarnFieldKind::Latin1:
-            if (fits(out, field.offset, field.width))
-                out.setLatin1(field.offset, field.width, *static_cast<const QString *>(value));
+            out.setLatin1(field.offset, field.width, *static_cast<const QString *>(value));
             break;
         case TarnFieldKind::Text8:
-            if (fits(out, field.offset, field.width))
-                out.setLocal8Bit(field.offset, field.width, *static_cast<const QString *>(value));
+            out.setLocal8Bit(field.offset, field.width, *static_cast<const QString *>(value));
             break;
         case TarnFieldKind::Utf16:
-            if (fits(out, field.offset, QCoreUtils::NameFieldSize))
-                QCoreUtils::toUtf16Field(*static_cast<const QString *>(value),
-                                         out.data() + field.offset);
+            QCoreUtils::toUtf16Field(*static_cast<const QString *>(value),
+                                     out.data() + field.offset);
             break;
         case TarnFieldKind::Words:
             out.setI32(field.offset, qint32(static_cast<const QList<qint32> *>(value)->size()));
@@ -231,35 +174,45 @@ bool TarnRecordCodec::read(const TarnRecordLayout &layout, const char *data, int
 {
     if (!passes(layout, data, length))
         return false;
-    TarnRecord in = TarnRecord::fromBody(data, length, layout.size);
+    // The fixed part is read in place; only a body shorter than it is copied
+    // (zero-filled), so a frame's headers cost no allocation.
+    QVarLengthArray<char, 1024> padded;
+    const char *fixed = data;
+    if (!data || length < layout.size) {
+        padded.resize(layout.size);
+        std::memset(padded.data(), 0, size_t(layout.size));
+        if (data && length > 0)
+            std::memcpy(padded.data(), data, size_t(length));
+        fixed = padded.constData();
+    }
     for (int i = 0; i < layout.fieldCount; ++i) {
         const TarnFieldDesc &field = layout.fields[i];
         void *value = field.address(record);
+        const char *at = fixed + field.offset;
         switch (field.kind) {
         case TarnFieldKind::Int:
-            for (int n = 0; n < field.count; ++n) {
-                char *item = static_cast<char *>(value) + n * field.width;
-                storeValue(item, field.width,
-                           readInt(in, field.offset + n * field.width, field.width));
-            }
+            readInts(at, field.width, field.count, value);
             break;
         case TarnFieldKind::Latin1:
             *static_cast<QString *>(value)
-                = QString::fromLatin1(in.text8(field.offset, field.width));
+                = QString::fromLatin1(at, qsizetype(qstrnlen(at, size_t(field.width - 1))));
             break;
         case TarnFieldKind::Text8:
-            *static_cast<QString *>(value) = in.recorderText(field.offset, field.width);
+            *static_cast<QString *>(value) = TarnRecord::decodeText8(
+                QByteArray(at, qsizetype(qstrnlen(at, size_t(field.width - 1)))));
             break;
-        case TarnFieldKind::Utf16:
-            *static_cast<QString *>(value) = fits(in, field.offset, QCoreUtils::NameFieldSize)
-                ? QCoreUtils::fromUtf16Field(in.data() + field.offset)
-                : QString();
+        case TarnFieldKind::Utf16: {
+            // fromUtf16Field terminates the field in place: it gets a copy.
+            char name[QCoreUtils::NameFieldSize];
+            std::memcpy(name, at, sizeof name);
+            *static_cast<QString *>(value) = QCoreUtils::fromUtf16Field(name);
             break;
+        }
         case TarnFieldKind::Words:
-            *static_cast<qint32 *>(field.countAddress(record)) = in.i32(field.offset);
+            *static_cast<qint32 *>(field.countAddress(record)) = qFromLittleEndian<qint32>(at);
             break;
         case TarnFieldKind::TailLength:
-            *static_cast<qint32 *>(value) = in.i32(field.offset);
+            *static_cast<qint32 *>(value) = qFromLittleEndian<qint32>(at);
             break;
         case TarnFieldKind::Latin1Tail:
             break;

@@ -5,10 +5,10 @@
 #include <QtCore/QByteArray>
 
 // The one codec of the recorder's records: walks a record's layout
-// (TarnRecordLayout) field by field, the fixed part through a TarnRecord of
-// the layout's size, the tail fields after it in field order. A fixed-part
-// field that does not lie within the record is skipped (written as zero, read
-// as its zero value). Stateless; a record is coded by one thread at a time.
+// (TarnRecordLayout) field by field, the fixed part at the fields' offsets,
+// the tail fields after it in field order. Every fixed-part field lies within
+// the layout's size (tst_tarnrecordcodec checks each layout), so no field is
+// bounds-checked. Stateless; a record is coded by one thread at a time.
 class TarnRecordCodec
 {
 public:
