@@ -73,26 +73,6 @@ QTarnArchive::~QTarnArchive()
     m_device.clear();
 }
 
-QString QTarnArchive::address() const
-{
-    return m_server.address;
-}
-
-quint16 QTarnArchive::port() const
-{
-    return quint16(m_server.port);
-}
-
-QString QTarnArchive::login() const
-{
-    return m_server.login;
-}
-
-QString QTarnArchive::password() const
-{
-    return m_server.password;
-}
-
 qint64 QTarnArchive::currentPosition() const
 {
     if (!m_reader)

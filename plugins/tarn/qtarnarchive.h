@@ -50,10 +50,8 @@ public:
     QTarnArchive(const QTarnArchive &) = delete;
     QTarnArchive &operator=(const QTarnArchive &) = delete;
 
-    QString address() const;
-    quint16 port() const;
-    QString login() const;
-    QString password() const;
+    // The recorder connection's server, for the archive's links.
+    const QTarnServer &server() const { return m_server; }
 
     IfApp *app() const { return m_app; }
     int readerIndex() const { return m_readerIndex; }

@@ -8,6 +8,7 @@
 #include "core/network/ifnetworkmanager.h"
 #include "core/objects/ifarchive.h"
 #include "core/objects/qobjectproxyobserver.h"
+#include "messages/qtarnrecords.h"
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarnarchivestream.h"
 #include "plugins/tarn/qtarngetframesmsg.h"
@@ -18,9 +19,9 @@
 
 QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex,
                                                  const QString &readerObjectName)
-    : QTarnSocketClient(owner->scheduler(), TarnLogin::SecondSocket), m_streamIndex(streamIndex),
-      m_readerObjectName(readerObjectName), m_owner(owner), m_callbacks(owner->scheduler()),
-      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::SecondSocket),
+      m_streamIndex(streamIndex), m_readerObjectName(readerObjectName), m_owner(owner),
+      m_callbacks(owner->scheduler()), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     m_stream = std::make_unique<QTarnArchiveStream>(owner, streamIndex, readerObjectName);
     IfArchiveReader *reader = owner->reader();
@@ -45,11 +46,6 @@ QTarnArchiveConnection2::~QTarnArchiveConnection2()
     QTarnSocketClient::closeSocket();
     m_callbacks.clear();
     cancelReconnect();
-}
-
-TarnLogin QTarnArchiveConnection2::credentials() const
-{
-    return {m_owner->address(), m_owner->login(), m_owner->password()};
 }
 
 void QTarnArchiveConnection2::reconnect()
@@ -129,11 +125,7 @@ void QTarnArchiveConnection2::openSocket()
 {
     if (m_socket)
         return;
-    // Behind a relay every connection goes to the relay's base port.
-    const QString address = m_owner->address();
-    const bool relay = QCoreUtils::isCompositeName(address);
-    startSocket(m_owner->socketFactory(), 0, QCoreUtils::compositeHost(address),
-                relay ? m_owner->port() : TarnProtocol::secondPort(m_owner->port()));
+    startSocket(m_owner->socketFactory(), 0);
     // The stream's messages reach this connection only while it is attached.
     if (IfApp *app = m_owner->app())
         m_proxyObserver->attach(app->objectManager(), m_readerObjectName);
@@ -152,7 +144,7 @@ void QTarnArchiveConnection2::logState()
     IfAppLog *log = app ? app->log() : nullptr;
     if (log)
         log->write(m_stateText, QStringLiteral("tarn archive connection %1").arg(m_streamIndex),
-                   QCoreUtils::compositeName(m_owner->address()));
+                   QCoreUtils::compositeName(server().address));
 }
 
 void QTarnArchiveConnection2::onLoginReply(const char *data, int length)

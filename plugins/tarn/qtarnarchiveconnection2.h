@@ -56,7 +56,6 @@ public:
 
 private:
     // QTarnSocketClient
-    TarnLogin credentials() const override;
     void reconnect() override;
 
     void onRangeChanged();

@@ -7,13 +7,14 @@
 #include "core/network/ifnetworkmanager.h"
 #include "core/objects/ifarchive.h"
 #include "core/objects/ifarchivemap.h"
+#include "messages/qtarnrecords.h"
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 
 #include <algorithm>
 
 QTarnArchiveConnectionMap::QTarnArchiveConnectionMap(QTarnArchive *owner)
-    : QTarnSocketClient(owner->scheduler(), TarnLogin::Media), m_owner(owner),
+    : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::Media), m_owner(owner),
       m_callbacks(owner->scheduler())
 {
     if (IfArchiveReader *reader = owner->reader())
@@ -27,11 +28,6 @@ QTarnArchiveConnectionMap::~QTarnArchiveConnectionMap()
     closeSocket();
     m_callbacks.clear();
     cancelReconnect();
-}
-
-TarnLogin QTarnArchiveConnectionMap::credentials() const
-{
-    return {m_owner->address(), m_owner->login(), m_owner->password()};
 }
 
 void QTarnArchiveConnectionMap::reconnect()
@@ -75,9 +71,7 @@ void QTarnArchiveConnectionMap::openSocket()
 {
     if (m_socket)
         return;
-    // The base port in both cases: the map is served beside the live video.
-    startSocket(m_owner->socketFactory(), 0, QCoreUtils::compositeHost(m_owner->address()),
-                m_owner->port());
+    startSocket(m_owner->socketFactory(), 0);
 }
 
 void QTarnArchiveConnectionMap::requestMap()
@@ -97,7 +91,7 @@ void QTarnArchiveConnectionMap::logState()
     IfAppLog *log = app ? app->log() : nullptr;
     if (log)
         log->write(m_stateText, QStringLiteral("tarn archive connection2"),
-                   QCoreUtils::compositeName(m_owner->address()));
+                   QCoreUtils::compositeName(server().address));
 }
 
 void QTarnArchiveConnectionMap::onLoginReply(const char *data, int length)

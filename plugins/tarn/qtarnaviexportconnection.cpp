@@ -10,7 +10,6 @@
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretimeutils.h"
-#include "core/app/qcoreutils.h"
 #include "core/media/aviwriter.h"
 #include "core/network/ifnetworkmanager.h"
 #include "core/objects/qobjectproxyobserver.h"
@@ -20,8 +19,8 @@
 #include <limits>
 
 QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QString &objectName)
-    : QTarnSocketClient(owner->scheduler(), TarnLogin::SecondSocket), m_owner(owner),
-      m_log(owner->app()->log()),
+    : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::SecondSocket),
+      m_owner(owner), m_log(owner->app()->log()),
       m_observer(std::make_unique<QObjectProxyObserver>(owner->scheduler(), objectName, 0)),
       m_objectName(objectName)
 {
@@ -93,22 +92,13 @@ void QTarnAviExportConnection::onExportCancel(int, IfTarnExportAviCancel *)
 
 void QTarnAviExportConnection::openSocket()
 {
-    const QString address = m_owner->address();
-    // Behind a relay every connection goes to the relay's base port.
-    const bool relay = QCoreUtils::isCompositeName(address);
-    const quint16 port = relay ? m_owner->port() : TarnProtocol::secondPort(m_owner->port());
-    startSocket(m_owner->socketFactory(), 0, QCoreUtils::compositeHost(address), port);
+    startSocket(m_owner->socketFactory(), 0);
 }
 
 void QTarnAviExportConnection::log(const QString &text)
 {
     if (m_log)
         m_log->write(text, QString::fromLatin1(LogId), QStringLiteral("Core"));
-}
-
-TarnLogin QTarnAviExportConnection::credentials() const
-{
-    return {m_owner->address(), m_owner->login(), m_owner->password()};
 }
 
 void QTarnAviExportConnection::sendSeek()

@@ -60,7 +60,6 @@ private:
     void onExportCancel(int, IfTarnExportAviCancel *message);
 
     // QTarnSocketClient: an export never reconnects, a failure ends it.
-    TarnLogin credentials() const override;
     void reconnect() override { }
 
     void openSocket();

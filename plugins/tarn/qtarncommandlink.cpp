@@ -1,6 +1,5 @@
 #include "plugins/tarn/qtarncommandlink.h"
 
-#include "core/app/qcoreutils.h"
 #include "core/network/ifnetworkmanager.h"
 #include "messages/qtarnrecords.h"
 #include "plugins/tarn/qtarncommandsockets.h"
@@ -20,8 +19,8 @@ QByteArray local8Bit(const QString &text)
 
 QTarnCommandLink::QTarnCommandLink(QTarnCommandSockets *owner, int id, IfTaskScheduler *scheduler,
                                    IfNetworkSocketFactory *sockets, const QTarnServer &server)
-    : QTarnLink(scheduler, id == 0 ? TarnLogin::CommandSocket : TarnLogin::SecondSocket),
-      m_owner(owner), m_id(id), m_sockets(sockets), m_server(server)
+    : QTarnLink(scheduler, server, id == 0 ? TarnLogin::CommandSocket : TarnLogin::SecondSocket),
+      m_owner(owner), m_id(id), m_sockets(sockets)
 { }
 
 QTarnCommandLink::~QTarnCommandLink()
@@ -40,8 +39,7 @@ bool QTarnCommandLink::isConnected() const
 
 bool QTarnCommandLink::open(IfCmdSocketObserver *observer)
 {
-    const QString address = m_server.address;
-    if (address.isEmpty())
+    if (server().address.isEmpty())
         return false;
     m_loggedIn = false;
     close();
@@ -49,13 +47,7 @@ bool QTarnCommandLink::open(IfCmdSocketObserver *observer)
     if (!m_sockets || !m_sockets->createCmdSocket(m_id, observer, &created, false) || !created)
         return true;
     m_socket = QIfPtr<IfCmdSocket>::adopt(created);
-
-    const quint16 basePort = quint16(m_server.port);
-    quint16 port = basePort;
-    if (m_id == 1 && !QCoreUtils::isCompositeName(address))
-        port = TarnProtocol::secondPort(basePort);
-    const QByteArray host = local8Bit(QCoreUtils::compositeHost(address));
-    m_socket->connectToHost(host.constData(), port);
+    m_socket->connectToHost(local8Bit(host()).constData(), port());
     return true;
 }
 
@@ -94,11 +86,6 @@ void QTarnCommandLink::send(int type, const QByteArray &body)
 {
     if (m_socket)
         m_socket->sendFrame(type, body.constData(), int(body.size()));
-}
-
-TarnLogin QTarnCommandLink::credentials() const
-{
-    return {m_server.address, m_server.login, m_server.password};
 }
 
 void QTarnCommandLink::reconnect()

@@ -48,7 +48,6 @@ public:
 
 protected:
     // QTarnLink
-    TarnLogin credentials() const override;
     void reconnect() override;
     QString socketErrorText() const override;
 
@@ -56,6 +55,5 @@ private:
     QTarnCommandSockets *const m_owner;
     const int m_id;
     IfNetworkSocketFactory *const m_sockets;
-    const QTarnServer &m_server;
     QIfPtr<IfCmdSocket> m_socket;
 };

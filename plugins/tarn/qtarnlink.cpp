@@ -1,10 +1,13 @@
 #include "plugins/tarn/qtarnlink.h"
 
+#include "core/app/qcoreutils.h"
 #include "core/network/ifmsgsocket.h"
+#include "messages/qtarnrecords.h"
 #include "plugins/tarn/tarnprotocol.h"
 
-QTarnLink::QTarnLink(IfTaskScheduler *scheduler, TarnLogin::Kind loginKind)
-    : m_loginKind(loginKind), m_reconnectTask(scheduler)
+QTarnLink::QTarnLink(IfTaskScheduler *scheduler, const QTarnServer &server,
+                     TarnLogin::Kind loginKind)
+    : m_server(server), m_loginKind(loginKind), m_reconnectTask(scheduler)
 { }
 
 QTarnLink::~QTarnLink()
@@ -28,6 +31,19 @@ QString QTarnLink::socketStateText(int state)
     }
 }
 
+QString QTarnLink::host() const
+{
+    return QCoreUtils::compositeHost(m_server.address);
+}
+
+quint16 QTarnLink::port() const
+{
+    const quint16 base = quint16(m_server.port);
+    if (m_loginKind == TarnLogin::SecondSocket && !QCoreUtils::isCompositeName(m_server.address))
+        return TarnProtocol::secondPort(base);
+    return base;
+}
+
 void QTarnLink::applySocketState(int state)
 {
     if (state != QMsgSocketState::Connected)
@@ -45,7 +61,7 @@ void QTarnLink::applySocketState(int state)
 
 void QTarnLink::sendLogin()
 {
-    const TarnLogin::Frame login = credentials().frame(m_loginKind);
+    const TarnLogin::Frame login = TarnLogin::frame(m_server, m_loginKind);
     send(login.type, login.body);
 }
 

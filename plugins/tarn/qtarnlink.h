@@ -8,15 +8,17 @@
 #include <QtCore/QtGlobal>
 
 class IfTaskScheduler;
+struct QTarnServer;
 
 // What every socket to a recorder has, whatever kind of socket it is (a
 // client's message socket or one of the recorder connection's two command
 // sockets): its state text ("Ready", "Connecting...", "Connected", "Closed",
 // the socket's error text or the recorder's answer to the login), whether the
-// recorder accepted the login, the login itself (plain or relay, by the link's
-// login kind) and the reconnect after a failure. The socket kind supplies
-// send and socketErrorText; what a link does with a state change beyond that
-// (show it, log it, reconnect or give up) stays the owner's.
+// recorder accepted the login, where the socket connects and the login itself
+// (plain or relay, by the link's login kind) and the reconnect after a failure.
+// The socket kind supplies send and socketErrorText; what a link does with a
+// state change beyond that (show it, log it, reconnect or give up) stays the
+// owner's.
 //
 // Threading: the network thread only, like the sockets.
 class QTarnLink
@@ -39,11 +41,18 @@ public:
     void setReconnectDelay(qint64 ms) { m_reconnectDelayMs = qMax<qint64>(1, ms); }
 
 protected:
-    QTarnLink(IfTaskScheduler *scheduler, TarnLogin::Kind loginKind);
+    // `server` (the recorder connection's) is read at every connect and login
+    // and outlives the link.
+    QTarnLink(IfTaskScheduler *scheduler, const QTarnServer &server, TarnLogin::Kind loginKind);
     virtual ~QTarnLink();
 
-    // Where the login goes and with what, read at every login.
-    virtual TarnLogin credentials() const = 0;
+    const QTarnServer &server() const { return m_server; }
+    // The host of the server's address (a relay's for a composite address).
+    QString host() const;
+    // The recorder's base port; the second socket's is the port above, except
+    // behind a relay, where every socket goes to the relay's base port.
+    quint16 port() const;
+
     // The reconnect armed by startReconnect is due.
     virtual void reconnect() = 0;
     // One raw frame on the socket; nothing without a socket.
@@ -73,6 +82,7 @@ protected:
 private:
     void onReconnectTask();
 
+    const QTarnServer &m_server;
     const TarnLogin::Kind m_loginKind;
     QCoreTask m_reconnectTask;
     qint64 m_reconnectDelayMs = ReconnectDelayMs;

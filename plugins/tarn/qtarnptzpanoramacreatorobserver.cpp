@@ -45,9 +45,9 @@ QTarnPtzPanoramaCreatorObserver::QTarnPtzPanoramaCreatorObserver(
     IfApp *app, IfTaskScheduler *scheduler, IfNetworkSocketFactory *sockets,
     const QTarnServer &server, QTarnConnectionCommands *commands, int channel,
     const QString &deviceId)
-    : QTarnSocketClient(scheduler, TarnLogin::Media), m_app(app), m_sockets(sockets),
-      m_server(&server), m_commands(commands), m_settingsName(settingsName(deviceId, channel)),
-      m_channel(channel), m_captureTask(scheduler)
+    : QTarnSocketClient(scheduler, server, TarnLogin::Media), m_app(app), m_sockets(sockets),
+      m_commands(commands), m_settingsName(settingsName(deviceId, channel)), m_channel(channel),
+      m_captureTask(scheduler)
 {
     m_captureTask.setMethod(this, &QTarnPtzPanoramaCreatorObserver::onCaptureTask);
     m_frameWidthFactor = frameFactor(app, FramesPerWidthOption, DefaultFramesPerWidth);
@@ -148,23 +148,17 @@ QImage QTarnPtzPanoramaCreatorObserver::panoramaImage(int width, int height)
     return m_image.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
-TarnLogin QTarnPtzPanoramaCreatorObserver::credentials() const
-{
-    return {m_server->address, m_server->login, m_server->password};
-}
-
 void QTarnPtzPanoramaCreatorObserver::openSocket()
 {
     closeSocket();
-    startSocket(m_sockets, 0, QCoreUtils::compositeHost(m_server->address),
-                quint16(m_server->port));
+    startSocket(m_sockets, 0);
 }
 
 void QTarnPtzPanoramaCreatorObserver::writeLog(const QString &message)
 {
     if (IfAppLog *log = m_app ? m_app->log() : nullptr)
         log->write(message, QString::fromLatin1(LogId),
-                   QCoreUtils::compositeName(m_server->address));
+                   QCoreUtils::compositeName(server().address));
 }
 
 void QTarnPtzPanoramaCreatorObserver::moveCamera(double pan, double tilt)

@@ -101,7 +101,6 @@ private:
     };
 
     // QTarnSocketClient: no reconnect, a failure ends the creation.
-    TarnLogin credentials() const override;
     void reconnect() override { }
 
     void openSocket();
@@ -121,7 +120,6 @@ private:
     IfApp *const m_app; // not counted
     IfNetworkSocketFactory *const m_sockets; // not owned
     QIfPtr<IfSettings> m_settings;
-    const QTarnServer *const m_server; // the connection's
     QTarnConnectionCommands *const m_commands; // not owned
     std::unique_ptr<QPtzPanoramaCreator> m_creator;
     std::unique_ptr<QDecoder, DecoderDeleter> m_decoder;

@@ -2,8 +2,9 @@
 
 #include "core/network/ifnetworkmanager.h"
 
-QTarnSocketClient::QTarnSocketClient(IfTaskScheduler *scheduler, TarnLogin::Kind loginKind)
-    : QTarnLink(scheduler, loginKind)
+QTarnSocketClient::QTarnSocketClient(IfTaskScheduler *scheduler, const QTarnServer &server,
+                                     TarnLogin::Kind loginKind)
+    : QTarnLink(scheduler, server, loginKind)
 { }
 
 QTarnSocketClient::~QTarnSocketClient()
@@ -15,15 +16,14 @@ QTarnSocketClient::~QTarnSocketClient()
     closeSocket();
 }
 
-bool QTarnSocketClient::startSocket(IfNetworkSocketFactory *factory, int socketId,
-                                    const QString &host, quint16 port)
+bool QTarnSocketClient::startSocket(IfNetworkSocketFactory *factory, int socketId)
 {
     QIfPtr<IfMsgSocket> socket;
     if (!factory || !factory->createMsgSocket(socketId, this, socket.put(), false) || !socket)
         return false;
     m_loggedIn = false;
     m_socket = socket;
-    socket->connectToHost(host.toLocal8Bit().constData(), port);
+    socket->connectToHost(host().toLocal8Bit().constData(), port());
     return true;
 }
 

@@ -25,13 +25,13 @@ public:
     bool hasSocket() const { return !m_socket.isNull(); }
 
 protected:
-    QTarnSocketClient(IfTaskScheduler *scheduler, TarnLogin::Kind loginKind);
+    QTarnSocketClient(IfTaskScheduler *scheduler, const QTarnServer &server,
+                      TarnLogin::Kind loginKind);
     ~QTarnSocketClient() override;
 
     // A socket from the factory (observed by this client under `socketId`),
-    // connecting to host:port; false when the factory makes none.
-    bool startSocket(IfNetworkSocketFactory *factory, int socketId, const QString &host,
-                     quint16 port);
+    // connecting to the link's host and port; false when the factory makes none.
+    bool startSocket(IfNetworkSocketFactory *factory, int socketId);
     // Lets go of the socket first (closing reports "Closed" from inside
     // close), then closes it. Not logged in any more.
     void closeSocket();

@@ -36,8 +36,8 @@ QTarnVideoDirectStream::QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *sche
                                                IfNetworkSocketFactory *sockets,
                                                const QTarnServer &server, int channel,
                                                QVideoChannelObserver1 *observer, int streamIndex)
-    : QTarnSocketClient(scheduler, TarnLogin::Media), m_app(app), m_channel(channel),
-      m_streamIndex(streamIndex), m_sockets(sockets), m_observer(observer), m_server(&server),
+    : QTarnSocketClient(scheduler, server, TarnLogin::Media), m_app(app), m_channel(channel),
+      m_streamIndex(streamIndex), m_sockets(sockets), m_observer(observer),
       m_closeDelayMs(closeDelayFromOptions(app)), m_closeTask(scheduler)
 {
     m_closeTask.setMethod(this, &QTarnVideoDirectStream::onCloseTask);
@@ -110,11 +110,6 @@ void QTarnVideoDirectStream::setFrameRate(int step)
              TarnProtocol::intBody({m_channel, framesPerSecond(step), 0, 0}));
 }
 
-TarnLogin QTarnVideoDirectStream::credentials() const
-{
-    return {m_server->address, m_server->login, m_server->password};
-}
-
 void QTarnVideoDirectStream::reconnect()
 {
     // Viewers remain (a close request cancels this task): connect anew.
@@ -125,8 +120,7 @@ void QTarnVideoDirectStream::reconnect()
 void QTarnVideoDirectStream::connectSocket()
 {
     m_loggedIn = false;
-    startSocket(m_sockets, m_channel, QCoreUtils::compositeHost(m_server->address),
-                quint16(m_server->port));
+    startSocket(m_sockets, m_channel);
 }
 
 void QTarnVideoDirectStream::onCloseTask()
@@ -203,5 +197,5 @@ void QTarnVideoDirectStream::reportStatus()
                    QStringLiteral("Video channel %1: stream %2")
                        .arg(m_channel + 1, 2)
                        .arg(m_streamIndex + 1),
-                   QCoreUtils::compositeName(m_server->address));
+                   QCoreUtils::compositeName(server().address));
 }

@@ -70,7 +70,6 @@ public:
 
 private:
     // QTarnSocketClient; the reconnect happens only while viewers remain.
-    TarnLogin credentials() const override;
     void reconnect() override;
 
     void connectSocket();
@@ -84,7 +83,6 @@ private:
     const int m_streamIndex;
     IfNetworkSocketFactory *const m_sockets; // not owned
     QVideoChannelObserver1 *const m_observer; // not owned
-    const QTarnServer *const m_server; // the connection's, read at every connect
     qint64 m_closeDelayMs = DefaultCloseDelaySeconds * 1000;
     QCoreTask m_closeTask;
     int m_frameRateStep = -1; // none set yet

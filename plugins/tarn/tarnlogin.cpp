@@ -1,30 +1,31 @@
 #include "plugins/tarn/tarnlogin.h"
 
 #include "core/app/qcoreutils.h"
+#include "messages/qtarnrecords.h"
 #include "plugins/tarn/tarnprotocol.h"
 
-TarnLogin::Frame TarnLogin::frame(Kind kind) const
+TarnLogin::Frame TarnLogin::frame(const QTarnServer &server, Kind kind)
 {
-    if (QCoreUtils::isCompositeName(address)) {
+    if (QCoreUtils::isCompositeName(server.address)) {
         switch (kind) {
         case CommandSocket:
             return {TarnFrameType::RelayLogin,
-                    TarnRelayLoginRecord::build(address, login, password,
+                    TarnRelayLoginRecord::build(server.address, server.login, server.password,
                                                 TarnRelayLoginRecord::NumberSocket0,
                                                 TarnLoginRecord::FlagCommandSocket)};
         case SecondSocket:
             return {TarnFrameType::RelayLogin,
-                    TarnRelayLoginRecord::build(address, login, password,
+                    TarnRelayLoginRecord::build(server.address, server.login, server.password,
                                                 TarnRelayLoginRecord::NumberSocket1, 0)};
         case Media:
             return {TarnFrameType::RelayLogin,
-                    TarnRelayLoginRecord::buildWithAddressNumber(address, login, password,
-                                                                 TarnLoginRecord::FlagMedia)};
+                    TarnRelayLoginRecord::buildWithAddressNumber(
+                        server.address, server.login, server.password, TarnLoginRecord::FlagMedia)};
         }
     }
     TarnLoginRecord record;
-    record.login = login;
-    record.password = password;
+    record.login = server.login;
+    record.password = server.password;
     switch (kind) {
     case CommandSocket:
         record.flag = TarnLoginRecord::FlagCommandSocket;

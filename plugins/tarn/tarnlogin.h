@@ -1,10 +1,11 @@
 #pragma once
 
 // The login frame of every recorder connection, plain or behind a composite
-// relay address. Plain values and a stateless function; safe from any thread.
+// relay address. Stateless functions; safe from any thread.
 
 #include <QtCore/QByteArray>
-#include <QtCore/QString>
+
+struct QTarnServer;
 
 struct TarnLogin
 {
@@ -20,18 +21,14 @@ struct TarnLogin
         Media,
     };
 
-    // The recorder's address (maybe a composite relay address) and credentials.
-    QString address;
-    QString login;
-    QString password;
-
-    // The frame type and body of the login of `kind`.
+    // The frame type and body of the login of `kind` to `server` (its address
+    // maybe a composite relay address).
     struct Frame
     {
         int type = 0;
         QByteArray body;
     };
-    Frame frame(Kind kind) const;
+    static Frame frame(const QTarnServer &server, Kind kind);
     // The frame type of the recorder's answer to the login of `kind`.
     static int replyType(Kind kind);
 };
