@@ -74,17 +74,7 @@ void QTarnLiveStreams::refresh()
     }
     sendStream2Mask();
     for (int i = 0; i < ChannelCount; ++i) {
-        Channel &channel = m_channels[i];
-        if (!channel.video)
-            continue;
-        const bool wanted = channel.video->streamWanted(0);
-        qDebug() << "camera " << i << " stream " << 0 << "activation " << wanted;
-        if (m_commandSockets->socket(0)) {
-            if (wanted)
-                channel.direct[0]->open();
-            else
-                channel.direct[0]->requestClose();
-        }
+        onStreamDemand(i, 0);
         onStreamDemand(i, 1);
     }
 }
