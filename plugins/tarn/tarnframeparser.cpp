@@ -4,6 +4,7 @@
 #include "core/app/qcoretimeutils.h"
 #include "core/objects/qmediaframemetatext.h"
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QtEndian>
 
 #include <cstring>
@@ -103,17 +104,18 @@ bool TarnFrameParser::parse(const TarnFrameHeader &header, const char *payload,
     meta->setExtraFlag(header.flags & TarnFrameHeader::FlagExtra);
 
     if (m != 0) {
-        const QByteArray block(payload + n, m);
+        // Compared in place: the block is copied only when it changes.
+        const QByteArrayView block(payload + n, m);
         const int channel = header.channel;
         if (channel < TarnProtocol::ChannelCount && m_cache[channel].meta
-            && m_cache[channel].bytes == block) {
+            && QByteArrayView(m_cache[channel].bytes) == block) {
             meta->setExtension(0, m_cache[channel].meta.get());
         } else {
             QIfPtr<IfFrameMetaText> text(new QMediaFrameMetaText);
             text->setLines(TarnMetadata::unscramble(block.constData(), int(block.size())));
             meta->setExtension(0, text.get());
             if (channel < TarnProtocol::ChannelCount) {
-                m_cache[channel].bytes = block;
+                m_cache[channel].bytes = block.toByteArray();
                 m_cache[channel].meta = text;
             }
         }
