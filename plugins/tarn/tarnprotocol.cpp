@@ -147,7 +147,7 @@ QByteArray TarnRelayLoginRecord::build(const QString &address, const QString &lo
 
 qint32 TarnLoginReply::resultOf(const char *data, int length)
 {
-    return fromBody(data, length).result;
+    return TarnRecord::fromBody(data, length, Size).i32(ResultOffset);
 }
 
 // TarnCameraRecord
