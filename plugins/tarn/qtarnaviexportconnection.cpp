@@ -36,10 +36,6 @@ QTarnAviExportConnection::~QTarnAviExportConnection()
 {
     m_writer.reset();
     m_observer.reset();
-    // Nothing more to report to a connection that is going away.
-    if (m_socket)
-        m_socket->setObserver(nullptr, 0);
-    closeSocket();
 }
 
 qint32 QTarnAviExportConnection::progress() const

@@ -25,7 +25,6 @@ QTarnCommandLink::QTarnCommandLink(QTarnCommandSockets *owner, int id, IfTaskSch
 
 QTarnCommandLink::~QTarnCommandLink()
 {
-    cancelReconnect();
     if (m_socket) {
         m_socket->setObserver(nullptr, m_id);
         m_socket->close();

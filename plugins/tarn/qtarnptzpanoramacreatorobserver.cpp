@@ -68,9 +68,6 @@ QTarnPtzPanoramaCreatorObserver::QTarnPtzPanoramaCreatorObserver(
 QTarnPtzPanoramaCreatorObserver::~QTarnPtzPanoramaCreatorObserver()
 {
     m_captureTask.cancel();
-    if (m_socket)
-        m_socket->setObserver(nullptr, 0);
-    closeSocket();
     // A creation in progress is discarded; the stored panorama stays.
     dropCreation();
 }

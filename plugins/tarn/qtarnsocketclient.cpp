@@ -9,8 +9,8 @@ QTarnSocketClient::QTarnSocketClient(IfTaskScheduler *scheduler, const QTarnServ
 
 QTarnSocketClient::~QTarnSocketClient()
 {
-    cancelReconnect();
     // The client's own part is gone: nothing may be reported to it any more.
+    // (QTarnLink drops a reconnect still pending.)
     if (m_socket)
         m_socket->setObserver(nullptr, 0);
     closeSocket();

@@ -45,13 +45,9 @@ QTarnVideoDirectStream::QTarnVideoDirectStream(IfApp *app, IfTaskScheduler *sche
 
 QTarnVideoDirectStream::~QTarnVideoDirectStream()
 {
+    // QTarnSocketClient lets go of the socket unobserved: nothing is reported
+    // to the channel, which goes away with us.
     m_closeTask.cancel();
-    cancelReconnect();
-    // Nothing is reported from here: the channel is going away with us.
-    if (m_socket)
-        m_socket->setObserver(nullptr, 0);
-    closeSocket();
-    m_closePending = false;
 }
 
 int QTarnVideoDirectStream::framesPerSecond(int step)
