@@ -11,10 +11,9 @@
 #include "core/objects/qinputserviceobserver.h"
 #include "core/objects/qoutputserviceobserver.h"
 #include "core/objects/qvideochannelobserver1.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <QtCore/QMutexLocker>
-
-#include <cstring>
 
 namespace kivtest {
 
@@ -29,19 +28,6 @@ constexpr int LiveMask = 1;
 constexpr int LivePlayer = -1;
 // Coded frames are stamped this far apart (25 frames a second).
 constexpr qint64 FrameSpacingMs = 40;
-
-int frameFormat(TestCodec codec)
-{
-    switch (codec) {
-    case TestCodec::H264:
-        return FrameFormat::H264;
-    case TestCodec::Mpeg4:
-        return FrameFormat::Mpeg4;
-    case TestCodec::Mjpeg:
-        return FrameFormat::Mjpeg;
-    }
-    return FrameFormat::None;
-}
 
 bool validIndex(int index)
 {
@@ -324,18 +310,10 @@ int FakeDevice::pushPackets(int camera, int stream, const std::vector<EncodedPac
     Camera &state = *m_cameras[size_t(camera)];
     int pushed = 0;
     for (const EncodedPacket &packet : packets) {
-        IfFrame *raw = nullptr;
-        if (!pool->allocate(int(packet.data.size()), &raw) || !raw)
+        const QIfPtr<IfFrame> frame = mediatest::codedFrame(
+            *pool, packet, mediatest::frameFormat(codec), width, height, state.nextTime, camera);
+        if (!frame)
             break;
-        const auto frame = QIfPtr<IfFrame>::adopt(raw);
-        std::memcpy(frame->data(), packet.data.constData(), size_t(packet.data.size()));
-        IfFrameMeta *meta = frame->meta();
-        meta->setFormat(frameFormat(codec));
-        meta->setWidth(width);
-        meta->setHeight(height);
-        meta->setKeyFrame(packet.key ? 1 : 0);
-        meta->setTime(state.nextTime);
-        meta->setChannel(camera);
         state.nextTime += FrameSpacingMs;
         observer->pushFrame(stream, frame.get(), force);
         ++pushed;
