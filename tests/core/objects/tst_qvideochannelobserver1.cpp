@@ -1,4 +1,6 @@
 #include "core/media/qasynccodec.h"
+#include "core/objects/ifvideochannel.h"
+#include "core/objects/ifvideostream.h"
 #include "core/objects/qvideochannelobserver1.h"
 #include "tests/core/objects/observertesthelpers.h"
 #include "tests/support/mediatesthelpers.h"
