@@ -9,7 +9,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavcodec libavformat libavutil libswscale libswresample)
 
-if(KIV_BUILD_TESTS)
+# The benchmarks share test fixtures whose headers include GoogleTest.
+if(KIV_BUILD_TESTS OR KIV_BUILD_BENCH)
   find_package(GTest REQUIRED)
 endif()
 if(KIV_BUILD_BENCH)

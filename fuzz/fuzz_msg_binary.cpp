@@ -11,32 +11,24 @@
 #include <cstdlib>
 #include <optional>
 
-using Side = KivFuzzItemSide;
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < size_t(KivFuzzMsgTypes::HeaderSize))
         return 0;
     KivFuzzMsgTypes &types = KivFuzzMsgTypes::instance();
-    const QIfPtr<IfMsgBase> item = types.create(data[0]);
-    if (!item)
-        std::abort(); // every registered name creates its type
-    const Side side(item, data[1]);
-    if (!side.isValid())
-        std::abort();
+    const KivFuzzMsgTypes::Item item = types.item(data[0], data[1]);
     const char *body = reinterpret_cast<const char *>(data) + KivFuzzMsgTypes::HeaderSize;
     QMsgBinaryReader reader(body, qsizetype(size) - KivFuzzMsgTypes::HeaderSize);
-    if (!side.readBinary(reader))
+    if (!item.side.read(reader))
         return 0;
-    const std::optional<QByteArray> first = side.encode();
+    const std::optional<QByteArray> first = item.side.encode();
     if (!first)
         std::abort(); // a record read from a frame must be writable
-    const QIfPtr<IfMsgBase> again = types.create(data[0]);
-    const Side other(again, data[1]);
+    const KivFuzzMsgTypes::Item again = types.item(data[0], data[1]);
     QMsgBinaryReader reread(*first);
-    if (!other.readBinary(reread) || !reread.atEnd())
+    if (!again.side.read(reread) || !reread.atEnd())
         std::abort(); // its own encoding must read completely
-    const std::optional<QByteArray> second = other.encode();
+    const std::optional<QByteArray> second = again.side.encode();
     if (!second || *second != *first)
         std::abort(); // ... and give the same encoding
     return 0;
@@ -45,5 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 // One seed per distinct encoding of a fresh record.
 QList<KivFuzzSeed> kivFuzzSeeds()
 {
-    return kivFuzzRecordSeeds([](const KivFuzzItemSide &side) { return *side.encode(); });
+    return kivFuzzRecordSeeds([](const cataloguetest::RecordSide &side) { return *side.encode(); });
 }

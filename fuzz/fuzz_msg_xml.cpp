@@ -10,30 +10,22 @@
 #include <cstdlib>
 #include <optional>
 
-using Side = KivFuzzItemSide;
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < size_t(KivFuzzMsgTypes::HeaderSize))
         return 0;
     KivFuzzMsgTypes &types = KivFuzzMsgTypes::instance();
-    const QIfPtr<IfMsgBase> item = types.create(data[0]);
-    if (!item)
-        std::abort(); // every registered name creates its type
-    const Side side(item, data[1]);
-    if (!side.isValid())
-        std::abort();
+    const KivFuzzMsgTypes::Item item = types.item(data[0], data[1]);
     const QByteArray document =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data) + KivFuzzMsgTypes::HeaderSize,
                                 qsizetype(size) - KivFuzzMsgTypes::HeaderSize);
-    if (!side.readXml(document))
+    if (!item.side.readXml(document))
         return 0;
-    const QByteArray first = side.writeXml();
-    const QIfPtr<IfMsgBase> again = types.create(data[0]);
-    const Side other(again, data[1]);
-    if (!other.readXml(first))
+    const QByteArray first = item.side.xml<QByteArray>();
+    const KivFuzzMsgTypes::Item again = types.item(data[0], data[1]);
+    if (!again.side.readXml(first))
         std::abort(); // a record's own document must read
-    if (other.writeXml() != first)
+    if (again.side.xml<QByteArray>() != first)
         std::abort(); // ... and give the same document
     return 0;
 }
@@ -42,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 // reader's seeds, holding its document.
 QList<KivFuzzSeed> kivFuzzSeeds()
 {
-    return kivFuzzRecordSeeds([](const KivFuzzItemSide &side) { return side.writeXml(); });
+    return kivFuzzRecordSeeds(
+        [](const cataloguetest::RecordSide &side) { return side.xml<QByteArray>(); });
 }

@@ -11,17 +11,12 @@
 #include "core/app/qiomanager.h"
 #include "core/messaging/ifmsg.h"
 #include "core/messaging/qcoremessages.h"
-#include "core/messaging/qmsgbinaryreader.h"
-#include "core/messaging/qmsgbinarywriter.h"
-#include "core/messaging/qmsgxmlreader.h"
-#include "core/messaging/qmsgxmlwriter.h"
 #include "messages/qposmessages.h"
 #include "messages/qtarnmessages.h"
-
-#include <QtCore/QXmlStreamReader>
-#include <QtCore/QXmlStreamWriter>
+#include "tests/messages/recordside.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 class KivFuzzMsgTypes
@@ -51,6 +46,34 @@ public:
         return QIfPtr<IfMsgBase>::adopt(raw);
     }
 
+    // A new item and one side of it: a message, or a command's request
+    // (part's low bit 0) or response (1).
+    struct Item
+    {
+        QIfPtr<IfMsgBase> object;
+        QIfPtr<IfMsg> msg;
+        QIfPtr<IfCmd> cmd;
+        cataloguetest::RecordSide side;
+    };
+
+    // The item of the type that `selector` picks, with the side that `part`
+    // picks. Every registered name creates its type: anything else aborts.
+    Item item(quint8 selector, quint8 part)
+    {
+        Item out;
+        out.object = create(selector);
+        if (!out.object)
+            std::abort();
+        if (out.object->isCommand())
+            out.cmd = QIfPtr<IfCmd>::query(out.object.get());
+        else
+            out.msg = QIfPtr<IfMsg>::query(out.object.get());
+        out.side = {out.msg.get(), out.cmd.get(), (part & 1) == 0};
+        if (!out.side.isValid())
+            std::abort();
+        return out;
+    }
+
 private:
     KivFuzzMsgTypes()
     {
@@ -65,75 +88,6 @@ private:
     QList<QByteArray> m_names;
 };
 
-// One side of an item: a message, or a command's request (part's low bit 0)
-// or response (1), read and written in either form.
-class KivFuzzItemSide
-{
-public:
-    KivFuzzItemSide(IfMsgBase *item, quint8 part) : m_response((part & 1) != 0)
-    {
-        void *out = nullptr;
-        if (item->isCommand()) {
-            if (item->queryInterface(IfCmd::IID, &out) && out)
-                m_cmd = QIfPtr<IfCmd>::adopt(static_cast<IfCmd *>(out));
-        } else if (item->queryInterface(IfMsg::IID, &out) && out) {
-            m_msg = QIfPtr<IfMsg>::adopt(static_cast<IfMsg *>(out));
-        }
-    }
-
-    bool isValid() const { return m_msg || m_cmd; }
-
-    bool readBinary(QMsgBinaryReader &reader) const
-    {
-        if (m_msg)
-            return m_msg->readBinary(reader);
-        return m_response ? m_cmd->readResponseBinary(reader) : m_cmd->readRequestBinary(reader);
-    }
-    // The binary encoding, or nothing when the size and the written bytes differ.
-    std::optional<QByteArray> encode() const
-    {
-        const int n = m_msg ? m_msg->binarySize()
-                            : (m_response ? m_cmd->responseBinarySize() : m_cmd->requestBinarySize());
-        if (n < 0)
-            return std::nullopt;
-        QByteArray bytes(n, '\0');
-        QMsgBinaryWriter writer(bytes);
-        const bool ok = m_msg ? m_msg->writeBinary(writer)
-                              : (m_response ? m_cmd->writeResponseBinary(writer)
-                                            : m_cmd->writeRequestBinary(writer));
-        if (!ok || writer.offset() != n)
-            return std::nullopt;
-        return bytes;
-    }
-
-    bool readXml(const QByteArray &document) const
-    {
-        QXmlStreamReader stream(document);
-        QMsgXmlReader reader(stream);
-        if (m_msg)
-            return m_msg->readXml(reader);
-        return m_response ? m_cmd->readResponseXml(reader) : m_cmd->readRequestXml(reader);
-    }
-    QByteArray writeXml() const
-    {
-        QByteArray document;
-        QXmlStreamWriter stream(&document);
-        QMsgXmlWriter writer(stream);
-        if (m_msg)
-            m_msg->writeXml(writer);
-        else if (m_response)
-            m_cmd->writeResponseXml(writer);
-        else
-            m_cmd->writeRequestXml(writer);
-        return document;
-    }
-
-private:
-    QIfPtr<IfMsg> m_msg;
-    QIfPtr<IfCmd> m_cmd;
-    bool m_response;
-};
-
 // One seed per distinct binary encoding of a fresh record (a message, or a
 // command's request and response): the input's two type bytes, then what
 // `body` makes of the record; a record that has no binary encoding is left
@@ -146,21 +100,20 @@ QList<KivFuzzSeed> kivFuzzRecordSeeds(Body body)
     QList<QByteArray> seen;
     for (int i = 0; i < types.count(); ++i) {
         for (quint8 part = 0; part < 2; ++part) {
-            const QIfPtr<IfMsgBase> item = types.create(quint8(i));
-            const KivFuzzItemSide side(item, part);
-            const std::optional<QByteArray> binary = side.encode();
+            const KivFuzzMsgTypes::Item item = types.item(quint8(i), part);
+            const std::optional<QByteArray> binary = item.side.encode();
             if (binary && !seen.contains(*binary)) {
                 seen.append(*binary);
                 QString name = QString::fromLatin1(types.name(i));
-                if (item->isCommand())
+                if (item.object->isCommand())
                     name += part ? QStringLiteral("-response") : QStringLiteral("-request");
                 QByteArray input;
                 input.append(char(i));
                 input.append(char(part));
-                input.append(body(side));
+                input.append(body(item.side));
                 seeds.append({name, input});
             }
-            if (!item->isCommand())
+            if (!item.object->isCommand())
                 break;
         }
     }

@@ -13,17 +13,13 @@
 #include "core/messaging/qcoremessages.h"
 #include "core/network/qnetworkcmddispatcher.h"
 #include "core/network/qnetworkmanager.h"
-#include "core/objects/qaudiochannel.h"
 #include "core/objects/qcorearchive.h"
 #include "core/objects/qcorearchivemap.h"
 #include "core/objects/qdevicemanager.h"
 #include "core/objects/qdoor.h"
-#include "core/objects/qinput.h"
 #include "core/objects/qobjectfactory.h"
 #include "core/objects/qobjectproxy.h"
-#include "core/objects/qoutput.h"
 #include "core/objects/qposchannel.h"
-#include "core/objects/qvideochannel.h"
 #include "core/scheduler/qschedulercoreitems.h"
 #include "core/scheduler/qscheduleritemfactory.h"
 
@@ -34,15 +30,6 @@
 namespace {
 
 const QString CoreAddress = QStringLiteral("Core");
-
-// Registers a factory of T under `type`; the object manager ends up holding
-// the only reference. A refused registration (name taken) is ignored.
-template <class T>
-void registerFactory(IfObjectManager *objects, IfApp *app, const char *type)
-{
-    QIfPtr<IfUnknownObject> factory(new QObjectFactory<T>(app));
-    objects->registerObject(QString::fromLatin1(type), factory.get());
-}
 
 } // namespace
 
@@ -134,18 +121,14 @@ void QApp::write(const QString &message)
 void QApp::registerObjectFactories()
 {
     IfObjectManager *objects = m_objectManager.get();
-    registerFactory<QObjectProxy>(objects, this, "object");
-    registerFactory<QVideoChannel>(objects, this, "video");
-    registerFactory<QAudioChannel>(objects, this, "audio");
-    registerFactory<QInput>(objects, this, "input");
-    registerFactory<QOutput>(objects, this, "output");
-    registerFactory<QDoor>(objects, this, "door");
-    registerFactory<QObjectProxy>(objects, this, "scheduler");
-    registerFactory<QObjectProxy>(objects, this, "tarn");
-    registerFactory<QCoreArchiveMap>(objects, this, "map");
-    registerFactory<QObjectProxy>(objects, this, "serial");
-    registerFactory<QPosChannel>(objects, this, "pos");
-    registerFactory<QObjectProxy>(objects, this, "app");
+    registerDeviceObjectFactories(objects, this);
+    registerObjectFactory<QDoor>(objects, this, "door");
+    registerObjectFactory<QObjectProxy>(objects, this, "scheduler");
+    registerObjectFactory<QObjectProxy>(objects, this, "tarn");
+    registerObjectFactory<QCoreArchiveMap>(objects, this, "map");
+    registerObjectFactory<QObjectProxy>(objects, this, "serial");
+    registerObjectFactory<QPosChannel>(objects, this, "pos");
+    registerObjectFactory<QObjectProxy>(objects, this, "app");
 }
 
 IfCmdLine *QApp::cmdLine()

@@ -317,11 +317,9 @@ void QDeviceInfo::setTypeMask(const QString &typeId, const QBitArray &source, in
                               int player)
 {
     // No device has more objects of a type: bits beyond are not kept.
-    const QBitArray bits = source.size() > MaxMaskBits ? [&] {
-        QBitArray cut = source;
-        cut.truncate(MaxMaskBits);
-        return cut;
-    }() : source;
+    QBitArray bits = source;
+    if (bits.size() > MaxMaskBits)
+        bits.truncate(MaxMaskBits);
     QMutexLocker locker(&m_lock);
     TypeRecord &type = typeLocked(typeId);
     bool changed = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/ifobjectmanager.h"
+#include "core/app/qifptr.h"
 
 #include <QtCore/QString>
 
@@ -29,3 +30,16 @@ public:
 private:
     IfApp *m_app; // not counted
 };
+
+// Registers a factory of T under `type`; the object manager ends up holding
+// the only reference. A refused registration (name taken) is ignored.
+template <class T>
+void registerObjectFactory(IfObjectManager *objects, IfApp *app, const char *type)
+{
+    QIfPtr<IfUnknownObject> factory(new QObjectFactory<T>(app));
+    objects->registerObject(QString::fromLatin1(type), factory.get());
+}
+
+// The factories of the objects a device plug-in attaches its providers to:
+// "object" (a plain proxy), "video", "audio", "input" and "output".
+void registerDeviceObjectFactories(IfObjectManager *objects, IfApp *app);

@@ -2,6 +2,7 @@
 #include "messages/qposmessages.h"
 #include "messages/qtarnmessages.h"
 #include "tests/messages/cataloguetesthelpers.h"
+#include "tests/messages/recordside.h"
 
 #include <gtest/gtest.h>
 
@@ -551,54 +552,6 @@ TEST(CatalogueRecords, EveryRecordRoundTripsInBothForms)
     });
 }
 
-// One record side of a catalogue object: the data record of a message, or the
-// request or the response of a command.
-struct Side
-{
-    IfMsg *msg = nullptr;
-    IfCmd *cmd = nullptr;
-    bool request = true;
-
-    void *record() const { return msg ? msg->data() : request ? cmd->request() : cmd->response(); }
-    int size() const
-    {
-        return msg    ? msg->binarySize()
-            : request ? cmd->requestBinarySize()
-                      : cmd->responseBinarySize();
-    }
-    bool write(QMsgBinaryWriter &w) const
-    {
-        return msg    ? msg->writeBinary(w)
-            : request ? cmd->writeRequestBinary(w)
-                      : cmd->writeResponseBinary(w);
-    }
-    bool read(QMsgBinaryReader &r) const
-    {
-        return msg    ? msg->readBinary(r)
-            : request ? cmd->readRequestBinary(r)
-                      : cmd->readResponseBinary(r);
-    }
-    QString xml(bool qualified) const
-    {
-        QString out;
-        QXmlStreamWriter stream(&out);
-        QMsgXmlWriter w(stream, qualified);
-        if (msg)
-            msg->writeXml(w);
-        else if (request)
-            cmd->writeRequestXml(w);
-        else
-            cmd->writeResponseXml(w);
-        return out;
-    }
-    bool readXml(const QString &xml) const
-    {
-        QXmlStreamReader stream(xml);
-        QMsgXmlReader r(stream);
-        return msg ? msg->readXml(r) : request ? cmd->readRequestXml(r) : cmd->readResponseXml(r);
-    }
-};
-
 // The classes apply their codec operations to the records they declare.
 TEST(CatalogueRecords, ClassesCodeTheirOwnRecords)
 {
@@ -618,7 +571,7 @@ TEST(CatalogueRecords, ClassesCodeTheirOwnRecords)
         for (int side = 0; side < (type.second ? 2 : 1); ++side) {
             const QMsgRecordDesc &desc = side == 0 ? type.first() : type.second();
             SCOPED_TRACE(desc.name);
-            const Side sideA {msgA, cmdA, side == 0}, sideB {msgB, cmdB, side == 0};
+            const RecordSide sideA {msgA, cmdA, side == 0}, sideB {msgB, cmdB, side == 0};
 
             // The XML root names the record the class carries: only then is its
             // record filled through that record's layout.

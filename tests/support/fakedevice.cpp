@@ -11,10 +11,9 @@
 #include "core/objects/qinputserviceobserver.h"
 #include "core/objects/qoutputserviceobserver.h"
 #include "core/objects/qvideochannelobserver1.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <QtCore/QMutexLocker>
-
-#include <cstring>
 
 namespace kivtest {
 
@@ -30,31 +29,12 @@ constexpr int LivePlayer = -1;
 // Coded frames are stamped this far apart (25 frames a second).
 constexpr qint64 FrameSpacingMs = 40;
 
-int frameFormat(TestCodec codec)
-{
-    switch (codec) {
-    case TestCodec::H264:
-        return FrameFormat::H264;
-    case TestCodec::Mpeg4:
-        return FrameFormat::Mpeg4;
-    case TestCodec::Mjpeg:
-        return FrameFormat::Mjpeg;
-    }
-    return FrameFormat::None;
-}
-
 bool validIndex(int index)
 {
     return index >= 0 && index < FakeDevice::ObjectCount;
 }
 
 } // namespace
-
-struct FakeDevice::Camera
-{
-    std::unique_ptr<QVideoChannelObserver1> observer;
-    qint64 nextTime = 0;
-};
 
 FakeDevice::FakeDevice(IfTaskScheduler *scheduler, const QString &deviceName)
     : m_scheduler(scheduler), m_deviceName(deviceName)
@@ -103,17 +83,23 @@ bool FakeDevice::init(IfApp *app, const QString &folder)
     return true;
 }
 
+// The four kinds of provider, as fn(providers, type), in this order.
+template <class Fn>
+void FakeDevice::forEachKind(Fn fn)
+{
+    fn(m_cameras, VideoType);
+    fn(m_audios, AudioType);
+    fn(m_inputs, InputType);
+    fn(m_outputs, OutputType);
+}
+
 void FakeDevice::exit()
 {
     detachAll();
-    for (auto &camera : m_cameras)
-        camera.reset();
-    for (auto &audio : m_audios)
-        audio.reset();
-    for (auto &input : m_inputs)
-        input.reset();
-    for (auto &output : m_outputs)
-        output.reset();
+    forEachKind([](auto &providers, const QString &) {
+        for (auto &provider : providers)
+            provider.reset();
+    });
     m_names.clear();
     if (m_info)
         m_info->setConnected(false);
@@ -123,22 +109,12 @@ void FakeDevice::exit()
 
 void FakeDevice::detachAll()
 {
-    for (auto &camera : m_cameras) {
-        if (camera)
-            camera->observer->detach();
-    }
-    for (auto &audio : m_audios) {
-        if (audio)
-            audio->detach();
-    }
-    for (auto &input : m_inputs) {
-        if (input)
-            input->detach();
-    }
-    for (auto &output : m_outputs) {
-        if (output)
-            output->detach();
-    }
+    forEachKind([](auto &providers, const QString &) {
+        for (auto &provider : providers) {
+            if (provider)
+                provider->detach();
+        }
+    });
 }
 
 void FakeDevice::setConnected(bool connected)
@@ -156,14 +132,10 @@ void FakeDevice::setConnected(bool connected)
     for (const auto &[object, name] : m_names)
         addObject(object.first, object.second, name);
     for (int i = 0; i < ObjectCount; ++i) {
-        if (m_cameras[size_t(i)])
-            attachCamera(i);
-        if (m_audios[size_t(i)])
-            attachAudio(i);
-        if (m_inputs[size_t(i)])
-            attachInput(i);
-        if (m_outputs[size_t(i)])
-            attachOutput(i);
+        forEachKind([&](auto &providers, const QString &type) {
+            if (providers[size_t(i)])
+                attach(providers[size_t(i)].get(), type, i);
+        });
     }
 }
 
@@ -178,21 +150,40 @@ bool FakeDevice::addObject(const QString &type, int index, const QString &name)
     return true;
 }
 
+// The slot keeps the provider only once it is attached.
+template <class O>
+bool FakeDevice::addProvider(std::unique_ptr<O> &slot, std::unique_ptr<O> provider,
+                             const QString &type, int index, const QString &name)
+{
+    addObject(type, index, name);
+    slot = std::move(provider);
+    if (attach(slot.get(), type, index))
+        return true;
+    slot.reset();
+    return false;
+}
+
+// A name reaches the proxy only while attached, and detaching resets it:
+// it is set again after every attach.
+template <class O>
+bool FakeDevice::attach(O *provider, const QString &type, int index)
+{
+    if (!provider->attach(m_app->objectManager(), objectKey(type, index)))
+        return false;
+    provider->setName(m_names[{type, index}]);
+    return true;
+}
+
 bool FakeDevice::addCamera(int index, const QString &name, int streams)
 {
     if (!m_info || !validIndex(index) || m_cameras[size_t(index)])
         return false;
-    auto camera = std::make_unique<Camera>();
-    camera->observer = std::make_unique<QVideoChannelObserver1>(m_scheduler, m_app, streams,
-                                                                 m_deviceName, index);
-    camera->observer->addHandler<IfCmdBase>(this, &FakeDevice::onCameraCommand);
-    camera->observer->addHandler<IfMsgBase>(this, &FakeDevice::onCameraMessage);
-    addObject(VideoType, index, name);
-    m_cameras[size_t(index)] = std::move(camera);
-    if (attachCamera(index))
-        return true;
-    m_cameras[size_t(index)].reset();
-    return false;
+    auto camera = std::make_unique<QVideoChannelObserver1>(m_scheduler, m_app, streams,
+                                                           m_deviceName, index);
+    camera->addHandler<IfCmdBase>(this, &FakeDevice::onCameraCommand);
+    camera->addHandler<IfMsgBase>(this, &FakeDevice::onCameraMessage);
+    m_nextTimes[size_t(index)] = 0;
+    return addProvider(m_cameras[size_t(index)], std::move(camera), VideoType, index, name);
 }
 
 bool FakeDevice::addAudio(int index, const QString &name)
@@ -201,12 +192,7 @@ bool FakeDevice::addAudio(int index, const QString &name)
         return false;
     auto audio = std::make_unique<QAudioChannelObserver>(m_scheduler, m_app, m_deviceName, index);
     audio->addHandler<IfCmdBase>(this, &FakeDevice::onAudioCommand);
-    addObject(AudioType, index, name);
-    m_audios[size_t(index)] = std::move(audio);
-    if (attachAudio(index))
-        return true;
-    m_audios[size_t(index)].reset();
-    return false;
+    return addProvider(m_audios[size_t(index)], std::move(audio), AudioType, index, name);
 }
 
 bool FakeDevice::addInput(int index, const QString &name)
@@ -215,12 +201,7 @@ bool FakeDevice::addInput(int index, const QString &name)
         return false;
     auto input = std::make_unique<QInputServiceObserver>(m_scheduler, m_deviceName, index);
     input->addHandler<IfCmdBase>(this, &FakeDevice::onInputCommand);
-    addObject(InputType, index, name);
-    m_inputs[size_t(index)] = std::move(input);
-    if (attachInput(index))
-        return true;
-    m_inputs[size_t(index)].reset();
-    return false;
+    return addProvider(m_inputs[size_t(index)], std::move(input), InputType, index, name);
 }
 
 bool FakeDevice::addOutput(int index, const QString &name)
@@ -230,50 +211,7 @@ bool FakeDevice::addOutput(int index, const QString &name)
     auto output = std::make_unique<QOutputServiceObserver>(m_scheduler, m_deviceName, index);
     output->addHandler<IfSetOutput>(this, &FakeDevice::onSetOutput);
     output->addHandler<IfCmdBase>(this, &FakeDevice::onOutputCommand);
-    addObject(OutputType, index, name);
-    m_outputs[size_t(index)] = std::move(output);
-    if (attachOutput(index))
-        return true;
-    m_outputs[size_t(index)].reset();
-    return false;
-}
-
-// A name reaches the proxy only while attached, and detaching resets it:
-// it is set again after every attach.
-bool FakeDevice::attachCamera(int index)
-{
-    QVideoChannelObserver1 *observer = m_cameras[size_t(index)]->observer.get();
-    if (!observer->attach(m_app->objectManager(), objectKey(VideoType, index)))
-        return false;
-    observer->setName(m_names[{VideoType, index}]);
-    return true;
-}
-
-bool FakeDevice::attachAudio(int index)
-{
-    QAudioChannelObserver *observer = m_audios[size_t(index)].get();
-    if (!observer->attach(m_app->objectManager(), objectKey(AudioType, index)))
-        return false;
-    observer->setName(m_names[{AudioType, index}]);
-    return true;
-}
-
-bool FakeDevice::attachInput(int index)
-{
-    QInputServiceObserver *observer = m_inputs[size_t(index)].get();
-    if (!observer->attach(m_app->objectManager(), objectKey(InputType, index)))
-        return false;
-    observer->setName(m_names[{InputType, index}]);
-    return true;
-}
-
-bool FakeDevice::attachOutput(int index)
-{
-    QOutputServiceObserver *observer = m_outputs[size_t(index)].get();
-    if (!observer->attach(m_app->objectManager(), objectKey(OutputType, index)))
-        return false;
-    observer->setName(m_names[{OutputType, index}]);
-    return true;
+    return addProvider(m_outputs[size_t(index)], std::move(output), OutputType, index, name);
 }
 
 QString FakeDevice::objectKey(const QString &type, int index) const
@@ -283,9 +221,7 @@ QString FakeDevice::objectKey(const QString &type, int index) const
 
 QVideoChannelObserver1 *FakeDevice::camera(int index) const
 {
-    return validIndex(index) && m_cameras[size_t(index)]
-        ? m_cameras[size_t(index)]->observer.get()
-        : nullptr;
+    return validIndex(index) ? m_cameras[size_t(index)].get() : nullptr;
 }
 
 QAudioChannelObserver *FakeDevice::audio(int index) const
@@ -321,22 +257,14 @@ int FakeDevice::pushPackets(int camera, int stream, const std::vector<EncodedPac
     IfFrameAllocator *pool = m_app->frameAllocator();
     if (!pool)
         return 0;
-    Camera &state = *m_cameras[size_t(camera)];
+    qint64 &nextTime = m_nextTimes[size_t(camera)];
     int pushed = 0;
     for (const EncodedPacket &packet : packets) {
-        IfFrame *raw = nullptr;
-        if (!pool->allocate(int(packet.data.size()), &raw) || !raw)
+        const QIfPtr<IfFrame> frame = mediatest::codedFrame(
+            *pool, packet, mediatest::frameFormat(codec), width, height, nextTime, camera);
+        if (!frame)
             break;
-        const auto frame = QIfPtr<IfFrame>::adopt(raw);
-        std::memcpy(frame->data(), packet.data.constData(), size_t(packet.data.size()));
-        IfFrameMeta *meta = frame->meta();
-        meta->setFormat(frameFormat(codec));
-        meta->setWidth(width);
-        meta->setHeight(height);
-        meta->setKeyFrame(packet.key ? 1 : 0);
-        meta->setTime(state.nextTime);
-        meta->setChannel(camera);
-        state.nextTime += FrameSpacingMs;
+        nextTime += FrameSpacingMs;
         observer->pushFrame(stream, frame.get(), force);
         ++pushed;
     }
@@ -380,13 +308,10 @@ void FakeDevice::clearCommands()
 int FakeDevice::pendingCount()
 {
     int pending = 0;
-    for (int i = 0; i < ObjectCount; ++i) {
-        const size_t at = size_t(i);
-        pending += m_cameras[at] ? m_cameras[at]->observer->pendingCount() : 0;
-        pending += m_audios[at] ? m_audios[at]->pendingCount() : 0;
-        pending += m_inputs[at] ? m_inputs[at]->pendingCount() : 0;
-        pending += m_outputs[at] ? m_outputs[at]->pendingCount() : 0;
-    }
+    forEachKind([&](auto &providers, const QString &) {
+        for (const auto &provider : providers)
+            pending += provider ? provider->pendingCount() : 0;
+    });
     return pending;
 }
 

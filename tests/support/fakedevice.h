@@ -146,8 +146,6 @@ public:
     bool waitForPending(int timeoutMs = 20000);
 
 private:
-    struct Camera;
-
     void record(const QString &type, int index, IfMsgBase *item);
     void onCameraCommand(int index, IfCmdBase *command);
     void onCameraMessage(int index, IfMsgBase *message);
@@ -156,17 +154,21 @@ private:
     void onOutputCommand(int index, IfCmdBase *command);
     void onSetOutput(int index, IfSetOutput *command);
     bool addObject(const QString &type, int index, const QString &name);
-    bool attachCamera(int index);
-    bool attachAudio(int index);
-    bool attachInput(int index);
-    bool attachOutput(int index);
+    template <class O>
+    bool addProvider(std::unique_ptr<O> &slot, std::unique_ptr<O> provider, const QString &type,
+                     int index, const QString &name);
+    template <class O>
+    bool attach(O *provider, const QString &type, int index);
+    template <class Fn>
+    void forEachKind(Fn fn);
     void detachAll();
 
     IfTaskScheduler *const m_scheduler;
     const QString m_deviceName;
     IfApp *m_app = nullptr;
     QIfPtr<IfDeviceInfo> m_info;
-    std::array<std::unique_ptr<Camera>, ObjectCount> m_cameras;
+    std::array<std::unique_ptr<QVideoChannelObserver1>, ObjectCount> m_cameras;
+    std::array<qint64, ObjectCount> m_nextTimes {}; // of each camera's next coded frame
     std::array<std::unique_ptr<QAudioChannelObserver>, ObjectCount> m_audios;
     std::array<std::unique_ptr<QInputServiceObserver>, ObjectCount> m_inputs;
     std::array<std::unique_ptr<QOutputServiceObserver>, ObjectCount> m_outputs;

@@ -335,12 +335,9 @@ bool QKivHostScript::runCommand(const Command &command)
     }
     if (name == QStringLiteral("layout"))
         return showLayout(args.value(0));
+    // The numbers were checked when the command was added (checkNumbers).
     if (name == QStringLiteral("camera") || name == QStringLiteral("stream")) {
-        int number = 0;
-        if (!toInt(args.value(0), &number)) {
-            m_err << name << ": not a number: " << args.value(0) << "\n";
-            return false;
-        }
+        const int number = args.value(0).toInt();
         if (name == QStringLiteral("stream")) {
             const int result = m_host->setProperty(QStringLiteral("videoStream"), number);
             m_out << "videoStream " << number << ": " << QKivHost::resultText(result) << "\n";
@@ -349,13 +346,12 @@ bool QKivHostScript::runCommand(const Command &command)
         return callMethod(QStringLiteral("showCamera"), {number});
     }
     if (name == QStringLiteral("output")) {
-        int number = 0;
         bool on = false;
-        if (!toInt(args.value(0), &number) || !toSwitch(args.value(1), &on)) {
+        if (!toSwitch(args.value(1), &on)) {
             m_err << "output: expected a number and on or off\n";
             return false;
         }
-        return callMethod(QStringLiteral("setOutputOn"), {number, on});
+        return callMethod(QStringLiteral("setOutputOn"), {args.value(0).toInt(), on});
     }
     if (name == QStringLiteral("context"))
         return callMethod(QStringLiteral("setInputContext"), {args.value(0)});
@@ -389,12 +385,7 @@ bool QKivHostScript::runCommand(const Command &command)
         return QAxResult::succeeded(result);
     }
     if (name == QStringLiteral("run-seconds")) {
-        bool ok = false;
-        const double seconds = args.value(0).toDouble(&ok);
-        if (!ok || seconds < 0) {
-            m_err << "run-seconds: not a number of seconds: " << args.value(0) << "\n";
-            return false;
-        }
+        const double seconds = args.value(0).toDouble();
         m_out << "running for " << args.value(0) << " s\n";
         m_out.flush();
         wait(int(seconds * 1000));

@@ -24,7 +24,6 @@
 #include "client/video/qvideodisplay.h"
 #include "client/video/qvideoutils.h"
 #include "core/app/ifframe.h"
-#include "core/app/iftask.h"
 #include "core/app/qcoretaskscheduler.h"
 #include "core/app/qcorethreadpoolcpu.h"
 #include "core/app/qcoretimeutils.h"
@@ -35,17 +34,16 @@
 #include "plugins/tarn/tarnframeparser.h"
 #include "plugins/tarn/tarnprotocol.h"
 #include "tests/core/fakeapp.h"
+#include "tests/core/network/networktesthelpers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
-#include <QtCore/QSemaphore>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -63,6 +61,7 @@ constexpr int FrameIntervalUs = 40000; // 25 frames per second
 constexpr int TileWidth = 480;
 constexpr int TileHeight = 270;
 constexpr int StreamIndex = 2; // the stream the recorder connection feeds
+constexpr int VideoThreadWaitMs = 20000; // for the set-up and tear-down there
 // Recorder time of the first frame: 2 January 2024, far from clock changes.
 constexpr qint64 FirstFrameTime = (1704153600000LL + QCoreTimeUtils::FileTimeEpochOffsetMSecs)
     * QCoreTimeUtils::FileTimeTicksPerMSec;
@@ -70,29 +69,6 @@ constexpr qint64 FirstFrameTime = (1704153600000LL + QCoreTimeUtils::FileTimeEpo
 const std::vector<kivtest::EncodedPacket> &stream()
 {
     return kivbench::h264Stream(Width, Height, StreamFrames, GopSize);
-}
-
-// Runs a function on a task queue's thread and waits for it.
-class FunctionTask final : public QUnknownObject<IfTask>
-{
-public:
-    explicit FunctionTask(std::function<void()> fn) : m_fn(std::move(fn)) { }
-    void run() override
-    {
-        m_fn();
-        m_done.release();
-    }
-    bool wait() { return m_done.tryAcquire(1, 20000); }
-
-private:
-    std::function<void()> m_fn;
-    QSemaphore m_done;
-};
-
-bool runOn(IfTaskQueue *queue, std::function<void()> fn)
-{
-    QIfPtr<FunctionTask> task(new FunctionTask(std::move(fn)));
-    return queue->post(task) && task->wait();
 }
 
 // A YUV texture that only takes the picture.
@@ -231,16 +207,19 @@ void BM_LiveCameras(benchmark::State &state)
             std::make_unique<QVideoChannelObserver1>(nullptr, &app, StreamIndex + 1, name, c));
         observers.back()->attachService(channels.back()->serviceFace());
     }
-    runOn(&videoThread, [&] {
-        for (int c = 0; c < cameras; ++c) {
-            helpers[size_t(c)] = std::make_unique<QVideoChannelHelper>(
-                &display, channels[size_t(c)], &videoThread, c, false);
-            helpers[size_t(c)]->setStream(StreamIndex);
-            channels[size_t(c)]
-                ->stream(StreamIndex)
-                ->subscribeDecoded(helpers[size_t(c)]->clientId(), TileWidth, TileHeight);
-        }
-    });
+    nettest::runOn(
+        &videoThread,
+        [&] {
+            for (int c = 0; c < cameras; ++c) {
+                helpers[size_t(c)] = std::make_unique<QVideoChannelHelper>(
+                    &display, channels[size_t(c)], &videoThread, c, false);
+                helpers[size_t(c)]->setStream(StreamIndex);
+                channels[size_t(c)]
+                    ->stream(StreamIndex)
+                    ->subscribeDecoded(helpers[size_t(c)]->clientId(), TileWidth, TileHeight);
+            }
+        },
+        VideoThreadWaitMs);
 
     // One connection's parser for all cameras, as on the network thread.
     TarnFrameParser parser;
@@ -288,14 +267,17 @@ void BM_LiveCameras(benchmark::State &state)
     lost = expected - handed;
     const std::vector<double> latencies = display.takeLatencies();
 
-    runOn(&videoThread, [&] {
-        for (int c = 0; c < cameras; ++c) {
-            channels[size_t(c)]
-                ->stream(StreamIndex)
-                ->unsubscribeDecoded(helpers[size_t(c)]->clientId());
-            helpers[size_t(c)].reset();
-        }
-    });
+    nettest::runOn(
+        &videoThread,
+        [&] {
+            for (int c = 0; c < cameras; ++c) {
+                channels[size_t(c)]
+                    ->stream(StreamIndex)
+                    ->unsubscribeDecoded(helpers[size_t(c)]->clientId());
+                helpers[size_t(c)].reset();
+            }
+        },
+        VideoThreadWaitMs);
     for (auto &observer : observers)
         observer->detach();
     cpu.waitForDone();

@@ -8,10 +8,9 @@
 #include "core/app/qmediaframeallocator.h"
 #include "core/media/qdecoder.h"
 #include "core/media/qvideoacceleration.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
 
 namespace {
 
@@ -38,18 +37,12 @@ void BM_DecodePath(benchmark::State &state)
     // their metadata.
     std::vector<QIfPtr<IfFrame>> coded;
     for (const auto &packet : packets) {
-        IfFrame *frame = nullptr;
-        if (!pool.allocate(int(packet.data.size()), &frame)) {
+        coded.push_back(mediatest::codedFrame(pool, packet, FrameFormat::H264, Width, Height,
+                                             /*time*/ 0, /*channel*/ 0));
+        if (!coded.back()) {
             state.SkipWithError("allocation failed");
             return;
         }
-        std::memcpy(frame->data(), packet.data.constData(), size_t(packet.data.size()));
-        IfFrameMeta *meta = frame->meta();
-        meta->setFormat(FrameFormat::H264);
-        meta->setWidth(Width);
-        meta->setHeight(Height);
-        meta->setKeyFrame(packet.key ? 1 : 0);
-        coded.push_back(QIfPtr<IfFrame>::adopt(frame));
     }
     int64_t pictures = 0;
     for (auto _ : state) {

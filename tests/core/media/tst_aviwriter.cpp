@@ -1,8 +1,8 @@
 #include "core/app/qmediaframeallocator.h"
 #include "core/media/aviwriter.h"
 #include "core/media/qdecoder.h"
-#include "tests/core/media/mediatesthelpers.h"
 #include "tests/core/recordinglog.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/app/qmediaframeallocator.h"
 #include "core/media/mediafunctions.h"
-#include "tests/core/media/mediatesthelpers.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/media/ifmediaobject.h"
 #include "core/media/qasyncdecoder.h"
 #include "tests/core/manualtaskqueue.h"
-#include "tests/core/media/mediatesthelpers.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/media/qvideodecoderh264.h"
 #include "core/media/qvideodecodermjpeg.h"
 #include "core/media/qvideodecodermpeg4.h"
-#include "tests/core/media/mediatesthelpers.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/app/qmediaframeallocator.h"
 #include "core/media/qframeconverter.h"
-#include "tests/core/media/mediatesthelpers.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -45,12 +45,17 @@ private:
 };
 } // namespace
 
-bool onNetwork(QNetworkManager &manager, const std::function<void()> &fn, int timeoutMs)
+bool runOn(IfTaskQueue *queue, const std::function<void()> &fn, int timeoutMs)
 {
+    // The task keeps the semaphore alive if it runs after the wait gave up.
     auto done = std::make_shared<QSemaphore>();
     QIfPtr<IfTask> task(new FunctionTask([fn, done] { fn(); }, done.get()));
-    manager.scheduler()->post(task);
-    return done->tryAcquire(1, timeoutMs);
+    return queue->post(task) && done->tryAcquire(1, timeoutMs);
+}
+
+bool onNetwork(QNetworkManager &manager, const std::function<void()> &fn, int timeoutMs)
+{
+    return runOn(manager.scheduler(), fn, timeoutMs);
 }
 
 NetworkFixture::NetworkFixture(const QStringList &arguments)

@@ -44,6 +44,9 @@ private:
     std::unique_ptr<QCoreCmdLine> m_cmdLine;
 };
 
+// Runs `fn` on the thread of `queue` and waits for it; false when it was not
+// taken or did not end within `timeoutMs`.
+bool runOn(IfTaskQueue *queue, const std::function<void()> &fn, int timeoutMs = 5000);
 // Runs `fn` on the network thread of `manager` and waits for it.
 bool onNetwork(QNetworkManager &manager, const std::function<void()> &fn, int timeoutMs = 5000);
 

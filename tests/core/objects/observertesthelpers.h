@@ -10,12 +10,7 @@
 #include "core/app/qcorethreadpool.h"
 #include "core/app/qmediaframeallocator.h"
 #include "core/objects/ifaccesscontext.h"
-#include "core/objects/qaudiochannel.h"
-#include "core/objects/qinput.h"
 #include "core/objects/qobjectfactory.h"
-#include "core/objects/qobjectproxy.h"
-#include "core/objects/qoutput.h"
-#include "core/objects/qvideochannel.h"
 #include "tests/core/objects/objecttesthelpers.h"
 #include "tests/support/kivtest.h"
 
@@ -58,14 +53,7 @@ public:
 class ObserverTest : public ::testing::Test
 {
 protected:
-    ObserverTest()
-    {
-        registerFactory<QObjectProxy>("object");
-        registerFactory<QVideoChannel>("video");
-        registerFactory<QAudioChannel>("audio");
-        registerFactory<QInput>("input");
-        registerFactory<QOutput>("output");
-    }
+    ObserverTest() { registerDeviceObjectFactories(&objects, &app); }
     ~ObserverTest() override
     {
         cpu.waitForDone();
@@ -100,14 +88,6 @@ protected:
     kivtest::FakeApp app{
         {.cpuThreadPool = &cpu, .taskScheduler = &scheduler, .frameAllocator = &pool}};
     QCoreObjectManager objects;
-
-private:
-    template <class T>
-    void registerFactory(const char *name)
-    {
-        QIfPtr<IfObjectFactory> factory(new QObjectFactory<T>(&app));
-        objects.registerObject(QString::fromLatin1(name), factory);
-    }
 };
 
 } // namespace observertest

@@ -1,3 +1,4 @@
+#include "core/objects/ifaudiochannel.h"
 #include "core/objects/qaudiochannelobserver.h"
 #include "core/objects/qmediaframemetatext.h"
 #include "tests/core/objects/observertesthelpers.h"

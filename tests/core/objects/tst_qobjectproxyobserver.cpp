@@ -1,3 +1,5 @@
+#include "core/objects/ifinput.h"
+#include "core/objects/ifoutput.h"
 #include "core/objects/qinputserviceobserver.h"
 #include "core/objects/qobjectproxyobserver.h"
 #include "core/objects/qoutputserviceobserver.h"

@@ -1,7 +1,9 @@
 #include "core/media/qasynccodec.h"
+#include "core/objects/ifvideochannel.h"
+#include "core/objects/ifvideostream.h"
 #include "core/objects/qvideochannelobserver1.h"
-#include "tests/core/media/mediatesthelpers.h"
 #include "tests/core/objects/observertesthelpers.h"
+#include "tests/support/mediatesthelpers.h"
 
 #include <gtest/gtest.h>
 

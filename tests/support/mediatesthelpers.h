@@ -8,12 +8,14 @@
 
 namespace mediatest {
 
-// A coded frame of `format` carrying `packet`, as a device plug-in delivers it.
+// A coded frame of `format` carrying `packet`, as a device plug-in delivers
+// it; null when the pool has no room.
 inline QIfPtr<IfFrame> codedFrame(IfFrameAllocator &pool, const kivtest::EncodedPacket &packet,
-                                  int format, int width, int height, qint64 time = 0)
+                                  int format, int width, int height, qint64 time = 0,
+                                  int channel = 7)
 {
     IfFrame *frame = nullptr;
-    if (!pool.allocate(int(packet.data.size()), &frame))
+    if (!pool.allocate(int(packet.data.size()), &frame) || !frame)
         return {};
     std::memcpy(frame->data(), packet.data.constData(), size_t(packet.data.size()));
     IfFrameMeta *meta = frame->meta();
@@ -22,7 +24,7 @@ inline QIfPtr<IfFrame> codedFrame(IfFrameAllocator &pool, const kivtest::Encoded
     meta->setHeight(height);
     meta->setKeyFrame(packet.key ? 1 : 0);
     meta->setTime(time);
-    meta->setChannel(7);
+    meta->setChannel(channel);
     return QIfPtr<IfFrame>::adopt(frame);
 }
 
