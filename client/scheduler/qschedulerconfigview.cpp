@@ -283,11 +283,6 @@ void QSchedulerConfigView::buildForm()
     connect(m_taskWidget, &QTableWidget::cellDoubleClicked, this, &QSchedulerConfigView::editTask);
 }
 
-template<class IfX> QIfPtr<IfX> QSchedulerConfigView::create()
-{
-    return QSchedulerCommandHelper::create<IfX>(application());
-}
-
 bool QSchedulerConfigView::run(IfCmd *command, bool log)
 {
     if (!m_scheduler) {
@@ -312,7 +307,8 @@ void QSchedulerConfigView::refresh()
 {
     if (!m_scheduler || !m_scheduler->isConnected())
         return;
-    if (const QIfPtr<IfGetSchedulerTasks> command = create<IfGetSchedulerTasks>()) {
+    if (const QIfPtr<IfGetSchedulerTasks> command
+        = createItem<IfGetSchedulerTasks>(application())) {
         if (run(command.get(), false)) {
             const auto &tasks = QSchedulerCommandHelper::response(command).tasks;
             m_taskWidget->setRowCount(int(tasks.size()));
@@ -327,7 +323,8 @@ void QSchedulerConfigView::refresh()
             }
         }
     }
-    if (const QIfPtr<IfGetSchedulerItemTypes> command = create<IfGetSchedulerItemTypes>()) {
+    if (const QIfPtr<IfGetSchedulerItemTypes> command
+        = createItem<IfGetSchedulerItemTypes>(application())) {
         if (run(command.get(), false)) {
             const auto &response = QSchedulerCommandHelper::response(command);
             m_eventTypes = parseElement(response.eventTypes);
@@ -343,7 +340,7 @@ void QSchedulerConfigView::addNewTask()
     QSetTaskItemDialog dialog;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QIfPtr<IfSetSchedulerTask> command = create<IfSetSchedulerTask>();
+    const QIfPtr<IfSetSchedulerTask> command = createItem<IfSetSchedulerTask>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfSetSchedulerTask::IID);
         return;
@@ -373,7 +370,7 @@ void QSchedulerConfigView::editTask()
     dialog.setTaskEnabled(m_tasks.at(row).enabled);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QIfPtr<IfSetSchedulerTask> command = create<IfSetSchedulerTask>();
+    const QIfPtr<IfSetSchedulerTask> command = createItem<IfSetSchedulerTask>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfSetSchedulerTask::IID);
         return;
@@ -397,7 +394,7 @@ bool QSchedulerConfigView::ensureTaskDisabled(int row)
              tr("Task can be modified only when it is disabled!") + QLatin1Char('\n')
                  + tr("Do you want to diasble task?")))
         return false;
-    const QIfPtr<IfSetSchedulerTask> command = create<IfSetSchedulerTask>();
+    const QIfPtr<IfSetSchedulerTask> command = createItem<IfSetSchedulerTask>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfSetSchedulerTask::IID);
         return false;
@@ -418,7 +415,8 @@ void QSchedulerConfigView::rowSelected(int row)
         return;
     if (QTableWidgetItem *title = m_taskWidget->item(row, 0))
         m_taskName->setText(title->text());
-    const QIfPtr<IfGetSchedulerTaskConfig> command = create<IfGetSchedulerTaskConfig>();
+    const QIfPtr<IfGetSchedulerTaskConfig> command
+        = createItem<IfGetSchedulerTaskConfig>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfGetSchedulerTaskConfig::IID);
         return;
@@ -501,15 +499,15 @@ QIfPtr<IfCmd> QSchedulerConfigView::createItemCommand(Kind kind)
     QIfPtr<IfCmd> command;
     switch (kind) {
     case Event:
-        if (!(command = QIfPtr<IfCmd>(create<IfEvent>())))
+        if (!(command = QIfPtr<IfCmd>(createItem<IfEvent>(application()))))
             QSchedulerCommandHelper::showCommandMissing(this, IfEvent::IID);
         break;
     case Condition:
-        if (!(command = QIfPtr<IfCmd>(create<IfCondition>())))
+        if (!(command = QIfPtr<IfCmd>(createItem<IfCondition>(application()))))
             QSchedulerCommandHelper::showCommandMissing(this, IfCondition::IID);
         break;
     case Action:
-        if (!(command = QIfPtr<IfCmd>(create<IfAction>())))
+        if (!(command = QIfPtr<IfCmd>(createItem<IfAction>(application()))))
             QSchedulerCommandHelper::showCommandMissing(this, IfAction::IID);
         break;
     }
@@ -605,7 +603,7 @@ void QSchedulerConfigView::removeTask()
              tr("Are you sure you want to remove task: %1?").arg(m_tasks.at(row).title)))
         return;
     m_taskName->clear();
-    const QIfPtr<IfDelSchedulerTask> command = create<IfDelSchedulerTask>();
+    const QIfPtr<IfDelSchedulerTask> command = createItem<IfDelSchedulerTask>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfDelSchedulerTask::IID);
         return;

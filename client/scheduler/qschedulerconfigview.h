@@ -75,7 +75,6 @@ private:
     // Runs a task-level command; false when the scheduler object or the
     // command's class is missing (shown in an error box) or it failed.
     bool run(IfCmd *command, bool log = true);
-    template<class IfX> QIfPtr<IfX> create();
     // The command of `kind` among the event, condition and action commands
     // (which share their records); null, shown in an error box, when it cannot
     // be made.
