@@ -22,7 +22,6 @@
 #include <QtXml/QDomDocument>
 
 #include <memory>
-#include <type_traits>
 
 namespace {
 
@@ -487,30 +486,11 @@ const QDomElement &QSchedulerConfigView::types(Kind kind) const
     return kind == Event ? m_eventTypes : (kind == Condition ? m_conditionTypes : m_actionTypes);
 }
 
-template<class IfEvent, class IfCondition, class IfAction>
-QIfPtr<IfCmd> QSchedulerConfigView::createItemCommand(Kind kind)
+QIfPtr<IfCmd> QSchedulerConfigView::createItemCommand(const GUID &iid)
 {
-    using Request = typename IfEvent::Request;
-    using Response = typename IfEvent::Response;
-    static_assert(std::is_same_v<Request, typename IfCondition::Request>);
-    static_assert(std::is_same_v<Request, typename IfAction::Request>);
-    static_assert(std::is_same_v<Response, typename IfCondition::Response>);
-    static_assert(std::is_same_v<Response, typename IfAction::Response>);
-    QIfPtr<IfCmd> command;
-    switch (kind) {
-    case Event:
-        if (!(command = QIfPtr<IfCmd>(createItem<IfEvent>(application()))))
-            QSchedulerCommandHelper::showCommandMissing(this, IfEvent::IID);
-        break;
-    case Condition:
-        if (!(command = QIfPtr<IfCmd>(createItem<IfCondition>(application()))))
-            QSchedulerCommandHelper::showCommandMissing(this, IfCondition::IID);
-        break;
-    case Action:
-        if (!(command = QIfPtr<IfCmd>(createItem<IfAction>(application()))))
-            QSchedulerCommandHelper::showCommandMissing(this, IfAction::IID);
-        break;
-    }
+    auto command = QIfPtr<IfCmd>::query(createItem(application(), iid).get());
+    if (!command)
+        QSchedulerCommandHelper::showCommandMissing(this, iid);
     return command;
 }
 
@@ -529,8 +509,9 @@ void QSchedulerConfigView::addItem(Kind kind, const QString &type)
     if (!ensureTaskDisabled(row))
         return;
     const QIfPtr<IfCmd> command
-        = createItemCommand<IfAddSchedulerEvent, IfAddSchedulerCondition, IfAddSchedulerAction>(
-            kind);
+        = createItemCommand(kind == Event ? IfAddSchedulerEvent::IID
+                                          : (kind == Condition ? IfAddSchedulerCondition::IID
+                                                               : IfAddSchedulerAction::IID));
     if (!command)
         return;
     auto *request = static_cast<QAddSchedulerItemRequest *>(command->request());
@@ -583,8 +564,9 @@ void QSchedulerConfigView::removeItem(Kind kind)
     if (!ask(tr(titles[kind]), tr(questions[kind])))
         return;
     const QIfPtr<IfCmd> command
-        = createItemCommand<IfDelSchedulerEvent, IfDelSchedulerCondition, IfDelSchedulerAction>(
-            kind);
+        = createItemCommand(kind == Event ? IfDelSchedulerEvent::IID
+                                          : (kind == Condition ? IfDelSchedulerCondition::IID
+                                                               : IfDelSchedulerAction::IID));
     if (!command)
         return;
     auto *request = static_cast<QSchedulerItemRequest *>(command->request());
