@@ -76,7 +76,6 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
     m_name->setText(m_dvr.name);
     m_description->setPlainText(m_dvr.description);
     m_network->address->setText(m_dvr.address);
-    m_type->setCurrentIndex(m_dvr.type);
     m_network->port->setValue(m_dvr.port);
     m_network->backupPort->setValue(m_dvr.backupPort);
     m_network->adminLogin->setText(m_dvr.adminLogin);
@@ -88,8 +87,7 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
     m_csAddress->setText(m_server.address);
     m_csPassword->setText(m_server.password);
 
-    // The type always starts at the first item.
-    m_type->clear();
+    // The types offered (only Passive in direct mode); the first is current.
     if (!m_directMode)
         m_type->addItem(tr("Active"), QDvrType::Active);
     m_type->addItem(tr("Passive"), QDvrType::Passive);
@@ -130,8 +128,6 @@ void QNewDvrDialog::buildForm()
     m_typeLabel = Fields::label(m_page1, "typeLabel", tr("Type:"));
     m_type = new QComboBox(m_page1);
     m_type->setObjectName(QStringLiteral("typeComboBox"));
-    m_type->addItem(tr("Active"), QDvrType::Active);
-    m_type->addItem(tr("Passive"), QDvrType::Passive);
     m_typeDescription = Fields::label(m_page1, "typeDescriptonLabel", QString());
     m_typeDescription->setWordWrap(true);
     m_reportIntervalLabel = Fields::label(m_page1, "reportIntervalLabel", tr("Report interval:"));
