@@ -97,12 +97,7 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
     typeChanged(0);
 }
 
-QNewDvrDialog::~QNewDvrDialog()
-{
-    // A removed page is no longer the wizard's.
-    if (!pageIds().contains(CentralServerPage))
-        delete m_page3;
-}
+QNewDvrDialog::~QNewDvrDialog() = default;
 
 void QNewDvrDialog::resetRemembered()
 {
