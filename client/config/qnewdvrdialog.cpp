@@ -6,6 +6,7 @@
 #include "client/base/qobjectid.h"
 #include "client/config/qcentraldvrcommands.h"
 #include "client/config/qdvrnetworkfields.h"
+#include "client/config/qformwidgets.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/qifptr.h"
@@ -50,7 +51,7 @@ QWizardPage *makePage(QWidget *parent, const char *name, const QString &title,
 
 } // namespace
 
-using Fields = QDvrNetworkFields;
+namespace Fields = FormWidgets;
 
 QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget *parent)
     : QWizard(parent), m_application(application), m_directMode(directMode)
