@@ -1,6 +1,8 @@
 #pragma once
 
 #include "client/base/inputdevicecontextinterface.h"
+#include "client/base/kivinterface.h"
+#include "client/base/pluginmanagerinterface.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -81,3 +83,13 @@ public:
 Q_DECLARE_INTERFACE(ActionShortcutsInterface, ActionShortcutsInterface_iid)
 #define ActionShortcutManagerInterface_iid "com.tesmo.Kiv.ActionShortcutManagerInterface/1.0"
 Q_DECLARE_INTERFACE(ActionShortcutManagerInterface, ActionShortcutManagerInterface_iid)
+
+// The keyboard shortcut manager registered as "ShortcutsKeyboard"; null
+// without a client or before the registration. It lives here, below every
+// layer that asks for it.
+inline ActionShortcutManagerInterface *keyboardShortcuts(KivInterface *application)
+{
+    PluginManagerInterface *plugins = application ? application->plugins() : nullptr;
+    return qobject_cast<ActionShortcutManagerInterface *>(
+        plugins ? plugins->object(QStringLiteral("ShortcutsKeyboard")) : nullptr);
+}

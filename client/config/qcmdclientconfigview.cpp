@@ -4,6 +4,7 @@
 #include "client/app/qcmddialog.h"
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
+#include "client/config/qformwidgets.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"
@@ -17,22 +18,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSpacerItem>
-
-namespace {
-QLineEdit *makeField(const char *name, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    return field;
-}
-
-QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-} // namespace
 
 QCmdClientConfigView::QCmdClientConfigView(KivInterface *application, const QString &id,
                                            LocalSettingsInterface *localSettings,
@@ -67,15 +52,15 @@ QCmdClientConfigView::QCmdClientConfigView(KivInterface *application, const QStr
     m_enabled->setChecked(true);
     m_enabled->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     form->addRow(m_enabled);
-    m_address = makeField("addressEdit", box);
-    form->addRow(makeLabel("label", tr("Address"), box), m_address);
-    m_port = makeField("portEdit", box);
-    form->addRow(makeLabel("label_2", tr("Port"), box), m_port);
-    m_login = makeField("loginEdit", box);
-    form->addRow(makeLabel("label_3", tr("Login"), box), m_login);
-    m_password = makeField("passwordEdit", box);
+    m_address = FormWidgets::lineEdit(box, "addressEdit");
+    form->addRow(FormWidgets::label(box, "label", tr("Address")), m_address);
+    m_port = FormWidgets::lineEdit(box, "portEdit");
+    form->addRow(FormWidgets::label(box, "label_2", tr("Port")), m_port);
+    m_login = FormWidgets::lineEdit(box, "loginEdit");
+    form->addRow(FormWidgets::label(box, "label_3", tr("Login")), m_login);
+    m_password = FormWidgets::lineEdit(box, "passwordEdit");
     m_password->setEchoMode(QLineEdit::Password);
-    form->addRow(makeLabel("label_4", tr("Password"), box), m_password);
+    form->addRow(FormWidgets::label(box, "label_4", tr("Password")), m_password);
 
     if (parent) {
         parent->setProperty("applyButton", true);

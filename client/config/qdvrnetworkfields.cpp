@@ -1,8 +1,12 @@
 #include "client/config/qdvrnetworkfields.h"
 
+#include "client/config/qformwidgets.h"
+
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
+
+using namespace FormWidgets;
 
 QDvrNetworkFields::QDvrNetworkFields(QWidget *parent)
     : addressLabel(label(parent, "addressLabel", tr("Address:"))),
@@ -43,30 +47,4 @@ void QDvrNetworkFields::setSingleLogin()
 {
     adminLoginLabel->setText(tr("Login:"));
     adminPasswordLabel->setText(tr("Password:"));
-}
-
-QLabel *QDvrNetworkFields::label(QWidget *parent, const char *name, const QString &text)
-{
-    auto *widget = new QLabel(text, parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit *QDvrNetworkFields::lineEdit(QWidget *parent, const char *name, bool password)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    if (password)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-QSpinBox *QDvrNetworkFields::spinBox(QWidget *parent, const char *name, int minimum, int maximum,
-                                     int value)
-{
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    return box;
 }

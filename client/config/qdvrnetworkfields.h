@@ -33,12 +33,6 @@ public:
     // "Password:").
     void setSingleLogin();
 
-    // The widget makers of the recorder dialogs: a widget named `name`.
-    static QLabel *label(QWidget *parent, const char *name, const QString &text);
-    static QLineEdit *lineEdit(QWidget *parent, const char *name, bool password = false);
-    static QSpinBox *spinBox(QWidget *parent, const char *name, int minimum, int maximum,
-                             int value);
-
     QLabel *addressLabel;
     QLineEdit *address;
     QLabel *portLabel;

@@ -6,8 +6,6 @@
 #include "client/base/kivinterface.h"
 #include "client/base/qobjectid.h"
 #include "client/config/qcentraldvrcommands.h"
-#include "core/app/ifapp.h"
-#include "core/app/ifiomanager.h"
 #include "core/app/qifptr.h"
 
 #include <QtWidgets/QMessageBox>
@@ -17,13 +15,6 @@ namespace {
 
 const QString GroupIdPrefix = QStringLiteral("group.");
 constexpr qint64 MsPerMinute = 60000;
-
-// A new command of interface I; null when the IO manager has no such
-// command.
-template<class I> QIfPtr<I> createCommand(IfIoManager *io)
-{
-    return QIfPtr<I>::query(createItem(io, I::IID).get());
-}
 
 // The command's request record, of the type its interface fixes.
 template<class Request, class I> Request &requestOf(const QIfPtr<I> &command)
@@ -39,8 +30,6 @@ QDvrTreeController::QDvrTreeController(KivInterface *application, IfDvrControlle
       m_parentWidget(qobject_cast<QWidget *>(parent)),
       m_callbacks(application ? application->guiThread() : nullptr)
 {
-    IfApp *core = application ? application->core() : nullptr;
-    m_io = core ? core->ioManager() : nullptr;
     if (m_controller) {
         if (IfNotify *changes = m_controller->changeNotifier())
             m_callbacks.connect(changes, this, &QDvrTreeController::onDvrChanged);
@@ -74,7 +63,7 @@ bool QDvrTreeController::run(IfCmd *command, const QString &failure, bool report
 
 void QDvrTreeController::addGroup(const QString &parentGroup, const QString &name)
 {
-    const auto command = createCommand<IfCentralAddGroup>(m_io);
+    const auto command = createItem<IfCentralAddGroup>(m_application);
     if (!command)
         return;
     auto &request = requestOf<QCentralAddGroupRequest>(command);
@@ -86,7 +75,7 @@ void QDvrTreeController::addGroup(const QString &parentGroup, const QString &nam
 
 void QDvrTreeController::renameGroup(const QString &group, const QString &name)
 {
-    const auto command = createCommand<IfCentralRenameGroup>(m_io);
+    const auto command = createItem<IfCentralRenameGroup>(m_application);
     if (!command)
         return;
     auto &request = requestOf<QCentralRenameGroupRequest>(command);
@@ -97,7 +86,7 @@ void QDvrTreeController::renameGroup(const QString &group, const QString &name)
 
 void QDvrTreeController::removeGroup(const QString &group)
 {
-    const auto command = createCommand<IfCentralDelGroup>(m_io);
+    const auto command = createItem<IfCentralDelGroup>(m_application);
     if (!command)
         return;
     requestOf<QCentralDelGroupRequest>(command).groupId = group;
@@ -108,7 +97,7 @@ bool QDvrTreeController::configure(const QDvrConfigData &record, bool attach,
                                    const QCentralServerConfigData &server,
                                    QDvrConfigData *configured)
 {
-    const auto command = createCommand<IfCentralConfigureDvr>(m_io);
+    const auto command = createItem<IfCentralConfigureDvr>(m_application);
     if (!command)
         return false;
     auto &request = requestOf<QCentralConfigureDvrRequest>(command);
@@ -147,7 +136,7 @@ bool QDvrTreeController::unconfigureDvr(const QDvrConfigData &record)
 
 void QDvrTreeController::addDvr(const QString &group, const QDvrConfigData &record)
 {
-    const auto command = createCommand<IfCentralAddDvr>(m_io);
+    const auto command = createItem<IfCentralAddDvr>(m_application);
     if (!command)
         return;
     auto &request = requestOf<QCentralAddDvrRequest>(command);
@@ -158,7 +147,7 @@ void QDvrTreeController::addDvr(const QString &group, const QDvrConfigData &reco
 
 void QDvrTreeController::updateDvr(const QDvrUpdateData &data)
 {
-    const auto command = createCommand<IfCentralUpdateDvr>(m_io);
+    const auto command = createItem<IfCentralUpdateDvr>(m_application);
     if (!command)
         return;
     requestOf<QDvrUpdateData>(command) = data;
@@ -167,7 +156,7 @@ void QDvrTreeController::updateDvr(const QDvrUpdateData &data)
 
 void QDvrTreeController::removeDvr(const QString &recorderId)
 {
-    const auto command = createCommand<IfCentralDelDvr>(m_io);
+    const auto command = createItem<IfCentralDelDvr>(m_application);
     if (!command)
         return;
     requestOf<QCentralDelDvrRequest>(command).dvrId = recorderId;
@@ -176,7 +165,7 @@ void QDvrTreeController::removeDvr(const QString &recorderId)
 
 void QDvrTreeController::moveElement(const QString &element, const QString &newParent)
 {
-    const auto command = createCommand<IfCentralMoveElement>(m_io);
+    const auto command = createItem<IfCentralMoveElement>(m_application);
     if (!command)
         return;
     auto &request = requestOf<QCentralMoveElementRequest>(command);

@@ -11,7 +11,6 @@
 class IfCentralDvrChanged;
 class IfCmd;
 class IfDvrControllerTree;
-class IfIoManager;
 class KivInterface;
 class QWidget;
 
@@ -65,7 +64,6 @@ private:
 
     KivInterface *m_application; // not owned
     IfDvrControllerTree *m_controller; // not owned; may be null
-    IfIoManager *m_io = nullptr; // not owned; may be null
     QPointer<QWidget> m_parentWidget;
     QCoreCallback m_callbacks;
 };

@@ -1,6 +1,7 @@
 #include "client/config/qeditdvrdialog.h"
 
 #include "client/config/qdvrnetworkfields.h"
+#include "client/config/qformwidgets.h"
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
@@ -20,7 +21,7 @@ QString credential(const QLineEdit *edit, const QString &stored)
 
 } // namespace
 
-using Fields = QDvrNetworkFields;
+namespace Fields = FormWidgets;
 
 QEditDvrDialog::QEditDvrDialog(const QDvrConfigData &record, bool directMode, QWidget *parent)
     : QDialog(parent), m_record(record), m_directMode(directMode)

@@ -6,6 +6,7 @@
 #include "client/base/qobjectid.h"
 #include "client/config/qcentraldvrcommands.h"
 #include "client/config/qdvrnetworkfields.h"
+#include "client/config/qformwidgets.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/qifptr.h"
@@ -50,7 +51,7 @@ QWizardPage *makePage(QWidget *parent, const char *name, const QString &title,
 
 } // namespace
 
-using Fields = QDvrNetworkFields;
+namespace Fields = FormWidgets;
 
 QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget *parent)
     : QWizard(parent), m_application(application), m_directMode(directMode)
@@ -76,7 +77,6 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
     m_name->setText(m_dvr.name);
     m_description->setPlainText(m_dvr.description);
     m_network->address->setText(m_dvr.address);
-    m_type->setCurrentIndex(m_dvr.type);
     m_network->port->setValue(m_dvr.port);
     m_network->backupPort->setValue(m_dvr.backupPort);
     m_network->adminLogin->setText(m_dvr.adminLogin);
@@ -88,8 +88,7 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
     m_csAddress->setText(m_server.address);
     m_csPassword->setText(m_server.password);
 
-    // The type always starts at the first item.
-    m_type->clear();
+    // The types offered (only Passive in direct mode); the first is current.
     if (!m_directMode)
         m_type->addItem(tr("Active"), QDvrType::Active);
     m_type->addItem(tr("Passive"), QDvrType::Passive);
@@ -99,12 +98,7 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
     typeChanged(0);
 }
 
-QNewDvrDialog::~QNewDvrDialog()
-{
-    // A removed page is no longer the wizard's.
-    if (!pageIds().contains(CentralServerPage))
-        delete m_page3;
-}
+QNewDvrDialog::~QNewDvrDialog() = default;
 
 void QNewDvrDialog::resetRemembered()
 {
@@ -130,8 +124,6 @@ void QNewDvrDialog::buildForm()
     m_typeLabel = Fields::label(m_page1, "typeLabel", tr("Type:"));
     m_type = new QComboBox(m_page1);
     m_type->setObjectName(QStringLiteral("typeComboBox"));
-    m_type->addItem(tr("Active"), QDvrType::Active);
-    m_type->addItem(tr("Passive"), QDvrType::Passive);
     m_typeDescription = Fields::label(m_page1, "typeDescriptonLabel", QString());
     m_typeDescription->setWordWrap(true);
     m_reportIntervalLabel = Fields::label(m_page1, "reportIntervalLabel", tr("Report interval:"));

@@ -62,7 +62,7 @@ private:
 
     QWizardPage *m_page1;
     QWizardPage *m_page2;
-    QWizardPage *m_page3;
+    QWizardPage *m_page3; // the wizard's child also while removed
     QLabel *m_nameLabel;
     QLineEdit *m_name;
     QLabel *m_descriptionLabel;

@@ -6,7 +6,6 @@
 #include "client/base/currentiteminterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
-#include "client/base/pluginmanagerinterface.h"
 #include "client/views/qdevicebrowser.h"
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qgeticondialog.h"
@@ -123,9 +122,7 @@ void QServersView::setItemIcon(const QString &object)
 
 void QServersView::setItemShortcut(const QString &object)
 {
-    PluginManagerInterface *plugins = application() ? application()->plugins() : nullptr;
-    QObject *found = plugins ? plugins->object(QStringLiteral("ShortcutsKeyboard")) : nullptr;
-    auto *shortcuts = qobject_cast<ActionShortcutManagerInterface *>(found);
+    ActionShortcutManagerInterface *shortcuts = keyboardShortcuts(application());
     if (!shortcuts)
         return;
     ActionManagerInterface *actions = application()->actions();

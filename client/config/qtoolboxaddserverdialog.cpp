@@ -5,6 +5,7 @@
 #include "client/base/kivinterface.h"
 #include "client/base/pluginmanagerinterface.h"
 #include "client/base/servermanagerinterface.h"
+#include "client/config/qformwidgets.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifiomanager.h"
 #include "core/app/ifobjectmanager.h"
@@ -47,20 +48,6 @@ QIfPtr<IfObjectProxy> connectionManager(KivInterface *application)
     if (!proxy || !proxy->isConnected())
         return {};
     return proxy;
-}
-
-QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLineEdit *makeField(const QString &name, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(name);
-    return field;
 }
 
 } // namespace
@@ -106,7 +93,7 @@ void QToolboxAddServerDialog::buildForm()
     layout->setSpacing(6);
     layout->setContentsMargins(25, 25, 25, 10);
 
-    QLabel *heading = makeLabel(QStringLiteral("configLabel_5"), tr("Enter remote server data "), this);
+    QLabel *heading = FormWidgets::label(this, "configLabel_5", tr("Enter remote server data "));
     QFont font = heading->font();
     font.setPointSize(12);
     heading->setFont(font);
@@ -133,31 +120,30 @@ void QToolboxAddServerDialog::buildForm()
     grid->setSpacing(6);
     grid->setHorizontalSpacing(50);
     grid->setVerticalSpacing(10);
-    m_address = makeField(QStringLiteral("address"), this);
-    m_port = makeField(QStringLiteral("port"), this);
+    m_address = FormWidgets::lineEdit(this, "address");
+    m_port = FormWidgets::lineEdit(this, "port");
     m_port->setText(QStringLiteral("9000"));
-    m_login = makeField(QStringLiteral("login"), this);
+    m_login = FormWidgets::lineEdit(this, "login");
     m_login->setMaxLength(MaxCredentialLength);
-    m_password = makeField(QStringLiteral("password"), this);
+    m_password = FormWidgets::lineEdit(this, "password");
     m_password->setMaxLength(MaxCredentialLength);
     m_password->setEchoMode(QLineEdit::Password);
-    grid->addWidget(makeLabel(QStringLiteral("label"), tr("Network address :"), this), 2, 0);
+    grid->addWidget(FormWidgets::label(this, "label", tr("Network address :")), 2, 0);
     grid->addWidget(m_address, 2, 1);
-    grid->addWidget(makeLabel(QStringLiteral("label_2"), tr("Port:"), this), 3, 0);
+    grid->addWidget(FormWidgets::label(this, "label_2", tr("Port:")), 3, 0);
     grid->addWidget(m_port, 3, 1);
-    grid->addWidget(makeLabel(QStringLiteral("label_3"), tr("Login :"), this), 4, 0);
+    grid->addWidget(FormWidgets::label(this, "label_3", tr("Login :")), 4, 0);
     grid->addWidget(m_login, 4, 1);
-    grid->addWidget(makeLabel(QStringLiteral("label_4"), tr("Password :"), this), 5, 0);
+    grid->addWidget(FormWidgets::label(this, "label_4", tr("Password :")), 5, 0);
     grid->addWidget(m_password, 5, 1);
     layout->addLayout(grid);
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    m_warning = makeLabel(
-        QStringLiteral("warning"),
+    m_warning = FormWidgets::label(
+        this, "warning",
         tr("<p align=\"center\"><b>Warning !: </b>You are adding fixed connection !</p>"
            "<p align=\"center\">If you want to add this DVR to Central Event Server go to: </p>"
-           "<p align=\"center\"><u>Application Settings | Central System | DVR List</u></p>"),
-        this);
+           "<p align=\"center\"><u>Application Settings | Central System | DVR List</u></p>"));
     m_warning->setTextFormat(Qt::RichText);
     m_warning->setFrameShape(QFrame::NoFrame);
     m_warning->setScaledContents(true);
@@ -165,11 +151,10 @@ void QToolboxAddServerDialog::buildForm()
     layout->addWidget(m_warning);
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    m_infoMessage = makeLabel(
-        QStringLiteral("infoMessage"),
+    m_infoMessage = FormWidgets::label(
+        this, "infoMessage",
         tr("<p align=\"center\">To edit existing servers go to: </p>"
-           "<p align=\"center\"><u>Application settings | KIV | VideoServers</u></p>"),
-        this);
+           "<p align=\"center\"><u>Application settings | KIV | VideoServers</u></p>"));
     m_infoMessage->setTextFormat(Qt::RichText);
     m_infoMessage->setFrameShape(QFrame::NoFrame);
     m_infoMessage->setAlignment(Qt::AlignCenter);

@@ -9,7 +9,6 @@
 #include "client/base/ifdvrcontrollertree.h"
 #include "client/base/inputdevicecontextinterface.h"
 #include "client/base/kivinterface.h"
-#include "client/base/pluginmanagerinterface.h"
 #include "client/base/qobjectid.h"
 #include "client/base/qxmlutils.h"
 #include "client/base/settingsinterface.h"
@@ -121,14 +120,12 @@ QGridLayoutManagerView::QGridLayoutManagerView(KivInterface *application, const 
     tree->setDragDropMode(QAbstractItemView::DragDrop);
     tree->setItemsTextEditable(true);
 
-    PluginManagerInterface *plugins = application ? application->plugins() : nullptr;
-    if (QObject *object = plugins ? plugins->object(QStringLiteral("ShortcutsKeyboard")) : nullptr) {
-        m_shortcuts = qobject_cast<ActionShortcutManagerInterface *>(object);
-        if (m_shortcuts) {
-            connect(object, SIGNAL(shortcutsChanged()), this, SLOT(refreshShortcuts()));
-            if (auto *input = dynamic_cast<QObject *>(application->input()))
-                connect(input, SIGNAL(contextChanged(InputContext)), this, SLOT(refreshShortcuts()));
-        }
+    m_shortcuts = keyboardShortcuts(application);
+    if (m_shortcuts) {
+        connect(dynamic_cast<QObject *>(m_shortcuts), SIGNAL(shortcutsChanged()), this,
+                SLOT(refreshShortcuts()));
+        if (auto *input = dynamic_cast<QObject *>(application->input()))
+            connect(input, SIGNAL(contextChanged(InputContext)), this, SLOT(refreshShortcuts()));
     }
 
     IfApp *core = application ? application->core() : nullptr;

@@ -37,9 +37,3 @@ void QSchedulerCommandHelper::showCommandMissing(QWidget *parent, const GUID &in
         parent, QObject::tr("Error !"),
         QObject::tr("The scheduler does not offer the command %1.").arg(interfaceId.toString()));
 }
-
-IfIoManager *QSchedulerCommandHelper::ioManager(KivInterface *application)
-{
-    IfApp *core = application ? application->core() : nullptr;
-    return core ? core->ioManager() : nullptr;
-}

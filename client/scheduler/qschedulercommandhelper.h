@@ -1,8 +1,6 @@
 #pragma once
 
 #include "client/app/kivcore.h"
-#include "core/app/ifapp.h"
-#include "core/app/ifiomanager.h"
 #include "core/app/qifptr.h"
 #include "core/messaging/ifmsg.h"
 #include "core/objects/ifobjectproxy.h"
@@ -46,7 +44,4 @@ public:
     // that cannot be made.
     static void showSchedulerMissing(QWidget *parent, const QString &path);
     static void showCommandMissing(QWidget *parent, const GUID &interfaceId);
-
-private:
-    static IfIoManager *ioManager(KivInterface *application);
 };

@@ -22,7 +22,6 @@
 #include <QtXml/QDomDocument>
 
 #include <memory>
-#include <type_traits>
 
 namespace {
 
@@ -283,11 +282,6 @@ void QSchedulerConfigView::buildForm()
     connect(m_taskWidget, &QTableWidget::cellDoubleClicked, this, &QSchedulerConfigView::editTask);
 }
 
-template<class IfX> QIfPtr<IfX> QSchedulerConfigView::create()
-{
-    return QSchedulerCommandHelper::create<IfX>(application());
-}
-
 bool QSchedulerConfigView::run(IfCmd *command, bool log)
 {
     if (!m_scheduler) {
@@ -312,7 +306,8 @@ void QSchedulerConfigView::refresh()
 {
     if (!m_scheduler || !m_scheduler->isConnected())
         return;
-    if (const QIfPtr<IfGetSchedulerTasks> command = create<IfGetSchedulerTasks>()) {
+    if (const QIfPtr<IfGetSchedulerTasks> command
+        = createItem<IfGetSchedulerTasks>(application())) {
         if (run(command.get(), false)) {
             const auto &tasks = QSchedulerCommandHelper::response(command).tasks;
             m_taskWidget->setRowCount(int(tasks.size()));
@@ -327,7 +322,8 @@ void QSchedulerConfigView::refresh()
             }
         }
     }
-    if (const QIfPtr<IfGetSchedulerItemTypes> command = create<IfGetSchedulerItemTypes>()) {
+    if (const QIfPtr<IfGetSchedulerItemTypes> command
+        = createItem<IfGetSchedulerItemTypes>(application())) {
         if (run(command.get(), false)) {
             const auto &response = QSchedulerCommandHelper::response(command);
             m_eventTypes = parseElement(response.eventTypes);
@@ -343,7 +339,7 @@ void QSchedulerConfigView::addNewTask()
     QSetTaskItemDialog dialog;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QIfPtr<IfSetSchedulerTask> command = create<IfSetSchedulerTask>();
+    const QIfPtr<IfSetSchedulerTask> command = createItem<IfSetSchedulerTask>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfSetSchedulerTask::IID);
         return;
@@ -373,7 +369,7 @@ void QSchedulerConfigView::editTask()
     dialog.setTaskEnabled(m_tasks.at(row).enabled);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QIfPtr<IfSetSchedulerTask> command = create<IfSetSchedulerTask>();
+    const QIfPtr<IfSetSchedulerTask> command = createItem<IfSetSchedulerTask>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfSetSchedulerTask::IID);
         return;
@@ -397,7 +393,7 @@ bool QSchedulerConfigView::ensureTaskDisabled(int row)
              tr("Task can be modified only when it is disabled!") + QLatin1Char('\n')
                  + tr("Do you want to diasble task?")))
         return false;
-    const QIfPtr<IfSetSchedulerTask> command = create<IfSetSchedulerTask>();
+    const QIfPtr<IfSetSchedulerTask> command = createItem<IfSetSchedulerTask>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfSetSchedulerTask::IID);
         return false;
@@ -418,7 +414,8 @@ void QSchedulerConfigView::rowSelected(int row)
         return;
     if (QTableWidgetItem *title = m_taskWidget->item(row, 0))
         m_taskName->setText(title->text());
-    const QIfPtr<IfGetSchedulerTaskConfig> command = create<IfGetSchedulerTaskConfig>();
+    const QIfPtr<IfGetSchedulerTaskConfig> command
+        = createItem<IfGetSchedulerTaskConfig>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfGetSchedulerTaskConfig::IID);
         return;
@@ -489,30 +486,11 @@ const QDomElement &QSchedulerConfigView::types(Kind kind) const
     return kind == Event ? m_eventTypes : (kind == Condition ? m_conditionTypes : m_actionTypes);
 }
 
-template<class IfEvent, class IfCondition, class IfAction>
-QIfPtr<IfCmd> QSchedulerConfigView::createItemCommand(Kind kind)
+QIfPtr<IfCmd> QSchedulerConfigView::createItemCommand(const GUID &iid)
 {
-    using Request = typename IfEvent::Request;
-    using Response = typename IfEvent::Response;
-    static_assert(std::is_same_v<Request, typename IfCondition::Request>);
-    static_assert(std::is_same_v<Request, typename IfAction::Request>);
-    static_assert(std::is_same_v<Response, typename IfCondition::Response>);
-    static_assert(std::is_same_v<Response, typename IfAction::Response>);
-    QIfPtr<IfCmd> command;
-    switch (kind) {
-    case Event:
-        if (!(command = QIfPtr<IfCmd>(create<IfEvent>())))
-            QSchedulerCommandHelper::showCommandMissing(this, IfEvent::IID);
-        break;
-    case Condition:
-        if (!(command = QIfPtr<IfCmd>(create<IfCondition>())))
-            QSchedulerCommandHelper::showCommandMissing(this, IfCondition::IID);
-        break;
-    case Action:
-        if (!(command = QIfPtr<IfCmd>(create<IfAction>())))
-            QSchedulerCommandHelper::showCommandMissing(this, IfAction::IID);
-        break;
-    }
+    auto command = QIfPtr<IfCmd>::query(createItem(application(), iid).get());
+    if (!command)
+        QSchedulerCommandHelper::showCommandMissing(this, iid);
     return command;
 }
 
@@ -531,8 +509,9 @@ void QSchedulerConfigView::addItem(Kind kind, const QString &type)
     if (!ensureTaskDisabled(row))
         return;
     const QIfPtr<IfCmd> command
-        = createItemCommand<IfAddSchedulerEvent, IfAddSchedulerCondition, IfAddSchedulerAction>(
-            kind);
+        = createItemCommand(kind == Event ? IfAddSchedulerEvent::IID
+                                          : (kind == Condition ? IfAddSchedulerCondition::IID
+                                                               : IfAddSchedulerAction::IID));
     if (!command)
         return;
     auto *request = static_cast<QAddSchedulerItemRequest *>(command->request());
@@ -585,8 +564,9 @@ void QSchedulerConfigView::removeItem(Kind kind)
     if (!ask(tr(titles[kind]), tr(questions[kind])))
         return;
     const QIfPtr<IfCmd> command
-        = createItemCommand<IfDelSchedulerEvent, IfDelSchedulerCondition, IfDelSchedulerAction>(
-            kind);
+        = createItemCommand(kind == Event ? IfDelSchedulerEvent::IID
+                                          : (kind == Condition ? IfDelSchedulerCondition::IID
+                                                               : IfDelSchedulerAction::IID));
     if (!command)
         return;
     auto *request = static_cast<QSchedulerItemRequest *>(command->request());
@@ -605,7 +585,7 @@ void QSchedulerConfigView::removeTask()
              tr("Are you sure you want to remove task: %1?").arg(m_tasks.at(row).title)))
         return;
     m_taskName->clear();
-    const QIfPtr<IfDelSchedulerTask> command = create<IfDelSchedulerTask>();
+    const QIfPtr<IfDelSchedulerTask> command = createItem<IfDelSchedulerTask>(application());
     if (!command) {
         QSchedulerCommandHelper::showCommandMissing(this, IfDelSchedulerTask::IID);
         return;

@@ -75,12 +75,10 @@ private:
     // Runs a task-level command; false when the scheduler object or the
     // command's class is missing (shown in an error box) or it failed.
     bool run(IfCmd *command, bool log = true);
-    template<class IfX> QIfPtr<IfX> create();
-    // The command of `kind` among the event, condition and action commands
-    // (which share their records); null, shown in an error box, when it cannot
-    // be made.
-    template<class IfEvent, class IfCondition, class IfAction>
-    QIfPtr<IfCmd> createItemCommand(Kind kind);
+    // The command of the interface id; null, shown in an error box, when it
+    // cannot be made. An item operation's event, condition and action commands
+    // share their records, so the callers cast them alike.
+    QIfPtr<IfCmd> createItemCommand(const GUID &iid);
 
     QIfPtr<IfObjectProxy> m_scheduler;
     int m_taskCounter = 0;

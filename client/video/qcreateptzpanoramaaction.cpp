@@ -3,15 +3,8 @@
 #include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
 #include "client/base/ptzmanagerinterface.h"
-#include "core/app/ifapp.h"
-#include "core/app/ifiomanager.h"
-#include "core/app/ifobjectmanager.h"
 #include "core/messaging/ifmsg.h"
 #include "messages/qtarnmessages.h"
-
-namespace {
-
-} // namespace
 
 QCreatePtzPanoramaAction::QCreatePtzPanoramaAction(KivInterface *app, const QString &object,
                                                    QObject *parent)
@@ -31,12 +24,9 @@ void QCreatePtzPanoramaAction::createPanorama()
     // The panorama is taken at the widest view.
     if (PTZManagerInterface *ptz = m_app->ptz())
         ptz->setDomeZoom(-1000);
-    IfApp *core = m_app->core();
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    IfMsgBase *created = nullptr;
-    if (!io || !io->create(IfTarnCreatePtzPanoramaMsg::IID, &created))
+    const auto message = createItem(m_app, IfTarnCreatePtzPanoramaMsg::IID);
+    if (!message)
         return;
-    const auto message = QIfPtr<IfMsgBase>::adopt(created);
     m_proxy->sendCommand(message);
     emit panoramaCreationStarted();
 }

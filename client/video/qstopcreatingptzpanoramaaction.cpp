@@ -2,9 +2,6 @@
 
 #include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
-#include "core/app/ifapp.h"
-#include "core/app/ifiomanager.h"
-#include "core/app/ifobjectmanager.h"
 #include "core/messaging/ifmsg.h"
 #include "messages/qtarnmessages.h"
 
@@ -26,11 +23,6 @@ void QStopCreatingPtzPanoramaAction::stpCreatingPanorama()
 {
     if (!m_proxy || !m_proxy->isConnected())
         return;
-    IfApp *core = m_app->core();
-    IfIoManager *io = core ? core->ioManager() : nullptr;
-    IfMsgBase *created = nullptr;
-    if (!io || !io->create(IfTarnStopCreatingPtzPanoramaMsg::IID, &created))
-        return;
-    const auto message = QIfPtr<IfMsgBase>::adopt(created);
-    m_proxy->sendCommand(message);
+    if (const auto message = createItem(m_app, IfTarnStopCreatingPtzPanoramaMsg::IID))
+        m_proxy->sendCommand(message);
 }

@@ -4,7 +4,6 @@
 #include "client/base/actionshortcutmanagerinterface.h"
 #include "client/base/inputdevicecontextinterface.h"
 #include "client/base/kivinterface.h"
-#include "client/base/pluginmanagerinterface.h"
 #include "client/views/qxmltreewidgetitem.h"
 #include "core/objects/ifdeviceinfo.h"
 
@@ -67,14 +66,12 @@ void QDeviceTreeWidget::connectShortcuts(KivInterface *application)
     if (!application)
         return;
     setIconManager(application->icons());
-    PluginManagerInterface *plugins = application->plugins();
-    QObject *object = plugins ? plugins->object(QStringLiteral("ShortcutsKeyboard")) : nullptr;
-    auto *shortcuts = object ? qobject_cast<ActionShortcutManagerInterface *>(object) : nullptr;
+    ActionShortcutManagerInterface *shortcuts = keyboardShortcuts(application);
     if (!shortcuts || shortcuts == m_shortcuts)
         return;
     m_shortcuts = shortcuts;
-    connect(object, SIGNAL(shortcutsChanged()), this, SLOT(refreshShortcuts()),
-            Qt::UniqueConnection);
+    connect(dynamic_cast<QObject *>(shortcuts), SIGNAL(shortcutsChanged()), this,
+            SLOT(refreshShortcuts()), Qt::UniqueConnection);
     if (auto *input = dynamic_cast<QObject *>(application->input()))
         connect(input, SIGNAL(contextChanged(InputContext)), this, SLOT(refreshShortcuts()),
                 Qt::UniqueConnection);

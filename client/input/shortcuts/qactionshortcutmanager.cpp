@@ -3,7 +3,6 @@
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/connectionmanagerinterface.h"
 #include "client/base/kivinterface.h"
-#include "client/base/pluginmanagerinterface.h"
 #include "client/input/shortcuts/qactionshortcutdialog.h"
 #include "client/input/shortcuts/qactionshortcuts.h"
 
@@ -78,10 +77,7 @@ QString QActionShortcutManager::keyText(int keyCode)
 
 QActionShortcutManager *QActionShortcutManager::keyboard(KivInterface *application)
 {
-    PluginManagerInterface *plugins = application ? application->plugins() : nullptr;
-    return plugins ? qobject_cast<QActionShortcutManager *>(
-                         plugins->object(QStringLiteral("ShortcutsKeyboard")))
-                   : nullptr;
+    return dynamic_cast<QActionShortcutManager *>(keyboardShortcuts(application));
 }
 
 bool QActionShortcutManager::assignShortcut(const QString &actionName, QWidget *parent)
