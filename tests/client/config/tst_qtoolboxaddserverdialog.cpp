@@ -6,7 +6,6 @@
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidgetitem.h"
-#include "core/app/ifconnectionmanager.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/assembly/qapp.h"
 #include "core/objects/ifobjectproxy.h"
@@ -144,7 +143,7 @@ TEST_F(AddServerDialogTest, AddedRecorderConnectsAndShowsItsCamerasInTheToolbox)
     EXPECT_EQ(entries(servers.devicesWidget()), (QStringList{camera(serverId, 0), camera(serverId, 1)}));
 
     // The password went to the plug-in only, never into a log.
-    for (const QString &line : coreLog())
+    for (const QString &line : core->logMessages())
         EXPECT_FALSE(line.contains(Password)) << line.toStdString();
 }
 
@@ -185,8 +184,8 @@ TEST_F(AddServerDialogTest, WrongCredentialsShowTheStateAndCancelRemovesTheRecor
         [&] { return status(&dialog) == QStringLiteral("Access denied"); }, 20000))
         << status(&dialog).toStdString();
     QIfPtr<IfObjectProxy> device;
-    ASSERT_TRUE(app->objectManager()->queryObject(serverId, IfObjectProxy::IID,
-                                                  reinterpret_cast<void **>(device.put())));
+    ASSERT_TRUE(core->app()->objectManager()->queryObject(
+        serverId, IfObjectProxy::IID, reinterpret_cast<void **>(device.put())));
     EXPECT_TRUE(device->isConnected());
     viewstest::pumpFor(300);
     EXPECT_TRUE(dialog.isVisible());
@@ -202,7 +201,7 @@ TEST_F(AddServerDialogTest, WrongCredentialsShowTheStateAndCancelRemovesTheRecor
 TEST_F(AddServerDialogTest, AFailedAddRejectsTheDialog)
 {
     // Without the profile the plug-in's connection manager is gone.
-    app->connectionManager()->disconnect();
+    core->disconnectProfile();
     QToolboxAddServerDialog dialog(&kiv);
     dialog.show();
     fill(&dialog, QStringLiteral("127.0.0.1"), port(), Login, Password);
