@@ -17,28 +17,17 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using layoutview::ModalDriver;
+using viewstest::entries;
 
 class AddServerDialogTest : public configtest::RecorderFixture
 {
-protected:
-    static QStringList entries(QTreeWidget *tree)
-    {
-        QStringList result;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            const QString object = static_cast<QXmlTreeWidgetItem *>(*it)->object();
-            if (!object.isEmpty())
-                result.append(object);
-        }
-        return result;
-    }
-};
+protected:};
 
 TEST_F(AddServerDialogTest, FormAsDesigned)
 {
