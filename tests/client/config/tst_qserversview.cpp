@@ -77,7 +77,7 @@ TEST_F(ServersViewTest, ItemMenuOnlyForTheAdministrator)
     {
         ModalDriver driver;
         emit view.devicesWidget()->itemRightClicked(camera(serverId, 0));
-        viewstest::pumpFor(30);
+        kivtest::pumpFor(30);
         EXPECT_TRUE(driver.seen.isEmpty());
     }
     admin.setLoggedIn(true);

@@ -176,7 +176,7 @@ TEST_F(AddServerDialogTest, WrongCredentialsShowTheStateAndCancelRemovesTheRecor
     ASSERT_TRUE(core->app()->objectManager()->queryObject(
         serverId, IfObjectProxy::IID, reinterpret_cast<void **>(device.put())));
     EXPECT_TRUE(device->isConnected());
-    viewstest::pumpFor(300);
+    kivtest::pumpFor(300);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(isListed(serverId));

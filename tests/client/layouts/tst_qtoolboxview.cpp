@@ -143,7 +143,7 @@ TEST_F(ToolboxTest, IconMenuOnlyForTheAdministrator)
     {
         ModalDriver driver;
         emit toolbox->devicesWidget()->itemRightClicked(camera);
-        viewstest::pumpFor(30);
+        kivtest::pumpFor(30);
         EXPECT_TRUE(driver.seen.isEmpty());
     }
 

@@ -407,7 +407,7 @@ TEST_F(ToolAreaTest, ButtonsAreClickedOutsideAndMovedInsideAdministratorMode)
         ModalDriver driver;
         click(button, Qt::LeftButton);
         click(button, Qt::RightButton);
-        viewstest::pumpFor(30);
+        kivtest::pumpFor(30);
         EXPECT_TRUE(driver.seen.isEmpty());
     }
     EXPECT_EQ(actions.triggered.value(QStringLiteral("PtzMove.up")), 1);

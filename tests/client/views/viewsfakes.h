@@ -20,12 +20,6 @@ class QTreeWidget;
 
 namespace viewstest {
 
-// Runs the event loop for `ms` milliseconds.
-inline void pumpFor(int ms)
-{
-    kivtest::pumpFor(ms);
-}
-
 // The object ids of an XML tree's entries, in pre-order.
 QStringList entries(QTreeWidget *tree);
 
