@@ -14,6 +14,7 @@
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/client/views/mainviewfixture.h"
 #include "tools/tarnsim/tarnsim.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
@@ -24,6 +25,7 @@
 namespace {
 
 using layoutview::ModalDriver;
+using widgettest::click;
 
 // The connection screens in the client's window, against the simulated
 // recorder: a direct-recorder profile of the address book is connected by a
@@ -105,16 +107,6 @@ protected:
     bool recorderConnected()
     {
         return m_core->deviceManager()->isConnected(QStringLiteral("tarn.001"));
-    }
-
-    static void click(QWidget *widget, QPoint at)
-    {
-        QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &up);
     }
 
     TarnSim sim;

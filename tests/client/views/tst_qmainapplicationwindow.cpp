@@ -13,9 +13,9 @@
 #include "tests/client/views/mainviewfixture.h"
 #include "tools/tarnsim/tarnsim.h"
 #include "tools/tarnsim/tarnsimdirect.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
@@ -292,14 +292,6 @@ protected:
         MainApplicationWindowTest::TearDown();
     }
 
-    // Where artifacts go: $KIV_TEST_ARTIFACTS, else the working folder.
-    static QString artifact(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("KIV_TEST_ARTIFACTS", QDir::currentPath());
-        QDir().mkpath(folder);
-        return folder + QLatin1Char('/') + name;
-    }
-
     // The whole window as the screen shows it, OpenGL video included.
     QImage grabWindow() const
     {
@@ -386,7 +378,7 @@ TEST_F(ConnectedWindowTest, LiveViewShowsTheFourCamerasInA2x2GridAndTheTitleFoll
             return true;
         },
         WaitMs);
-    EXPECT_TRUE(image.save(artifact(QStringLiteral("main_window_connected.png"))));
+    EXPECT_TRUE(image.save(widgettest::artifactPath(QStringLiteral("main_window_connected.png"))));
     EXPECT_TRUE(pictures) << "tiles without decoded pictures; see main_window_connected.png";
     // The header band above the grid holds no video.
     EXPECT_FALSE(showsPicture(image, QRect(gridRect.left(), 0, gridRect.width(), 8)));

@@ -31,8 +31,8 @@
 #include "tools/tarnsim/tarnsimdirect.h"
 
 #include "tests/support/kivtest.h"
+#include "tests/client/widgettest.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -302,9 +302,7 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
         },
         30000);
 
-    const QString folder = qEnvironmentVariable("KIV_TEST_ARTIFACTS", QDir::currentPath());
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QStringLiteral("mainliveview.png"));
+    const QString file = widgettest::artifactPath(QStringLiteral("mainliveview.png"));
     EXPECT_TRUE(image.save(file)) << file.toStdString();
     ASSERT_TRUE(pictures) << "no decoded pictures in every tile; see " << file.toStdString();
 
