@@ -55,19 +55,9 @@ protected:
         MainViewFixture::SetUp();
 
         // The profile's recorder list, as the plug-in keeps it.
-        QSettings ini(coreSettingsPath()
-                          + QStringLiteral("/core/global/recorder1/TarnConnectionManager.ini"),
-                      QSettings::IniFormat);
-        ini.setValue(QStringLiteral("TarnConnectionManager/serverIds"),
-                     QStringList{QStringLiteral("tarn.001")});
-        ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001"));
-        ini.setValue(QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-        ini.setValue(QStringLiteral("port"), int(sim.port()));
-        ini.setValue(QStringLiteral("login"), QStringLiteral("admin"));
-        ini.setValue(QStringLiteral("password"), QStringLiteral("secret"));
-        ini.endGroup();
-        ini.sync();
-        ASSERT_EQ(ini.status(), QSettings::NoError);
+        ASSERT_EQ(storeRecorderList(QStringLiteral("recorder1"), sim.port(),
+                                    QStringLiteral("admin"), QStringLiteral("secret")),
+                  QSettings::NoError);
 
         QConnectionAddress profile;
         profile.name = QStringLiteral("recorder1");
