@@ -1,8 +1,6 @@
 #include "client/app/qcurrentitem.h"
 #include "client/app/qptzmanager.h"
-#include "core/app/ifconnectionmanager.h"
 #include "core/assembly/qapp.h"
-#include "core/app/qcorefunction.h"
 #include "core/app/qiomanager.h"
 #include "core/messaging/qcoremessages.h"
 #include "core/messaging/qgeneralmessages.h"
@@ -13,13 +11,13 @@
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/fakecore.h"
 #include "tests/support/kivtest.h"
+#include "tests/support/tarnplugintestapp.h"
 #include "tools/tarnsim/tarnsim.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QStringList>
 
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -236,16 +234,6 @@ TEST_F(PtzManagerTest, ReleasesTheChannel)
 class PtzManagerRecorderTest : public kivtest::TempDir
 {
 protected:
-    struct Work
-    {
-        std::function<void()> work;
-        bool run()
-        {
-            work();
-            return true;
-        }
-    };
-
     void SetUp() override
     {
         sim.setCameraMasks(0x7, 0x7);
@@ -254,48 +242,35 @@ protected:
                       TarnCameraRecord::FlagPtz | TarnCameraRecord::FlagPtzAbsolute);
         sim.setCamera(2, QStringLiteral("Fixed"));
         ASSERT_TRUE(sim.start());
-        app = std::make_unique<QApp>(
-            path(),
-            QStringList{QStringLiteral("kiv_client_tests"), QStringLiteral("-log_path"),
-                        path() + QStringLiteral("/logs"), QStringLiteral("-settings_path"), path()},
-            false);
-        app->init();
-        ASSERT_TRUE(app->connectionManager()->connect(QStringLiteral("profile"), QString(),
-                                                      QString()));
+        core = std::make_unique<TarnPluginTestApp>(path());
+        core->init();
+        ASSERT_TRUE(core->connectProfile(QStringLiteral("profile")));
+        QApp *app = core->app();
         ASSERT_TRUE(app->deviceManager()->deviceInfo(QStringLiteral("tarn.001"), info.put()));
-        onNetwork([&] {
+        core->onNetworkThread([&] {
             connection = new QTarnConnection(
-                info.get(), app.get(),
+                info.get(), app,
                 QTarnServer{QStringLiteral("127.0.0.1"), sim.port(), QString(), QString()},
                 app->coreNetworkManager()->scheduler(), app->coreNetworkManager()->socketFactory(),
                 nullptr);
         });
-        kiv.setCore(app.get());
+        kiv.setCore(app);
         kiv.setCurrent(&current);
     }
 
     void TearDown() override
     {
         if (connection)
-            onNetwork([&] { delete connection; });
+            core->onNetworkThread([&] { delete connection; });
         info.clear();
-        app->connectionManager()->disconnect();
-        app->exit();
-        app.reset();
+        core.reset();
         sim.stop();
-    }
-
-    void onNetwork(const std::function<void()> &work)
-    {
-        Work runner{work};
-        QCoreFunction function(app->coreNetworkManager()->scheduler());
-        function.call(&runner, &Work::run);
     }
 
     QString camera(int index) { return info->objectKey(QStringLiteral("video"), index, -1); }
 
     TarnSim sim;
-    std::unique_ptr<QApp> app;
+    std::unique_ptr<TarnPluginTestApp> core;
     QIfPtr<IfDeviceInfo> info;
     QTarnConnection *connection = nullptr;
     FakeKiv kiv;
@@ -309,7 +284,7 @@ TEST_F(PtzManagerRecorderTest, ReadsThePtzKindThePlugInReports)
         {0, true, false}, {1, true, true}, {2, false, false}};
     // The channels appear with the recorder's masks after the login.
     ASSERT_TRUE(kivtest::waitUntil(
-        [&] { return app->objectManager()->hasObject(camera(2)); }, 20000));
+        [&] { return core->app()->objectManager()->hasObject(camera(2)); }, 20000));
     for (const auto &[index, isPtz, absolute] : cases) {
         current.setVideoChannel(camera(index));
         ASSERT_NE(ptz.videoChannel(), nullptr) << index;

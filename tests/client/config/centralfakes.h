@@ -14,6 +14,7 @@
 #include "core/messaging/qioallocator.h"
 #include "core/messaging/qmsg.h"
 #include "core/objects/ifobjectproxy.h"
+#include "tests/client/layouts/layoutviewfakes.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
@@ -56,7 +57,9 @@ struct Posted
     QIfPtr<IfCmd> command;
 };
 
-class DvrController : public QUnknownInterface<IfDvrControllerTree>
+// The recorder controller of the central-server plug-in: records its posted
+// commands and answers them as set here.
+class DvrController : public layoutview::FakeDvrController
 {
 public:
     // Whether postCommand takes commands, and how taken ones end.
@@ -65,22 +68,12 @@ public:
     // The configure response on success.
     QString configuredId = QStringLiteral("tarn.server");
     QString configuredTag = QStringLiteral("<device/>");
-    bool directMode = false;
-    QHash<QString, QDvrConfigData> records;
     QNotify changes;
-    QNotify treeChanged;
     QList<Posted> posted;
 
-    void start(const QString &) override {}
-    void start(const QString &, const QString &, const QString &, const QString &, int) override {}
-    void stop() override {}
-    QString recorderTree() override { return {}; }
-    QDvrConfigData recorderRecord(const QString &id) override { return records.value(id); }
-    IfNotify *treeChangedNotifier() override { return &treeChanged; }
     bool singleAccountMode(QWidget *) override { return directMode; }
     bool postCommand(IfCmd *command) override;
     IfNotify *changeNotifier() override { return &changes; }
-    bool isDirectMode() override { return directMode; }
 };
 
 // The events server of the core ("object.events.server..centralServer"):

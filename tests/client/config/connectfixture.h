@@ -17,8 +17,6 @@
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/kivtest.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 
 namespace connecttest {
 
@@ -63,16 +61,5 @@ public:
     QViewManager views;
     QConnectionManager connection{nullptr, &settings};
 };
-
-// Where tests leave pictures for people to look at: KIV_TEST_ARTIFACTS, else
-// "artifacts" beside the test program.
-inline QString artifactPath(const QString &name)
-{
-    QString folder = qEnvironmentVariable("KIV_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name;
-}
 
 } // namespace connecttest

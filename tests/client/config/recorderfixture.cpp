@@ -1,12 +1,7 @@
 #include "tests/client/config/recorderfixture.h"
 
 #include "client/config/qtoolboxaddserverdialog.h"
-#include "core/app/ifapplog.h"
-#include "core/app/ifconnectionmanager.h"
-#include "core/assembly/qapp.h"
-#include "core/app/qcorepluginmanager.h"
 #include "core/messaging/ifmsg.h"
-#include "plugins/tarn/qplugincoredevicetarn.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -28,20 +23,12 @@ void RecorderFixture::SetUp()
     sim.setCamera(1, QStringLiteral("Yard"));
     ASSERT_TRUE(sim.start());
 
-    app = std::make_unique<QApp>(
-        path(),
-        QStringList{QStringLiteral("kiv_client_tests"), QStringLiteral("-log_path"),
-                    path() + QStringLiteral("/logs"), QStringLiteral("-settings_path"), path()},
-        false);
-    auto *plugin = new QPluginCoreDeviceTarn(QStringLiteral("kiv"));
-    if (!static_cast<QCorePluginManager *>(app->pluginManager())->addPlugin(plugin)) {
-        delete plugin;
-        FAIL() << "the recorder plug-in was refused";
-    }
-    app->init();
-    ASSERT_TRUE(app->connectionManager()->connect(QStringLiteral("profile"), QString(), QString()));
+    core = std::make_unique<TarnPluginTestApp>(path());
+    ASSERT_TRUE(core->plugin()) << "the recorder plug-in was refused";
+    core->init();
+    ASSERT_TRUE(core->connectProfile(QStringLiteral("profile")));
 
-    kiv.setCore(app.get());
+    kiv.setCore(core->app());
     kiv.setGuiThread(&gui);
     kiv.setActions(&actions);
     kiv.setAdmin(&admin);
@@ -56,12 +43,7 @@ void RecorderFixture::SetUp()
 
 void RecorderFixture::TearDown()
 {
-    if (app) {
-        // Closing the profile ends the recorder connections first.
-        app->connectionManager()->disconnect();
-        app->exit();
-        app.reset();
-    }
+    core.reset();
     sim.stop();
 }
 
@@ -96,14 +78,6 @@ bool RecorderFixture::isListed(const QString &serverId)
         return false;
     kivtest::waitUntil([&] { return command->isFinished(); }, 20000);
     return command->isSucceeded();
-}
-
-QStringList RecorderFixture::coreLog() const
-{
-    QStringList lines;
-    if (app && app->log())
-        app->log()->lines(lines, 0);
-    return lines;
 }
 
 } // namespace configtest

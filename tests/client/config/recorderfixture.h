@@ -9,13 +9,13 @@
 #include "tests/client/layouts/layoutviewfakes.h"
 #include "tests/client/views/viewsfakes.h"
 #include "tests/support/kivtest.h"
+#include "tests/support/tarnplugintestapp.h"
 #include "tools/tarnsim/tarnsim.h"
 
 #include <QtCore/QStringList>
 
 #include <memory>
 
-class QApp;
 class QLineEdit;
 class QToolboxAddServerDialog;
 
@@ -45,11 +45,9 @@ protected:
     // Whether the recorder plug-in still lists `serverId` (asked the way the
     // dialog asks).
     bool isListed(const QString &serverId);
-    // Every line the core log has written so far.
-    QStringList coreLog() const;
 
     TarnSim sim;
-    std::unique_ptr<QApp> app;
+    std::unique_ptr<TarnPluginTestApp> core;
     QCoreTaskScheduler2 gui;
     FakeKiv kiv;
     std::unique_ptr<QCurrentItem> current;

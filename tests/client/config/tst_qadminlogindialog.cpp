@@ -4,6 +4,7 @@
 #include "client/app/qsettingsmanager.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/kivtest.h"
+#include "tests/client/widgettest.h"
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
@@ -29,7 +30,7 @@ protected:
     template <class T>
     T *child(const char *name)
     {
-        return dialog.findChild<T *>(QLatin1String(name));
+        return widgettest::childOrNull<T>(&dialog, name);
     }
     QPushButton *ok() { return child<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok); }
 

@@ -14,6 +14,7 @@
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/client/views/mainviewfixture.h"
 #include "tools/tarnsim/tarnsim.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
@@ -24,6 +25,7 @@
 namespace {
 
 using layoutview::ModalDriver;
+using widgettest::click;
 
 // The connection screens in the client's window, against the simulated
 // recorder: a direct-recorder profile of the address book is connected by a
@@ -53,19 +55,9 @@ protected:
         MainViewFixture::SetUp();
 
         // The profile's recorder list, as the plug-in keeps it.
-        QSettings ini(coreSettingsPath()
-                          + QStringLiteral("/core/global/recorder1/TarnConnectionManager.ini"),
-                      QSettings::IniFormat);
-        ini.setValue(QStringLiteral("TarnConnectionManager/serverIds"),
-                     QStringList{QStringLiteral("tarn.001")});
-        ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001"));
-        ini.setValue(QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-        ini.setValue(QStringLiteral("port"), int(sim.port()));
-        ini.setValue(QStringLiteral("login"), QStringLiteral("admin"));
-        ini.setValue(QStringLiteral("password"), QStringLiteral("secret"));
-        ini.endGroup();
-        ini.sync();
-        ASSERT_EQ(ini.status(), QSettings::NoError);
+        ASSERT_EQ(storeRecorderList(QStringLiteral("recorder1"), sim.port(),
+                                    QStringLiteral("admin"), QStringLiteral("secret")),
+                  QSettings::NoError);
 
         QConnectionAddress profile;
         profile.name = QStringLiteral("recorder1");
@@ -105,16 +97,6 @@ protected:
     bool recorderConnected()
     {
         return m_core->deviceManager()->isConnected(QStringLiteral("tarn.001"));
-    }
-
-    static void click(QWidget *widget, QPoint at)
-    {
-        QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &up);
     }
 
     TarnSim sim;

@@ -1,6 +1,7 @@
 #include "client/config/qconnectioneditwidget.h"
 
 #include "tests/support/kivtest.h"
+#include "tests/client/widgettest.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -69,9 +70,7 @@ protected:
     template <class T>
     T *child(const char *name)
     {
-        T *widget = form.findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return widgettest::child<T>(&form, name);
     }
     Names shown()
     {

@@ -5,6 +5,7 @@
 #include "client/config/qconnectionlistwidget.h"
 #include "tests/client/config/connectfixture.h"
 #include "tests/client/layouts/modaldriver.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
@@ -19,6 +20,7 @@ namespace {
 
 using connecttest::ConnectClient;
 using layoutview::ModalDriver;
+using widgettest::click;
 
 TEST(ConnectionScreenLayout, BarsListSizeAndPlace)
 {
@@ -67,16 +69,6 @@ protected:
                                                       nullptr, nullptr, QContextData());
         view->resize(size);
         return view;
-    }
-
-    static void click(QWidget *widget, QPoint press, QPoint release)
-    {
-        QMouseEvent down(QEvent::MouseButtonPress, press, widget->mapToGlobal(press), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, release, widget->mapToGlobal(release),
-                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &up);
     }
 
     std::unique_ptr<ConnectClient> client;
@@ -257,13 +249,7 @@ TEST_F(ConnectionViewTest, EditingAndReorderingChangeTheBookBehindTheAdministrat
 
     // Dropping the first profile on the add tile moves it to the end.
     const auto pressAt = [&](int row) {
-        const QPoint at = list->visualItemRect(list->item(row)).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(list->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(list->viewport(), &release);
+        click(list->viewport(), list->visualItemRect(list->item(row)).center());
     };
     pressAt(0);
     list->moveDroppedAddress(list->visualItemRect(list->item(3)).center());
@@ -345,7 +331,7 @@ TEST_F(ConnectionViewTest, ScreenshotShowsTheTilesWhereTheLayoutPutsThem)
 
     const QImage shot = window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(connecttest::artifactPath(QStringLiteral("connection_screen.png"))));
+    EXPECT_TRUE(shot.save(widgettest::artifactPath(QStringLiteral("connection_screen.png"))));
 
     const QConnectionView::Layout layout = QConnectionView::layoutFor(view->rect(), 5);
     ASSERT_TRUE(layout.barsVisible);

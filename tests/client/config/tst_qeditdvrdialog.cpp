@@ -1,4 +1,5 @@
 #include "client/config/qeditdvrdialog.h"
+#include "tests/client/widgettest.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -6,6 +7,8 @@
 #include <QtWidgets/QSpinBox>
 
 #include <gtest/gtest.h>
+
+using widgettest::child;
 
 namespace {
 
@@ -24,13 +27,6 @@ QDvrConfigData recorder(int type)
     record.userLogin = QStringLiteral("user");
     record.userPassword = QStringLiteral("u-secret");
     return record;
-}
-
-template<class T> T *child(QWidget *dialog, const char *name)
-{
-    T *found = dialog->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
 }
 
 TEST(QEditDvrDialog, UserRowsOnlyForAPassiveRecorderWithACentralServer)

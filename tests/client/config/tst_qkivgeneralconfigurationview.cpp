@@ -4,6 +4,7 @@
 #include "client/video/qvideodisplayfactory.h"
 #include "core/media/qvideoacceleration.h"
 #include "tests/client/views/mainviewfixture.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QSettings>
 #include <QtWidgets/QCheckBox>
@@ -36,9 +37,7 @@ protected:
     template <class T>
     T *child(const char *name)
     {
-        T *widget = view->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return widgettest::child<T>(view.get(), name);
     }
 
     QQuickAccessManager *quickAccess()

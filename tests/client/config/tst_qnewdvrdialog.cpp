@@ -5,6 +5,7 @@
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/core/fakeapp.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QComboBox>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using layoutview::ModalDriver;
+using widgettest::child;
 
 namespace {
 
@@ -35,12 +37,6 @@ protected:
     }
     ~NewDvrDialogTest() override { QNewDvrDialog::resetRemembered(); }
 
-    template<class T> static T *child(QWidget *dialog, const char *name)
-    {
-        T *found = dialog->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     static bool hidden(QWidget *dialog, const char *name)
     {
         return child<QWidget>(dialog, name)->isHidden();

@@ -9,13 +9,13 @@
 #include "tests/client/layouts/modaldriver.h"
 
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using layoutview::ModalDriver;
+using viewstest::entries;
 
 class ServersViewTest : public configtest::RecorderFixture
 {
@@ -35,17 +35,6 @@ protected:
             return answer->state == QStringLiteral("Connected");
         };
         ASSERT_TRUE(kivtest::waitUntil(connected, 20000));
-    }
-
-    static QStringList entries(QTreeWidget *tree)
-    {
-        QStringList result;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            const QString object = static_cast<QXmlTreeWidgetItem *>(*it)->object();
-            if (!object.isEmpty())
-                result.append(object);
-        }
-        return result;
     }
 
     QString serverId;
@@ -88,7 +77,7 @@ TEST_F(ServersViewTest, ItemMenuOnlyForTheAdministrator)
     {
         ModalDriver driver;
         emit view.devicesWidget()->itemRightClicked(camera(serverId, 0));
-        viewstest::pumpFor(30);
+        kivtest::pumpFor(30);
         EXPECT_TRUE(driver.seen.isEmpty());
     }
     admin.setLoggedIn(true);

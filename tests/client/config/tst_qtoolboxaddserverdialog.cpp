@@ -6,7 +6,6 @@
 #include "client/views/qdevicetreewidget.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidgetitem.h"
-#include "core/app/ifconnectionmanager.h"
 #include "core/app/ifobjectmanager.h"
 #include "core/assembly/qapp.h"
 #include "core/objects/ifobjectproxy.h"
@@ -18,28 +17,17 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using layoutview::ModalDriver;
+using viewstest::entries;
 
 class AddServerDialogTest : public configtest::RecorderFixture
 {
-protected:
-    static QStringList entries(QTreeWidget *tree)
-    {
-        QStringList result;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            const QString object = static_cast<QXmlTreeWidgetItem *>(*it)->object();
-            if (!object.isEmpty())
-                result.append(object);
-        }
-        return result;
-    }
-};
+protected:};
 
 TEST_F(AddServerDialogTest, FormAsDesigned)
 {
@@ -144,7 +132,7 @@ TEST_F(AddServerDialogTest, AddedRecorderConnectsAndShowsItsCamerasInTheToolbox)
     EXPECT_EQ(entries(servers.devicesWidget()), (QStringList{camera(serverId, 0), camera(serverId, 1)}));
 
     // The password went to the plug-in only, never into a log.
-    for (const QString &line : coreLog())
+    for (const QString &line : core->logMessages())
         EXPECT_FALSE(line.contains(Password)) << line.toStdString();
 }
 
@@ -185,10 +173,10 @@ TEST_F(AddServerDialogTest, WrongCredentialsShowTheStateAndCancelRemovesTheRecor
         [&] { return status(&dialog) == QStringLiteral("Access denied"); }, 20000))
         << status(&dialog).toStdString();
     QIfPtr<IfObjectProxy> device;
-    ASSERT_TRUE(app->objectManager()->queryObject(serverId, IfObjectProxy::IID,
-                                                  reinterpret_cast<void **>(device.put())));
+    ASSERT_TRUE(core->app()->objectManager()->queryObject(
+        serverId, IfObjectProxy::IID, reinterpret_cast<void **>(device.put())));
     EXPECT_TRUE(device->isConnected());
-    viewstest::pumpFor(300);
+    kivtest::pumpFor(300);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(isListed(serverId));
@@ -202,7 +190,7 @@ TEST_F(AddServerDialogTest, WrongCredentialsShowTheStateAndCancelRemovesTheRecor
 TEST_F(AddServerDialogTest, AFailedAddRejectsTheDialog)
 {
     // Without the profile the plug-in's connection manager is gone.
-    app->connectionManager()->disconnect();
+    core->disconnectProfile();
     QToolboxAddServerDialog dialog(&kiv);
     dialog.show();
     fill(&dialog, QStringLiteral("127.0.0.1"), port(), Login, Password);

@@ -53,13 +53,6 @@ protected:
 
     kivtest::FakeDevice &device() { return env.core.device; }
 
-    // The commands the device received, once there are `count` of them.
-    std::vector<kivtest::FakeDevice::Command> commands(size_t count)
-    {
-        kivtest::waitUntil([&] { return device().commands().size() >= count; }, 10000);
-        return device().commands();
-    }
-
     Environment env;
     QIoManager io;
 };
@@ -88,7 +81,7 @@ TEST_F(DeviceObjectActionsTest, InputBlinksWhileActiveAndIsCommittedOnceInactive
     EXPECT_FALSE(input->isAlarmCommitted());
 
     device().setInputState(0, false);
-    deliver();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return state(action) == 3; }, 1000));
     EXPECT_EQ(state(action), 3);
     EXPECT_FALSE(action.blinkTimer()->isActive() && input->isActive());
 
@@ -103,7 +96,8 @@ TEST_F(DeviceObjectActionsTest, OutputTriggerAsksForTheOppositeStateAndWaitsForT
     QOutputAction action(&env.kiv, OutputKey, {}, nullptr);
     EXPECT_EQ(state(action), 2);
     action.trigger();
-    const auto first = commands(1);
+    ASSERT_TRUE(device().waitForPending());
+    const auto first = device().commands();
     ASSERT_EQ(first.size(), 1u);
     const QIfPtr<IfSetOutput> sent = QIfPtr<IfSetOutput>::query(first.front().item.get());
     ASSERT_TRUE(sent);
@@ -114,7 +108,8 @@ TEST_F(DeviceObjectActionsTest, OutputTriggerAsksForTheOppositeStateAndWaitsForT
     device().setOutputState(1, true);
     ASSERT_TRUE(kivtest::waitUntil([&] { return state(action) == 1; }, 1000));
     action.trigger();
-    const QIfPtr<IfSetOutput> second = QIfPtr<IfSetOutput>::query(commands(2).back().item.get());
+    ASSERT_TRUE(device().waitForPending());
+    const QIfPtr<IfSetOutput> second = QIfPtr<IfSetOutput>::query(device().commands().back().item.get());
     EXPECT_FALSE(static_cast<QSetOutputRequest *>(second->request())->on);
 
     device().output(1)->setName("Siren");
@@ -158,7 +153,7 @@ TEST_F(DeviceObjectActionsTest, UnknownObjectLeavesTheActionDisabled)
     EXPECT_FALSE(out.isEnabled());
     EXPECT_FALSE(camera.isEnabled());
     out.trigger();
-    deliver();
+    ASSERT_TRUE(device().waitForPending());
     EXPECT_TRUE(device().commands().empty());
     // The audio action still shows whether it is the current channel.
     QAudioAction sound(&env.kiv, "audio..live..0..tarn.009..0", {}, nullptr);

@@ -16,6 +16,7 @@
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakeconnectionmanager.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/client/layouts/layoutviewfakes.h"
 #include "tests/core/fakeapp.h"
 #include "tests/core/fakeobjectmanager.h"
 
@@ -105,23 +106,7 @@ private:
 using Objects = kivtest::FakeObjectManager;
 
 // The recorder controller: the tree the test writes, fired by hand.
-class Controller : public QUnknownInterface<IfDvrControllerTree>
-{
-public:
-    QString tree;
-    QNotify changed;
-
-    void start(const QString &) override {}
-    void start(const QString &, const QString &, const QString &, const QString &, int) override {}
-    void stop() override {}
-    QString recorderTree() override { return tree; }
-    QDvrConfigData recorderRecord(const QString &) override { return {}; }
-    IfNotify *treeChangedNotifier() override { return &changed; }
-    bool singleAccountMode(QWidget *) override { return false; }
-    bool postCommand(IfCmd *) override { return false; }
-    IfNotify *changeNotifier() override { return nullptr; }
-    bool isDirectMode() override { return false; }
-};
+using Controller = layoutview::FakeDvrController;
 
 // Everything the layout manager and the layout settings use, wired into a
 // FakeKiv: settings in a temporary folder, GUI-thread scheduler, device

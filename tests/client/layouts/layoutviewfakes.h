@@ -138,6 +138,7 @@ public:
     QString tree;
     QHash<QString, QDvrConfigData> records;
     bool singleAccount = false;
+    bool directMode = false;
     QNotify notifier;
 
     void start(const QString &) override {}
@@ -149,7 +150,7 @@ public:
     bool singleAccountMode(QWidget *) override { return singleAccount; }
     bool postCommand(IfCmd *) override { return false; }
     IfNotify *changeNotifier() override { return nullptr; }
-    bool isDirectMode() override { return false; }
+    bool isDirectMode() override { return directMode; }
 };
 
 // A view registry that makes a plain view for the ids whose lookup key is in

@@ -560,7 +560,7 @@ TEST_F(ControllerTreeTest, ReloadConnectsTheTreeNotificationOnce)
     env.connectProfile();
     env.connectProfile();
     changes->clear();
-    env.controller.changed.notify();
+    env.controller.notifier.notify();
     ASSERT_TRUE(kivtest::waitUntil([&] { return changes->count() > 0; }, 3000));
     kivtest::pumpFor(100);
     EXPECT_EQ(changes->calls(), (QList<QVariantList>{{QString(), 0}}));
@@ -570,7 +570,7 @@ TEST_F(ControllerTreeTest, TreeChangeRebuildsAndCopiesWork)
 {
     env.controller.tree = QStringLiteral(R"(<item object="group.root" group="1">
         <item object="tarn.002" text="R2"/></item>)");
-    env.controller.changed.notify();
+    env.controller.notifier.notify();
     ASSERT_TRUE(kivtest::waitUntil([&] { return !manager->contains("layoutGroup.group.g1"); }, 3000));
     EXPECT_TRUE(manager->contains("layoutGroup.tarn.002"));
 

@@ -12,7 +12,6 @@
 
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -23,6 +22,7 @@
 namespace {
 
 using layoutview::ModalDriver;
+using viewstest::entries;
 
 // A toolbox whose server dialogs are answered by the test.
 class Toolbox : public QToolboxView
@@ -64,18 +64,6 @@ protected:
     std::unique_ptr<Toolbox> makeToolbox(LocalSettingsInterface *local = nullptr)
     {
         return std::make_unique<Toolbox>(&env.kiv, QString(), local, nullptr, QContextData());
-    }
-
-    // The object ids of a tree's entries, in pre-order.
-    static QStringList entries(QTreeWidget *tree)
-    {
-        QStringList result;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            const QString object = static_cast<QXmlTreeWidgetItem *>(*it)->object();
-            if (!object.isEmpty())
-                result.append(object);
-        }
-        return result;
     }
 
     layoutsdata::Environment env;
@@ -155,7 +143,7 @@ TEST_F(ToolboxTest, IconMenuOnlyForTheAdministrator)
     {
         ModalDriver driver;
         emit toolbox->devicesWidget()->itemRightClicked(camera);
-        viewstest::pumpFor(30);
+        kivtest::pumpFor(30);
         EXPECT_TRUE(driver.seen.isEmpty());
     }
 

@@ -38,35 +38,25 @@
 
 namespace schedulerui {
 
-#define SCHEDULER_UI_COMMAND(Class, Interface)                                                     \
-    class Class : public QCmd<Interface::Request, Interface::Response, Interface>                  \
-    {                                                                                              \
-    public:                                                                                        \
-        static constexpr const char *TypeName = #Class + 1;                                        \
-        const char *typeName() const override { return TypeName; }                                 \
-    };
-
-SCHEDULER_UI_COMMAND(QGetSchedulerTasks, IfGetSchedulerTasks)
-SCHEDULER_UI_COMMAND(QGetSchedulerItemTypes, IfGetSchedulerItemTypes)
-SCHEDULER_UI_COMMAND(QSetSchedulerTask, IfSetSchedulerTask)
-SCHEDULER_UI_COMMAND(QGetSchedulerTaskConfig, IfGetSchedulerTaskConfig)
-SCHEDULER_UI_COMMAND(QAddSchedulerEvent, IfAddSchedulerEvent)
-SCHEDULER_UI_COMMAND(QAddSchedulerCondition, IfAddSchedulerCondition)
-SCHEDULER_UI_COMMAND(QAddSchedulerAction, IfAddSchedulerAction)
-SCHEDULER_UI_COMMAND(QDelSchedulerEvent, IfDelSchedulerEvent)
-SCHEDULER_UI_COMMAND(QDelSchedulerCondition, IfDelSchedulerCondition)
-SCHEDULER_UI_COMMAND(QDelSchedulerAction, IfDelSchedulerAction)
-SCHEDULER_UI_COMMAND(QDelSchedulerTask, IfDelSchedulerTask)
-SCHEDULER_UI_COMMAND(QSetLayoutAction, IfSetLayoutAction)
-SCHEDULER_UI_COMMAND(QGetLayoutAction, IfGetLayoutAction)
-SCHEDULER_UI_COMMAND(QSetMessageAction, IfSetMessageAction)
-SCHEDULER_UI_COMMAND(QGetMessageAction, IfGetMessageAction)
-SCHEDULER_UI_COMMAND(QSetAudioAction, IfSetAudioAction)
-SCHEDULER_UI_COMMAND(QGetAudioAction, IfGetAudioAction)
-SCHEDULER_UI_COMMAND(QSetPlaySoundAction, IfSetPlaySoundAction)
-SCHEDULER_UI_COMMAND(QGetPlaySoundAction, IfGetPlaySoundAction)
-
-#undef SCHEDULER_UI_COMMAND
+SCHEDULER_TEST_COMMAND(QGetSchedulerTasks, IfGetSchedulerTasks)
+SCHEDULER_TEST_COMMAND(QGetSchedulerItemTypes, IfGetSchedulerItemTypes)
+SCHEDULER_TEST_COMMAND(QSetSchedulerTask, IfSetSchedulerTask)
+SCHEDULER_TEST_COMMAND(QGetSchedulerTaskConfig, IfGetSchedulerTaskConfig)
+SCHEDULER_TEST_COMMAND(QAddSchedulerEvent, IfAddSchedulerEvent)
+SCHEDULER_TEST_COMMAND(QAddSchedulerCondition, IfAddSchedulerCondition)
+SCHEDULER_TEST_COMMAND(QAddSchedulerAction, IfAddSchedulerAction)
+SCHEDULER_TEST_COMMAND(QDelSchedulerEvent, IfDelSchedulerEvent)
+SCHEDULER_TEST_COMMAND(QDelSchedulerCondition, IfDelSchedulerCondition)
+SCHEDULER_TEST_COMMAND(QDelSchedulerAction, IfDelSchedulerAction)
+SCHEDULER_TEST_COMMAND(QDelSchedulerTask, IfDelSchedulerTask)
+SCHEDULER_TEST_COMMAND(QSetLayoutAction, IfSetLayoutAction)
+SCHEDULER_TEST_COMMAND(QGetLayoutAction, IfGetLayoutAction)
+SCHEDULER_TEST_COMMAND(QSetMessageAction, IfSetMessageAction)
+SCHEDULER_TEST_COMMAND(QGetMessageAction, IfGetMessageAction)
+SCHEDULER_TEST_COMMAND(QSetAudioAction, IfSetAudioAction)
+SCHEDULER_TEST_COMMAND(QGetAudioAction, IfGetAudioAction)
+SCHEDULER_TEST_COMMAND(QSetPlaySoundAction, IfSetPlaySoundAction)
+SCHEDULER_TEST_COMMAND(QGetPlaySoundAction, IfGetPlaySoundAction)
 
 // Registers the eleven task-level, the core items' and the client actions'
 // command classes.

@@ -17,6 +17,7 @@
 #include "schedulertestengine.h"
 #include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/layouts/modaldriver.h"
+#include "tests/client/widgettest.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -31,6 +32,7 @@
 
 using namespace schedulerui;
 using layoutview::ModalDriver;
+using widgettest::childOrNull;
 
 namespace {
 
@@ -58,11 +60,6 @@ QPushButton *button(QWidget *dialog, const char *name)
 void pressOk(QDialog *dialog)
 {
     emit button(dialog, "okButton")->pressed();
-}
-
-template<class W> W *child(QWidget *dialog, const char *name)
-{
-    return dialog->findChild<W *>(QLatin1String(name));
 }
 
 // The request of the last command the engine received, as interface IfX.
@@ -97,11 +94,11 @@ void objectDelayRoundTrip(SchedulerWorld &world, ModalDriver &driver, const QStr
          {std::pair {0, 0}, {37, 37}, {9999, 9999}, {12000, 9999}}) {
         SCOPED_TRACE(seconds);
         auto dialog = openDialog<Dialog>(world, item);
-        auto *combo = child<QXmlComboBox>(dialog.get(), "comboBox");
+        auto *combo = childOrNull<QXmlComboBox>(dialog.get(), "comboBox");
         ASSERT_TRUE(combo);
         EXPECT_TRUE(combo->tree()->findItem(object));
         combo->setSelectedObject(object);
-        child<QSpinBox>(dialog.get(), "spinBox")->setValue(seconds);
+        childOrNull<QSpinBox>(dialog.get(), "spinBox")->setValue(seconds);
         pressOk(dialog.get());
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         const auto request = lastRequest<IfSet>(*world.engine);
@@ -111,8 +108,8 @@ void objectDelayRoundTrip(SchedulerWorld &world, ModalDriver &driver, const QStr
         EXPECT_EQ(request.activationTime, stored);
 
         auto again = openDialog<Dialog>(world, item);
-        EXPECT_EQ(child<QXmlComboBox>(again.get(), "comboBox")->selectedObject(), object);
-        EXPECT_EQ(child<QSpinBox>(again.get(), "spinBox")->value(), stored);
+        EXPECT_EQ(childOrNull<QXmlComboBox>(again.get(), "comboBox")->selectedObject(), object);
+        EXPECT_EQ(childOrNull<QSpinBox>(again.get(), "spinBox")->value(), stored);
     }
     EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join('|').toStdString();
 }
@@ -142,17 +139,17 @@ TEST_F(SchedulerItemDialogs, OutputActionKeepsDelayAndPermanentFlag)
     const QString item = addItem(TestSchedulerEngine::Actions, "SchedulerOutputAction");
     for (const bool permanent : {true, false}) {
         auto dialog = openDialog<QSchedulerOutputActionConfigView>(world, item);
-        child<QXmlComboBox>(dialog.get(), "comboBox")->setSelectedObject(output);
-        child<QSpinBox>(dialog.get(), "spinBox")->setValue(5);
-        child<QCheckBox>(dialog.get(), "checkBox")->setChecked(permanent);
+        childOrNull<QXmlComboBox>(dialog.get(), "comboBox")->setSelectedObject(output);
+        childOrNull<QSpinBox>(dialog.get(), "spinBox")->setValue(5);
+        childOrNull<QCheckBox>(dialog.get(), "checkBox")->setChecked(permanent);
         pressOk(dialog.get());
         const auto request = lastRequest<IfSetSchedulerOutputAction>(*world.engine);
         EXPECT_EQ(request.outputId, output);
         EXPECT_EQ(request.delayTime, 5);
         EXPECT_EQ(request.persistent, permanent);
         auto again = openDialog<QSchedulerOutputActionConfigView>(world, item);
-        EXPECT_EQ(child<QCheckBox>(again.get(), "checkBox")->isChecked(), permanent);
-        EXPECT_EQ(child<QSpinBox>(again.get(), "spinBox")->value(), 5);
+        EXPECT_EQ(childOrNull<QCheckBox>(again.get(), "checkBox")->isChecked(), permanent);
+        EXPECT_EQ(childOrNull<QSpinBox>(again.get(), "spinBox")->value(), 5);
     }
 }
 
@@ -180,7 +177,7 @@ TEST_F(SchedulerItemDialogs, MotionDialogOffersTheWindowsTheCameraHas)
         return n;
     };
     EXPECT_EQ(shown(), 0);
-    auto *combo = child<QXmlComboBox>(dialog.get(), "comboBox");
+    auto *combo = childOrNull<QXmlComboBox>(dialog.get(), "comboBox");
     combo->setSelectedObject(cameras.at(0));
     EXPECT_EQ(dialog->windowCount(), 3);
     EXPECT_EQ(shown(), 3);
@@ -188,7 +185,7 @@ TEST_F(SchedulerItemDialogs, MotionDialogOffersTheWindowsTheCameraHas)
     boxes.at(0)->setChecked(true);
     boxes.at(2)->setChecked(true);
     boxes.at(5)->setChecked(true); // hidden: not the camera's
-    child<QSpinBox>(dialog.get(), "spinBox")->setValue(4);
+    childOrNull<QSpinBox>(dialog.get(), "spinBox")->setValue(4);
     pressOk(dialog.get());
     auto request = lastRequest<IfSetVideoMotionEvent>(*world.engine);
     EXPECT_EQ(request.videoId, cameras.at(0));
@@ -202,7 +199,7 @@ TEST_F(SchedulerItemDialogs, MotionDialogOffersTheWindowsTheCameraHas)
     EXPECT_TRUE(boxes2.at(2)->isChecked());
     // A camera with fewer windows hides the others, and a later Ok drops
     // their bits.
-    child<QXmlComboBox>(again.get(), "comboBox")->setSelectedObject(cameras.at(1));
+    childOrNull<QXmlComboBox>(again.get(), "comboBox")->setSelectedObject(cameras.at(1));
     EXPECT_EQ(again->windowCount(), 1);
     EXPECT_FALSE(boxes2.at(2)->isVisibleTo(again.get()));
     pressOk(again.get());
@@ -215,8 +212,8 @@ TEST_F(SchedulerItemDialogs, DatesTravelAsMillisecondsWithTheEndDaysLastSecond)
     const QString item = addItem(TestSchedulerEngine::Conditions, "SchedulerDatesCondition");
     clientcore::MessageCapture capture;
     auto dialog = openDialog<QSchedulerDatesEventConfigView>(world, item);
-    auto *begin = child<QDateEdit>(dialog.get(), "beginEdit");
-    auto *end = child<QDateEdit>(dialog.get(), "endEdit");
+    auto *begin = childOrNull<QDateEdit>(dialog.get(), "beginEdit");
+    auto *end = childOrNull<QDateEdit>(dialog.get(), "endEdit");
     // Nothing stored: both show today, the end at the day's last second.
     EXPECT_EQ(begin->date(), QDate::currentDate());
     EXPECT_EQ(end->date(), QDate::currentDate());
@@ -236,8 +233,8 @@ TEST_F(SchedulerItemDialogs, DatesTravelAsMillisecondsWithTheEndDaysLastSecond)
               QDateTime(QDate(2030, 3, 12), QTime(23, 59, 59)).toMSecsSinceEpoch());
 
     auto again = openDialog<QSchedulerDatesEventConfigView>(world, item);
-    EXPECT_EQ(child<QDateEdit>(again.get(), "beginEdit")->date(), QDate(2030, 3, 10));
-    EXPECT_EQ(child<QDateEdit>(again.get(), "endEdit")->dateTime(),
+    EXPECT_EQ(childOrNull<QDateEdit>(again.get(), "beginEdit")->date(), QDate(2030, 3, 10));
+    EXPECT_EQ(childOrNull<QDateEdit>(again.get(), "endEdit")->dateTime(),
               QDateTime(QDate(2030, 3, 12), QTime(23, 59, 59)));
     EXPECT_TRUE(capture.debug().isEmpty()) << capture.debug().join('|').toStdString();
 }
@@ -246,7 +243,7 @@ TEST_F(SchedulerItemDialogs, TimeTableSendsAllEntriesAndReadsThemBack)
 {
     const QString item = addItem(TestSchedulerEngine::Events, "TimeTableEvent");
     auto dialog = openDialog<QSchedulerTimeTableEventConfigView>(world, item);
-    auto *widget = child<QTimeTableWidget>(dialog.get(), "drawWidget");
+    auto *widget = childOrNull<QTimeTableWidget>(dialog.get(), "drawWidget");
     ASSERT_TRUE(widget);
     EXPECT_EQ(widget->week().count(true), 0);
     // Tuesday 08:15 and Sunday 23:45.
@@ -254,7 +251,7 @@ TEST_F(SchedulerItemDialogs, TimeTableSendsAllEntriesAndReadsThemBack)
     const int sunday = (7 - 1) * 96 + 23 * 4 + 45 / 15;
     widget->week().setBit(tuesday);
     widget->week().setBit(sunday);
-    child<QLineEdit>(dialog.get(), "titleEdit")->clear(); // a title may be empty
+    childOrNull<QLineEdit>(dialog.get(), "titleEdit")->clear(); // a title may be empty
     pressOk(dialog.get());
     const auto request = lastRequest<IfSetTimeTable>(*world.engine);
     EXPECT_EQ(request.title, QString());
@@ -263,7 +260,7 @@ TEST_F(SchedulerItemDialogs, TimeTableSendsAllEntriesAndReadsThemBack)
     EXPECT_TRUE(request.week[671]);
 
     auto again = openDialog<QSchedulerTimeTableEventConfigView>(world, item);
-    const QBitArray &week = child<QTimeTableWidget>(again.get(), "drawWidget")->week();
+    const QBitArray &week = childOrNull<QTimeTableWidget>(again.get(), "drawWidget")->week();
     EXPECT_EQ(week.size(), 672);
     EXPECT_EQ(week.count(true), 2);
     EXPECT_TRUE(week.testBit(tuesday));
@@ -283,28 +280,28 @@ TEST_F(SchedulerItemDialogs, PresetFieldsAreDecimalAndNonNumbersSendZero)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         auto dialog = openDialog<QSchedulerPtzPresetActionConfigView>(world, one);
-        child<QXmlComboBox>(dialog.get(), "comboBox")->setSelectedObject(video);
-        child<QLineEdit>(dialog.get(), "presetEdit")->setText(c.text);
-        child<QSpinBox>(dialog.get(), "spinBox")->setValue(3);
+        childOrNull<QXmlComboBox>(dialog.get(), "comboBox")->setSelectedObject(video);
+        childOrNull<QLineEdit>(dialog.get(), "presetEdit")->setText(c.text);
+        childOrNull<QSpinBox>(dialog.get(), "spinBox")->setValue(3);
         pressOk(dialog.get());
         const auto request = lastRequest<IfSetPtzPreset>(*world.engine);
         EXPECT_EQ(request.preset, c.sent);
         EXPECT_EQ(request.waitTime, 3);
         auto again = openDialog<QSchedulerPtzPresetActionConfigView>(world, one);
-        EXPECT_EQ(child<QLineEdit>(again.get(), "presetEdit")->text(), QString::number(c.sent));
+        EXPECT_EQ(childOrNull<QLineEdit>(again.get(), "presetEdit")->text(), QString::number(c.sent));
 
         auto pair = openDialog<QSchedulerPtzPresetsActionConfigView>(world, two);
-        child<QXmlComboBox>(pair.get(), "comboBox")->setSelectedObject(video);
-        child<QLineEdit>(pair.get(), "preset1Edit")->setText("4");
-        child<QLineEdit>(pair.get(), "preset2Edit")->setText(c.text);
-        child<QSpinBox>(pair.get(), "spinBox")->setValue(9999);
+        childOrNull<QXmlComboBox>(pair.get(), "comboBox")->setSelectedObject(video);
+        childOrNull<QLineEdit>(pair.get(), "preset1Edit")->setText("4");
+        childOrNull<QLineEdit>(pair.get(), "preset2Edit")->setText(c.text);
+        childOrNull<QSpinBox>(pair.get(), "spinBox")->setValue(9999);
         pressOk(pair.get());
         const auto presets = lastRequest<IfSetPtzPresets>(*world.engine);
         EXPECT_EQ(presets.preset1, 4);
         EXPECT_EQ(presets.preset2, c.sent);
         EXPECT_EQ(presets.waitTime, 9999);
         auto pairAgain = openDialog<QSchedulerPtzPresetsActionConfigView>(world, two);
-        EXPECT_EQ(child<QLineEdit>(pairAgain.get(), "preset2Edit")->text(),
+        EXPECT_EQ(childOrNull<QLineEdit>(pairAgain.get(), "preset2Edit")->text(),
                   QString::number(c.sent));
     }
 }
@@ -324,8 +321,8 @@ TEST_F(SchedulerItemDialogs, ProgramArgumentsRoundTripAsAList)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         auto dialog = openDialog<QSchedulerStartProgramActionConfigView>(world, item);
-        child<QLineEdit>(dialog.get(), "programEdit")->setText("/usr/bin/env");
-        child<QLineEdit>(dialog.get(), "argsEdit")->setText(c.typed);
+        childOrNull<QLineEdit>(dialog.get(), "programEdit")->setText("/usr/bin/env");
+        childOrNull<QLineEdit>(dialog.get(), "argsEdit")->setText(c.typed);
         pressOk(dialog.get());
         const auto request = lastRequest<IfSetStartProgram>(*world.engine);
         EXPECT_EQ(request.programName, "/usr/bin/env");
@@ -355,14 +352,7 @@ TEST_F(SchedulerItemDialogs, CancelSendsNothingAndOkReactsOnPress)
     auto again = openDialog<QSchedulerOutputEventConfigView>(world, item);
     again->show();
     QPushButton *ok = button(again.get(), "okButton");
-    const QPoint inside = ok->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, inside, ok->mapToGlobal(inside), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(ok, &press);
-    const QPoint outside(-50, -50);
-    QMouseEvent release(QEvent::MouseButtonRelease, outside, ok->mapToGlobal(outside),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(ok, &release);
+    widgettest::click(ok, ok->rect().center(), QPoint(-50, -50));
     EXPECT_EQ(world.engine->received.last(), "SetSchedulerOutputEvent");
     EXPECT_EQ(again->result(), QDialog::Accepted);
 }
@@ -374,8 +364,8 @@ TEST_F(SchedulerItemDialogs, FailedCommandsKeepTheFormAndStillClose)
     world.engine->failing = {"GetSchedulerOutputEvent", "SetSchedulerOutputEvent"};
     driver.then(ModalDriver::closeWindow()); // the Get's error box
     auto dialog = openDialog<QSchedulerOutputEventConfigView>(world, item);
-    EXPECT_EQ(child<QXmlComboBox>(dialog.get(), "comboBox")->count(), 0);
-    EXPECT_EQ(child<QSpinBox>(dialog.get(), "spinBox")->value(), 0);
+    EXPECT_EQ(childOrNull<QXmlComboBox>(dialog.get(), "comboBox")->count(), 0);
+    EXPECT_EQ(childOrNull<QSpinBox>(dialog.get(), "spinBox")->value(), 0);
     driver.then(ModalDriver::closeWindow()); // the Set's error box
     pressOk(dialog.get());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);

@@ -1,4 +1,5 @@
 #include "client/scheduler/qtimetablewidget.h"
+#include "tests/client/widgettest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,7 @@ class TimeTableWidget : public ::testing::Test
 protected:
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-        QMouseEvent event(type, at, widget.mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &event);
+        widgettest::sendMouse(&widget, type, at, button);
     }
     void press(QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {

@@ -697,12 +697,6 @@ inline bool drag(VideoLayerInterface &layer, QEvent::Type type, QPoint pos, cons
     return taken;
 }
 
-// Lets the event loop run for `ms`.
-inline void pump(int ms)
-{
-    kivtest::pumpFor(ms);
-}
-
 inline bool dragLeave(VideoLayerInterface &layer)
 {
     QDragLeaveEvent e;

@@ -209,7 +209,7 @@ TEST_F(ActionsLayerTest, OperatorPressesRunTheActions)
     EXPECT_TRUE(mouse(face(), QEvent::MouseButtonPress, inCell(3, 2)));
     EXPECT_TRUE(mouse(face(), QEvent::MouseButtonRelease, inCell(3, 2)));
     EXPECT_FALSE(mouse(face(), QEvent::MouseButtonPress, inCell(20, 10)));
-    pump(20);
+    kivtest::pumpFor(20);
     EXPECT_EQ(triggersOf(layer->buttonAt(QPoint(1, 2))), 1);
     EXPECT_EQ(triggersOf(layer->buttonAt(QPoint(5, 3))), 0);
 
@@ -240,7 +240,7 @@ TEST_F(ActionsLayerTest, AdministratorsQuickClickStillPressesTheButton)
     EXPECT_TRUE(mouse(face(), QEvent::MouseButtonPress, inCell(5, 3)));
     EXPECT_TRUE(button->videoButton()->isVisible());
     EXPECT_EQ(layer->buttonAt(QPoint(5, 3)), button);
-    pump(20);
+    kivtest::pumpFor(20);
     EXPECT_EQ(triggersOf(button), 1);
 }
 
@@ -252,7 +252,7 @@ TEST_F(ActionsLayerTest, AdministratorDragsButtonsToFreeCellsOnly)
     QPoint target = inCell(10, 10);
     Qt::DropAction result = Qt::IgnoreAction;
     layer->onDrag = [&](QDrag *drag) {
-        pump(QVideoLayerActions::QuickClickMs + 30);
+        kivtest::pumpFor(QVideoLayerActions::QuickClickMs + 30);
         EXPECT_TRUE(layers2test::drag(face(), QEvent::DragEnter, target, drag->mimeData()));
         Qt::DropAction action = Qt::MoveAction;
         layers2test::drag(face(), QEvent::Drop, target, drag->mimeData(), nullptr, &action);
@@ -454,7 +454,7 @@ TEST_F(ActionButtonTest, TextOfIconAndTextStartsRightOfTheIcon)
     button->action()->setText("WWW WWW WWW");
     button->setStyle(2);
     ASSERT_TRUE(kivtest::waitUntil([&] { return renderer.created.last() == QSize(192, 64); }, 2000));
-    pump(20);
+    kivtest::pumpFor(20);
     const QImage face = renderer.latest.value("192x64")->image;
     int darkLeft = 0;
     int darkRight = 0;
@@ -480,15 +480,15 @@ TEST_F(ActionButtonTest, PlainActionsFireOncePerPressCheckableOnesWhileHeld)
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     EXPECT_TRUE(button->event(&press));
     button->event(&release);
-    pump(20);
+    kivtest::pumpFor(20);
     EXPECT_EQ(fired, 1);
 
     make(true);
     button->event(&press);
-    pump(20);
+    kivtest::pumpFor(20);
     EXPECT_TRUE(button->action()->isChecked());
     button->event(&release);
-    pump(20);
+    kivtest::pumpFor(20);
     EXPECT_FALSE(button->action()->isChecked());
 }
 

@@ -163,7 +163,7 @@ TEST_F(PtzLayerTest, ShortClickSendsNothingAndLongPressMovesTowardsThePointer)
     const QPoint centre(350, 300);
     EXPECT_TRUE(mouse(face(), QEvent::MouseButtonPress, centre));
     EXPECT_FALSE(mouse(face(), QEvent::MouseButtonRelease, centre));
-    pump(QVideoLayerPtz::LongPressMs + 100);
+    kivtest::pumpFor(QVideoLayerPtz::LongPressMs + 100);
     EXPECT_TRUE(ptz.calls.isEmpty());
 
     EXPECT_TRUE(mouse(face(), QEvent::MouseButtonPress, centre));
@@ -198,7 +198,7 @@ TEST_F(PtzLayerTest, OnlyTheCurrentCameraInPtzModeTakesPresses)
     input.setContext(InputContext::Default);
     EXPECT_FALSE(layer->isActive());
     EXPECT_FALSE(mouse(face(), QEvent::MouseButtonPress, QPoint(350, 300)));
-    pump(QVideoLayerPtz::LongPressMs + 100);
+    kivtest::pumpFor(QVideoLayerPtz::LongPressMs + 100);
     EXPECT_TRUE(ptz.calls.isEmpty());
 }
 

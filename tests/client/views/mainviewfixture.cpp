@@ -1,7 +1,10 @@
 #include "tests/client/views/mainviewfixture.h"
 
 #include "client/base/qviewfactory.h"
+#include "core/app/qcoretimeutils.h"
 #include "tests/client/video/videotesthelpers.h"
+
+#include <QtCore/QDateTime>
 
 namespace mainviewtest {
 
@@ -59,6 +62,58 @@ void MainViewFixture::standIn(const QString &id, const QString &text, uint flags
 bool MainViewFixture::connectDefault()
 {
     return m_kiv->connection()->connect(QStringLiteral("default"), QStringLiteral("Default"));
+}
+
+QSettings::Status MainViewFixture::storeRecorderList(const QString &profile, quint16 port,
+                                                     const QString &login,
+                                                     const QString &password) const
+{
+    QSettings ini(coreSettingsPath() + QStringLiteral("/core/global/") + profile
+                      + QStringLiteral("/TarnConnectionManager.ini"),
+                  QSettings::IniFormat);
+    ini.setValue(QStringLiteral("TarnConnectionManager/serverIds"),
+                 QStringList{QStringLiteral("tarn.001")});
+    ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001"));
+    ini.setValue(QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("port"), int(port));
+    ini.setValue(QStringLiteral("login"), login);
+    ini.setValue(QStringLiteral("password"), password);
+    ini.endGroup();
+    ini.sync();
+    return ini.status();
+}
+
+void SimulatedCameras::start(int count, int width, int height, int fps, bool stamped)
+{
+    constexpr int H264Format = 5;
+    const auto packets
+        = kivtest::encodeTestStream(kivtest::TestCodec::H264, width, height, 2 * fps, fps);
+    ASSERT_FALSE(packets.empty());
+    for (const auto &packet : packets)
+        m_pictures.append({packet.data, packet.key});
+    direct = std::make_unique<TarnSimDirect>(&sim);
+    for (int i = 0; i < count; ++i)
+        direct->setPictures(i, m_pictures, H264Format, width, height);
+    ASSERT_TRUE(sim.start());
+    direct->start(1000 / fps);
+    QObject::connect(&live, &QTimer::timeout, [this, count, width, height, stamped] {
+        const TarnSimDirect::Picture &picture = m_pictures.at(m_next);
+        const qint64 time = stamped ? QCoreTimeUtils::mSecsToLocalFileTime(
+                                          QDateTime::currentMSecsSinceEpoch())
+                                    : 0;
+        for (int i = 0; i < count; ++i)
+            sim.sendLivePicture(i, H264Format, width, height, picture.coded, picture.key, time);
+        m_next = (m_next + 1) % m_pictures.size();
+    });
+    live.start(1000 / fps);
+}
+
+void SimulatedCameras::stop()
+{
+    live.stop();
+    if (direct)
+        direct->stop();
+    sim.stop();
 }
 
 } // namespace mainviewtest

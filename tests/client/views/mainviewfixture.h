@@ -9,7 +9,11 @@
 #include "core/assembly/qapp.h"
 
 #include "tests/support/kivtest.h"
+#include "tools/tarnsim/tarnsim.h"
+#include "tools/tarnsim/tarnsimdirect.h"
 
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 
@@ -58,11 +62,34 @@ protected:
     virtual void prepareCore(QApp *core) { Q_UNUSED(core); }
     // The core's settings folder.
     QString coreSettingsPath() const { return filePath(QStringLiteral("core")); }
+    // Writes the recorder plug-in's list for `profile`: one recorder
+    // "tarn.001" on 127.0.0.1:`port`; answers the settings' status.
+    QSettings::Status storeRecorderList(const QString &profile, quint16 port,
+                                        const QString &login, const QString &password) const;
 
     QKiv *kiv() const { return m_kiv.get(); }
 
     std::unique_ptr<QApp> m_core;
     std::unique_ptr<QKiv> m_kiv;
+};
+
+// A simulated recorder whose first cameras show a looped H.264 test stream,
+// `fps` pictures a second, both to direct-stream requests and sent live.
+class SimulatedCameras
+{
+public:
+    // Starts the recorder, set up beforehand through `sim`, and the pictures;
+    // `stamped` puts the current time on the live pictures, else 0.
+    void start(int count, int width, int height, int fps, bool stamped);
+    void stop();
+
+    TarnSim sim;
+    std::unique_ptr<TarnSimDirect> direct;
+    QTimer live;
+
+private:
+    QList<TarnSimDirect::Picture> m_pictures;
+    qsizetype m_next = 0;
 };
 
 } // namespace mainviewtest

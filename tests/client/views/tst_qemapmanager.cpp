@@ -197,7 +197,7 @@ TEST_F(EmapTest, RebuildsKeepScenesAndDropOnlyVanishedOnes)
     ASSERT_TRUE(manager.addObject(QStringLiteral("emap.a"), QStringLiteral("input..live..0..tarn.b..0")));
 
     dvr.notifier.notify(); // unchanged tree
-    viewstest::pumpFor(50);
+    kivtest::pumpFor(50);
     EXPECT_EQ(manager.scene(QStringLiteral("emap.a")), a);
     EXPECT_EQ(manager.scene(QStringLiteral("emap.b")), b);
     EXPECT_EQ(placed(a).size(), 3);
@@ -222,7 +222,7 @@ TEST_F(EmapTest, RebuildsKeepScenesAndDropOnlyVanishedOnes)
     env.disconnectProfile();
     EXPECT_TRUE(manager.sceneIds().isEmpty());
     dvr.notifier.notify(); // detached: nothing is rebuilt
-    viewstest::pumpFor(50);
+    kivtest::pumpFor(50);
     EXPECT_TRUE(manager.sceneIds().isEmpty());
 }
 

@@ -233,7 +233,7 @@ TEST_F(EmapSceneTest, OnlyAQuickClickOnTheIconTriggersTheAction)
     EXPECT_EQ(actions.triggered.value(Camera), 1);
 
     mouse(scene.get(), QEvent::GraphicsSceneMousePress, icon);
-    viewstest::pumpFor(QGraphicsEmapItem::ClickMs + 30);
+    kivtest::pumpFor(QGraphicsEmapItem::ClickMs + 30);
     mouse(scene.get(), QEvent::GraphicsSceneMouseRelease, icon);
     EXPECT_EQ(actions.triggered.value(Camera), 1);
 
@@ -292,7 +292,7 @@ TEST_F(EmapSceneTest, EditingNeedsTheAdministrator)
         QGraphicsSceneContextMenuEvent menu(QEvent::GraphicsSceneContextMenu);
         menu.setScenePos(QPointF(60, 60));
         QApplication::sendEvent(scene.get(), &menu);
-        viewstest::pumpFor(30);
+        kivtest::pumpFor(30);
         EXPECT_TRUE(driver.seen.isEmpty());
     }
 

@@ -8,18 +8,13 @@
 #include "client/views/qmainviewheader.h"
 #include "client/views/qmainviewwidget.h"
 #include "core/app/qcorepluginmanager.h"
-#include "core/app/qcoretimeutils.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
 #include "tests/client/views/mainviewfixture.h"
-#include "tools/tarnsim/tarnsim.h"
-#include "tools/tarnsim/tarnsimdirect.h"
+#include "tests/client/widgettest.h"
 
-#include <QtCore/QDateTime>
-#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
-#include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QTabBar>
 
@@ -225,7 +220,6 @@ class ConnectedWindowTest : public MainApplicationWindowTest
 {
 protected:
     static constexpr int Cameras = 4;
-    static constexpr int H264Format = 5;
     static constexpr int Fps = 10;
     static constexpr int WaitMs = 20000;
 
@@ -238,66 +232,27 @@ protected:
     void SetUp() override
     {
         MainApplicationWindowTest::SetUp();
-        const auto packets = kivtest::encodeTestStream(kivtest::TestCodec::H264, 320, 180, 2 * Fps, Fps);
-        ASSERT_FALSE(packets.empty());
-        QList<TarnSimDirect::Picture> pictures;
-        for (const auto &packet : packets) {
-            pictures.append({packet.data, packet.key});
-            m_packets.append({packet.data, packet.key});
-        }
-        sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
-        sim.setRecorderName(QStringLiteral("Simulated recorder"));
-        sim.setCameraMasks((1u << Cameras) - 1, (1u << Cameras) - 1);
+        cameras.sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        cameras.sim.setRecorderName(QStringLiteral("Simulated recorder"));
+        cameras.sim.setCameraMasks((1u << Cameras) - 1, (1u << Cameras) - 1);
         for (int i = 0; i < Cameras; ++i)
-            sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
-        direct = std::make_unique<TarnSimDirect>(&sim);
-        for (int i = 0; i < Cameras; ++i)
-            direct->setPictures(i, pictures, H264Format, 320, 180);
-        ASSERT_TRUE(sim.start());
-        direct->start(1000 / Fps);
-        QObject::connect(&live, &QTimer::timeout, [this] {
-            const auto &[data, key] = m_packets.at(m_next);
-            const qint64 time =
-                QCoreTimeUtils::mSecsToLocalFileTime(QDateTime::currentMSecsSinceEpoch());
-            for (int i = 0; i < Cameras; ++i)
-                sim.sendLivePicture(i, H264Format, 320, 180, data, key, time);
-            m_next = (m_next + 1) % int(m_packets.size());
-        });
-        live.start(1000 / Fps);
+            cameras.sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
+        ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, 320, 180, Fps, true));
 
         // The profile "tarnsim": its recorder list, as the plug-in keeps it.
-        QSettings ini(coreSettingsPath() + QStringLiteral("/core/global/tarnsim/TarnConnectionManager.ini"),
-                      QSettings::IniFormat);
-        ini.setValue(QStringLiteral("TarnConnectionManager/serverIds"),
-                     QStringList{QStringLiteral("tarn.001")});
-        ini.beginGroup(QStringLiteral("TarnConnectionManager.tarn.001"));
-        ini.setValue(QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-        ini.setValue(QStringLiteral("port"), int(sim.port()));
-        ini.setValue(QStringLiteral("login"), QStringLiteral("admin"));
-        ini.setValue(QStringLiteral("password"), QStringLiteral("secret"));
-        ini.endGroup();
-        ini.sync();
-        ASSERT_EQ(ini.status(), QSettings::NoError);
+        ASSERT_EQ(storeRecorderList(QStringLiteral("tarnsim"), cameras.sim.port(),
+                                    QStringLiteral("admin"), QStringLiteral("secret")),
+                  QSettings::NoError);
     }
 
     void TearDown() override
     {
-        live.stop();
+        cameras.live.stop();
         delete window.data();
         if (kiv())
             kiv()->connection()->disconnect();
-        if (direct)
-            direct->stop();
-        sim.stop();
+        cameras.stop();
         MainApplicationWindowTest::TearDown();
-    }
-
-    // Where artifacts go: $KIV_TEST_ARTIFACTS, else the working folder.
-    static QString artifact(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("KIV_TEST_ARTIFACTS", QDir::currentPath());
-        QDir().mkpath(folder);
-        return folder + QLatin1Char('/') + name;
     }
 
     // The whole window as the screen shows it, OpenGL video included.
@@ -325,13 +280,7 @@ protected:
         return colours.size() >= 12;
     }
 
-    TarnSim sim;
-    std::unique_ptr<TarnSimDirect> direct;
-    QTimer live;
-
-private:
-    QList<std::pair<QByteArray, bool>> m_packets;
-    int m_next = 0;
+    mainviewtest::SimulatedCameras cameras;
 };
 
 TEST_F(ConnectedWindowTest, LiveViewShowsTheFourCamerasInA2x2GridAndTheTitleFollows)
@@ -386,7 +335,7 @@ TEST_F(ConnectedWindowTest, LiveViewShowsTheFourCamerasInA2x2GridAndTheTitleFoll
             return true;
         },
         WaitMs);
-    EXPECT_TRUE(image.save(artifact(QStringLiteral("main_window_connected.png"))));
+    EXPECT_TRUE(image.save(widgettest::artifactPath(QStringLiteral("main_window_connected.png"))));
     EXPECT_TRUE(pictures) << "tiles without decoded pictures; see main_window_connected.png";
     // The header band above the grid holds no video.
     EXPECT_FALSE(showsPicture(image, QRect(gridRect.left(), 0, gridRect.width(), 8)));

@@ -28,13 +28,12 @@
 #include "messages/qtarnmessages.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
 #include "tools/tarnsim/tarnsim.h"
-#include "tools/tarnsim/tarnsimdirect.h"
 
 #include "tests/support/kivtest.h"
+#include "tests/client/views/mainviewfixture.h"
+#include "tests/client/widgettest.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QSet>
-#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -46,7 +45,6 @@
 
 namespace {
 
-constexpr int H264Format = 5;
 constexpr int Cameras = 4;
 constexpr int PictureWidth = 320;
 constexpr int PictureHeight = 240;
@@ -72,54 +70,27 @@ QIfPtr<IfObjectProxy> queryProxy(IfApp *core, const QString &name)
     return proxy;
 }
 
-class MainLiveViewScreenTest : public kivtest::TempDir
+class MainLiveViewScreenTest : public mainviewtest::MainViewFixture
 {
 protected:
-    void SetUp() override
+    void prepareCore(QApp *core) override
     {
-        const auto packets = kivtest::encodeTestStream(kivtest::TestCodec::H264, PictureWidth,
-                                                       PictureHeight, 20, 10);
-        ASSERT_FALSE(packets.empty());
-        QList<TarnSimDirect::Picture> pictures;
-        for (const auto &packet : packets)
-            pictures.append({packet.data, packet.key});
-
-        sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
-        sim.setRecorderName(QStringLiteral("Hall"));
-        sim.setCameraMasks(0xf, 0xf);
-        for (int i = 0; i < Cameras; ++i)
-            sim.setCamera(i, QStringLiteral("Cam %1").arg(i + 1));
-        sim.setObjectMasks(0, 0, 0);
-        direct = std::make_unique<TarnSimDirect>(&sim);
-        for (int i = 0; i < Cameras; ++i)
-            direct->setPictures(i, pictures, H264Format, PictureWidth, PictureHeight);
-        ASSERT_TRUE(sim.start());
-        direct->start(100);
-        // Live frames, in a loop, for whoever asked for a camera.
-        QObject::connect(&liveTimer, &QTimer::timeout, [this, packets] {
-            const auto &packet = packets.at(nextPacket);
-            for (int i = 0; i < Cameras; ++i)
-                sim.sendLivePicture(i, H264Format, PictureWidth, PictureHeight, packet.data,
-                                    packet.key, 0);
-            nextPacket = (nextPacket + 1) % packets.size();
-        });
-        liveTimer.start(100);
-
-        core = std::make_unique<QApp>(
-            path(),
-            QStringList {QStringLiteral("kiv_client_tests"), QStringLiteral("-log_path"),
-                         filePath(QStringLiteral("logs")), QStringLiteral("-settings_path"),
-                         filePath(QStringLiteral("core"))},
-            false);
         static_cast<QCorePluginManager *>(core->pluginManager())
             ->addPlugin(new QPluginCoreDeviceTarn(QStringLiteral("kiv")));
-        core->init();
-        QKiv::Setup setup;
-        setup.directory = path();
-        setup.arguments = QStringList {QStringLiteral("kiv_client_tests"),
-                                       QStringLiteral("-settings_path"), filePath("gui")};
-        kiv = std::make_unique<QKiv>(qApp, core.get(), setup);
-        ASSERT_TRUE(kiv->connection()->connect(QConnectionAddress(
+    }
+
+    void SetUp() override
+    {
+        cameras.sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        cameras.sim.setRecorderName(QStringLiteral("Hall"));
+        cameras.sim.setCameraMasks(0xf, 0xf);
+        for (int i = 0; i < Cameras; ++i)
+            cameras.sim.setCamera(i, QStringLiteral("Cam %1").arg(i + 1));
+        cameras.sim.setObjectMasks(0, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, PictureWidth, PictureHeight, 10, false));
+
+        MainViewFixture::SetUp();
+        ASSERT_TRUE(kiv()->connection()->connect(QConnectionAddress(
             QStringLiteral("default"), QString(), 0, QString(), QString(),
             QStringLiteral("Default connection"), QString(), false, false, true)));
     }
@@ -128,36 +99,32 @@ protected:
     {
         kivtest::pinMesaModules();
         view.reset();
-        liveTimer.stop();
-        if (core && kiv) {
-            if (auto command = createCommand<IfTarnCloseServer>(core.get())) {
+        cameras.live.stop();
+        if (m_core && m_kiv) {
+            if (auto command = createCommand<IfTarnCloseServer>(m_core.get())) {
                 static_cast<QTarnCloseServerRequest *>(command->request())->id = DeviceId;
-                if (auto manager = queryProxy(core.get(), ConnectionManager)) {
+                if (auto manager = queryProxy(m_core.get(), ConnectionManager)) {
                     manager->sendCommand(command.get());
                     QCmdWait::execute(command.get(), nullptr, 10000);
                 }
             }
-            kiv->connection()->disconnect();
         }
-        kiv.reset();
-        if (core)
-            core->exit();
-        core.reset();
-        if (direct)
-            direct->stop();
-        sim.stop();
+        // Disconnects, then ends the client and the core.
+        if (m_core)
+            MainViewFixture::TearDown();
+        cameras.stop();
     }
 
     bool connectRecorder()
     {
-        auto command = createCommand<IfTarnConnectServer>(core.get());
-        auto manager = queryProxy(core.get(), ConnectionManager);
+        auto command = createCommand<IfTarnConnectServer>(m_core.get());
+        auto manager = queryProxy(m_core.get(), ConnectionManager);
         if (!command || !manager)
             return false;
         auto *request = static_cast<QTarnConnectServerRequest *>(command->request());
         request->id = DeviceId;
         request->server.address = QStringLiteral("127.0.0.1");
-        request->server.port = sim.port();
+        request->server.port = cameras.sim.port();
         request->server.login = QStringLiteral("admin");
         request->server.password = QStringLiteral("secret");
         manager->sendCommand(command.get());
@@ -192,12 +159,7 @@ protected:
             : QImage();
     }
 
-    TarnSim sim;
-    std::unique_ptr<TarnSimDirect> direct;
-    QTimer liveTimer;
-    qsizetype nextPacket = 0;
-    std::unique_ptr<QApp> core;
-    std::unique_ptr<QKiv> kiv;
+    mainviewtest::SimulatedCameras cameras;
     std::unique_ptr<QViewWidget> view;
 };
 
@@ -208,7 +170,7 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
     ASSERT_TRUE(kivtest::waitUntil(
         [&] {
             device.clear();
-            return core->deviceManager()->deviceInfo(DeviceId, device.put()) && device
+            return m_core->deviceManager()->deviceInfo(DeviceId, device.put()) && device
                 && !device->objectKey(QStringLiteral("video"), Cameras - 1, -1).isEmpty();
         },
         20000));
@@ -218,7 +180,7 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
     ASSERT_TRUE(kivtest::waitUntil(
         [&] {
             for (const QString &camera : cameras) {
-                auto proxy = queryProxy(core.get(), camera);
+                auto proxy = queryProxy(m_core.get(), camera);
                 if (!proxy || !proxy->isConnected())
                     return false;
             }
@@ -226,8 +188,8 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
         },
         20000));
 
-    ViewManagerInterface *views = kiv->views();
-    SettingsManagerInterface *settings = kiv->settings();
+    ViewManagerInterface *views = kiv()->views();
+    SettingsManagerInterface *settings = kiv()->settings();
     view.reset(views->createView(
         nullptr, QStringLiteral("LiveView"), settings->localSettings(QStringLiteral("liveView")),
         settings->globalSettings(QStringLiteral("liveView")),
@@ -250,7 +212,7 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
     ASSERT_TRUE(host && host->gridView());
     QGridLayoutView *grid = host->gridView();
     // A 2x2 layout in the recorder's layout group.
-    GridLayoutManagerInterface *layouts = kiv->layouts();
+    GridLayoutManagerInterface *layouts = kiv()->layouts();
     const QString group = QStringLiteral("layoutGroup.") + DeviceId;
     ASSERT_TRUE(kivtest::waitUntil([&] { return layouts->contains(group); }, 20000));
     const QString layoutId
@@ -302,9 +264,7 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
         },
         30000);
 
-    const QString folder = qEnvironmentVariable("KIV_TEST_ARTIFACTS", QDir::currentPath());
-    QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QStringLiteral("mainliveview.png"));
+    const QString file = widgettest::artifactPath(QStringLiteral("mainliveview.png"));
     EXPECT_TRUE(image.save(file)) << file.toStdString();
     ASSERT_TRUE(pictures) << "no decoded pictures in every tile; see " << file.toStdString();
 

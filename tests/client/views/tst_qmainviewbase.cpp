@@ -136,7 +136,7 @@ TEST_F(MainViewTest, FreePanelSlidesInAtTheEdgeAndOutWhenThePointerLeaves)
     // A pointer over a pop-up menu moves no panel.
     QMenu menu;
     moveTo(view.get(), QPoint(500, 300), Qt::NoButton, &menu);
-    kivtest::waitUntil([] { return false; }, QMainViewBase::HideCheckDelayMs + 200);
+    kivtest::pumpFor(QMainViewBase::HideCheckDelayMs + 200);
     EXPECT_FALSE(left->isPanelHidden());
 
     // A press into the centre sends free panels out at once.

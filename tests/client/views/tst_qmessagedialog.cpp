@@ -144,7 +144,7 @@ TEST_F(MessageDialogTest, ADraggedDialogComesBackWhereItWasLeft)
 
     // Moving without a press does nothing.
     mouse(QEvent::MouseMove, Qt::LeftButton, QPoint(5, 5), QPoint(600, 600));
-    viewstest::pumpFor(50);
+    kivtest::pumpFor(50);
     EXPECT_EQ(dialog->pos(), target);
 
     center->deleteDialog(); // as at the end of the client

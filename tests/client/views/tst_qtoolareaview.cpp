@@ -2,6 +2,7 @@
 #include "tests/client/layouts/layoutsfakes.h"
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/client/views/viewsfakes.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QAction>
@@ -20,6 +21,8 @@
 namespace {
 
 using layoutview::ModalDriver;
+using widgettest::click;
+using widgettest::sendMouse;
 
 // ---- cell geometry ----
 
@@ -87,23 +90,6 @@ TEST(ToolAreaGeometry, FreeRectangleTest)
 }
 
 // ---- the view ----
-
-// A mouse press or release on `widget` at `pos`, delivered as the toolkit
-// delivers it (event filters first).
-void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, const QPoint &pos)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
-                                                                   : Qt::MouseButtons();
-    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, held,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void click(QWidget *widget, Qt::MouseButton button, const QPoint &pos = QPoint(5, 5))
-{
-    sendMouse(widget, QEvent::MouseButtonPress, button, pos);
-    sendMouse(widget, QEvent::MouseButtonRelease, button, pos);
-}
 
 // A tool area whose drags the test runs: `onDrag` plays the part of the
 // platform (drop events to any area) and answers the drag's result.
@@ -285,7 +271,7 @@ TEST_F(ToolAreaTest, AnEntryWithoutItsActionIsKeptAndShownUnavailable)
         {
             ModalDriver driver;
             driver.then(ModalDriver::closeWindow());
-            click(missing, Qt::RightButton);
+            click(missing, QPoint(5, 5), Qt::RightButton);
             EXPECT_EQ(driver.seen, QStringList{"Remove this action"});
         }
         // Another change saves the arrangement again.
@@ -353,7 +339,7 @@ TEST_F(ToolAreaTest, AMoveMayOverlapTheOldPlaceButNotAnotherButton)
     QWidget *moving = area->buttons()[0];
 
     // Press in the button's middle, drop one cell to the right.
-    sendMouse(moving, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 10));
+    sendMouse(moving, QEvent::MouseButtonPress, QPoint(10, 10));
     bool markerWasFree = false;
     area->onDrag = [&](QDrag *drag) {
         EXPECT_EQ(drag->mimeData()->text(), QStringLiteral("PtzMove.up"));
@@ -378,7 +364,7 @@ TEST_F(ToolAreaTest, AMoveMayOverlapTheOldPlaceButNotAnotherButton)
 
     // Onto the other button: red marker, nothing added, the button returns.
     QWidget *back = area->buttons()[1];
-    sendMouse(back, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
+    sendMouse(back, QEvent::MouseButtonPress, QPoint(5, 5));
     bool markerWasBusy = false;
     area->onDrag = [&](QDrag *drag) {
         const QPoint to = QPoint(4 * 36 + 5, 5);
@@ -405,16 +391,16 @@ TEST_F(ToolAreaTest, ButtonsAreClickedOutsideAndMovedInsideAdministratorMode)
     QWidget *button = area->buttons()[0];
     {
         ModalDriver driver;
-        click(button, Qt::LeftButton);
-        click(button, Qt::RightButton);
-        viewstest::pumpFor(30);
+        click(button, QPoint(5, 5), Qt::LeftButton);
+        click(button, QPoint(5, 5), Qt::RightButton);
+        kivtest::pumpFor(30);
         EXPECT_TRUE(driver.seen.isEmpty());
     }
     EXPECT_EQ(actions.triggered.value(QStringLiteral("PtzMove.up")), 1);
 
     // In administrator mode the press belongs to the area.
     admin.setLoggedIn(true);
-    click(button, Qt::LeftButton);
+    click(button, QPoint(5, 5), Qt::LeftButton);
     EXPECT_EQ(actions.triggered.value(QStringLiteral("PtzMove.up")), 1);
 }
 

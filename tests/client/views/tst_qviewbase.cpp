@@ -116,7 +116,7 @@ TEST_F(ViewWidgetTest, ChangesWithinTheDelayAreSavedOnceAfterTheFirst)
     // Coarse timers may fire a little early.
     EXPECT_GE(savedAt, DelayMs * 9 / 10);
     EXPECT_TRUE(global->saveDeadline().isForever());
-    viewstest::pumpFor(DelayMs);
+    kivtest::pumpFor(DelayMs);
     EXPECT_EQ(view.saves, 1);
     EXPECT_EQ(stored(), view.value);
 }
@@ -148,7 +148,7 @@ TEST_F(ViewWidgetTest, ViewsWithoutOrWithRefusingSettingsSaveNothing)
     settings.disconnected();
     ValueView offline(settings.globalSettings(QStringLiteral("viewtest")), true);
     offline.change(4);
-    viewstest::pumpFor(DelayMs + 100);
+    kivtest::pumpFor(DelayMs + 100);
     EXPECT_EQ(offline.saves, 0);
 }
 

@@ -1,10 +1,24 @@
 #include "tests/client/views/viewsfakes.h"
 
+#include "client/views/qxmltreewidgetitem.h"
+
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtXml/QDomDocument>
 
 namespace viewstest {
+
+QStringList entries(QTreeWidget *tree)
+{
+    QStringList result;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString object = static_cast<QXmlTreeWidgetItem *>(*it)->object();
+        if (!object.isEmpty())
+            result.append(object);
+    }
+    return result;
+}
 
 bool Actions::appendItems(QDomNode node, const QString &, uint)
 {

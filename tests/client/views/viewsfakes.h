@@ -16,13 +16,12 @@
 
 #include "tests/support/kivtest.h"
 
+class QTreeWidget;
+
 namespace viewstest {
 
-// Runs the event loop for `ms` milliseconds.
-inline void pumpFor(int ms)
-{
-    kivtest::pumpFor(ms);
-}
+// The object ids of an XML tree's entries, in pre-order.
+QStringList entries(QTreeWidget *tree);
 
 // Administrator mode switched by the test; announces every change.
 class Admin : public QObject, public AdminManagerInterface

@@ -35,6 +35,8 @@
 
 namespace schedulertest {
 
+// A command class of the scheduler interface, registered under its class
+// name without the "Q"; left defined for the client scheduler tests.
 #define SCHEDULER_TEST_COMMAND(Class, Interface)                                                   \
     class Class : public QCmd<Interface::Request, Interface::Response, Interface>                  \
     {                                                                                              \
@@ -65,8 +67,6 @@ SCHEDULER_TEST_COMMAND(QSetPtzPresets, IfSetPtzPresets)
 SCHEDULER_TEST_COMMAND(QGetPtzPresets, IfGetPtzPresets)
 SCHEDULER_TEST_COMMAND(QSetStartProgram, IfSetStartProgram)
 SCHEDULER_TEST_COMMAND(QGetStartProgram, IfGetStartProgram)
-
-#undef SCHEDULER_TEST_COMMAND
 
 // A new command with one reference held by the result.
 template<class T> QIfPtr<T> make()

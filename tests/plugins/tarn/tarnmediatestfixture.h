@@ -7,7 +7,7 @@
 
 #include "messages/qtarnrecords.h"
 #include "plugins/tarn/qtarnconnection.h"
-#include "tests/plugins/tarn/tarnplugintestapp.h"
+#include "tests/support/tarnplugintestapp.h"
 #include "tools/tarnsim/tarnsim.h"
 #include "tools/tarnsim/tarnsimarchive.h"
 #include "tools/tarnsim/tarnsimdirect.h"

@@ -8,7 +8,7 @@
 #include "tools/tarnsim/tarnsim.h"
 #include "tools/tarnsim/tarnsimcommands.h"
 
-#include "tests/plugins/tarn/tarnplugintestapp.h"
+#include "tests/support/tarnplugintestapp.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QSettings>

@@ -7,7 +7,7 @@
 #include "plugins/tarn/qplugincoredevicetarn.h"
 #include "plugins/tarn/qtarnconnection.h"
 
-#include "tests/plugins/tarn/tarnplugintestapp.h"
+#include "tests/support/tarnplugintestapp.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QSettings>

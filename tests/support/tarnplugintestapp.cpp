@@ -1,4 +1,4 @@
-#include "tests/plugins/tarn/tarnplugintestapp.h"
+#include "tests/support/tarnplugintestapp.h"
 
 #include "core/app/ifapplog.h"
 #include "core/app/ifconnectionmanager.h"
