@@ -88,7 +88,6 @@ private:
     void updatePanelButtons();
     void updateResizeCursor(const QPoint &p);
     void dragResizePanel(const QPoint &p);
-    bool isAdminLoggedIn() const;
     bool reservesButton(const QMainViewPanel *panel) const;
     QMainViewPanel *createPanel(const QString &side);
     QToolButton *createButton(const QString &name, Qt::ArrowType arrow);

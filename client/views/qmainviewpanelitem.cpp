@@ -77,7 +77,7 @@ QMainViewPanelItem::QMainViewPanelItem(KivInterface *application, const QString 
     const bool horizontal = m_orientation == Qt::Horizontal;
     m_tabWidget->setTabPosition(horizontal ? QTabWidget::West : QTabWidget::South);
     (horizontal ? m_horizontalToolBar : m_verticalToolBar)->hide();
-    onAdminLoginChanged(admin && admin->isLoggedIn());
+    onAdminLoginChanged(isAdminLoggedIn(application));
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
         connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(onAdminLoginChanged(bool)));
 }

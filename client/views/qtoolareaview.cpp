@@ -89,7 +89,7 @@ void QToolAreaView::init()
     AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
         connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(setPaintGrid(bool)));
-    m_paintGrid = admin && admin->isLoggedIn();
+    m_paintGrid = isAdminLoggedIn(application());
     update();
 }
 
@@ -135,8 +135,7 @@ bool QToolAreaView::isFreeRect(const QRect &rect) const
 
 bool QToolAreaView::isAdministrator() const
 {
-    AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
-    return admin && admin->isLoggedIn();
+    return isAdminLoggedIn(application());
 }
 
 QWidget *QToolAreaView::createToolButton(const QString &name, int style)
