@@ -260,27 +260,11 @@ void QToolAreaView::setPaintGrid(bool paintGrid)
 
 // ---- stored form ----
 
-namespace {
-
-// A settings value read as a list; a lone value counts as a list of one.
-QVariantList storedList(const QVariant &value)
-{
-    if (!value.isValid())
-        return {};
-    const int type = value.typeId();
-    if (type == QMetaType::QVariantList || type == QMetaType::QStringList)
-        return value.toList();
-    // A settings file gives a one-entry list back as the bare entry.
-    return QVariantList{value};
-}
-
-} // namespace
-
 QToolAreaView::StoredButtons QToolAreaView::storedButtons(SettingsInterface *settings)
 {
     return {settings->value(TypesKey, QVariant()).toStringList(),
-            storedList(settings->value(RectsKey, QVariant())),
-            storedList(settings->value(StylesKey, QVariant()))};
+            settingsList(settings->value(RectsKey, QVariant())),
+            settingsList(settings->value(StylesKey, QVariant()))};
 }
 
 void QToolAreaView::addStoredButtons(const StoredButtons &buttons)
