@@ -167,7 +167,7 @@ QMainViewPanelGeometry QMainViewBase::layoutGeometry() const
 
 QPoint QMainViewBase::cursorPosition() const
 {
-    return QCursor::pos();
+    return m_cursorSource ? m_cursorSource() : QCursor::pos();
 }
 
 // ---- layout ----
