@@ -19,8 +19,7 @@ QAdminLoginAction::QAdminLoginAction(KivInterface *app, const QString &, const Q
 
 void QAdminLoginAction::adminLoginChanged()
 {
-    AdminManagerInterface *admin = m_app ? m_app->admin() : nullptr;
-    const bool loggedIn = admin && admin->isLoggedIn();
+    const bool loggedIn = isAdminLoggedIn(m_app);
     IconManagerInterface *icons = m_app ? m_app->icons() : nullptr;
     const QString iconName = loggedIn ? QStringLiteral("unlocked") : QStringLiteral("locked");
     if (icons)

@@ -55,6 +55,18 @@ bool QSettingsGroup::isValidName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+QString QSettingsGroup::validName(const QString &name)
+{
+    // The characters isValidName allows after the first one.
+    static const QRegularExpression notAllowed(QStringLiteral("[^a-zA-Z0-9_\\-{}]"));
+    QString valid = name;
+    valid.replace(notAllowed, QStringLiteral("_"));
+    // Only an empty name or its first character can still be wrong.
+    if (!isValidName(valid))
+        valid.prepend(QLatin1Char('w'));
+    return valid;
+}
+
 bool QSettingsGroup::canGrantLock(const QSettingsGlobal *object) const
 {
     return !m_fileName.isEmpty() && (m_holder == nullptr || m_holder == object);

@@ -80,6 +80,9 @@ public:
     static void prune(QSettingsGroup *parent, QSettingsGroup *child);
 
     static bool isValidName(const QString &name);
+    // The name made valid: every character isValidName refuses becomes "_",
+    // and a "w" goes first when the first character may not.
+    static QString validName(const QString &name);
 
 private:
     bool isUnused() const { return m_attached.isEmpty() && m_children.groups.isEmpty(); }

@@ -120,14 +120,6 @@
 
 #include <utility>
 
-// Outside any namespace: the resource initialisers are global functions.
-static void initKivResources()
-{
-    Q_INIT_RESOURCE(icons);
-    Q_INIT_RESOURCE(styles);
-    Q_INIT_RESOURCE(layouts);
-}
-
 namespace {
 
 const QString SettingsPathOption = QStringLiteral("settings_path");
@@ -211,8 +203,6 @@ QKiv::QKiv(QCoreApplication *application, IfApp *core, const Setup &setup)
 
 void QKiv::startUp()
 {
-    initKivResources();
-
     QCmdLine &options = m_cmdLine.object;
     options.load();
     const QHash<QString, QVariant> optionTable = options.options();

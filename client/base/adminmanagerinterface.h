@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/base/kivinterface.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -34,3 +36,11 @@ public:
 
 #define AdminManagerInterface_iid "com.tesmo.Kiv.AdminManagerInterface/1.0"
 Q_DECLARE_INTERFACE(AdminManagerInterface, AdminManagerInterface_iid)
+
+// Whether administrator mode is on; false without a client or an
+// administrator manager.
+inline bool isAdminLoggedIn(KivInterface *application)
+{
+    AdminManagerInterface *admin = application ? application->admin() : nullptr;
+    return admin && admin->isLoggedIn();
+}

@@ -71,6 +71,19 @@ public:
     virtual QStringList allKeys() const = 0;
 };
 
+// A stored list read back as a list. A lone value counts as a list of one: an
+// ini file gives a one-entry string list back as the bare string, and a
+// hand-edited or older file may hold a bare entry too.
+inline QVariantList settingsList(const QVariant &value)
+{
+    if (!value.isValid())
+        return {};
+    const int type = value.typeId();
+    if (type == QMetaType::QVariantList || type == QMetaType::QStringList)
+        return value.toList();
+    return QVariantList{value};
+}
+
 // Factory of both kinds of settings objects; never answers null.
 class SettingsManagerInterface
 {

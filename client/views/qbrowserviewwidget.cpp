@@ -148,12 +148,6 @@ void QBrowserViewWidget::buildForm()
     layout->addWidget(m_browser);
 }
 
-bool QBrowserViewWidget::isAdmin() const
-{
-    AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
-    return admin && admin->isLoggedIn();
-}
-
 void QBrowserViewWidget::loadSettings(SettingsInterface *settings)
 {
     if (!settings)
@@ -297,7 +291,7 @@ void QBrowserViewWidget::refresh()
 
 void QBrowserViewWidget::manageFavorites()
 {
-    if (!isAdmin())
+    if (!isAdminLoggedIn(application()))
         return;
     const Favorites before = m_favorites;
     QBrowserFavoritesDialog dialog(this);
@@ -318,7 +312,7 @@ void QBrowserViewWidget::manageFavorites()
 
 void QBrowserViewWidget::showConfigMenu()
 {
-    if (!isAdmin())
+    if (!isAdminLoggedIn(application()))
         return;
     QMenu menu(this);
     QAction *hide = menu.addAction(tr("Hide navigation bar when not in administrator mode"));
@@ -339,7 +333,7 @@ void QBrowserViewWidget::toggleHidingButtonsOnLogout(bool on)
 
 void QBrowserViewWidget::updateMenuHiddenState()
 {
-    const bool admin = isAdmin();
+    const bool admin = isAdminLoggedIn(application());
     m_buttonsWidget->setVisible(admin || !m_hideButtons);
     m_configButton->setVisible(admin);
     m_favoritesButton->setVisible(admin);
@@ -372,7 +366,7 @@ void QBrowserViewWidget::updateFavoritesMenu()
     m_favoritesMenu->addSeparator();
     QAction *manage = m_favoritesMenu->addAction(tr("Manage bookmarks ..."));
     connect(manage, &QAction::triggered, this, &QBrowserViewWidget::manageFavorites);
-    manage->setVisible(isAdmin());
+    manage->setVisible(isAdminLoggedIn(application()));
     AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
         connect(adminObject, SIGNAL(loginChanged(bool)), manage, SLOT(setVisible(bool)));

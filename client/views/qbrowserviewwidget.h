@@ -72,7 +72,6 @@ private slots:
 
 private:
     void buildForm();
-    bool isAdmin() const;
     // Records a bookmark change (a URL, or none to remove) and has it saved.
     void changeFavorite(const QString &name, const std::optional<QString> &url);
     void markFavoritesModified();

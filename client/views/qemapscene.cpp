@@ -46,12 +46,6 @@ QEmapScene::~QEmapScene()
     clear();
 }
 
-bool QEmapScene::isAdmin() const
-{
-    AdminManagerInterface *admin = m_application ? m_application->admin() : nullptr;
-    return admin && admin->isLoggedIn();
-}
-
 QList<QGraphicsEmapItem *> QEmapScene::emapItems() const
 {
     QList<QGraphicsEmapItem *> result;
@@ -215,7 +209,7 @@ QGraphicsEmapItem *QEmapScene::itemWithIconAt(const QPointF &scenePos) const
 
 void QEmapScene::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
-    if (!isAdmin())
+    if (!isAdminLoggedIn(m_application))
         return;
     QGraphicsEmapItem *item = itemWithIconAt(event->scenePos());
     QMenu menu;
@@ -248,7 +242,7 @@ void QEmapScene::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 
 bool QEmapScene::acceptsDrop(const QString &text) const
 {
-    if (!isAdmin() || text == m_id)
+    if (!isAdminLoggedIn(m_application) || text == m_id)
         return false;
     ActionManagerInterface *actions = m_application ? m_application->actions() : nullptr;
     return actions && actions->contains(text);
@@ -273,7 +267,8 @@ void QEmapScene::dragLeaveEvent(QGraphicsSceneDragDropEvent *) {}
 void QEmapScene::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    if (!data || !data->hasFormat(QStringLiteral("text/plain")) || !isAdmin()) {
+    if (!data || !data->hasFormat(QStringLiteral("text/plain"))
+        || !isAdminLoggedIn(m_application)) {
         event->ignore();
         return;
     }

@@ -72,8 +72,6 @@ private slots:
     void onItemMoved();
 
 private:
-    bool isAdmin() const;
-
     KivInterface *m_application; // not owned
     GlobalSettingsInterface *m_settings;
     QString m_id;

@@ -131,12 +131,6 @@ QEmapView::QEmapView(KivInterface *application, const QString &id,
 
 QEmapView::~QEmapView() = default;
 
-bool QEmapView::isAdmin() const
-{
-    AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
-    return admin && admin->isLoggedIn();
-}
-
 bool QEmapView::selectedIsCamera() const
 {
     return m_selected && m_selected->objectId().startsWith(QLatin1String("video."));
@@ -164,7 +158,7 @@ void QEmapView::itemSelectionChanged()
     m_rotationSlider->setValue(int(first->rotation()));
     m_aovSlider->setValue(first->angleOfView());
     m_radiusSlider->setValue(int(first->radius()));
-    m_itemConfigWidget->setVisible(isAdmin());
+    m_itemConfigWidget->setVisible(isAdminLoggedIn(application()));
 }
 
 void QEmapView::onAdminLoginChanged(bool loggedIn)

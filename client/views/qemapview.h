@@ -51,7 +51,6 @@ private slots:
     void radiusChanged(int value);
 
 private:
-    bool isAdmin() const;
     bool selectedIsCamera() const;
 
     QGraphicsView *m_graphicsView;

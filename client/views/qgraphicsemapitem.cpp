@@ -42,7 +42,7 @@ QGraphicsEmapItem::QGraphicsEmapItem(KivInterface *application, const QString &o
     setTransformOriginPoint(IconSize / 2.0, IconSize / 2.0);
     setFlag(ItemIsSelectable, true);
     AdminManagerInterface *admin = application ? application->admin() : nullptr;
-    setFlag(ItemIsMovable, admin && admin->isLoggedIn());
+    setFlag(ItemIsMovable, isAdminLoggedIn(application));
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
         connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(adminLoginChanged(bool)));
     connect(this, &QGraphicsObject::xChanged, this, &QGraphicsEmapItem::onXChanged);

@@ -1,6 +1,7 @@
 #include "client/views/qmainapplicationwindow.h"
 
 #include "client/app/kivcore.h"
+#include "client/app/qsettingsgroup.h"
 #include "client/app/qwindowmanager.h"
 #include "client/base/connectionmanagerinterface.h"
 #include "client/base/currentiteminterface.h"
@@ -115,16 +116,9 @@ QMainViewWidget *QMainApplicationWindow::mainView() const
 
 QString QMainApplicationWindow::profileGroupName(const QString &windowName)
 {
-    // Profile group names allow letters, digits, "_", "-" and braces only
-    // (a "." would name a sub-group): listed window names ("window.n0")
-    // would otherwise get no group, and nothing of the window would be kept.
-    static const QRegularExpression notAllowed(QStringLiteral("[^a-zA-Z0-9_\\-{}]"));
-    QString group = windowName;
-    group.replace(notAllowed, QStringLiteral("_"));
-    if (group.isEmpty() || group.at(0).isDigit() || group.at(0) == QLatin1Char('_')
-        || group.at(0) == QLatin1Char('-'))
-        group.prepend(QLatin1Char('w'));
-    return group;
+    // A "." would name a sub-group: listed window names ("window.n0") would
+    // otherwise get no group, and nothing of the window would be kept.
+    return QSettingsGroup::validName(windowName);
 }
 
 QString QMainApplicationWindow::viewTypeForState(bool connected, int state)

@@ -142,12 +142,6 @@ QRubberBand *QMainViewBase::createBand()
     return band;
 }
 
-bool QMainViewBase::isAdminLoggedIn() const
-{
-    AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
-    return admin && admin->isLoggedIn();
-}
-
 int QMainViewBase::leftPanelWidth() const
 {
     return m_leftPanel->panelWidth(QMainViewPanelGeometry::maximumExtent(width()));
@@ -173,7 +167,7 @@ QMainViewPanelGeometry QMainViewBase::layoutGeometry() const
 
 QPoint QMainViewBase::cursorPosition() const
 {
-    return QCursor::pos();
+    return m_cursorSource ? m_cursorSource() : QCursor::pos();
 }
 
 // ---- layout ----
@@ -213,7 +207,8 @@ void QMainViewBase::layoutPanelButtons()
 
 bool QMainViewBase::reservesButton(const QMainViewPanel *panel) const
 {
-    return !m_automaticPanels && !panel->isDocked() && (!panel->isEmpty() || isAdminLoggedIn());
+    return !m_automaticPanels && !panel->isDocked()
+        && (!panel->isEmpty() || isAdminLoggedIn(application()));
 }
 
 void QMainViewBase::updateCentralWidgetGeometry()
@@ -224,7 +219,7 @@ void QMainViewBase::updateCentralWidgetGeometry()
 
 void QMainViewBase::updatePanelButtons()
 {
-    const bool logged = isAdminLoggedIn();
+    const bool logged = isAdminLoggedIn(application());
     m_leftButton->setVisible(!m_automaticPanels && (logged || !m_leftPanel->isEmpty()));
     m_rightButton->setVisible(!m_automaticPanels && (logged || !m_rightPanel->isEmpty()));
     m_bottomButton->setVisible(!m_automaticPanels && (logged || !m_bottomPanel->isEmpty()));

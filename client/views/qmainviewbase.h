@@ -2,6 +2,10 @@
 
 #include "client/base/qviewwidget.h"
 
+#include <QtCore/QPoint>
+
+#include <functional>
+
 class QDragMoveEvent;
 class QMainViewPanelGeometry;
 class QMainViewPanel;
@@ -46,6 +50,10 @@ public:
     // The geometry rules for the view's current size and panel states.
     QMainViewPanelGeometry layoutGeometry() const;
 
+    // Where the pointer is, in global coordinates; tests hand in their own
+    // source so that they never move the display's shared pointer.
+    void setCursorSource(std::function<QPoint()> source) { m_cursorSource = std::move(source); }
+
 public slots:
     // The window's automatic-panels choice: while on, free panels come in by
     // pointer position and no panel button shows; while off, the buttons of
@@ -77,9 +85,6 @@ protected slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    // The pointer's global position, read by the show and hide checks when
-    // they run.
-    virtual QPoint cursorPosition() const;
 
 private:
     void layoutSidePanels();
@@ -88,11 +93,13 @@ private:
     void updatePanelButtons();
     void updateResizeCursor(const QPoint &p);
     void dragResizePanel(const QPoint &p);
-    bool isAdminLoggedIn() const;
     bool reservesButton(const QMainViewPanel *panel) const;
     QMainViewPanel *createPanel(const QString &side);
     QToolButton *createButton(const QString &name, Qt::ArrowType arrow);
     QRubberBand *createBand();
+    // The pointer's global position, read by the show and hide checks when
+    // they run.
+    QPoint cursorPosition() const;
 
     QWidget *m_centralView = nullptr;
     QMainViewPanel *m_leftPanel = nullptr;
@@ -101,6 +108,7 @@ private:
     QToolButton *m_leftButton = nullptr;
     QToolButton *m_rightButton = nullptr;
     QToolButton *m_bottomButton = nullptr;
+    std::function<QPoint()> m_cursorSource;
     QRubberBand *m_leftBand = nullptr;
     QRubberBand *m_rightBand = nullptr;
     QRubberBand *m_bottomBand = nullptr;

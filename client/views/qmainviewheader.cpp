@@ -170,8 +170,7 @@ void QMainViewHeader::setDocked(bool dock)
 
 void QMainViewHeader::updateLoginState()
 {
-    AdminManagerInterface *admin = m_application ? m_application->admin() : nullptr;
-    const bool loggedIn = admin && admin->isLoggedIn();
+    const bool loggedIn = isAdminLoggedIn(m_application);
     m_tabBar->setMovable(loggedIn);
     m_editButton->setVisible(loggedIn);
 }

@@ -83,7 +83,7 @@ QMainViewPanel::QMainViewPanel(KivInterface *application, const QString &id,
 
     if (auto *admin = dynamic_cast<QObject *>(application ? application->admin() : nullptr))
         connect(admin, SIGNAL(loginChanged(bool)), this, SLOT(onAdminloginChanged(bool)));
-    onAdminloginChanged(isAdminLoggedIn());
+    onAdminloginChanged(isAdminLoggedIn(application));
 }
 
 void QMainViewPanel::buildForm()
@@ -134,12 +134,6 @@ void QMainViewPanel::buildForm()
     connect(m_horizontalAdd, &QToolButton::released, this, &QMainViewPanel::appendView);
 }
 
-bool QMainViewPanel::isAdminLoggedIn() const
-{
-    AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
-    return admin && admin->isLoggedIn();
-}
-
 QToolButton *QMainViewPanel::dockButton() const
 {
     return m_orientation == Qt::Horizontal ? m_verticalDock : m_horizontalDock;
@@ -176,7 +170,7 @@ int QMainViewPanel::panelHeight(int maximum) const
 
 void QMainViewPanel::showPanel(const QPoint &target)
 {
-    if (isEmpty() && !isAdminLoggedIn())
+    if (isEmpty() && !isAdminLoggedIn(application()))
         return;
     if (!m_hidden)
         return;
@@ -283,7 +277,7 @@ void QMainViewPanel::createDefaultItems()
     } else {
         return;
     }
-    onAdminloginChanged(isAdminLoggedIn());
+    onAdminloginChanged(isAdminLoggedIn(application()));
     // A newly configured panel starts at the default size, which its first
     // store makes its own.
     if (m_orientation == Qt::Vertical)
@@ -315,7 +309,7 @@ void QMainViewPanel::appendView()
     QMainViewPanelItem *item = createItem(createObjectId(QStringLiteral("panelItem")));
     if (item->chooseFirstView()) {
         m_splitter->addWidget(item);
-        onAdminloginChanged(isAdminLoggedIn());
+        onAdminloginChanged(isAdminLoggedIn(application()));
         save();
     } else {
         delete item;
@@ -413,7 +407,7 @@ void QMainViewPanel::loadSettings(SettingsInterface *settings)
         m_splitter->addWidget(createItem(id));
     }
     m_splitter->restoreState(values.value(ViewSizesKey).toByteArray());
-    onAdminloginChanged(isAdminLoggedIn());
+    onAdminloginChanged(isAdminLoggedIn(application()));
 
     if (auto *global = dynamic_cast<GlobalSettingsInterface *>(settings))
         global->validate();

@@ -79,7 +79,6 @@ private slots:
 private:
     void buildForm();
     QMainViewPanelItem *createItem(const QString &itemId);
-    bool isAdminLoggedIn() const;
 
     QWidget *m_verticalHeader = nullptr;
     QToolButton *m_verticalDock = nullptr;

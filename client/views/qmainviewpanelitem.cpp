@@ -40,26 +40,6 @@ QToolButton *toolButton(const QString &name, const QString &icon, const QString 
     return button;
 }
 
-// A stored list read back from the settings: a list of one entry comes back
-// from an ini file as the bare entry.
-QVariantList variantList(const QVariant &value)
-{
-    if (!value.isValid())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QVariantList:
-        return value.toList();
-    case QMetaType::QStringList: {
-        QVariantList list;
-        for (const QString &text : value.toStringList())
-            list.append(text);
-        return list;
-    }
-    default:
-        return {value};
-    }
-}
-
 } // namespace
 
 QMainViewPanelItem::QMainViewPanelItem(KivInterface *application, const QString &id,
@@ -77,7 +57,7 @@ QMainViewPanelItem::QMainViewPanelItem(KivInterface *application, const QString 
     const bool horizontal = m_orientation == Qt::Horizontal;
     m_tabWidget->setTabPosition(horizontal ? QTabWidget::West : QTabWidget::South);
     (horizontal ? m_horizontalToolBar : m_verticalToolBar)->hide();
-    onAdminLoginChanged(admin && admin->isLoggedIn());
+    onAdminLoginChanged(isAdminLoggedIn(application));
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
         connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(onAdminLoginChanged(bool)));
 }
@@ -254,10 +234,10 @@ void QMainViewPanelItem::saveSettings(SettingsInterface *settings)
 void QMainViewPanelItem::loadSettings(SettingsInterface *settings)
 {
     const QHash<QString, QVariant> values = settings->values();
-    const QVariantList ids = variantList(values.value(ViewUuidsKey));
-    const QVariantList types = variantList(values.value(ViewTypesKey));
-    const QVariantList titles = variantList(values.value(ViewTitlesKey));
-    const QVariantList contexts = variantList(values.value(ViewContextsKey));
+    const QVariantList ids = settingsList(values.value(ViewUuidsKey));
+    const QVariantList types = settingsList(values.value(ViewTypesKey));
+    const QVariantList titles = settingsList(values.value(ViewTitlesKey));
+    const QVariantList contexts = settingsList(values.value(ViewContextsKey));
 
     // The lists are written side by side; should they differ in length (an
     // edited file), every stored type still gets its tab: a missing id is

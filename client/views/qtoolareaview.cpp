@@ -89,7 +89,7 @@ void QToolAreaView::init()
     AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
         connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(setPaintGrid(bool)));
-    m_paintGrid = admin && admin->isLoggedIn();
+    m_paintGrid = isAdminLoggedIn(application());
     update();
 }
 
@@ -135,8 +135,7 @@ bool QToolAreaView::isFreeRect(const QRect &rect) const
 
 bool QToolAreaView::isAdministrator() const
 {
-    AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
-    return admin && admin->isLoggedIn();
+    return isAdminLoggedIn(application());
 }
 
 QWidget *QToolAreaView::createToolButton(const QString &name, int style)
@@ -261,27 +260,11 @@ void QToolAreaView::setPaintGrid(bool paintGrid)
 
 // ---- stored form ----
 
-namespace {
-
-// A settings value read as a list; a lone value counts as a list of one.
-QVariantList storedList(const QVariant &value)
-{
-    if (!value.isValid())
-        return {};
-    const int type = value.typeId();
-    if (type == QMetaType::QVariantList || type == QMetaType::QStringList)
-        return value.toList();
-    // A settings file gives a one-entry list back as the bare entry.
-    return QVariantList{value};
-}
-
-} // namespace
-
 QToolAreaView::StoredButtons QToolAreaView::storedButtons(SettingsInterface *settings)
 {
     return {settings->value(TypesKey, QVariant()).toStringList(),
-            storedList(settings->value(RectsKey, QVariant())),
-            storedList(settings->value(StylesKey, QVariant()))};
+            settingsList(settings->value(RectsKey, QVariant())),
+            settingsList(settings->value(StylesKey, QVariant()))};
 }
 
 void QToolAreaView::addStoredButtons(const StoredButtons &buttons)

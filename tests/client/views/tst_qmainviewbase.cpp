@@ -21,12 +21,15 @@ using panelstest::ProbeView;
 class PointerLiveView : public QMainLiveView
 {
 public:
-    using QMainLiveView::QMainLiveView;
+    PointerLiveView(KivInterface *application, const QString &id,
+                    LocalSettingsInterface *localSettings, GlobalSettingsInterface *globalSettings,
+                    const QContextData &contextData)
+        : QMainLiveView(application, id, localSettings, globalSettings, contextData)
+    {
+        setCursorSource([this] { return pointer; });
+    }
 
     QPoint pointer;
-
-protected:
-    QPoint cursorPosition() const override { return pointer; }
 };
 
 class MainViewTest : public panelstest::PanelFixture
