@@ -84,7 +84,9 @@ QNewDvrDialog::QNewDvrDialog(KivInterface *application, bool directMode, QWidget
     m_network->userLogin->setText(m_dvr.userLogin);
     m_network->userPassword->setText(m_dvr.userPassword);
     m_reportInterval->setValue(m_dvr.reportInterval);
-    m_csPort->setValue(m_server.port);
+    // Port 0 means none is known (e.g. the pre-fill failed): keep the form's default.
+    if (m_server.port > 0)
+        m_csPort->setValue(m_server.port);
     m_csAddress->setText(m_server.address);
     m_csPassword->setText(m_server.password);
 

@@ -193,7 +193,31 @@ TEST_F(NewDvrDialogTest, AFailingEventsServerLeavesTheCentralPageEmpty)
     EXPECT_EQ(driver.unexpected.size(), 2); // the command dialog's error boxes
     EXPECT_TRUE(child<QLineEdit>(&dialog, "csAddressLineEdit")->text().isEmpty());
     EXPECT_TRUE(child<QLineEdit>(&dialog, "csPasswordLineEdit")->text().isEmpty());
-    EXPECT_EQ(child<QSpinBox>(&dialog, "csPortSpinBox")->value(), 1);
+}
+
+// Without a known central-server port (a failed pre-fill, or direct mode,
+// which never pre-fills) the form keeps its default port, also in the record
+// it hands over.
+TEST_F(NewDvrDialogTest, AnUnknownCentralServerPortKeepsTheDefault)
+{
+    struct Case
+    {
+        const char *name;
+        bool directMode;
+        bool eventsServerAnswers;
+    };
+    for (const Case &c : {Case{"failed pre-fill", false, false}, Case{"direct mode", true, true}}) {
+        SCOPED_TRACE(c.name);
+        QNewDvrDialog::resetRemembered();
+        events->succeeds = c.eventsServerAnswers;
+        ModalDriver driver; // closes the command dialog's error boxes
+        QNewDvrDialog dialog(&kiv, c.directMode);
+        EXPECT_EQ(child<QSpinBox>(&dialog, "csPortSpinBox")->value(), 1234);
+        child<QLineEdit>(&dialog, "addressLineEdit")->setText(QStringLiteral("10.0.0.9"));
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.centralServerConfig().port, 1234);
+    }
 }
 
 } // namespace
