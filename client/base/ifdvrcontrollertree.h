@@ -33,8 +33,9 @@ public:
     virtual QDvrConfigData recorderRecord(const QString &recorderId) = 0;
     // Fired whenever the recorder tree changes.
     virtual IfNotify *treeChangedNotifier() = 0;
-    // True when the recorder dialogs ask for one login and password instead
-    // of an administrator and a user account.
+    // True when the controller's recorders have one login and password
+    // instead of an administrator and a user account. The recorder dialogs
+    // follow isDirectMode instead.
     virtual bool singleAccountMode(QWidget *parent) = 0;
     // Takes a central-server command (client/config/qcentraldvrcommands.h)
     // for sending, holding its own reference while it keeps it; true when
@@ -44,6 +45,7 @@ public:
     // (IfCentralDvrChanged) as the notifying object.
     virtual IfNotify *changeNotifier() = 0;
     // True while the controller works without a central server: recorders
-    // are passive and have a single account.
+    // are passive and have a single account. The recorder wizard and edit
+    // dialog take this flag.
     virtual bool isDirectMode() = 0;
 };

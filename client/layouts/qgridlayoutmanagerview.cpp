@@ -426,7 +426,7 @@ void QGridLayoutManagerView::removeGroup(const QString &group, const QString &te
 
 void QGridLayoutManagerView::addDvr(const QString &group)
 {
-    QNewDvrDialog dialog(application(), m_dvrController->singleAccountMode(this), this);
+    QNewDvrDialog dialog(application(), m_dvrController->isDirectMode(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QDvrConfigData record = dialog.dvrConfig();
@@ -439,7 +439,7 @@ void QGridLayoutManagerView::editDvr(const QString &recorder)
     const QDvrConfigData record = m_dvrController->recorderRecord(recorder);
     if (record.name.isEmpty())
         return;
-    QEditDvrDialog dialog(record, m_dvrController->singleAccountMode(this), this);
+    QEditDvrDialog dialog(record, m_dvrController->isDirectMode(), this);
     if (dialog.exec() == QDialog::Accepted)
         m_treeController->updateDvr(dialog.updateData());
 }

@@ -1,6 +1,7 @@
 #include "client/app/qadminmanager.h"
 #include "client/app/qcurrentitem.h"
 #include "client/app/qwindowmanager.h"
+#include "client/config/qnewdvrdialog.h"
 #include "client/layouts/qgridlayoutmanagerview.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidget.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QWizard>
 
 namespace {
 
@@ -216,6 +219,48 @@ TEST_F(LayoutTreeViewTest, RemovingARecorderAsksAgainWhenItCannotBeDetached)
         EXPECT_EQ(driver.seen.value(1), question);
         EXPECT_EQ(driver.seen.value(2), cannotDetach);
         // Without the central-server commands the removal itself does nothing.
+        EXPECT_EQ(driver.unexpected, QStringList{});
+    }
+}
+
+// The recorder dialogs follow the controller's direct mode; the fake answers
+// its single-account question the other way, which must not matter.
+TEST_F(LayoutTreeViewTest, RecorderDialogsFollowTheControllersDirectMode)
+{
+    struct Case
+    {
+        bool directMode;
+        QList<int> wizardPages;
+        QString loginLabel;
+    };
+    for (const Case &c : {Case{true, {1, 2}, QStringLiteral("Login:")},
+                          Case{false, {1, 2, 3}, QStringLiteral("Admin login:")}}) {
+        SCOPED_TRACE(c.directMode);
+        dvr.directMode = c.directMode;
+        dvr.singleAccount = !c.directMode;
+        auto view = makeView();
+
+        QList<int> pages;
+        QString label;
+        ModalDriver driver;
+        driver.then(ModalDriver::chooseMenuEntry(QStringLiteral("Add DVR ...")));
+        driver.then([&pages](QWidget *window) {
+            if (auto *wizard = qobject_cast<QWizard *>(window))
+                pages = wizard->pageIds();
+            ModalDriver::closeWindow()(window);
+        });
+        emit view->treeWidget()->itemRightClicked(QStringLiteral("group.root"));
+        driver.then(ModalDriver::chooseMenuEntry(QStringLiteral("Edit DVR ...")));
+        driver.then([&label](QWidget *window) {
+            if (auto *login = window->findChild<QLabel *>(QStringLiteral("adminLoginLabel")))
+                label = login->text();
+            ModalDriver::closeWindow()(window);
+        });
+        emit view->treeWidget()->itemRightClicked(QStringLiteral("layoutGroup.tarn.001"));
+        QNewDvrDialog::resetRemembered();
+
+        EXPECT_EQ(pages, c.wizardPages);
+        EXPECT_EQ(label, c.loginLabel);
         EXPECT_EQ(driver.unexpected, QStringList{});
     }
 }
