@@ -150,11 +150,17 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
         audioIndex = m_audio->findText(QMediaDevices::defaultAudioOutput().description());
     m_audio->setCurrentIndex(audioIndex);
 
-    // Hardware decoding: the decoders' stored choice.
-    auto *video = application ? dynamic_cast<QVideoDisplayFactory *>(application->video()) : nullptr;
-    m_hardware->setChecked(video ? video->hardwareDecoding() : QVideoAcceleration::isEnabled());
-    if (!QVideoAcceleration::isOffered())
+    // Hardware decoding: the decoders' stored choice where hardware decoding
+    // is offered. Elsewhere the box is off and disabled; the stored choice is
+    // kept for a system that offers it.
+    if (QVideoAcceleration::isOffered()) {
+        auto *video
+            = application ? dynamic_cast<QVideoDisplayFactory *>(application->video()) : nullptr;
+        m_hardware->setChecked(video ? video->hardwareDecoding() : QVideoAcceleration::isEnabled());
+    } else {
+        m_hardware->setEnabled(false);
         m_hardware->setToolTip(tr("Hardware decoding is not offered on this system."));
+    }
     connect(m_hardware, &QCheckBox::toggled, this,
             &QKivGeneralConfigurationView::hardwareDecodingChanged);
 

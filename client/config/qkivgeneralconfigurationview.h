@@ -11,10 +11,11 @@ class QSpinBox;
 class SnapshotInterface;
 
 // The client's general settings page ("GeneralConfigView"): language,
-// visual style, audio output with a test tone, hardware decoding, the quick
-// access timeout and the snapshot folder. Every change takes effect at once
-// through the manager that owns the setting; the view stores nothing itself
-// and its construction changes nothing.
+// visual style, audio output with a test tone, hardware decoding (only where
+// the decoder offers it), the quick access timeout and the snapshot folder.
+// Every change takes effect at once through the manager that owns the
+// setting; the view stores nothing itself and its construction changes
+// nothing.
 //
 // GUI thread only.
 class QKivGeneralConfigurationView : public QViewWidget

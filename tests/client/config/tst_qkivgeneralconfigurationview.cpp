@@ -90,21 +90,25 @@ TEST_F(GeneralConfigurationViewTest, QuickAccessTimeoutIsBoundBothWays)
     EXPECT_EQ(spin->value(), 7000);
 }
 
-TEST_F(GeneralConfigurationViewTest, HardwareDecodingBoxReadsAndWritesTheDecodersChoice)
+// No hardware decoder is offered on this system: the box is off and disabled
+// whatever choice is stored, and opening the page keeps that choice.
+TEST_F(GeneralConfigurationViewTest, HardwareDecodingBoxIsOffAndDisabledWhenNotOffered)
 {
-    open();
-    auto *box = child<QCheckBox>("checkBox_2");
-    EXPECT_TRUE(box->isChecked()); // on by default: used whenever offered
-    EXPECT_FALSE(box->toolTip().isEmpty()); // not offered on this platform
-    box->setChecked(false);
-    EXPECT_FALSE(QVideoAcceleration::isEnabled());
-    EXPECT_FALSE(kiv()->video()->hardwareDecoding());
-    QSettings ini(filePath(QStringLiteral("gui/kiv.ini")), QSettings::IniFormat);
-    EXPECT_EQ(ini.value(QStringLiteral("videoSettings/hardwareDecoding")).toBool(), false);
+    ASSERT_FALSE(QVideoAcceleration::isOffered());
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        kiv()->video()->setHardwareDecoding(stored);
+        open();
+        auto *box = child<QCheckBox>("checkBox_2");
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_FALSE(box->toolTip().isEmpty());
+        EXPECT_EQ(kiv()->video()->hardwareDecoding(), stored);
+        QSettings ini(filePath(QStringLiteral("gui/kiv.ini")), QSettings::IniFormat);
+        EXPECT_EQ(ini.value(QStringLiteral("videoSettings/hardwareDecoding")).toBool(), stored);
+    }
 
-    // A new page and a new start read the stored choice back.
-    open();
-    EXPECT_FALSE(child<QCheckBox>("checkBox_2")->isChecked());
+    // A new start reads the stored choice back.
     QVideoAcceleration::setEnabled(true);
     kiv()->video()->loadSettings(kiv());
     EXPECT_FALSE(QVideoAcceleration::isEnabled());
