@@ -65,7 +65,11 @@ void QSchedulerVideoMotionConfigView::videoChannelChanged(const QString &videoId
     IfApp *core = application() ? application()->core() : nullptr;
     if (const QIfPtr<IfVideoChannel> channel
         = QSchedulerItemUtils::findObject<IfVideoChannel>(core, videoId)) {
-        // The camera's own count of motion windows, not a yes/no flag.
+        // No recorder reports how many motion windows a camera has: the
+        // recorder plug-in sets this value to 1 for every camera whenever the
+        // recorder's server state arrives (one motion bit per camera), and it
+        // is 0 once the camera is gone. So a recorder's camera offers one
+        // window; the clamp keeps any other provider within the 32 boxes.
         m_windowCount = std::clamp(channel->stateBitA(), 0, int(MaxWindows));
     }
     // Only the windows the chosen camera has are offered.

@@ -8,9 +8,11 @@ class QCheckBox;
 class QGridLayout;
 
 // Configures a motion or no-motion event or condition: the camera, the
-// activation time and the motion windows that count. Only as many window
-// boxes as the chosen camera reports are shown; bits of the mask above that
-// count are dropped by the next "Ok".
+// activation time and the motion windows that count. The number of window
+// boxes shown is the chosen channel's stateBitA value: 1 for a camera of a
+// recorder that reports its state (the recorder has one motion bit per
+// camera and reports no window count), 0 for a camera that is gone. Bits of
+// the mask above that count are dropped by the next "Ok".
 class QSchedulerVideoMotionConfigView : public QSchedulerItemConfigView
 {
     Q_OBJECT

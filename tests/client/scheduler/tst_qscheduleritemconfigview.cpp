@@ -1,3 +1,4 @@
+#include "client/scheduler/qschedulercommandhelper.h"
 #include "client/scheduler/qschedulerdateseventconfigview.h"
 #include "client/scheduler/qschedulerinputeventconfigview.h"
 #include "client/scheduler/qscheduleritemconfighost.h"
@@ -153,19 +154,34 @@ TEST_F(SchedulerItemDialogs, OutputActionKeepsDelayAndPermanentFlag)
     }
 }
 
-TEST_F(SchedulerItemDialogs, MotionDialogOffersTheWindowsTheCameraHas)
+// A recorder reports one motion bit per camera and no window count: its
+// plug-in sets the channel value the dialog reads to 1 once the recorder's
+// server state arrived, and the value is 0 for a camera without one. So one
+// window is offered, and stored bits above it are dropped by the next "Ok".
+TEST_F(SchedulerItemDialogs, MotionDialogOffersOneWindowForARecordersCamera)
 {
     const QStringList cameras = world.addObjects("video", 2);
-    const auto setWindows = [this](const QString &key, int count) {
+    {
         void *out = nullptr;
-        ASSERT_TRUE(world.objects.queryObject(key, IfVideoChannelService::IID, &out));
+        ASSERT_TRUE(world.objects.queryObject(cameras.at(0), IfVideoChannelService::IID, &out));
         const auto service
             = QIfPtr<IfVideoChannelService>::adopt(static_cast<IfVideoChannelService *>(out));
-        service->setStateValid(count); // what the channel reports as its window count
-    };
-    setWindows(cameras.at(0), 3);
-    setWindows(cameras.at(1), 1);
+        service->setStateValid(1); // as the recorder plug-in on every server state
+    }
     const QString item = addItem(TestSchedulerEngine::Events, "VideoMotionEvent");
+    {
+        // A mask with a bit above the window, as another client may have stored.
+        const auto command = QSchedulerCommandHelper::create<IfSetVideoMotionEvent>(&world.kiv);
+        ASSERT_TRUE(command);
+        auto &request = QSchedulerCommandHelper::request(command);
+        request.taskName = Task;
+        request.itemName = item;
+        request.videoId = cameras.at(0);
+        request.activationTime = 4;
+        request.windowMask = 0b101;
+        world.proxy->sendCommand(command.get());
+        ASSERT_EQ(command->resultCode(), 1);
+    }
 
     auto dialog = openDialog<QSchedulerVideoMotionConfigView>(world, item);
     const auto boxes = dialog->findChildren<QCheckBox *>();
@@ -176,35 +192,25 @@ TEST_F(SchedulerItemDialogs, MotionDialogOffersTheWindowsTheCameraHas)
             n += box->isVisibleTo(box->parentWidget()) ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(shown(), 0);
-    auto *combo = childOrNull<QXmlComboBox>(dialog.get(), "comboBox");
-    combo->setSelectedObject(cameras.at(0));
-    EXPECT_EQ(dialog->windowCount(), 3);
-    EXPECT_EQ(shown(), 3);
-    EXPECT_EQ(boxes.at(2)->text(), "Motion window 3");
-    boxes.at(0)->setChecked(true);
-    boxes.at(2)->setChecked(true);
-    boxes.at(5)->setChecked(true); // hidden: not the camera's
-    childOrNull<QSpinBox>(dialog.get(), "spinBox")->setValue(4);
+    EXPECT_EQ(dialog->windowCount(), 1);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(boxes.at(0)->text(), "Motion window 1");
+    EXPECT_TRUE(boxes.at(0)->isChecked());
+    EXPECT_FALSE(boxes.at(2)->isChecked()); // above the window: not shown
     pressOk(dialog.get());
     auto request = lastRequest<IfSetVideoMotionEvent>(*world.engine);
     EXPECT_EQ(request.videoId, cameras.at(0));
-    EXPECT_EQ(request.windowMask, 0b101u);
+    EXPECT_EQ(request.windowMask, 0b1u);
     EXPECT_EQ(request.activationTime, 4);
 
+    // A camera without a server state offers no window; its mask is 0.
     auto again = openDialog<QSchedulerVideoMotionConfigView>(world, item);
-    const auto boxes2 = again->findChildren<QCheckBox *>();
-    EXPECT_TRUE(boxes2.at(0)->isChecked());
-    EXPECT_FALSE(boxes2.at(1)->isChecked());
-    EXPECT_TRUE(boxes2.at(2)->isChecked());
-    // A camera with fewer windows hides the others, and a later Ok drops
-    // their bits.
     childOrNull<QXmlComboBox>(again.get(), "comboBox")->setSelectedObject(cameras.at(1));
-    EXPECT_EQ(again->windowCount(), 1);
-    EXPECT_FALSE(boxes2.at(2)->isVisibleTo(again.get()));
+    EXPECT_EQ(again->windowCount(), 0);
+    EXPECT_FALSE(again->findChildren<QCheckBox *>().at(0)->isVisibleTo(again.get()));
     pressOk(again.get());
     request = lastRequest<IfSetVideoMotionEvent>(*world.engine);
-    EXPECT_EQ(request.windowMask, 0b1u);
+    EXPECT_EQ(request.windowMask, 0u);
 }
 
 TEST_F(SchedulerItemDialogs, DatesTravelAsMillisecondsWithTheEndDaysLastSecond)
