@@ -149,14 +149,15 @@ void QMainViewWidget::removeMainTab(const QString &id)
 
 void QMainViewWidget::showTab(const QString &id)
 {
-    if (!id.isEmpty() && !m_views.contains(id)) {
-        ViewManagerInterface *views = application() ? application()->views() : nullptr;
+    ViewManagerInterface *views = application() ? application()->views() : nullptr;
+    // A type the registry does not know (a kept tab of a missing plug-in)
+    // gets no settings objects made for it.
+    if (!id.isEmpty() && !m_views.contains(id) && views && views->contains(id)) {
         LocalSettingsInterface *local = localSettings();
         GlobalSettingsInterface *global = globalSettings();
-        QWidget *view = views ? views->createView(this, id, local ? local->childSettings(id) : nullptr,
-                                                  global ? global->childSettings(id) : nullptr,
-                                                  context().flatten())
-                              : nullptr;
+        QWidget *view = views->createView(this, id, local ? local->childSettings(id) : nullptr,
+                                          global ? global->childSettings(id) : nullptr,
+                                          context().flatten());
         if (view) {
             view->stackUnder(m_header);
             m_views.insert(id, view);
@@ -202,7 +203,8 @@ int QMainViewWidget::currentTab() const
 void QMainViewWidget::setCurrentTab(int index)
 {
     QTabBar *bar = m_header->tabBar();
-    if (index >= 0 && index < bar->count())
+    // A disabled tab (a missing view type) cannot be chosen.
+    if (index >= 0 && index < bar->count() && bar->isTabEnabled(index))
         bar->setCurrentIndex(index);
 }
 

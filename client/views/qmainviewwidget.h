@@ -50,6 +50,7 @@ public:
     // The tab texts, in order; the index of the current tab (-1 for none).
     QStringList tabTexts() const;
     int currentTab() const;
+    // Nothing for an index out of range or a disabled tab.
     void setCurrentTab(int index);
 
     bool isHeaderDocked() const;

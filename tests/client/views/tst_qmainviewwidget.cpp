@@ -165,6 +165,8 @@ TEST_F(MainViewWidgetTest, StoredTabOfAMissingTypeStaysDisabledAndIsStoredAgain)
     EXPECT_EQ(bar->tabText(1), missing);
     EXPECT_TRUE(bar->isTabEnabled(0));
     EXPECT_NE(frame->tabView(QStringLiteral("ArchView")), nullptr);
+    frame->setCurrentTab(1);
+    EXPECT_EQ(frame->currentTab(), 0);
     frame->showTab(missing);
     EXPECT_EQ(frame->tabView(missing), nullptr);
 
