@@ -282,6 +282,18 @@ void QConfigurationView::showEvent(QShowEvent *event)
 void QConfigurationView::hideEvent(QHideEvent *event)
 {
     QViewWidget::hideEvent(event);
-    if (!event->spontaneous())
-        setConfigurationWidget(QString());
+    if (event->spontaneous())
+        return;
+    // The embedded page goes on the next pass of the event loop, not here:
+    // the hide may come from the destruction of the window (or of this view),
+    // when moving widgets in and out of the scroll area walks a focus chain
+    // that is being taken apart. A view that is destroyed meanwhile drops
+    // the call; one shown again meanwhile keeps its new page.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible())
+                setConfigurationWidget(QString());
+        },
+        Qt::QueuedConnection);
 }

@@ -75,7 +75,6 @@ QToolboxView::QToolboxView(KivInterface *application, const QString &id,
         connect(scripts, SIGNAL(scriptListChanged()), this, SLOT(refreshActionList()));
 
     refreshViewList();
-    m_browser->refreshDeviceList();
 
     connect(m_devicesBox, &QXmlComboBox::currentItemChanged, this, &QToolboxView::setDeviceInfo);
     connect(m_devicesWidget, &QXmlTreeWidget::itemRightClicked, this,
@@ -83,16 +82,14 @@ QToolboxView::QToolboxView(KivInterface *application, const QString &id,
     connect(m_addServer, &QToolButton::clicked, this, &QToolboxView::addServer);
     connect(m_delServer, &QToolButton::clicked, this, &QToolboxView::delServer);
 
+    // After the connections, so that the first refresh fills the tree too.
+    m_browser->refreshDeviceList();
     m_browser->followDevices();
 
     AdminManagerInterface *admin = application ? application->admin() : nullptr;
     if (auto *adminObject = dynamic_cast<QObject *>(admin))
         connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(onLoginChanged(bool)));
     onLoginChanged(admin && admin->isLoggedIn());
-
-    // They appear at the next change of administrator mode.
-    m_addServer->hide();
-    m_delServer->hide();
 }
 
 QToolboxView::~QToolboxView()

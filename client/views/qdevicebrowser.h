@@ -34,8 +34,9 @@ public:
 
     // Follows the device manager's changes from now on.
     void followDevices();
-    // Fills the box with the recorders, keeping the chosen one, else choosing
-    // the client's current device.
+    // Fills the box with the connected devices and chooses one: the chosen
+    // one while it is connected, else the client's current device, else the
+    // first device with objects. With none to choose the tree is emptied.
     void refreshDeviceList();
     // Builds the tree of the recorder (empties it for none); false when none
     // was given or the device manager does not know it.

@@ -45,6 +45,17 @@ bool hasAncestorOfClass(QWidget *widget, const char *className)
     return false;
 }
 
+// Hands the automatic-panels switch to a tab view that offers it (the live
+// and archive views); the other tab views (configuration, web browser,
+// plug-in views) have no such slot.
+void handAutoShowPanels(QWidget *view, bool enable)
+{
+    if (view->metaObject()->indexOfMethod("setAutoShowPanels(bool)") < 0)
+        return;
+    QMetaObject::invokeMethod(view, "setAutoShowPanels", Qt::DirectConnection,
+                              Q_ARG(bool, enable));
+}
+
 } // namespace
 
 QMainViewWidget::QMainViewWidget(KivInterface *application, const QString &id,
@@ -84,10 +95,16 @@ QMainViewWidget::~QMainViewWidget() = default;
 
 void QMainViewWidget::appendTab(const QString &id)
 {
+    addTab(id, false);
+}
+
+void QMainViewWidget::addTab(const QString &id, bool keepUnknown)
+{
     ViewManagerInterface *views = application() ? application()->views() : nullptr;
-    if (!views || !views->contains(id))
+    const bool known = views && views->contains(id);
+    if (!known && !(keepUnknown && !id.isEmpty()))
         return;
-    QString text = views->text(id);
+    QString text = known ? views->text(id) : QString();
     if (text.isEmpty())
         text = id;
     QTabBar *bar = m_header->tabBar();
@@ -96,6 +113,10 @@ void QMainViewWidget::appendTab(const QString &id)
     const bool blocked = bar->blockSignals(true);
     const int index = bar->addTab(text);
     bar->setTabData(index, id);
+    if (!known) {
+        bar->setTabEnabled(index, false);
+        bar->setTabToolTip(index, tr("\"%1\" is not available").arg(id));
+    }
     bar->blockSignals(blocked);
     // The first tab of an empty bar became current without a signal: show it
     // (while loading, the load shows the first tab itself).
@@ -128,20 +149,20 @@ void QMainViewWidget::removeMainTab(const QString &id)
 
 void QMainViewWidget::showTab(const QString &id)
 {
-    if (!id.isEmpty() && !m_views.contains(id)) {
-        ViewManagerInterface *views = application() ? application()->views() : nullptr;
+    ViewManagerInterface *views = application() ? application()->views() : nullptr;
+    // A type the registry does not know (a kept tab of a missing plug-in)
+    // gets no settings objects made for it.
+    if (!id.isEmpty() && !m_views.contains(id) && views && views->contains(id)) {
         LocalSettingsInterface *local = localSettings();
         GlobalSettingsInterface *global = globalSettings();
-        QWidget *view = views ? views->createView(this, id, local ? local->childSettings(id) : nullptr,
-                                                  global ? global->childSettings(id) : nullptr,
-                                                  context().flatten())
-                              : nullptr;
+        QWidget *view = views->createView(this, id, local ? local->childSettings(id) : nullptr,
+                                          global ? global->childSettings(id) : nullptr,
+                                          context().flatten());
         if (view) {
             view->stackUnder(m_header);
             m_views.insert(id, view);
             if (m_autoShowPanelsSet)
-                QMetaObject::invokeMethod(view, "setAutoShowPanels", Qt::DirectConnection,
-                                          Q_ARG(bool, m_autoShowPanels));
+                handAutoShowPanels(view, m_autoShowPanels);
             updateWidgetsGeometry();
         }
     }
@@ -182,7 +203,8 @@ int QMainViewWidget::currentTab() const
 void QMainViewWidget::setCurrentTab(int index)
 {
     QTabBar *bar = m_header->tabBar();
-    if (index >= 0 && index < bar->count())
+    // A disabled tab (a missing view type) cannot be chosen.
+    if (index >= 0 && index < bar->count() && bar->isTabEnabled(index))
         bar->setCurrentIndex(index);
 }
 
@@ -209,8 +231,7 @@ void QMainViewWidget::setAutoShowPanels(bool enable)
     m_autoShowPanelsSet = true;
     for (const QPointer<QWidget> &view : std::as_const(m_views)) {
         if (view)
-            QMetaObject::invokeMethod(view.data(), "setAutoShowPanels", Qt::DirectConnection,
-                                      Q_ARG(bool, enable));
+            handAutoShowPanels(view.data(), enable);
     }
 }
 
@@ -303,8 +324,10 @@ void QMainViewWidget::loadSettings(SettingsInterface *settings)
     if (ids.isEmpty()) {
         addDefaultTabs();
     } else {
+        // A stored type that cannot be made now (its plug-in is missing)
+        // keeps a disabled tab, so that the next save writes it back.
         for (const QString &id : ids)
-            appendTab(id);
+            addTab(id, true);
     }
     m_loading = false;
     const QStringList present = tabIds();
@@ -312,13 +335,19 @@ void QMainViewWidget::loadSettings(SettingsInterface *settings)
         if (!present.contains(id))
             delete m_views.take(id).data();
     }
-    const int index = std::max(0, static_cast<int>(present.indexOf(shown)));
+    // The tab shown before, else the first one that can be shown.
+    int index = static_cast<int>(present.indexOf(shown));
+    if (index < 0 || !bar->isTabEnabled(index)) {
+        index = 0;
+        while (index < bar->count() && !bar->isTabEnabled(index))
+            ++index;
+    }
     if (index < bar->count()) {
         const bool wasBlocked = bar->blockSignals(true);
         bar->setCurrentIndex(index);
         bar->blockSignals(wasBlocked);
     }
-    showTab(bar->tabData(index).toString());
+    showTab(index < bar->count() ? bar->tabData(index).toString() : QString());
 }
 
 void QMainViewWidget::resizeEvent(QResizeEvent *event)

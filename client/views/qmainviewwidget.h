@@ -20,7 +20,8 @@ class QMouseEvent;
 // docked above them or slides in and out over them. A tab is known by its
 // view type; its view is made through the view registry the first time the
 // tab is selected and kept for the frame's life. The tab list is stored in
-// the frame's profile settings ("mainTabs").
+// the frame's profile settings ("mainTabs"); a stored type that cannot be
+// made (a missing plug-in) keeps a disabled tab so that it is not lost.
 //
 // GUI thread only.
 class QMainViewWidget : public QViewWidget
@@ -49,6 +50,7 @@ public:
     // The tab texts, in order; the index of the current tab (-1 for none).
     QStringList tabTexts() const;
     int currentTab() const;
+    // Nothing for an index out of range or a disabled tab.
     void setCurrentTab(int index);
 
     bool isHeaderDocked() const;
@@ -85,6 +87,9 @@ private:
     // True when the widget or one of its ancestors is a side panel or the
     // header: pointer movement there does not move the header.
     bool isOverPanelOrHeader(QWidget *widget) const;
+    // Appends a tab; a type the registry does not know is added only with
+    // `keepUnknown`, as a disabled tab.
+    void addTab(const QString &id, bool keepUnknown);
     void store();
     // The edit menu's entries: (text, id) of every type that may be a main
     // tab, by category.

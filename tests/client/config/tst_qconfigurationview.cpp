@@ -24,6 +24,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QVBoxLayout>
 
 #include <memory>
 
@@ -214,8 +215,10 @@ TEST_F(ConfigurationViewTest, TreeEntriesEmbedTheirPagesAgainAfterHideAndLock)
     EXPECT_EQ(view->caption(), "Probe");
     EXPECT_TRUE(view->hasApplyButton());
 
-    // Hiding destroys the page, showing makes a fresh one.
+    // Hiding destroys the page (on the next pass of the event loop), showing
+    // makes a fresh one.
     view->hide();
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ProbePage::alive, 0);
     EXPECT_FALSE(view->hasApplyButton());
@@ -223,13 +226,22 @@ TEST_F(ConfigurationViewTest, TreeEntriesEmbedTheirPagesAgainAfterHideAndLock)
     EXPECT_EQ(ProbePage::alive, 1);
     EXPECT_EQ(ProbePage::made, 2);
 
+    // Shown again before the loop ran: the fresh page stays.
+    view->hide();
+    view->show();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ProbePage::alive, 1);
+    EXPECT_EQ(ProbePage::made, 3);
+    EXPECT_TRUE(view->hasApplyButton());
+
     // Locking and unlocking does the same.
     client->admin.logOut();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ProbePage::alive, 0);
     EXPECT_FALSE(view->hasApplyButton());
     client->admin.logIn(QString());
-    EXPECT_EQ(ProbePage::made, 3);
+    EXPECT_EQ(ProbePage::made, 4);
     EXPECT_EQ(view->currentViewId(), "ProbePage");
 
     // An id the registry cannot make gives an empty area without a caption.
@@ -237,6 +249,42 @@ TEST_F(ConfigurationViewTest, TreeEntriesEmbedTheirPagesAgainAfterHideAndLock)
     EXPECT_EQ(view->caption(), "");
     EXPECT_FALSE(view->hasApplyButton());
     EXPECT_EQ(view->currentViewId(), "NoSuchView");
+}
+
+// Destroying a shown window hides the view inside it while the window is
+// being taken apart: the view must not move pages in or out then.
+TEST_F(ConfigurationViewTest, DestroyingTheShownWindowOfAVisibleViewRebuildsNothing)
+{
+    for (const bool unlocked : {true, false}) {
+        SCOPED_TRACE(unlocked ? "unlocked" : "locked");
+        if (unlocked)
+            client->admin.logIn(QString());
+        else
+            client->admin.logOut();
+        // Pages of earlier views waiting for their deferred delete go first.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProbePage::alive = ProbePage::made = 0;
+        auto window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        auto *page = new QConfigurationView(&client->kiv, "ConfigView", nullptr, nullptr,
+                                            QContextData(), window.get());
+        layout->addWidget(page);
+        window->resize(1062, 642);
+        window->show();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return page->isVisible(); }, 5000));
+        if (unlocked) {
+            page->setConfigurationWidget("ProbePage");
+            ASSERT_EQ(ProbePage::alive, 1);
+        }
+        page->embeddedWidget()->setFocus();
+
+        window.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ProbePage::alive, 0);
+        EXPECT_EQ(ProbePage::made, unlocked ? 1 : 0);
+    }
 }
 
 TEST_F(ConfigurationViewTest, DeviceNotificationsRebuildOnlyWhatConcernsTheSelection)

@@ -7,6 +7,7 @@
 #include "core/messaging/ifmsg.h"
 #include "messages/qtarnmessages.h"
 #include "tests/client/layouts/modaldriver.h"
+#include "tests/support/fakecore.h"
 
 #include <QtWidgets/QPushButton>
 
@@ -52,22 +53,110 @@ TEST_F(ServersViewTest, FirstRefreshFillsTheTreeOfTheCurrentDevice)
     EXPECT_EQ(entries(view.devicesWidget()), (QStringList{camera(serverId, 0), camera(serverId, 1)}));
 }
 
-TEST_F(ServersViewTest, ChosenDeviceFollowsTheCurrentDeviceBothWays)
+TEST_F(ServersViewTest, ARecorderConnectedBeforeTheViewIsOnViewAtOnce)
 {
+    // No current device: the connected recorder is chosen and becomes it.
     QServersView view(&kiv, QStringLiteral("ServersView"), nullptr, nullptr, QContextData());
-    EXPECT_TRUE(view.devicesBox()->selectedObject().isEmpty());
-    EXPECT_EQ(view.devicesWidget()->topLevelItemCount(), 0);
-    ASSERT_TRUE(kivtest::waitUntil(
-        [&] { return view.devicesBox()->objectAt(1) == serverId; }, 20000));
-
-    current->setDevice(serverId);
     EXPECT_EQ(view.devicesBox()->selectedObject(), serverId);
-    EXPECT_TRUE(entries(view.devicesWidget()).contains(camera(serverId, 0)));
-
-    // Choosing in the box makes the device current.
-    current->setDevice(QString());
-    view.devicesBox()->setSelectedObject(serverId);
+    EXPECT_EQ(entries(view.devicesWidget()), (QStringList{camera(serverId, 0), camera(serverId, 1)}));
     EXPECT_EQ(current->device(), serverId);
+}
+
+// Servers views against fake devices whose connections the test drops and
+// brings back.
+class ServersViewDevicesTest : public ::testing::Test
+{
+protected:
+    ServersViewDevicesTest()
+    {
+        kiv.setCore(&core.app);
+        kiv.setGuiThread(&core.scheduler);
+        kiv.setActions(&actions);
+        kiv.setAdmin(&admin);
+        kiv.setIcons(&icons);
+        current = std::make_unique<QCurrentItem>(&kiv, nullptr);
+        kiv.setCurrent(current.get());
+        EXPECT_TRUE(core.device.addCamera(0, QStringLiteral("Gate")));
+        EXPECT_TRUE(core.device.addCamera(1, QStringLiteral("Yard")));
+    }
+
+    std::unique_ptr<QServersView> makeView()
+    {
+        return std::make_unique<QServersView>(&kiv, QStringLiteral("ServersView"), nullptr,
+                                              nullptr, QContextData());
+    }
+
+    QStringList cameras(kivtest::FakeDevice &device)
+    {
+        return {device.cameraKey(0), device.cameraKey(1)};
+    }
+
+    kivtest::FakeCore core{QStringLiteral("fake.001")};
+    FakeKiv kiv;
+    std::unique_ptr<QCurrentItem> current;
+    viewstest::Actions actions;
+    viewstest::Admin admin;
+    viewstest::Icons icons;
+};
+
+TEST_F(ServersViewDevicesTest, ListsTheRecorderFromAnyMomentAndFollowsItsConnection)
+{
+    const QString device = core.device.deviceName();
+    for (const bool madeBefore : {true, false}) {
+        SCOPED_TRACE(madeBefore ? "made before the connection" : "made after the connection");
+        std::unique_ptr<QServersView> view;
+        core.device.setConnected(false);
+        if (madeBefore) {
+            view = makeView();
+            EXPECT_TRUE(view->devicesBox()->objectAt(1).isEmpty());
+            EXPECT_EQ(view->devicesWidget()->topLevelItemCount(), 0);
+        }
+        core.device.setConnected(true);
+        if (!view)
+            view = makeView();
+        QServersView *servers = view.get();
+        const auto shows = [&] {
+            return servers->devicesBox()->objectAt(1) == device
+                && servers->devicesBox()->selectedObject() == device
+                && entries(servers->devicesWidget()) == cameras(core.device);
+        };
+        ASSERT_TRUE(kivtest::waitUntil(shows, 5000));
+        EXPECT_EQ(current->device(), device);
+
+        // A lost connection takes the recorder and its tree away; the
+        // regained one brings both back.
+        core.device.setConnected(false);
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] {
+                return servers->devicesBox()->objectAt(1).isEmpty()
+                    && servers->devicesWidget()->topLevelItemCount() == 0;
+            },
+            5000));
+        core.device.setConnected(true);
+        ASSERT_TRUE(kivtest::waitUntil(shows, 5000));
+    }
+}
+
+TEST_F(ServersViewDevicesTest, ChosenDeviceFollowsTheCurrentDeviceBothWays)
+{
+    kivtest::FakeDevice second(&core.scheduler, QStringLiteral("fake.002"));
+    ASSERT_TRUE(second.init(&core.app, QString()));
+    ASSERT_TRUE(second.addCamera(0, QStringLiteral("Door")));
+    ASSERT_TRUE(second.addCamera(1, QStringLiteral("Hall")));
+    {
+        auto view = makeView();
+        EXPECT_EQ(view->devicesBox()->objectAt(2), second.deviceName());
+
+        current->setDevice(second.deviceName());
+        EXPECT_EQ(view->devicesBox()->selectedObject(), second.deviceName());
+        EXPECT_EQ(entries(view->devicesWidget()), cameras(second));
+
+        // Choosing in the box makes the device current.
+        view->devicesBox()->setSelectedObject(core.device.deviceName());
+        EXPECT_EQ(current->device(), core.device.deviceName());
+        EXPECT_EQ(entries(view->devicesWidget()), cameras(core.device));
+    }
+    second.exit();
 }
 
 TEST_F(ServersViewTest, ItemMenuOnlyForTheAdministrator)

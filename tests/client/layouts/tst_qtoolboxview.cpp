@@ -113,6 +113,29 @@ TEST_F(ToolboxTest, ServerButtonsNeverShowWithoutTheListOption)
     EXPECT_FALSE(toolbox->tabWidget()->tabBar()->isHidden());
 }
 
+// A toolbox made while the administrator is already logged in offers the
+// server buttons at once (with the list option on).
+TEST_F(ToolboxTest, ServerButtonsMatchTheAdministratorStateFromTheStart)
+{
+    struct Case
+    {
+        bool loggedIn;
+        bool listView;
+        bool shown;
+    };
+    for (const Case &c : {Case{true, true, true}, Case{true, false, false},
+                          Case{false, true, false}, Case{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "logged in " << c.loggedIn << ", list " << c.listView);
+        env.options.table.insert(QStringLiteral("tarn.listView"),
+                                 c.listView ? QStringLiteral("true") : QStringLiteral("false"));
+        admin.setLoggedIn(c.loggedIn);
+        auto toolbox = makeToolbox();
+        EXPECT_EQ(!toolbox->addServerButton()->isHidden(), c.shown);
+        EXPECT_EQ(!toolbox->delServerButton()->isHidden(), c.shown);
+        EXPECT_EQ(!toolbox->tabWidget()->tabBar()->isHidden(), c.loggedIn);
+    }
+}
+
 TEST_F(ToolboxTest, ServerListAndDeviceTreeFollowTheDevices)
 {
     current.setDevice(QStringLiteral("tarn.002"));

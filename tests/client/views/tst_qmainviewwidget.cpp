@@ -4,10 +4,12 @@
 #include "client/app/qsettingsmanager.h"
 #include "client/views/qballoontooltip.h"
 #include "client/views/qkivexitappaction.h"
+#include "client/views/qmainviewbase.h"
 #include "client/views/qmainviewgeometry.h"
 #include "client/views/qmainviewheader.h"
 #include "client/views/qmainviewtoolbar.h"
 #include "client/views/qtoolareaview.h"
+#include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/views/mainviewfixture.h"
 
 #include <QtCore/QPointer>
@@ -151,23 +153,79 @@ TEST_F(MainViewWidgetTest, RemovedTabLosesItsViewAndComesBackAtTheEndWithANewOne
     EXPECT_TRUE(frame->tabView(id)->isVisible());
 }
 
-TEST_F(MainViewWidgetTest, StoredTabOrderSkipsUnknownTypesAndAMoveIsStored)
+TEST_F(MainViewWidgetTest, StoredTabOfAMissingTypeStaysDisabledAndIsStoredAgain)
 {
-    storeTabs({QStringLiteral("ArchView"), QStringLiteral("NoSuchView"), QStringLiteral("LiveView")});
+    const QString missing = QStringLiteral("NoSuchView");
+    storeTabs({QStringLiteral("ArchView"), missing, QStringLiteral("LiveView")});
     ASSERT_NE(makeFrame(), nullptr);
-    EXPECT_EQ(frame->tabIds(), (QStringList{QStringLiteral("ArchView"), QStringLiteral("LiveView")}));
+    EXPECT_EQ(frame->tabIds(), (QStringList{QStringLiteral("ArchView"), missing,
+                                            QStringLiteral("LiveView")}));
+    QTabBar *bar = frame->header()->tabBar();
+    EXPECT_FALSE(bar->isTabEnabled(1));
+    EXPECT_EQ(bar->tabText(1), missing);
+    EXPECT_TRUE(bar->isTabEnabled(0));
     EXPECT_NE(frame->tabView(QStringLiteral("ArchView")), nullptr);
+    frame->setCurrentTab(1);
+    EXPECT_EQ(frame->currentTab(), 0);
+    frame->showTab(missing);
+    EXPECT_EQ(frame->tabView(missing), nullptr);
 
+    // A move stores the list, the missing type included; a new frame starts
+    // on the first tab that can be shown.
     kiv()->admin()->logInWithoutPassword();
-    frame->header()->tabBar()->moveTab(0, 1);
+    bar->moveTab(0, 1);
     ASSERT_NE(makeFrame(), nullptr);
-    EXPECT_EQ(frame->tabIds(), (QStringList{QStringLiteral("LiveView"), QStringLiteral("ArchView")}));
+    const QStringList moved{missing, QStringLiteral("ArchView"), QStringLiteral("LiveView")};
+    EXPECT_EQ(frame->tabIds(), moved);
+    EXPECT_EQ(frame->currentTab(), 1);
+    ASSERT_NE(frame->tabView(QStringLiteral("ArchView")), nullptr);
+    EXPECT_TRUE(frame->tabView(QStringLiteral("ArchView"))->isVisible());
+    EXPECT_FALSE(frame->header()->tabBar()->isTabEnabled(0));
 
-    // Only unknown types stored: an empty tab bar, no view.
-    storeTabs({QStringLiteral("NoSuchView")});
+    // Only missing types stored: disabled tabs, no view, and kept.
+    storeTabs({missing});
     ASSERT_NE(makeFrame(), nullptr);
-    EXPECT_TRUE(frame->tabIds().isEmpty());
-    EXPECT_EQ(frame->currentTab(), -1);
+    EXPECT_EQ(frame->tabIds(), QStringList{missing});
+    EXPECT_FALSE(frame->header()->tabBar()->isTabEnabled(0));
+    EXPECT_EQ(frame->tabView(missing), nullptr);
+    frame->appendTab(QStringLiteral("LiveView"));
+    frame->header()->tabBar()->moveTab(1, 0);
+    ASSERT_NE(makeFrame(), nullptr);
+    EXPECT_EQ(frame->tabIds(), (QStringList{QStringLiteral("LiveView"), missing}));
+}
+
+// The automatic-panels switch reaches the tab views that offer it; the others
+// (configuration, web browser) are left alone, without a toolkit warning.
+TEST_F(MainViewWidgetTest, OpeningEveryTabWithAutomaticPanelsWarnsOfNothing)
+{
+    QStringList ids = registeredDefaults();
+    if (kiv()->views()->contains(QStringLiteral("WebView")))
+        ids << QStringLiteral("WebView");
+    storeTabs(ids);
+    ASSERT_NE(makeFrame(), nullptr);
+    ASSERT_EQ(frame->tabIds(), ids);
+    ASSERT_TRUE(ids.contains(QStringLiteral("ConfigView")));
+
+    clientcore::MessageCapture messages;
+    frame->setAutoShowPanels(false);
+    for (int i = 0; i < ids.size(); ++i) {
+        frame->setCurrentTab(i);
+        ASSERT_NE(frame->tabView(ids[i]), nullptr) << qPrintable(ids[i]);
+    }
+    frame->setAutoShowPanels(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.warnings().isEmpty())
+        << messages.warnings().join(QLatin1Char('\n')).toStdString();
+
+    // The views that offer the switch got it, in order.
+    for (const QString &id : ids) {
+        QWidget *view = frame->tabView(id);
+        if (auto *mainView = qobject_cast<QMainViewBase *>(view)) {
+            EXPECT_TRUE(mainView->automaticPanels()) << qPrintable(id);
+        } else if (auto *standIn = qobject_cast<mainviewtest::StandInView *>(view)) {
+            EXPECT_EQ(standIn->autoShow, (QList<bool>{false, true})) << qPrintable(id);
+        }
+    }
 }
 
 TEST_F(MainViewWidgetTest, HeaderHoldsTheUserToolAreasWithoutTheirEmptyHint)
