@@ -121,8 +121,8 @@ QList<qint32> TarnSimArchive::loopCells(qint64 beginMs, qint64 endMs) const
         if (from >= to)
             continue;
         const qint64 offset = from - m_loop->beginMs;
-        const qint64 firstTime
-            = m_loop->beginMs + (offset + m_loop->periodMs - 1) / m_loop->periodMs * m_loop->periodMs;
+        const qint64 firstTime = m_loop->beginMs
+            + (offset + m_loop->periodMs - 1) / m_loop->periodMs * m_loop->periodMs;
         if (firstTime < to)
             cells[i] = qint32(m_loop->mask);
     }

@@ -134,15 +134,14 @@ protected:
         app = std::make_unique<TarnPluginTestApp>(path());
         app->init();
         ASSERT_TRUE(app->connectProfile());
-        ASSERT_TRUE(app->app()->deviceManager()->deviceInfo(QStringLiteral("tarn.001"),
-                                                            info.put()));
-        const QTarnServer server {QStringLiteral("127.0.0.1"), sim.port(),
-                                  QStringLiteral("admin"), QStringLiteral("secret")};
+        ASSERT_TRUE(
+            app->app()->deviceManager()->deviceInfo(QStringLiteral("tarn.001"), info.put()));
+        const QTarnServer server {QStringLiteral("127.0.0.1"), sim.port(), QStringLiteral("admin"),
+                                  QStringLiteral("secret")};
         onNetwork([&] {
             QNetworkManager *network = app->app()->coreNetworkManager();
-            connection = new QTarnConnection(info.get(), app->app(), server,
-                                             network->scheduler(), network->socketFactory(),
-                                             nullptr);
+            connection = new QTarnConnection(info.get(), app->app(), server, network->scheduler(),
+                                             network->socketFactory(), nullptr);
         });
         ASSERT_TRUE(kivtest::waitUntil([&] {
             QString text;
@@ -184,9 +183,9 @@ protected:
     IfVideoStream *stream(int camera) const
     {
         QIfPtr<IfVideoChannel> channel;
-        app->app()->objectManager()->queryObject(info->objectKey(QStringLiteral("video"), camera, 0),
-                                                 IfVideoChannel::IID,
-                                                 reinterpret_cast<void **>(channel.put()));
+        app->app()->objectManager()->queryObject(
+            info->objectKey(QStringLiteral("video"), camera, 0), IfVideoChannel::IID,
+            reinterpret_cast<void **>(channel.put()));
         return channel ? channel->stream(0) : nullptr;
     }
 
@@ -209,8 +208,7 @@ protected:
             onNetwork([&] {
                 QTarnArchive *owner = connection->archive();
                 QTarnArchiveStream *s = owner ? owner->playbackConnection(0)->stream() : nullptr;
-                ready = s && s->isConnected() && s->channelMask() == 1u
-                    && !s->isReseekPending();
+                ready = s && s->isConnected() && s->channelMask() == 1u && !s->isReseekPending();
             });
             return ready;
         }));
@@ -286,8 +284,7 @@ TEST_P(ProgramArchivePlayTest, PlaysOnFromTheSeekTime)
     (player->*c.command)();
     EXPECT_EQ(player->state(), c.state);
     // At least two seconds of recording past the seek time.
-    ASSERT_TRUE(kivtest::waitUntil(
-        [&] { return player->position() >= seekTime + 2000; }, 20000))
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= seekTime + 2000; }, 20000))
         << "position " << player->position() << ", state " << player->state();
     const QList<qint64> times = log->times();
     ASSERT_GE(times.size(), 20);
@@ -299,10 +296,10 @@ TEST_P(ProgramArchivePlayTest, PlaysOnFromTheSeekTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Speeds, ProgramArchivePlayTest,
-    ::testing::Values(PlayCase {"X1", &ArchivePlayerInterface::playX1, ArchivePlayerInterface::PlayX1},
-                      PlayCase {"X2", &ArchivePlayerInterface::playX2, ArchivePlayerInterface::PlayX2},
-                      PlayCase {"Max", &ArchivePlayerInterface::playMax,
-                                ArchivePlayerInterface::PlayMax}),
+    ::testing::Values(
+        PlayCase {"X1", &ArchivePlayerInterface::playX1, ArchivePlayerInterface::PlayX1},
+        PlayCase {"X2", &ArchivePlayerInterface::playX2, ArchivePlayerInterface::PlayX2},
+        PlayCase {"Max", &ArchivePlayerInterface::playMax, ArchivePlayerInterface::PlayMax}),
     [](const ::testing::TestParamInfo<PlayCase> &info) { return std::string(info.param.name); });
 
 // Frame by frame: each step shows the next picture and stops.
@@ -313,7 +310,8 @@ TEST_F(ProgramArchiveTest, StepsForwardPictureByPicture)
     // The seek shows the pictures up to the first one past the seek time.
     player->stepForw();
     ASSERT_TRUE(kivtest::waitUntil([&] {
-        return player->state() == ArchivePlayerInterface::Stopped && player->position() > seekTime();
+        return player->state() == ArchivePlayerInterface::Stopped
+            && player->position() > seekTime();
     }));
     const qint64 first = player->position();
     for (int step = 1; step <= 3; ++step) {
@@ -321,7 +319,8 @@ TEST_F(ProgramArchiveTest, StepsForwardPictureByPicture)
         ASSERT_TRUE(kivtest::waitUntil([&] {
             return player->state() == ArchivePlayerInterface::Stopped
                 && player->position() == first + step * PeriodMs;
-        })) << "step " << step << ": position " << player->position() - first;
+        })) << "step "
+            << step << ": position " << player->position() - first;
     }
 }
 
@@ -371,15 +370,16 @@ TEST_P(ProgramArchiveExportTest, ExportsTheRangeIntoAnAviFile)
 }
 
 // Pictures every 100 ms from the recording's begin, a key picture every tenth.
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, ProgramArchiveExportTest,
-    ::testing::Values(
-        // Pictures 36000 (a key) to 36023.
-        ExportCase {"OneHourIn", 3600000 + 250, 2000, 24, 3},
-        // From the first picture on: pictures 0 to 11.
-        ExportCase {"FromBeforeTheBegin", -5000, 6000, 12, 2},
-        // From the key picture 36010 to 36021.
-        ExportCase {"FromTheMiddleOfASecond", 3600000 + 1550, 500, 12, 2}),
-    [](const ::testing::TestParamInfo<ExportCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ranges, ProgramArchiveExportTest,
+                         ::testing::Values(
+                             // Pictures 36000 (a key) to 36023.
+                             ExportCase {"OneHourIn", 3600000 + 250, 2000, 24, 3},
+                             // From the first picture on: pictures 0 to 11.
+                             ExportCase {"FromBeforeTheBegin", -5000, 6000, 12, 2},
+                             // From the key picture 36010 to 36021.
+                             ExportCase {"FromTheMiddleOfASecond", 3600000 + 1550, 500, 12, 2}),
+                         [](const ::testing::TestParamInfo<ExportCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
