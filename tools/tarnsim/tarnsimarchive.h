@@ -122,12 +122,15 @@ private:
     void onSeek(TarnSimSession &session, const QByteArray &body);
     void onFrameRequest(TarnSimSession &session, const QByteArray &body);
     void onMapRequest(TarnSimSession &session, const QByteArray &body);
-    // Under m_lock: the loop's last recorded step (-1 before its begin).
+    // The loop's side, called under m_lock with a loop set.
+    // The last recorded step by the clock (-1 before the loop's begin).
     qint64 lastStep() const;
-    // Under m_lock: the loop's latest key step at or before `step`, -1 if none.
+    // The latest key step at or before `step`; -1 when there is none.
     qint64 keyStepAtOrBefore(qint64 step) const;
     QList<qint32> loopCells(qint64 beginMs, qint64 endMs) const;
+    // Puts the cursor on the seek's first frame and sets the reply's position.
     void seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekReply &reply) const;
+    // Up to the request's count of frames from the cursor on, as frames 1004.
     void readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request,
                   QList<QByteArray> &frames) const;
 
