@@ -2,12 +2,14 @@
 
 #include "client/app/qconnectionaddressbook.h"
 #include "client/assembly/qkiv.h"
+#include "client/base/archiveinterface.h"
 #include "client/views/qmainapplicationwindow.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
@@ -47,7 +49,8 @@ bool QKivProgram::parseOptions(const QStringList &arguments, Options *options, Q
         }
         const bool own = key == QLatin1String("-profile") || key == QLatin1String("-module_dir")
                          || key == QLatin1String("-run_seconds")
-                         || key == QLatin1String("-screenshot");
+                         || key == QLatin1String("-screenshot")
+                         || key == QLatin1String("-archive_screenshot");
         if (!own)
             continue;
         if (i + 1 >= arguments.size()) {
@@ -61,6 +64,8 @@ bool QKivProgram::parseOptions(const QStringList &arguments, Options *options, Q
             options->moduleDir = value;
         } else if (key == QLatin1String("-screenshot")) {
             options->screenshot = value;
+        } else if (key == QLatin1String("-archive_screenshot")) {
+            options->archiveScreenshot = value;
         } else {
             bool ok = false;
             const int seconds = value.toInt(&ok);
@@ -85,7 +90,11 @@ QString QKivProgram::usage()
         "  -module_dir DIR   folder of core.ini, kiv.ini, coreplugins, icons, lang, styles\n"
         "                    (default: the program's folder)\n"
         "  -run_seconds N    close the application after N seconds\n"
-        "  -screenshot FILE  save a picture of the whole window before closing\n");
+        "  -screenshot FILE  save a picture of the whole window before closing\n"
+        "  -archive_screenshot FILE\n"
+        "                    after -run_seconds, show the archive browser playing the\n"
+        "                    recordings of 30 minutes ago for as long again, then save\n"
+        "                    a picture of the window and close\n");
 }
 
 QKivProgram::QKivProgram(const Options &options, QObject *parent)
@@ -175,14 +184,47 @@ void QKivProgram::connectProfile()
 
 void QKivProgram::onRunTimeElapsed()
 {
-    if (m_window && !m_options.screenshot.isEmpty()) {
-        // From the screen, so that the OpenGL video windows inside are in it.
-        QScreen *screen = m_window->screen();
-        const QPixmap picture = screen ? screen->grabWindow(m_window->winId()) : QPixmap();
-        if (picture.isNull() || !picture.save(m_options.screenshot))
-            qWarning("kiv: could not save the screenshot to %s", qPrintable(m_options.screenshot));
+    saveScreenshot(m_options.screenshot);
+    if (m_options.archiveScreenshot.isEmpty() || !m_window || !m_client) {
+        exitApplication();
+        return;
     }
+    playArchive();
+    QTimer::singleShot(m_options.runSeconds * 1000, this, &QKivProgram::onArchiveTimeElapsed);
+}
+
+void QKivProgram::onArchiveTimeElapsed()
+{
+    saveScreenshot(m_options.archiveScreenshot);
     exitApplication();
+}
+
+void QKivProgram::saveScreenshot(const QString &fileName)
+{
+    if (!m_window || fileName.isEmpty())
+        return;
+    // From the screen, so that the OpenGL video windows inside are in it.
+    QScreen *screen = m_window->screen();
+    const QPixmap picture = screen ? screen->grabWindow(m_window->winId()) : QPixmap();
+    if (picture.isNull() || !picture.save(fileName))
+        qWarning("kiv: could not save the screenshot to %s", qPrintable(fileName));
+}
+
+// The archive browser's tab, and its player at normal speed from 30 minutes
+// back, as a user would start it.
+void QKivProgram::playArchive()
+{
+    constexpr int ArchiveTab = 1;
+    constexpr qint64 BackMs = 30 * 60 * 1000;
+    m_window->setCurrTab(ArchiveTab);
+    ArchiveInterface *archive = m_client->archive();
+    ArchivePlayerInterface *player = archive ? archive->player(0) : nullptr;
+    if (!player) {
+        qWarning("kiv: no archive player");
+        return;
+    }
+    player->seek(QDateTime::currentMSecsSinceEpoch() - BackMs);
+    player->playX1();
 }
 
 void QKivProgram::onSignal()

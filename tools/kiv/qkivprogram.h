@@ -28,6 +28,10 @@ class QSocketNotifier;
 //                     and the other module files (default: the program's)
 //   -run_seconds N    close the application after N seconds
 //   -screenshot FILE  save a picture of the whole window just before that
+//   -archive_screenshot FILE
+//                     after that picture, show the archive browser playing the
+//                     recordings of 30 minutes ago for as long again, then
+//                     save a picture of it and close
 class QKivProgram : public QObject
 {
     Q_OBJECT
@@ -39,6 +43,7 @@ public:
         QString moduleDir;
         int runSeconds = -1;
         QString screenshot;
+        QString archiveScreenshot;
         bool help = false;
     };
 
@@ -67,9 +72,13 @@ public slots:
 private slots:
     void onSignal();
     void onRunTimeElapsed();
+    void onArchiveTimeElapsed();
     void connectProfile();
 
 private:
+    void saveScreenshot(const QString &fileName);
+    void playArchive();
+
     Options m_options;
     QApp *m_core = nullptr;
     QKiv *m_client = nullptr;

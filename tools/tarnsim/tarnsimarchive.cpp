@@ -3,7 +3,10 @@
 #include "core/app/qcoretimeutils.h"
 #include "tools/tarnsim/tarnsimwire.h"
 
+#include <QtCore/QDateTime>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -20,6 +23,8 @@ qint64 toMs(qint64 ticks)
 }
 
 } // namespace
+
+TarnSimArchive::TarnSimArchive() : m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) { }
 
 void TarnSimArchive::addPicture(int channel, qint64 timeMs, bool key, const QByteArray &coded,
                                 const QStringList &metadata, int format, int width, int height)
@@ -51,6 +56,127 @@ void TarnSimArchive::clearRecordings()
 {
     QMutexLocker locker(&m_lock);
     m_recordings.clear();
+}
+
+void TarnSimArchive::setLoop(quint32 channelMask, const QList<Picture> &pictures, int format,
+                             int width, int height, qint64 beginMs, int periodMs)
+{
+    std::optional<Loop> loop;
+    if (channelMask && !pictures.isEmpty()) {
+        loop.emplace();
+        loop->mask = channelMask;
+        loop->beginMs = beginMs;
+        loop->periodMs = qMax(1, periodMs);
+        for (int i = 0; i < pictures.size(); ++i) {
+            loop->payloads.append(TarnSimWire::mediaPart(format, width, height, pictures[i].coded));
+            if (pictures[i].key)
+                loop->keys.append(i);
+        }
+    }
+    QMutexLocker locker(&m_lock);
+    m_loop = std::move(loop);
+}
+
+void TarnSimArchive::setClock(std::function<qint64()> clock)
+{
+    QMutexLocker locker(&m_lock);
+    if (clock)
+        m_clock = std::move(clock);
+}
+
+qint64 TarnSimArchive::lastStep() const
+{
+    const qint64 now = m_clock();
+    return now < m_loop->beginMs ? -1 : (now - m_loop->beginMs) / m_loop->periodMs;
+}
+
+qint64 TarnSimArchive::keyStepAtOrBefore(qint64 step) const
+{
+    const QList<int> &keys = m_loop->keys;
+    const qint64 count = m_loop->payloads.size();
+    if (step < 0 || keys.isEmpty())
+        return -1;
+    const qint64 cycle = step / count;
+    const auto after = std::upper_bound(keys.begin(), keys.end(), int(step % count));
+    if (after != keys.begin())
+        return cycle * count + *std::prev(after);
+    return cycle > 0 ? (cycle - 1) * count + keys.last() : -1;
+}
+
+// A cell holds a frame when one of the loop's frame times falls into it; the
+// cells split the range as mapCells does for stored recordings.
+QList<qint32> TarnSimArchive::loopCells(qint64 beginMs, qint64 endMs) const
+{
+    QList<qint32> cells(MapCells, 0);
+    const qint64 span = endMs - beginMs;
+    const qint64 last = lastStep();
+    if (span <= 0 || last < 0)
+        return cells;
+    const qint64 lastMs = m_loop->beginMs + last * m_loop->periodMs;
+    // Cell i holds the times t with floor((t - begin) * cells / span) == i.
+    auto cellStart = [&](qint64 i) { return beginMs + (i * span + MapCells - 1) / MapCells; };
+    for (int i = 0; i < MapCells; ++i) {
+        const qint64 from = std::max(cellStart(i), m_loop->beginMs);
+        const qint64 to = std::min(cellStart(i + 1), lastMs + 1); // exclusive
+        if (from >= to)
+            continue;
+        const qint64 offset = from - m_loop->beginMs;
+        const qint64 firstTime = m_loop->beginMs
+            + (offset + m_loop->periodMs - 1) / m_loop->periodMs * m_loop->periodMs;
+        if (firstTime < to)
+            cells[i] = qint32(m_loop->mask);
+    }
+    return cells;
+}
+
+void TarnSimArchive::seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekReply &reply) const
+{
+    cursor.step = std::numeric_limits<qint64>::max(); // nothing to play
+    cursor.channel = 0;
+    const qint64 last = lastStep();
+    if (!(cursor.mask & m_loop->mask) || last < 0)
+        return;
+    const qint64 period = m_loop->periodMs;
+    qint64 start = 0;
+    if (timeMs >= m_loop->beginMs) {
+        const qint64 atOrBefore = std::min((timeMs - m_loop->beginMs) / period, last);
+        start = keyStepAtOrBefore(atOrBefore);
+        if (start < 0) // no key picture yet: the first frame after the seek time
+            start = (timeMs - m_loop->beginMs + period - 1) / period;
+    }
+    if (start > last)
+        return;
+    cursor.step = start;
+    reply.found = toTicks(m_loop->beginMs + start * period);
+}
+
+void TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request,
+                              QList<QByteArray> &frames) const
+{
+    const quint32 mask = cursor.mask & m_loop->mask;
+    const qint64 last = lastStep();
+    qint32 number = 0;
+    while (number < request.count && mask && cursor.step <= last) {
+        while (cursor.channel < 32 && !(mask & (1u << cursor.channel)))
+            ++cursor.channel;
+        if (cursor.channel >= 32) {
+            ++cursor.step;
+            cursor.channel = 0;
+            continue;
+        }
+        const qsizetype picture = qsizetype(cursor.step % m_loop->payloads.size());
+        const QByteArray &payload = m_loop->payloads[picture];
+        TarnArchiveFrameHeader header;
+        header.channel = quint32(cursor.channel);
+        header.time = toTicks(m_loop->beginMs + cursor.step * m_loop->periodMs);
+        header.position = header.time;
+        header.requestId = request.requestId;
+        header.frameNumber = number++;
+        header.kind = m_loop->keys.contains(int(picture)) ? TarnArchiveFrameHeader::KindKey1 : 0;
+        header.payloadLength = qint32(payload.size());
+        frames.append(TarnSimWire::archiveHeader(header) + payload);
+        ++cursor.channel;
+    }
 }
 
 void TarnSimArchive::setRange(qint64 beginMs, qint64 endMs)
@@ -101,6 +227,8 @@ QList<qint32> TarnSimArchive::mapCells(int array, qint64 beginMs, qint64 endMs) 
     const qint64 span = endMs - beginMs;
     if (array != 1 || span <= 0)
         return cells;
+    if (m_loop)
+        return loopCells(beginMs, endMs);
     for (const Recording &r : m_recordings) {
         if (r.timeMs < beginMs || r.timeMs >= endMs || r.channel < 0 || r.channel > 31)
             continue;
@@ -121,6 +249,12 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
             if (m_range) {
                 range.begin = toTicks(m_range->first);
                 range.end = toTicks(m_range->second);
+            } else if (m_loop) {
+                const qint64 last = lastStep();
+                if (last >= 0) {
+                    range.begin = toTicks(m_loop->beginMs);
+                    range.end = toTicks(m_loop->beginMs + last * m_loop->periodMs);
+                }
             } else if (!m_recordings.isEmpty()) {
                 range.begin = toTicks(m_recordings.first().timeMs);
                 range.end = toTicks(m_recordings.last().timeMs);
@@ -152,26 +286,31 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
     reply.requestId = seek.requestId;
     {
         QMutexLocker locker(&m_lock);
-        auto wanted = [&](const Recording &r) {
-            return r.channel >= 0 && r.channel < 32 && (seek.channelMask & (1u << r.channel));
-        };
-        qsizetype start = -1;
-        for (qsizetype i = 0; i < m_recordings.size() && m_recordings[i].timeMs <= time; ++i) {
-            if (wanted(m_recordings[i]) && m_recordings[i].kind == TarnArchiveFrameHeader::KindKey1)
-                start = i;
-        }
-        if (start < 0) {
-            for (qsizetype i = 0; i < m_recordings.size(); ++i) {
-                if (wanted(m_recordings[i]) && m_recordings[i].timeMs >= time) {
-                    start = i;
-                    break;
-                }
-            }
-        }
         Cursor &cursor = m_cursors[session.id()];
         cursor.mask = seek.channelMask;
-        cursor.next = start < 0 ? m_recordings.size() : start;
-        reply.found = start < 0 ? 0 : toTicks(m_recordings[start].timeMs);
+        if (m_loop) {
+            seekLoop(cursor, time, reply);
+        } else {
+            auto wanted = [&](const Recording &r) {
+                return r.channel >= 0 && r.channel < 32 && (seek.channelMask & (1u << r.channel));
+            };
+            qsizetype start = -1;
+            for (qsizetype i = 0; i < m_recordings.size() && m_recordings[i].timeMs <= time; ++i) {
+                if (wanted(m_recordings[i])
+                    && m_recordings[i].kind == TarnArchiveFrameHeader::KindKey1)
+                    start = i;
+            }
+            if (start < 0) {
+                for (qsizetype i = 0; i < m_recordings.size(); ++i) {
+                    if (wanted(m_recordings[i]) && m_recordings[i].timeMs >= time) {
+                        start = i;
+                        break;
+                    }
+                }
+            }
+            cursor.next = start < 0 ? m_recordings.size() : start;
+            reply.found = start < 0 ? 0 : toTicks(m_recordings[start].timeMs);
+        }
         if (!m_answerSeeks)
             return;
     }
@@ -191,21 +330,25 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
         if (it == m_cursors.end())
             return;
         Cursor &cursor = it->second;
-        qint32 number = 0;
-        while (number < request.count && cursor.next < m_recordings.size()) {
-            const Recording &r = m_recordings[cursor.next++];
-            if (r.channel < 0 || r.channel > 31 || !(cursor.mask & (1u << r.channel)))
-                continue;
-            TarnArchiveFrameHeader header;
-            header.channel = quint32(r.channel);
-            header.time = toTicks(r.timeMs);
-            header.position = header.time;
-            header.metaLength = r.metaLength;
-            header.requestId = request.requestId;
-            header.frameNumber = number++;
-            header.kind = r.kind;
-            header.payloadLength = qint32(r.payload.size());
-            frames.append(TarnSimWire::archiveHeader(header) + r.payload);
+        if (m_loop) {
+            readLoop(cursor, request, frames);
+        } else {
+            qint32 number = 0;
+            while (number < request.count && cursor.next < m_recordings.size()) {
+                const Recording &r = m_recordings[cursor.next++];
+                if (r.channel < 0 || r.channel > 31 || !(cursor.mask & (1u << r.channel)))
+                    continue;
+                TarnArchiveFrameHeader header;
+                header.channel = quint32(r.channel);
+                header.time = toTicks(r.timeMs);
+                header.position = header.time;
+                header.metaLength = r.metaLength;
+                header.requestId = request.requestId;
+                header.frameNumber = number++;
+                header.kind = r.kind;
+                header.payloadLength = qint32(r.payload.size());
+                frames.append(TarnSimWire::archiveHeader(header) + r.payload);
+            }
         }
     }
     for (const QByteArray &frame : frames)

@@ -16,6 +16,11 @@
 // seek time (the first frame after it when there is none), so a player sees
 // the frames up to the seek time first, as a recorder sends them.
 //
+// In place of the stored recordings the archive can play a loop: a short
+// picture sequence repeated on several channels from a start time up to the
+// clock's time, made frame by frame as it is asked for, so that hours of
+// recordings take no memory and the recording grows while the simulator runs.
+//
 // Threading: configuration calls are safe from any thread; the frames are
 // served on the simulator's thread.
 
@@ -29,6 +34,7 @@
 #include <QtCore/QStringList>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -44,7 +50,13 @@ public:
         qint32 metaLength = 0;
     };
 
-    TarnSimArchive() = default;
+    struct Picture
+    {
+        QByteArray coded;
+        bool key = false;
+    };
+
+    TarnSimArchive();
 
     // A coded picture on `channel` at `timeMs` (key frames of kind 1).
     void addPicture(int channel, qint64 timeMs, bool key, const QByteArray &coded = {},
@@ -53,6 +65,17 @@ public:
     // A frame as given; recordings stay sorted by time (stable).
     void addRecording(const Recording &recording);
     void clearRecordings();
+
+    // Records `pictures` (coded in `format`, `width` x `height`) on every
+    // channel of `channelMask`, one every `periodMs` from `beginMs` on,
+    // starting over after the last, up to the clock's time. While a loop is
+    // set it takes the stored recordings' place in the range, maps, seeks
+    // and frame requests. No pictures or no channel clear the loop.
+    void setLoop(quint32 channelMask, const QList<Picture> &pictures, int format, int width,
+                 int height, qint64 beginMs, int periodMs);
+    // Test seam: the time (milliseconds since 1970) up to which the loop is
+    // recorded; the wall clock by default.
+    void setClock(std::function<qint64()> clock);
 
     // The range of frame 27; without one, that of the recordings.
     void setRange(qint64 beginMs, qint64 endMs);
@@ -83,11 +106,33 @@ private:
     {
         qsizetype next = 0; // index into the recordings
         quint32 mask = 0;
+        qint64 step = 0; // the loop's picture number
+        int channel = 0; // the next channel to look at in that step
+    };
+
+    struct Loop
+    {
+        quint32 mask = 0;
+        QList<QByteArray> payloads; // media parts
+        QList<int> keys; // numbers of the key pictures, ascending
+        qint64 beginMs = 0;
+        qint64 periodMs = 1;
     };
 
     void onSeek(TarnSimSession &session, const QByteArray &body);
     void onFrameRequest(TarnSimSession &session, const QByteArray &body);
     void onMapRequest(TarnSimSession &session, const QByteArray &body);
+    // The loop's side, called under m_lock with a loop set.
+    // The last recorded step by the clock (-1 before the loop's begin).
+    qint64 lastStep() const;
+    // The latest key step at or before `step`; -1 when there is none.
+    qint64 keyStepAtOrBefore(qint64 step) const;
+    QList<qint32> loopCells(qint64 beginMs, qint64 endMs) const;
+    // Puts the cursor on the seek's first frame and sets the reply's position.
+    void seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekReply &reply) const;
+    // Up to the request's count of frames from the cursor on, as frames 1004.
+    void readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request,
+                  QList<QByteArray> &frames) const;
 
     mutable QMutex m_lock;
     QList<Recording> m_recordings; // by time
@@ -98,4 +143,6 @@ private:
     bool m_answerMaps = true;
     bool m_answerSeeks = true;
     std::map<int, Cursor> m_cursors; // by session id
+    std::optional<Loop> m_loop;
+    std::function<qint64()> m_clock;
 };

@@ -2,12 +2,15 @@
 // hand. It listens on 127.0.0.1 at a given base port and the port above it,
 // accepts one login, offers a few cameras that send a test picture sequence
 // made with FFmpeg's H.264 encoder (live frames and direct streams), and a
-// few inputs and outputs. It runs for a given time or until it is stopped.
+// few inputs and outputs. It also keeps an archive: the same pictures recorded
+// on every camera over the last hours and on while it runs, for playback and
+// AVI export. It runs for a given time or until it is stopped.
 //
 //   tarnsim --port 9000 --cameras 4 --login admin --password secret
 
 #include "core/app/qcoretimeutils.h"
 #include "tools/tarnsim/tarnsim.h"
+#include "tools/tarnsim/tarnsimarchive.h"
 #include "tools/tarnsim/tarnsimdirect.h"
 
 #include "tests/support/kivtest.h"
@@ -80,6 +83,11 @@ int main(int argc, char *argv[])
          QStringLiteral("Toggle input 0 every n seconds (0: never)."), QStringLiteral("n"),
          QStringLiteral("0")},
     });
+    // The archive's options.
+    parser.addOption({QStringLiteral("archive-hours"),
+                      QStringLiteral("Hours recorded before the start (1-168)."),
+                      QStringLiteral("n"), QStringLiteral("2")});
+    parser.addOption({QStringLiteral("no-archive"), QStringLiteral("Serve no archive.")});
     parser.process(application);
 
     bool ok = true;
@@ -91,6 +99,8 @@ int main(int argc, char *argv[])
     const int fps = intOption(parser, QStringLiteral("fps"), 1, 30, &ok);
     const int seconds = intOption(parser, QStringLiteral("seconds"), 0, 86400, &ok);
     const int toggle = intOption(parser, QStringLiteral("toggle-input"), 0, 3600, &ok);
+    const bool archived = !parser.isSet(QStringLiteral("no-archive"));
+    const int archiveHours = intOption(parser, QStringLiteral("archive-hours"), 1, 168, &ok);
     if (!ok)
         return 2;
 
@@ -105,12 +115,24 @@ int main(int argc, char *argv[])
     for (const auto &packet : packets)
         pictures.append({packet.data, packet.key});
 
+    TarnSimArchive archive; // an extension outlives the simulator's stop
     TarnSim sim;
     if (parser.isSet(QStringLiteral("login")))
         sim.setUser(parser.value(QStringLiteral("login")), parser.value(QStringLiteral("password")));
     sim.setRecorderName(parser.value(QStringLiteral("name")));
     const quint32 cameraMask = (1u << cameras) - 1;
-    sim.setCameraMasks(cameraMask, cameraMask);
+    // The archive: the live pictures on every camera, recorded from a few
+    // hours before the start on.
+    const quint32 archiveMask = archived ? cameraMask : 0;
+    if (archived) {
+        QList<TarnSimArchive::Picture> recorded;
+        for (const auto &packet : packets)
+            recorded.append({packet.data, packet.key});
+        const qint64 begin = QDateTime::currentMSecsSinceEpoch() - qint64(archiveHours) * 3600000;
+        archive.setLoop(archiveMask, recorded, H264Format, width, height, begin, 1000 / fps);
+        sim.addExtension(&archive);
+    }
+    sim.setCameraMasks(cameraMask, archiveMask);
     for (int i = 0; i < cameras; ++i)
         sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
     const quint32 objectMask = inputs ? ((1u << inputs) - 1) : 0;
@@ -159,9 +181,13 @@ int main(int argc, char *argv[])
     });
     stopPoll.start(100);
 
-    QTextStream(stdout) << "tarnsim: listening on 127.0.0.1:" << sim.port() << " and "
-                        << sim.port() + 1 << " with " << cameras << " camera(s) of " << width
-                        << "x" << height << " at " << fps << " fps" << Qt::endl;
+    QTextStream out(stdout);
+    out << "tarnsim: listening on 127.0.0.1:" << sim.port() << " and " << sim.port() + 1
+        << " with " << cameras << " camera(s) of " << width << "x" << height << " at " << fps
+        << " fps";
+    if (archived)
+        out << ", archive of the last " << archiveHours << " hour(s)";
+    out << Qt::endl;
     const int code = application.exec();
 
     live.stop();

@@ -1,0 +1,385 @@
+#include "tools/tarnsim/tarnsimarchive.h"
+
+#include "client/archive/qkivarchive.h"
+#include "client/base/archiveinterface.h"
+#include "core/app/ifcallback.h"
+#include "core/app/ifframe.h"
+#include "core/app/ifnotify.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/assembly/qapp.h"
+#include "core/network/qnetworkmanager.h"
+#include "core/objects/ifdevicemanager.h"
+#include "core/objects/ifobjectproxy.h"
+#include "core/objects/ifvideochannel.h"
+#include "core/objects/ifvideostream.h"
+#include "messages/qtarnmessages.h"
+#include "messages/qtarnrecords.h"
+#include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnarchiveconnection2.h"
+#include "plugins/tarn/qtarnarchivestream.h"
+#include "plugins/tarn/qtarnconnection.h"
+#include "tests/client/app/fakekiv.h"
+#include "tests/support/kivtest.h"
+#include "tests/support/tarnplugintestapp.h"
+#include "tools/tarnsim/tarnsim.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QMutex>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+
+namespace {
+
+// The program's archive: its picture sequence (two seconds at 10 fps, a key
+// picture every second) looped on every camera from two hours back on.
+constexpr int Fps = 10;
+constexpr int PeriodMs = 1000 / Fps;
+constexpr int Pictures = 2 * Fps;
+constexpr int H264Format = 5;
+constexpr int Width = 64;
+constexpr int Height = 48;
+constexpr qint64 Hours = 2;
+constexpr quint32 Cameras = 0x3;
+
+QList<TarnSimArchive::Picture> programPictures()
+{
+    QList<TarnSimArchive::Picture> pictures;
+    for (const auto &packet :
+         kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, Pictures, Fps))
+        pictures.append({packet.data, packet.key});
+    return pictures;
+}
+
+// The times of the coded pictures a stream hands out, and the texts of
+// finished exports.
+class Log final : public QUnknownObject<IfCallback>
+{
+public:
+    void invoke(int, IfUnknownInterface *object, qint64) override
+    {
+        QMutexLocker locker(&m_lock);
+        if (auto frame = QIfPtr<IfFrame>::query(object)) {
+            if (frame->meta()->format() == H264Format)
+                m_times.append(frame->meta()->time());
+        } else if (auto finished = QIfPtr<IfTarnExportAviFinished>::query(object)) {
+            m_finished.append(static_cast<QTarnExportAviFinishedData *>(finished->data())->message);
+        }
+    }
+    QList<qint64> times() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_times;
+    }
+    QStringList finished() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_finished;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QList<qint64> m_times;
+    QStringList m_finished;
+};
+
+struct AviCount
+{
+    bool ok = false;
+    int packets = 0;
+    int keys = 0;
+};
+
+AviCount countAvi(const QString &fileName)
+{
+    AviCount count;
+    AVFormatContext *context = nullptr;
+    if (avformat_open_input(&context, fileName.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return count;
+    if (avformat_find_stream_info(context, nullptr) >= 0 && context->nb_streams == 1) {
+        AVPacket *packet = av_packet_alloc();
+        while (av_read_frame(context, packet) >= 0) {
+            ++count.packets;
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                ++count.keys;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        count.ok = true;
+    }
+    avformat_close_input(&context);
+    return count;
+}
+
+// The simulated recorder set up as the program sets it up, the core with the
+// recorder plug-in connected to it over TCP, and the client's archive players.
+class ProgramArchiveTest : public kivtest::TempDir
+{
+protected:
+    void SetUp() override
+    {
+        begin = QDateTime::currentMSecsSinceEpoch() - Hours * 3600000;
+        recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, begin, PeriodMs);
+        sim.addExtension(&recordings);
+        sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        sim.setCameraMasks(Cameras, Cameras);
+        sim.setServerStatePeriod(0);
+        ASSERT_TRUE(sim.start());
+
+        app = std::make_unique<TarnPluginTestApp>(path());
+        app->init();
+        ASSERT_TRUE(app->connectProfile());
+        ASSERT_TRUE(
+            app->app()->deviceManager()->deviceInfo(QStringLiteral("tarn.001"), info.put()));
+        const QTarnServer server {QStringLiteral("127.0.0.1"), sim.port(), QStringLiteral("admin"),
+                                  QStringLiteral("secret")};
+        onNetwork([&] {
+            QNetworkManager *network = app->app()->coreNetworkManager();
+            connection = new QTarnConnection(info.get(), app->app(), server, network->scheduler(),
+                                             network->socketFactory(), nullptr);
+        });
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            QString text;
+            onNetwork([&] { text = connection->stateText(); });
+            return text == QStringLiteral("Connected");
+        }));
+
+        kiv.setCore(app->app());
+        archive = std::make_unique<QKivArchive>(nullptr, &kiv);
+        archive->start();
+        player = archive->player(0);
+        ASSERT_NE(player, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (watched)
+            stream(0)->unsubscribeCoded(1);
+        if (watched)
+            stream(0)->codedFrameNotify()->remove(log.get(), 0);
+        archive.reset();
+        if (connection)
+            onNetwork([&] {
+                delete connection;
+                connection = nullptr;
+            });
+        info.clear();
+        if (app) {
+            app->disconnectProfile();
+            app->exit();
+            app.reset();
+        }
+        sim.stop();
+    }
+
+    void onNetwork(const std::function<void()> &work) const { app->onNetworkThread(work); }
+
+    // Stream 0 of camera `camera`'s archive video channel.
+    IfVideoStream *stream(int camera) const
+    {
+        QIfPtr<IfVideoChannel> channel;
+        app->app()->objectManager()->queryObject(
+            info->objectKey(QStringLiteral("video"), camera, 0), IfVideoChannel::IID,
+            reinterpret_cast<void **>(channel.put()));
+        return channel ? channel->stream(0) : nullptr;
+    }
+
+    // An archive tile on camera 0 and a map range around the recording, as
+    // the archive browser shows them.
+    void showArchive()
+    {
+        IfVideoStream *s = stream(0);
+        ASSERT_NE(s, nullptr);
+        s->codedFrameNotify()->add(log.get(), 0);
+        ASSERT_TRUE(s->subscribeCoded(1, Width, Height));
+        watched = true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        player->setMapRange(now - 23 * 3600000LL, now + 3600000);
+        // The playback connection of stream 0 logs in once the map range is
+        // set, its stream wants the tile's camera and has made the seek that
+        // follows a login (a later one would start the playback over).
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            bool ready = false;
+            onNetwork([&] {
+                QTarnArchive *owner = connection->archive();
+                QTarnArchiveStream *s = owner ? owner->playbackConnection(0)->stream() : nullptr;
+                ready = s && s->isConnected() && s->channelMask() == 1u && !s->isReseekPending();
+            });
+            return ready;
+        }));
+    }
+
+    // Half an hour before the end of the recording, between two pictures.
+    qint64 seekTime() const { return begin + Hours * 3600000 - 1800000 + PeriodMs / 2; }
+
+    TarnSim sim;
+    TarnSimArchive recordings;
+    qint64 begin = 0;
+    std::unique_ptr<TarnPluginTestApp> app;
+    QIfPtr<IfDeviceInfo> info;
+    QTarnConnection *connection = nullptr; // made and deleted on the network thread
+    FakeKiv kiv;
+    std::unique_ptr<QKivArchive> archive;
+    ArchivePlayerInterface *player = nullptr;
+    QIfPtr<Log> log {new Log};
+    bool watched = false;
+};
+
+// ---- the recording map ----
+
+// A cell of the map holds a camera's bit when one of the loop's pictures up to
+// the clock's time falls into it.
+TEST(TarnSimArchiveLoopTest, MapMarksTheCellsThatHoldRecordedPictures)
+{
+    constexpr qint64 Begin = 1700000000000LL;
+    TarnSimArchive archive;
+    archive.setLoop(0x5, {{QByteArray("key"), true}, {QByteArray("delta"), false}}, H264Format,
+                    Width, Height, Begin, PeriodMs);
+    archive.setClock([] { return Begin + 7 * PeriodMs + 99; });
+
+    // 2 ms cells: pictures 0 to 7 at cells 750, 800, ... 1100.
+    QList<qint32> expected(1500, 0);
+    for (int k = 0; k <= 7; ++k)
+        expected[750 + 50 * k] = 0x5;
+    EXPECT_EQ(archive.mapCells(1, Begin - 1500, Begin + 1500), expected);
+    EXPECT_EQ(archive.mapCells(2, Begin - 1500, Begin + 1500), QList<qint32>(1500, 0));
+    // Cells of 1 s: all eight pictures in the first one.
+    expected.fill(0);
+    expected[0] = 0x5;
+    EXPECT_EQ(archive.mapCells(1, Begin, Begin + 1500000), expected);
+    // Before the recording, and cells between two pictures (0.05 ms each).
+    EXPECT_EQ(archive.mapCells(1, Begin - 3000, Begin - 1), QList<qint32>(1500, 0));
+    expected.fill(0);
+    expected[0] = 0x5;
+    EXPECT_EQ(archive.mapCells(1, Begin + 100, Begin + 175), expected);
+}
+
+// ---- playback ----
+
+struct PlayCase
+{
+    const char *name;
+    bool (ArchivePlayerInterface::*command)();
+    int state; // the player's state while it plays
+};
+
+class ProgramArchivePlayTest : public ProgramArchiveTest,
+                               public ::testing::WithParamInterface<PlayCase>
+{ };
+
+// From a seek half an hour back the player plays the recording on: the
+// pictures it shows get later and later, past the seek time, and its
+// position follows them.
+TEST_P(ProgramArchivePlayTest, PlaysOnFromTheSeekTime)
+{
+    const PlayCase &c = GetParam();
+    showArchive();
+    const qint64 seekTime = this->seekTime();
+    player->seek(seekTime);
+    (player->*c.command)();
+    EXPECT_EQ(player->state(), c.state);
+    // At least two seconds of recording past the seek time.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= seekTime + 2000; }, 20000))
+        << "position " << player->position() << ", state " << player->state();
+    const QList<qint64> times = log->times();
+    ASSERT_GE(times.size(), 20);
+    EXPECT_LE(times.first(), seekTime); // from the key picture before the seek time on
+    for (qsizetype i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
+    EXPECT_EQ(player->state(), c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, ProgramArchivePlayTest,
+    ::testing::Values(
+        PlayCase {"X1", &ArchivePlayerInterface::playX1, ArchivePlayerInterface::PlayX1},
+        PlayCase {"X2", &ArchivePlayerInterface::playX2, ArchivePlayerInterface::PlayX2},
+        PlayCase {"Max", &ArchivePlayerInterface::playMax, ArchivePlayerInterface::PlayMax}),
+    [](const ::testing::TestParamInfo<PlayCase> &info) { return std::string(info.param.name); });
+
+// Frame by frame: each step shows the next picture and stops.
+TEST_F(ProgramArchiveTest, StepsForwardPictureByPicture)
+{
+    showArchive();
+    player->seek(seekTime());
+    // The seek shows the pictures up to the first one past the seek time.
+    player->stepForw();
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return player->state() == ArchivePlayerInterface::Stopped
+            && player->position() > seekTime();
+    }));
+    const qint64 first = player->position();
+    for (int step = 1; step <= 3; ++step) {
+        player->stepForw();
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            return player->state() == ArchivePlayerInterface::Stopped
+                && player->position() == first + step * PeriodMs;
+        })) << "step "
+            << step << ": position " << player->position() - first;
+    }
+}
+
+// ---- AVI export ----
+
+struct ExportCase
+{
+    const char *name;
+    qint64 fromMs; // after the recording's begin
+    qint64 lengthMs;
+    int packets; // from the key picture at or before the start to the first picture past the end
+    int keys;
+};
+
+class ProgramArchiveExportTest : public ProgramArchiveTest,
+                                 public ::testing::WithParamInterface<ExportCase>
+{ };
+
+TEST_P(ProgramArchiveExportTest, ExportsTheRangeIntoAnAviFile)
+{
+    const ExportCase &c = GetParam();
+    const QString object = info->itemKey(QStringLiteral("object.tarnAviExport.0"));
+    QIfPtr<IfObjectProxy> proxy = app->object(object);
+    ASSERT_TRUE(proxy);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return proxy->isConnected(); }));
+    proxy->messageNotify()->add(log.get(), 0);
+
+    auto command = app->create<IfTarnExportAviStart>();
+    ASSERT_TRUE(command);
+    auto *request = static_cast<QTarnExportAviStartRequest *>(command->request());
+    request->camera = 1;
+    request->path = filePath(QStringLiteral("out"));
+    request->baseName = QStringLiteral("export");
+    request->fps = Fps;
+    request->startTime = begin + c.fromMs;
+    request->endTime = begin + c.fromMs + c.lengthMs;
+    ASSERT_EQ(app->execute(object, command.get()), 1);
+    const bool finished = kivtest::waitUntil([&] { return !log->finished().isEmpty(); }, 20000);
+    proxy->messageNotify()->remove(log.get(), 0);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(log->finished(), QStringList {QStringLiteral("Export success")});
+
+    const AviCount avi = countAvi(filePath(QStringLiteral("out/export.avi")));
+    ASSERT_TRUE(avi.ok);
+    EXPECT_EQ(avi.packets, c.packets);
+    EXPECT_EQ(avi.keys, c.keys);
+}
+
+// Pictures every 100 ms from the recording's begin, a key picture every tenth.
+INSTANTIATE_TEST_SUITE_P(Ranges, ProgramArchiveExportTest,
+                         ::testing::Values(
+                             // Pictures 36000 (a key) to 36023.
+                             ExportCase {"OneHourIn", 3600000 + 250, 2000, 24, 3},
+                             // From the first picture on: pictures 0 to 11.
+                             ExportCase {"FromBeforeTheBegin", -5000, 6000, 12, 2},
+                             // From the key picture 36010 to 36021.
+                             ExportCase {"FromTheMiddleOfASecond", 3600000 + 1550, 500, 12, 2}),
+                         [](const ::testing::TestParamInfo<ExportCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
