@@ -59,12 +59,9 @@ void QTarnArchiveConnection2::setClock(std::function<qint64()> clock)
         m_clock = std::move(clock);
 }
 
-void QTarnArchiveConnection2::onMessage(int, int type, const char *data, int length)
+void QTarnArchiveConnection2::onLoggedInFrame(int type, const char *data, int length)
 {
     switch (type) {
-    case TarnFrameType::LoginReply2:
-        onLoginReply(data, length);
-        break;
     case TarnFrameType::RangeReply:
         onRange(data, length);
         break;

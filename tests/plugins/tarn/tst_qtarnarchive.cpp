@@ -316,6 +316,46 @@ TEST_F(QTarnArchiveTest, SocketErrorShowsTheTextAndReconnects)
     unwatch(0, 0, tile.get());
 }
 
+// Nothing from the peer is acted on before an accepted login reply: a range
+// and an unusable frame sent first leave the streams alone.
+TEST_F(QTarnArchiveTest, RepliesBeforeTheLoginAreIgnored)
+{
+    sim.setAnswerLogins(false);
+    createArchive(0x1);
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    reader()->setTimeRange(T0 - 3600000, T0 + 3600000);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return received(TarnFrameType::Login2, TarnSimRole::Second).size() == 3; }));
+    TarnArchiveFrameHeader unusable;
+    unusable.channel = 40;
+    unusable.time = ticks(T0);
+    TarnLoginReply refused;
+    refused.result = TarnLoginReply::AccessDenied;
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::RangeReply,
+                   TarnArchiveRange{ticks(T0 - 5000), ticks(T0 + 5000)}.toBody());
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::ArchiveFrame, unusable.toBytes());
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::ArchiveSeekReply,
+                   TarnArchiveSeekReply{}.toBody());
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::LoginReply2, refused.toBody());
+    // Frames of one socket are handled in order: once every connection shows
+    // the refusal, what came before it was handled.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        bool all = true;
+        onNetwork([&] {
+            for (int j = 0; j < 3; ++j)
+                all = all && playback(j)->stateText() == QStringLiteral("Access denied");
+        });
+        return all;
+    }));
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(stream(j)->begin(), 0) << j;
+        EXPECT_EQ(stream(j)->end(), 0) << j;
+        EXPECT_EQ(stream(j)->nextFrameTime(), IfMediaStream::NotAvailable) << j;
+    }
+    unwatch(0, 0, tile.get());
+}
+
 TEST_F(QTarnArchiveTest, UnusableArchiveFramesAreDroppedOrEndTheData)
 {
     recordings.setAnswerSeeks(false);
