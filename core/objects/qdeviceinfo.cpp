@@ -39,6 +39,9 @@ QString maskToText(const QBitArray &bits)
     return text;
 }
 
+// The attributes of a type's three masks.
+constexpr const char *MaskAttributes[3] = {"liveMask", "archMask", "archMask2"};
+
 bool testBit(const QBitArray &bits, qsizetype index)
 {
     return index >= 0 && index < bits.size() && bits.testBit(index);
@@ -566,13 +569,14 @@ QStringList QDeviceInfo::configItemKeys()
         items = m_configItems.values();
     }
     QStringList keys;
+    keys.reserve(items.size());
     for (const ConfigItem &item : std::as_const(items)) {
-        if (item.object.isEmpty())
-            continue;
-        const QString key = itemKey(item.object);
-        if (!keys.contains(key))
-            keys.append(key);
+        if (!item.object.isEmpty())
+            keys.append(itemKey(item.object));
     }
+    // One key per object, however many views it has; hashed, so linear in
+    // the number of entries.
+    keys.removeDuplicates();
     return keys;
 }
 
@@ -585,7 +589,7 @@ QStringList QDeviceInfo::itemKeys()
     return keys;
 }
 
-bool QDeviceInfo::isAcceptableDescription(const QString &text)
+bool QDeviceInfo::isAcceptableDescription(const QString &text, qsizetype maxObjects)
 {
     // One linear pass before the document parser, whose time grows faster
     // than linearly with nesting, and before masks turn into keys.
@@ -593,14 +597,31 @@ bool QDeviceInfo::isAcceptableDescription(const QString &text)
         return false;
     QXmlStreamReader reader(text);
     int depth = 0;
+    qsizetype objects = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (++depth > MaxDescriptionDepth)
                 return false;
             const QXmlStreamAttributes attributes = reader.attributes();
-            for (const char *name : {"liveMask", "archMask", "archMask2"}) {
-                if (attributes.value(QLatin1String(name)).size() > MaxMaskBits)
+            QStringView masks[3];
+            qsizetype bits = 0;
+            for (int m = 0; m < 3; ++m) {
+                masks[m] = attributes.value(QLatin1String(MaskAttributes[m]));
+                if (masks[m].size() > MaxMaskBits)
+                    return false;
+                bits = std::max(bits, masks[m].size());
+            }
+            // Every "type" counts, also one that loadXml passes over: never
+            // fewer than it makes.
+            if (maxObjects < 0 || reader.name() != u"type")
+                break;
+            for (qsizetype i = 0; i < bits; ++i) {
+                const bool set = std::any_of(std::begin(masks), std::end(masks),
+                                             [i](QStringView mask) {
+                                                 return i < mask.size() && mask.at(i) != u'0';
+                                             });
+                if (set && ++objects > maxObjects)
                     return false;
             }
             break;

@@ -38,8 +38,13 @@ public:
     static constexpr int MaxDescriptionDepth = 16;
 
     // True for well-formed text within the length and depth limits whose
-    // masks ("liveMask", "archMask", "archMask2") have at most MaxMaskBits.
-    static bool isAcceptableDescription(const QString &text);
+    // masks ("liveMask", "archMask", "archMask2") have at most MaxMaskBits
+    // and, when `maxObjects` is not negative, whose types describe at most
+    // that many objects together (an object: an index set in at least one of
+    // its type's masks). The per-part limits still allow thousands of
+    // objects; a source that knows how many its devices can have passes that
+    // number.
+    static bool isAcceptableDescription(const QString &text, qsizetype maxObjects = -1);
 
     // `scheduler` runs the deferred notification; without one, changes are
     // recorded but never reported. `managerNotify` is the device manager's

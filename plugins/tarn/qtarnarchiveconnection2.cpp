@@ -59,12 +59,9 @@ void QTarnArchiveConnection2::setClock(std::function<qint64()> clock)
         m_clock = std::move(clock);
 }
 
-void QTarnArchiveConnection2::onMessage(int, int type, const char *data, int length)
+void QTarnArchiveConnection2::onLoggedInFrame(int type, const char *data, int length)
 {
     switch (type) {
-    case TarnFrameType::LoginReply2:
-        onLoginReply(data, length);
-        break;
     case TarnFrameType::RangeReply:
         onRange(data, length);
         break;
@@ -81,10 +78,19 @@ void QTarnArchiveConnection2::onMessage(int, int type, const char *data, int len
 
 void QTarnArchiveConnection2::onStateChanged(int, int state)
 {
+    const bool wasServing = isLoggedIn(); // before the state ends the login
     applySocketState(state);
     if (state == QMsgSocketState::Error) {
-        if (m_stream) // gone while the destructor closes the socket
-            m_stream->setConnected(false);
+        // A connection lost while serving comes back after the reconnect
+        // delay, and the player waits for it; one that fails again (or is
+        // refused at the login) leaves the stream without frames, so that it
+        // holds back no other recorder's streams.
+        if (m_stream) { // gone while the destructor closes the socket
+            if (wasServing)
+                m_stream->setReconnecting();
+            else
+                m_stream->setConnected(false);
+        }
         closeSocket();
         startReconnect();
     }
@@ -153,6 +159,8 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
         m_stream->setConnected(true);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
         send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
+    } else {
+        m_stream->setConnected(false);
     }
     logState();
 }

@@ -39,7 +39,6 @@ public:
     QTarnArchiveConnection2 &operator=(const QTarnArchiveConnection2 &) = delete;
 
     // IfMsgSocketObserver
-    void onMessage(int socketId, int type, const char *data, int length) override;
     void onStateChanged(int socketId, int state) override;
 
     void setChannelWanted(int channel, bool wanted);
@@ -57,13 +56,14 @@ public:
 private:
     // QTarnSocketClient
     void reconnect() override;
+    void onLoginReply(const char *data, int length) override;
+    void onLoggedInFrame(int type, const char *data, int length) override;
 
     void onRangeChanged();
     void openSocket();
     void closeSocket();
     void logState();
 
-    void onLoginReply(const char *data, int length);
     void onRange(const char *data, int length);
     void onSeekReply(const char *data, int length);
     void onFrames(const char *data, int length);

@@ -35,11 +35,9 @@ void QTarnArchiveConnectionMap::reconnect()
     openSocket();
 }
 
-void QTarnArchiveConnectionMap::onMessage(int, int type, const char *data, int length)
+void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int length)
 {
-    if (type == TarnFrameType::LoginReply)
-        onLoginReply(data, length);
-    else if (type == TarnFrameType::MapReply)
+    if (type == TarnFrameType::MapReply)
         onMapReply(data, length);
 }
 

@@ -37,7 +37,6 @@ public:
     QTarnArchiveConnectionMap &operator=(const QTarnArchiveConnectionMap &) = delete;
 
     // IfMsgSocketObserver
-    void onMessage(int socketId, int type, const char *data, int length) override;
     void onStateChanged(int socketId, int state) override;
 
     // The colours of channel `channel` for the decoded arrays; one per cell
@@ -51,12 +50,13 @@ public:
 private:
     // QTarnSocketClient
     void reconnect() override;
+    void onLoginReply(const char *data, int length) override;
+    void onLoggedInFrame(int type, const char *data, int length) override;
 
     void onRangeChanged();
     void openSocket();
     void requestMap();
     void logState();
-    void onLoginReply(const char *data, int length);
     void onMapReply(const char *data, int length);
 
     QTarnArchive *const m_owner; // not owned

@@ -148,15 +148,26 @@ void QTarnArchiveStream::setRange(qint64 begin, qint64 end)
 void QTarnArchiveStream::setConnected(bool connected)
 {
     QMutexLocker locker(&m_lock);
-    if (connected == m_connected)
-        return;
-    m_connected = connected;
     if (connected) {
-        restart();
-    } else {
-        clearQueue();
-        setNextFrameTime(NotAvailable);
+        if (!m_connected) {
+            m_connected = true;
+            restart();
+        }
+        return;
     }
+    // Also when already not connected: a stream waiting for its reconnect
+    // has none to wait for once that fails.
+    m_connected = false;
+    clearQueue();
+    setNextFrameTime(NotAvailable);
+}
+
+void QTarnArchiveStream::setReconnecting()
+{
+    QMutexLocker locker(&m_lock);
+    m_connected = false;
+    clearQueue();
+    setNextFrameTime(m_noChannel ? NotAvailable : FrameAwaited);
 }
 
 void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)

@@ -69,7 +69,14 @@ public:
     virtual void setRange(qint64 begin, qint64 end);
 
     // Called by the playback connection on the network thread.
+    // Connected restarts the stream (once); not connected drops the queue and
+    // leaves the stream without frames (-2).
     void setConnected(bool connected);
+    // The connection failed while serving and reconnects: not connected, the
+    // queue dropped, and while a channel is wanted the stream waits for its
+    // frames (0) rather than reporting none, so that the player holds its
+    // position, which the reseek after the next login goes back to.
+    void setReconnecting();
     void setChannelWanted(int channel, bool wanted);
     void onSeekReply(qint32 requestId);
     // `frame` stays the caller's; the stream takes its own reference.

@@ -115,12 +115,9 @@ void QTarnAviExportConnection::requestNextFrame()
     send(TarnFrameType::ArchiveFrameRequest, request.toBody());
 }
 
-void QTarnAviExportConnection::onMessage(int, int type, const char *data, int length)
+void QTarnAviExportConnection::onLoggedInFrame(int type, const char *data, int length)
 {
     switch (type) {
-    case TarnFrameType::LoginReply2:
-        onLoginReply(data, length);
-        break;
     case TarnFrameType::ArchiveSeekReply:
         onSeekReply(data, length);
         break;

@@ -45,7 +45,6 @@ public:
     QTarnAviExportConnection &operator=(const QTarnAviExportConnection &) = delete;
 
     // IfMsgSocketObserver
-    void onMessage(int socketId, int type, const char *data, int length) override;
     void onStateChanged(int socketId, int state) override;
 
     QString objectName() const { return m_objectName; }
@@ -61,11 +60,12 @@ private:
 
     // QTarnSocketClient: an export never reconnects, a failure ends it.
     void reconnect() override { }
+    void onLoginReply(const char *data, int length) override;
+    void onLoggedInFrame(int type, const char *data, int length) override;
 
     void openSocket();
     void sendSeek();
     void requestNextFrame();
-    void onLoginReply(const char *data, int length);
     void onSeekReply(const char *data, int length);
     void onFrame(const char *data, int length);
     void finishExport(const QString &result);

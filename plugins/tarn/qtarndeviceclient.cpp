@@ -5,6 +5,7 @@
 #include "core/app/ifobjectmanager.h"
 #include "core/messaging/qcmdservermessages.h"
 #include "core/objects/ifdevicemanager.h"
+#include "core/objects/qdeviceinfo.h"
 #include "core/objects/qobjectproxyobserver.h"
 #include "plugins/tarn/qtarndeviceclientobserver.h"
 
@@ -62,14 +63,20 @@ void QTarnDeviceClient::clear()
 
 void QTarnDeviceClient::rebuild(const QString &schema)
 {
-    clear();
-    if (schema.isEmpty() || !m_deviceInfo)
+    if (schema.isEmpty() || !m_deviceInfo) {
+        clear();
         return;
+    }
+    // Not well-formed, or more than any real recorder describes: refused in
+    // one pass over the text, before a key, an observer or a view entry is
+    // made of it (loadXml empties the description even when it refuses).
+    if (!QDeviceInfo::isAcceptableDescription(schema, MaxDescribedObjects)) {
+        logRefused();
+        return;
+    }
+    clear();
     if (!m_deviceInfo->loadXml(schema)) {
-        // Not well-formed, or more than any real recorder describes.
-        if (IfAppLog *log = m_app ? m_app->log() : nullptr)
-            log->write(QStringLiteral("Device description refused"),
-                       QStringLiteral("tarn device client"), m_deviceInfo->name());
+        logRefused();
         return;
     }
     QStringList names = m_deviceInfo->itemKeys();
@@ -78,6 +85,13 @@ void QTarnDeviceClient::rebuild(const QString &schema)
         if (isServedType(name))
             addObject(name);
     }
+}
+
+void QTarnDeviceClient::logRefused()
+{
+    if (IfAppLog *log = m_app ? m_app->log() : nullptr)
+        log->write(QStringLiteral("Device description refused"),
+                   QStringLiteral("tarn device client"), m_deviceInfo->name());
 }
 
 bool QTarnDeviceClient::addObject(const QString &localName)

@@ -33,6 +33,13 @@ class QTarnDeviceClientObserver;
 class QTarnDeviceClient
 {
 public:
+    // The most objects a recorder can describe. Its login reply reports its
+    // objects as 32-bit masks of four kinds (cameras, live and archived,
+    // audio channels, inputs and outputs): 4 x 32. Every object costs keys,
+    // an observer and entries in every view of the recorder, so a
+    // description with more is refused whole.
+    static constexpr qsizetype MaxDescribedObjects = 4 * 32;
+
     // The device description is kept with a reference; app, observer and
     // scheduler are not counted.
     QTarnDeviceClient(IfApp *app, IfDeviceInfo *deviceInfo, const QString &recorderDeviceName,
@@ -44,8 +51,10 @@ public:
 
     // A one-way message from the recorder for the object of that
     // recorder-side name; an unnamed schema message rebuilds the set of
-    // served objects. Anything else is dropped. The caller keeps its
-    // reference.
+    // served objects, unless its description is beyond the limits of
+    // QDeviceInfo::isAcceptableDescription or MaxDescribedObjects: such a
+    // description is logged and changes nothing. Anything else is dropped.
+    // The caller keeps its reference.
     void deliver(const QString &objectName, IfMsg *message);
     // Detaches and deletes every observer.
     void clear();
@@ -64,6 +73,7 @@ public:
 
 private:
     void rebuild(const QString &schema);
+    void logRefused();
     bool addObject(const QString &localName);
 
     IfApp *const m_app;

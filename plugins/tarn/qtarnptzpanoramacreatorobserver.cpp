@@ -193,11 +193,9 @@ void QTarnPtzPanoramaCreatorObserver::fail(const QString &reason)
     dropCreation();
 }
 
-void QTarnPtzPanoramaCreatorObserver::onMessage(int, int type, const char *data, int length)
+void QTarnPtzPanoramaCreatorObserver::onLoggedInFrame(int type, const char *data, int length)
 {
-    if (type == TarnFrameType::LoginReply)
-        onLoginReply(data, length);
-    else if (type == TarnFrameType::MediaFrame)
+    if (type == TarnFrameType::MediaFrame)
         onMediaFrame(data, length);
 }
 

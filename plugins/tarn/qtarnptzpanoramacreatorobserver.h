@@ -79,7 +79,6 @@ public:
     QImage panoramaImage(int width, int height) override;
 
     // IfMsgSocketObserver
-    void onMessage(int socketId, int type, const char *data, int length) override;
     void onStateChanged(int socketId, int state) override;
 
     // "PtzPanorama_<device id>_<channel>" with every "." made "_".
@@ -102,9 +101,10 @@ private:
 
     // QTarnSocketClient: no reconnect, a failure ends the creation.
     void reconnect() override { }
+    void onLoginReply(const char *data, int length) override;
+    void onLoggedInFrame(int type, const char *data, int length) override;
 
     void openSocket();
-    void onLoginReply(const char *data, int length);
     void onMediaFrame(const char *data, int length);
     void capture(IfFrame *frame);
     void refreshImage();

@@ -27,6 +27,14 @@ bool QTarnSocketClient::startSocket(IfNetworkSocketFactory *factory, int socketI
     return true;
 }
 
+void QTarnSocketClient::onMessage(int, int type, const char *data, int length)
+{
+    if (type == loginReplyType())
+        onLoginReply(data, length);
+    else if (m_loggedIn)
+        onLoggedInFrame(type, data, length);
+}
+
 void QTarnSocketClient::closeSocket()
 {
     m_loggedIn = false;

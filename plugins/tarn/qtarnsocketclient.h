@@ -12,10 +12,11 @@ class IfTaskScheduler;
 
 // The message socket a recorder client keeps apart from the recorder
 // connection's command sockets (direct streams, archive playback, archive map,
-// AVI export): the socket itself on top of the link every recorder socket has
-// (state text, login, reconnect; see QTarnLink). What a client does with a
-// state change (show it, log it, reconnect or give up) stays its own: its
-// onStateChanged calls applySocketState first and then decides.
+// AVI export, panorama creation): the socket itself on top of the link every
+// recorder socket has (state text, login, reconnect; see QTarnLink). What a
+// client does with a state change (show it, log it, reconnect or give up)
+// stays its own: its onStateChanged calls applySocketState first and then
+// decides. Frames reach the client through onLoginReply and onLoggedInFrame.
 //
 // Threading: the network thread only, like the clients. The socket is closed
 // and its observer cleared by the time the client is gone.
@@ -23,6 +24,12 @@ class QTarnSocketClient : public QTarnLink, public IfMsgSocketObserver
 {
 public:
     bool hasSocket() const { return !m_socket.isNull(); }
+
+    // IfMsgSocketObserver: the answer to the link's login goes to
+    // onLoginReply; any other frame reaches onLoggedInFrame only while the
+    // recorder has accepted the login. Whoever answers at the port before
+    // that is not trusted with anything.
+    void onMessage(int socketId, int type, const char *data, int length) final;
 
 protected:
     QTarnSocketClient(IfTaskScheduler *scheduler, const QTarnServer &server,
@@ -35,6 +42,11 @@ protected:
     // Lets go of the socket first (closing reports "Closed" from inside
     // close), then closes it. Not logged in any more.
     void closeSocket();
+
+    // The recorder's answer to the login (see applyLoginResult).
+    virtual void onLoginReply(const char *data, int length) = 0;
+    // Any other frame, while logged in.
+    virtual void onLoggedInFrame(int type, const char *data, int length) = 0;
 
     // QTarnLink
     void send(int type, const QByteArray &body) override;

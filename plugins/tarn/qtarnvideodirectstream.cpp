@@ -125,18 +125,10 @@ void QTarnVideoDirectStream::onCloseTask()
     closeSocket();
 }
 
-void QTarnVideoDirectStream::onMessage(int, int type, const char *data, int length)
+void QTarnVideoDirectStream::onLoggedInFrame(int type, const char *data, int length)
 {
-    switch (type) {
-    case TarnFrameType::LoginReply:
-        onLoginReply(data, length);
-        break;
-    case TarnFrameType::MediaFrame:
+    if (type == TarnFrameType::MediaFrame)
         onMediaFrame(data, length);
-        break;
-    default:
-        break;
-    }
 }
 
 void QTarnVideoDirectStream::onStateChanged(int, int state)

@@ -56,7 +56,6 @@ public:
     void setFrameRate(int step);
 
     // IfMsgSocketObserver
-    void onMessage(int socketId, int type, const char *data, int length) override;
     void onStateChanged(int socketId, int state) override;
 
     // Frames per second of a frame-rate step: 25, 12, 6, 3, else 0.
@@ -71,10 +70,11 @@ public:
 private:
     // QTarnSocketClient; the reconnect happens only while viewers remain.
     void reconnect() override;
+    void onLoginReply(const char *data, int length) override;
+    void onLoggedInFrame(int type, const char *data, int length) override;
 
     void connectSocket();
     void onCloseTask();
-    void onLoginReply(const char *data, int length);
     void onMediaFrame(const char *data, int length);
     void reportStatus();
 

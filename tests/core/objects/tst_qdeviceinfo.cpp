@@ -448,6 +448,44 @@ TEST_F(DeviceInfo, DescriptionsBeyondTheLimitsAreRefused)
     EXPECT_LE(info->mask("audio", 1, -1).size(), QDeviceInfo::MaxMaskBits);
 }
 
+// A source that knows how many objects its devices can have caps the whole
+// description: an object is an index set in any of its type's three masks,
+// counted once however many masks have it.
+TEST_F(DeviceInfo, ObjectCapCountsEachDescribedIndexOnce)
+{
+    const auto type = [](const QString &id, const QString &live, const QString &archive = {},
+                         const QString &archive2 = {}) {
+        return QStringLiteral("<type id=\"%1\" liveMask=\"%2\" archMask=\"%3\" archMask2=\"%4\"/>")
+            .arg(id, live, archive, archive2);
+    };
+    const auto ones = [](int n) { return QString(n, QLatin1Char('1')); };
+    const auto describe = [](const QString &types) {
+        return QStringLiteral("<device name=\"r\"><types>%1</types></device>").arg(types);
+    };
+    QString many;
+    for (int t = 0; t < 256; ++t)
+        many += type(QStringLiteral("t%1").arg(t), ones(QDeviceInfo::MaxMaskBits));
+    const struct
+    {
+        const char *name;
+        QString text;
+        qsizetype cap;
+        bool accepted;
+    } cases[] = {
+        {"at_the_cap", describe(type("a", ones(64)) + type("b", ones(64))), 128, true},
+        {"one_over", describe(type("a", ones(64)) + type("b", ones(65))), 128, false},
+        {"masks_share_indexes", describe(type("a", "1111", "1111", "0011")), 4, true},
+        {"masks_add_up", describe(type("a", "1010", "0101")), 3, false},
+        {"clear_bits_are_no_objects", describe(type("a", QString(256, QLatin1Char('0')))), 0, true},
+        {"uncapped", describe(many), -1, true},
+        {"capped", describe(many), 128, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QDeviceInfo::isAcceptableDescription(c.text, c.cap), c.accepted);
+    }
+}
+
 TEST_F(DeviceInfo, SaveXmlWritesWhatLoadXmlReads)
 {
     QIfPtr<QDeviceInfo> info = make();

@@ -19,8 +19,10 @@ void Recorder::invoke(int, IfUnknownInterface *object, qint64)
 {
     QMutexLocker locker(&m_lock);
     if (auto frame = QIfPtr<IfFrame>::query(object)) {
-        // Coded pictures only: status texts travel as frames too.
+        // Status texts travel as frames too: UTF-16 with a terminating zero.
         const int format = frame->meta()->format();
+        if (format == 21)
+            m_texts.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(frame->data())));
         if (format != 1 && format != 2 && format != 5)
             return;
         ++m_frames;
@@ -40,6 +42,12 @@ int Recorder::lastFormat() const
 {
     QMutexLocker locker(&m_lock);
     return m_lastFormat;
+}
+
+QStringList Recorder::statusTexts() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_texts;
 }
 
 QStringList Recorder::finishedTexts() const

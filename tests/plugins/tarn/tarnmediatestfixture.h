@@ -30,19 +30,21 @@
 namespace tarnmediatest {
 
 // Counts what a notifier fires: coded pictures (with the last one's format)
-// or the texts of TarnExportAviFinished messages.
+// and keeps status texts, or the texts of TarnExportAviFinished messages.
 class Recorder final : public QUnknownObject<IfCallback>
 {
 public:
     void invoke(int cookie, IfUnknownInterface *object, qint64 value) override;
     int frames() const;
     int lastFormat() const;
+    QStringList statusTexts() const;
     QStringList finishedTexts() const;
 
 private:
     mutable QMutex m_lock;
     int m_frames = 0;
     int m_lastFormat = 0;
+    QStringList m_texts;
     QStringList m_finished;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretimeutils.h"
+#include "core/network/ifmsgsocket.h"
 #include "core/objects/ifvideostream.h"
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/qtarnarchiveconnectionmap.h"
@@ -10,6 +11,7 @@
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
 
@@ -299,7 +301,8 @@ TEST_F(QTarnArchiveTest, SocketErrorShowsTheTextAndReconnects)
 
     sim.closeRole(TarnSimRole::Second);
     ASSERT_TRUE(kivtest::waitUntil([&] { return !stream(0)->isConnected(); }));
-    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::NotAvailable);
+    // Its camera's frames are awaited from the reconnect.
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
     ASSERT_TRUE(kivtest::waitUntil([&] { return tile->texts().contains(QStringLiteral("Connecting...")); }));
     const QStringList texts = tile->texts();
     EXPECT_EQ(texts.first(), QStringLiteral("End of file"));
@@ -313,6 +316,150 @@ TEST_F(QTarnArchiveTest, SocketErrorShowsTheTextAndReconnects)
     QThread::msleep(500);
     EXPECT_EQ(sim.sessionCount(TarnSimRole::Second), 0);
     EXPECT_EQ(sim.acceptedCount(), 7);
+    unwatch(0, 0, tile.get());
+}
+
+namespace {
+
+// What a player hears from the aggregate: every next frame time reported.
+class ReportLog final : public IfMediaStreamObserver
+{
+public:
+    bool streamChanged(IfMediaStream *, qint64 nextFrameTime) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_values.append(nextFrameTime);
+        return true;
+    }
+    QList<qint64> values() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_values;
+    }
+    void clear()
+    {
+        QMutexLocker locker(&m_lock);
+        m_values.clear();
+    }
+
+private:
+    mutable QMutex m_lock;
+    QList<qint64> m_values;
+};
+
+} // namespace
+
+// A playback connection that fails mid-play (here on a malformed frame header)
+// reconnects, seeks back to the position kept and plays on: the player is
+// never told that the frames have ended (it would end its playback), only
+// that they are awaited, and the frame requests continue on the new
+// connection. A reconnect that fails leaves the stream without frames.
+TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
+{
+    for (int k = 0; k < 1200; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    createArchive(0x1);
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j)
+            playback(j)->setReconnectDelay(100);
+    });
+    showRange();
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    ReportLog player;
+    ASSERT_TRUE(aggregate()->setObserver(&player));
+
+    auto play = [&](int count) {
+        int played = 0;
+        for (; played < count; ++played) {
+            if (!kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, 3000)
+                || !aggregate()->playNextFrame())
+                break;
+        }
+        return played;
+    };
+    aggregate()->seek(T0 + 1000);
+    ASSERT_EQ(play(100), 100);
+    const qint64 before = aggregate()->position();
+    const int session = sessionOfStream(0);
+    ASSERT_NE(session, 0);
+
+    player.clear();
+    sim.sendTo(session, IfMsgSocket::MaxFrameType + 1, QByteArray());
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        const int now = sessionOfStream(0);
+        return now != 0 && now != session;
+    }));
+    const int again = sessionOfStream(0);
+    const QByteArray seekBack
+        = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
+    EXPECT_EQ(TarnArchiveSeek::fromBody(seekBack.constData(), int(seekBack.size())).time,
+              ticks(before));
+
+    ASSERT_EQ(play(200), 200);
+    EXPECT_GE(aggregate()->position(), before + 19000);
+    EXPECT_EQ(aggregate()->direction(), IfMediaStream::Forward);
+    const QList<qint64> told = player.values();
+    EXPECT_TRUE(told.contains(IfMediaStream::FrameAwaited));
+    EXPECT_FALSE(told.contains(IfMediaStream::NotAvailable) || told.contains(IfMediaStream::NoFrame))
+        << told.size();
+    int requests = 0;
+    for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveFrameRequest))
+        requests += f.session == again;
+    EXPECT_GE(requests, 3);
+
+    // Refused at its next login, the stream has no frames to wait for.
+    sim.setLoginResult(TarnLoginReply::AccessDenied);
+    player.clear();
+    sim.sendTo(again, IfMsgSocket::MaxFrameType + 1, QByteArray());
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return stream(0)->nextFrameTime() == IfMediaStream::NotAvailable; }));
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return player.values().endsWith(IfMediaStream::NotAvailable); }));
+    EXPECT_EQ(player.values().first(), IfMediaStream::FrameAwaited);
+
+    aggregate()->removeObserver(&player);
+    unwatch(0, 0, tile.get());
+}
+
+// Nothing from the peer is acted on before an accepted login reply: a range
+// and an unusable frame sent first leave the streams alone.
+TEST_F(QTarnArchiveTest, RepliesBeforeTheLoginAreIgnored)
+{
+    sim.setAnswerLogins(false);
+    createArchive(0x1);
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    reader()->setTimeRange(T0 - 3600000, T0 + 3600000);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return received(TarnFrameType::Login2, TarnSimRole::Second).size() == 3; }));
+    TarnArchiveFrameHeader unusable;
+    unusable.channel = 40;
+    unusable.time = ticks(T0);
+    TarnLoginReply refused;
+    refused.result = TarnLoginReply::AccessDenied;
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::RangeReply,
+                   TarnArchiveRange{ticks(T0 - 5000), ticks(T0 + 5000)}.toBody());
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::ArchiveFrame, unusable.toBytes());
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::ArchiveSeekReply,
+                   TarnArchiveSeekReply{}.toBody());
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::LoginReply2, refused.toBody());
+    // Frames of one socket are handled in order: once every connection shows
+    // the refusal, what came before it was handled.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        bool all = true;
+        onNetwork([&] {
+            for (int j = 0; j < 3; ++j)
+                all = all && playback(j)->stateText() == QStringLiteral("Access denied");
+        });
+        return all;
+    }));
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(stream(j)->begin(), 0) << j;
+        EXPECT_EQ(stream(j)->end(), 0) << j;
+        EXPECT_EQ(stream(j)->nextFrameTime(), IfMediaStream::NotAvailable) << j;
+    }
     unwatch(0, 0, tile.get());
 }
 

@@ -160,6 +160,35 @@ TEST_F(QTarnArchiveConnectionMapTest, MalformedHeaderReconnects)
     }));
 }
 
+// Nothing from the peer is acted on before its login reply: a map sent first
+// leaves the maps alone; the same map after the login fills them.
+TEST_F(QTarnArchiveConnectionMapTest, MapBeforeTheLoginIsIgnored)
+{
+    sim.setAnswerLogins(false);
+    recordings.setAnswerMaps(false);
+    createArchive(0x1);
+    reader()->setTimeRange(T0, T0 + 60000);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return !received(TarnFrameType::Login, TarnSimRole::Media).isEmpty(); }));
+    TarnRecordingMap reply;
+    reply.rangeBegin = ticks(T0 + 5);
+    reply.rangeEnd = ticks(T0 + 10);
+    reply.coveredBegin = reply.rangeBegin;
+    reply.coveredEnd = reply.rangeEnd;
+    reply.flags = TarnRecordingMap::FlagValid;
+    reply.array1 = {1, 0x1};
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, reply.toBody());
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::LoginReply, TarnLoginReply{}.toBody());
+    // The login reply asks for the map, so the reply before it was handled.
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == 1; }));
+    EXPECT_NE(map(0)->end(), T0 + 10);
+
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, reply.toBody());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return map(0)->end() == T0 + 10; }));
+    EXPECT_EQ(cells(0)[0], Green);
+}
+
 TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
 {
     setTestCells();

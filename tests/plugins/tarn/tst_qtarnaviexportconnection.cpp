@@ -254,3 +254,27 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
     EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("TARN authorization error!"));
     EXPECT_FALSE(QFile::exists(aviFile(QStringLiteral("refused"))));
 }
+
+// Nothing from the peer is acted on before its login reply: a seek reply that
+// would end the export, sent first, is dropped; after the login the export
+// runs as usual.
+TEST_F(AviExportTest, RepliesBeforeTheLoginAreIgnored)
+{
+    record(10, 200, 5);
+    sim.setAnswerLogins(false);
+    const int logins = sim.frameCount(TarnFrameType::Login2, TarnSimRole::Second);
+    ASSERT_EQ(start(T0, T0 + 1000), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return sim.frameCount(TarnFrameType::Login2, TarnSimRole::Second) == logins + 1;
+    }));
+    TarnArchiveFrameHeader header;
+    header.channel = Camera + 1;
+    header.time = QCoreTimeUtils::mSecsToLocalFileTime(T0);
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::ArchiveSeekReply,
+                   TarnArchiveSeekReply{}.toBody());
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::ArchiveFrame, header.toBytes());
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::LoginReply2, TarnLoginReply{}.toBody());
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(messages->finishedTexts(), QStringList{QStringLiteral("Export success")});
+    EXPECT_EQ(readAvi(aviFile()).packets, 7);
+}

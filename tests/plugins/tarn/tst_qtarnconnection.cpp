@@ -17,13 +17,18 @@
 #include "core/objects/ifvideochannel.h"
 #include "core/objects/ifvideostream.h"
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarndeviceclient.h"
 #include "tools/tarnsim/tarnsim.h"
 
 #include "tests/support/kivtest.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
+
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -607,6 +612,87 @@ TEST_F(QTarnConnectionTest, OversizedDescriptionsAreRefused)
         refused += line.contains(QStringLiteral("Device description refused"));
     EXPECT_EQ(refused, 2);
     EXPECT_EQ(stateText(), QStringLiteral("Connected"));
+}
+
+namespace {
+
+// The resident set of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+} // namespace
+
+// A description within every per-part limit may still describe far more
+// objects than a recorder has: 256 types of 256 objects (served types among
+// them), about 150 KB. It is refused whole, after the login, before a key,
+// an observer or a view entry is made of it; the process's memory hardly
+// grows and the event loop keeps running while it is handled.
+TEST_F(QTarnConnectionTest, DescriptionOfMoreObjectsThanARecorderHasIsRefused)
+{
+    setUpRecorder();
+    create(server());
+    ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::AfterLogin1020, TarnSimRole::Command1) == 1; }));
+    auto input1 = object<IfInput>(QStringLiteral("input"), 1);
+    ASSERT_TRUE(input1);
+    sim.sendToRole(TarnSimRole::Command1, QCmdSocketFrame::Message,
+                   schemaFrame(schemaWithConfigItem(
+                       QStringLiteral("first"),
+                       QStringLiteral("<types><type id=\"input\" liveMask=\"11\"/></types>"))));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return hasConfigItem(QStringLiteral("first")); }));
+    const QStringList keys = info->itemKeys();
+    QStringList served;
+    onNetwork([&] { served = connection->deviceClient()->objectNames(); });
+    served.sort();
+    ASSERT_FALSE(served.isEmpty());
+
+    QString types;
+    const QString all(QDeviceInfo::MaxMaskBits, QLatin1Char('1'));
+    for (int t = 0; t < 256; ++t) {
+        const QString id = t < 4 ? QStringList{QStringLiteral("video"), QStringLiteral("audio"),
+                                               QStringLiteral("input"), QStringLiteral("output")}[t]
+                                 : QStringLiteral("t%1").arg(t);
+        types += QStringLiteral("<type id=\"%1\" liveMask=\"%2\"/>").arg(id, all);
+    }
+    const QString text
+        = schemaWithConfigItem(QStringLiteral("many"), QStringLiteral("<types>%1</types>").arg(types));
+    ASSERT_TRUE(QDeviceInfo::isAcceptableDescription(text));
+
+    int ticks = 0;
+    QTimer viewer;
+    QObject::connect(&viewer, &QTimer::timeout, [&] { ++ticks; });
+    viewer.start(1);
+    const qint64 before = residentBytes();
+    sim.sendToRole(TarnSimRole::Command1, QCmdSocketFrame::Message, schemaFrame(text));
+    // Frames of one socket are handled in order: the event behind the
+    // description shows it handled.
+    const int ticksBefore = ticks;
+    sim.setInputState(1, true);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return input1->isActive(); }));
+    const qint64 growth = residentBytes() - before;
+    EXPECT_TRUE(kivtest::waitUntil([&] { return ticks > ticksBefore + 2; }));
+
+    int refused = 0;
+    for (const QString &line : logLines())
+        refused += line.contains(QStringLiteral("Device description refused"));
+    EXPECT_EQ(refused, 1);
+    // Nothing of it was made, and what was there stays.
+    const QStringList after = info->itemKeys();
+    EXPECT_TRUE(after == keys) << after.size() << " keys, " << keys.size() << " before";
+    EXPECT_TRUE(hasConfigItem(QStringLiteral("first")));
+    QStringList servedAfter;
+    onNetwork([&] { servedAfter = connection->deviceClient()->objectNames(); });
+    servedAfter.sort();
+    EXPECT_TRUE(servedAfter == served) << servedAfter.size() << " served, " << served.size()
+                                       << " before";
+    EXPECT_LT(growth, 8 * 1024 * 1024) << growth;
 }
 
 // Requests the recorder sends are not served: each is answered at once with

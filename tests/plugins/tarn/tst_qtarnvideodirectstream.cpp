@@ -4,6 +4,7 @@
 
 #include "core/app/ifnotify.h"
 #include "core/objects/ifvideostream.h"
+#include "tools/tarnsim/tarnsimwire.h"
 
 #include <QtCore/QElapsedTimer>
 
@@ -216,6 +217,47 @@ TEST_F(DirectStreamTest, MalformedHeaderReconnectsWhileViewed)
     const int before = frames[0]->frames();
     EXPECT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() > before + 2; }));
     EXPECT_EQ(status(0), QStringLiteral("Connected"));
+}
+
+// Nothing from the peer is acted on before an accepted login reply: a
+// picture sent before it (or before a refused one) reaches no viewer; once
+// the login is accepted, pictures flow.
+TEST_F(DirectStreamTest, PicturesBeforeTheLoginAreIgnored)
+{
+    create();
+    sim.setAnswerLogins(false);
+    const int logins = sim.frameCount(TarnFrameType::Login, TarnSimRole::Media);
+    watch(0);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::Login, TarnSimRole::Media) == logins + 1; }));
+    const kivtest::EncodedPacket picture = testPictures(1, 1).first();
+    const QByteArray payload = TarnSimWire::mediaPart(5, 64, 48, picture.data);
+    TarnFrameHeader header;
+    header.time = 1;
+    header.channel = Channel;
+    header.flags = TarnFrameHeader::FlagKey1;
+    header.payloadLength = int(payload.size());
+    const QByteArray early = TarnSimWire::liveHeader(header) + payload;
+    const auto refused = [](qint32 result) {
+        TarnLoginReply reply;
+        reply.result = result;
+        return reply.toBody();
+    };
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MediaFrame, early);
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::LoginReply,
+                   refused(TarnLoginReply::AccessDenied));
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MediaFrame, early);
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::LoginReply,
+                   refused(TarnLoginReply::MaxConnections));
+    // Frames of one socket are handled in order, and the state texts reach
+    // the viewers the way pictures do: once the last reply's text is seen,
+    // both pictures would have been too.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return frames[0]->statusTexts().contains(QStringLiteral("Maximum connection count"));
+    }));
+    EXPECT_EQ(frames[0]->frames(), 0);
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::LoginReply, TarnLoginReply{}.toBody());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() > 2; }));
 }
 
 // Frame rates configured while the stream has no socket are kept and sent
