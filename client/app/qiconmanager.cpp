@@ -4,9 +4,11 @@
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 
 namespace {
@@ -225,4 +227,51 @@ QIcon QIconManager::icon(const QString &name, int state)
         }
     }
     return pm.isNull() ? QIcon() : QIcon(pm);
+}
+
+namespace {
+
+// The manager that answers when there is no application (widgets built on
+// their own). Owned by the application object of the toolkit.
+IconManagerInterface *sharedIcons()
+{
+    static QPointer<QIconManager> shared;
+    if (!shared) {
+        // The application object registers the built-in set; without one,
+        // the same search path is needed here.
+        if (QDir::searchPaths(QStringLiteral("icons")).isEmpty())
+            QDir::addSearchPath(QStringLiteral("icons"), QStringLiteral(":/icons"));
+        shared = new QIconManager(QCoreApplication::instance());
+    }
+    return shared;
+}
+
+} // namespace
+
+QIcon kivIcon(KivInterface *application, const QString &name, int state)
+{
+    IconManagerInterface *icons = application ? application->icons() : nullptr;
+    if (!icons)
+        icons = sharedIcons();
+    return icons ? icons->icon(name, state) : QIcon();
+}
+
+QPixmap kivPixmap(KivInterface *application, const QString &name, int size)
+{
+    const QIcon icon = kivIcon(application, name);
+    return icon.isNull() ? QPixmap() : icon.pixmap(size, size);
+}
+
+QString kivIconHtml(KivInterface *application, const QString &name, int size)
+{
+    const QPixmap pixmap = kivPixmap(application, name, size);
+    if (pixmap.isNull())
+        return QString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "PNG");
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%2\"/>")
+        .arg(QString::fromLatin1(png.toBase64()))
+        .arg(size);
 }

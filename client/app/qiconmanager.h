@@ -9,6 +9,18 @@
 class KivInterface;
 class LocalSettingsInterface;
 
+// The one way client code shows an icon by name: the application's icon
+// manager (module folder, installed theme, built-in drawings, the operator's
+// choice per object); without an application, a shared manager with the same
+// look-up. A null icon only for a name nothing draws. GUI thread only.
+QIcon kivIcon(KivInterface *application, const QString &name,
+              int state = IconManagerInterface::Plain);
+// The same icon as a pixmap of `size` x `size`.
+QPixmap kivPixmap(KivInterface *application, const QString &name, int size);
+// The same icon as an HTML image tag for rich text (the picture inline, as a
+// data URL), so labels do not load pictures past the icon manager.
+QString kivIconHtml(KivInterface *application, const QString &name, int size);
+
 // The client's icons (see IconManagerInterface).
 //
 // Pictures come from the module's "icons" folder first, then from the
