@@ -7,6 +7,7 @@
 
 #include "client/archive/qarchivecalendardialog.h"
 #include "client/archive/qexportavidialog.h"
+#include "client/app/qadminmanager.h"
 #include "client/assembly/qkiv.h"
 #include "client/app/qicontheme.h"
 #include "client/base/archiveinterface.h"
@@ -46,6 +47,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -361,6 +363,9 @@ TEST_P(ScreenIconsTest, NoScreenShowsAPlaceholderIcon)
     EXPECT_TRUE(showsVideo(frame->tabView(QStringLiteral("LiveView")))) << "no live video";
     walk(QStringLiteral("live view"), window);
     saveScreenshot(window, QStringLiteral("screen_live_view"));
+    // Administrator mode opens the configuration and the editing buttons.
+    kiv()->admin()->logInWithoutPassword();
+    walk(QStringLiteral("live view, administrator"), window);
 
     if (tabs.contains(QStringLiteral("ArchView"))) {
         frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ArchView"))));
@@ -374,6 +379,10 @@ TEST_P(ScreenIconsTest, NoScreenShowsAPlaceholderIcon)
     }
     if (tabs.contains(QStringLiteral("ConfigView"))) {
         frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ConfigView"))));
+        // The first page of the list open, as a click opens it.
+        QWidget *config = frame->tabView(QStringLiteral("ConfigView"));
+        if (auto *pages = config->findChild<QTreeWidget *>(); pages && pages->topLevelItemCount() > 0)
+            pages->setCurrentItem(pages->topLevelItem(0));
         walk(QStringLiteral("configuration"), window);
         saveScreenshot(window, QStringLiteral("screen_configuration"));
     }
