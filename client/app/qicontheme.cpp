@@ -11,7 +11,8 @@ namespace {
 // where the theme has a picture of their own; the others are derived from
 // the plain picture by the icon manager. Names the theme has no fitting
 // picture for are left out and keep the client's own drawing: the PTZ pad's
-// eight directions (the theme has no diagonal arrows), the preset frames the
+// eight directions, straight ones included so that the pad reads as one set
+// (the theme has no diagonal arrows), the preset frames the
 // preset number is printed on, colour-coded doors and keys, iris, focus and
 // speed, and the alarm pictograms.
 const QHash<QString, QString> &nameMap()
@@ -70,7 +71,6 @@ const QHash<QString, QString> &nameMap()
     {"diskplayeravi", "video-x-generic"},
     {"diskplayerjpeg", "image-x-generic"},
     {"dock", "window-pin"},
-    {"down", "go-down"},
     {"edit", "document-edit"},
     {"email", "mail-message"},
     {"emap", "map-flat"},
@@ -108,7 +108,6 @@ const QHash<QString, QString> &nameMap()
     {"key", "password-copy"},
     {"keyboard", "input-keyboard"},
     {"layout", "view-grid"},
-    {"left", "go-previous"},
     {"link", "insert-link"},
     {"live", "media-record"},
     {"locked", "object-locked"},
@@ -162,7 +161,6 @@ const QHash<QString, QString> &nameMap()
     {"replace", "edit-find-replace"},
     {"reports", "view-statistics"},
     {"return", "go-jump"},
-    {"right", "go-next"},
     {"run", "system-run"},
     {"save", "document-save"},
     {"scheduler", "view-calendar-week"},
@@ -188,7 +186,6 @@ const QHash<QString, QString> &nameMap()
     {"toolbox", "tools"},
     {"undo", "edit-undo"},
     {"unlocked", "object-unlocked"},
-    {"up", "go-up"},
     {"user", "user"},
     {"user_group", "system-users"},
     {"vca", "view-process-tree"},
