@@ -27,8 +27,10 @@ QString kivIconHtml(KivInterface *application, const QString &name, int size);
 // installed icon theme (see QIconTheme), then from the search path "icons:"
 // (built-in ":/icons", then the module's folder), which the application
 // object registers before the manager is used. Every picture
-// loaded, added or derived is cached by name. The per-object choices live in
-// the local settings group "iconManager", key "iconMap". GUI thread only.
+// loaded, added or derived is cached by name. A theme or built-in picture
+// also carries larger renderings of its SVG drawing. The per-object choices
+// live in the local settings group "iconManager", key "iconMap". GUI thread
+// only.
 class QIconManager : public QObject, public IconManagerInterface
 {
     Q_OBJECT
@@ -59,14 +61,19 @@ signals:
     void iconChanged(const QString &object);
 
 private:
-    QPixmap findPixmap(const QString &name);
+    QPixmap findPixmap(const QString &name, QString *found = nullptr);
     QPixmap loadFile(const QString &part);
+    QIcon iconOf(const QString &key, const QPixmap &pm);
     void saveIconMap();
 
     KivInterface *m_application = nullptr;
     int m_style = 50;
     QString m_iconFolder;
     QHash<QString, QPixmap> m_pixmaps;
+    // Scalable drawing of a cached picture (theme or built-in SVG), and the
+    // icons made with its larger renderings.
+    QHash<QString, QString> m_sources;
+    QHash<QString, QIcon> m_icons;
     QHash<QString, QVariant> m_iconMap;
     LocalSettingsInterface *m_settings = nullptr;
 };

@@ -296,6 +296,29 @@ TEST_F(IconThemeTest, EveryNameIsDrawnInEveryStateWithAndWithoutTheTheme)
     }
 }
 
+// Big buttons and tiles get the drawing rendered at their size, not a small
+// picture enlarged; a picture without a drawing stays as it is.
+TEST_F(IconThemeTest, LargeIconsAreRenderedFromTheDrawing)
+{
+    for (const bool themed : {true, false}) {
+        QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
+        icons = makeManager();
+        for (const char *name : {"add", "item_add", "kiv", "video_ul", "layout.id.9"}) {
+            for (const int state : {IconManagerInterface::Plain, IconManagerInterface::Off}) {
+                const QPixmap large = icons->icon(name, state).pixmap(96, 96);
+                EXPECT_EQ(large.size(), QSize(96, 96)) << name << " " << state << " " << themed;
+                EXPECT_EQ(iconcheck::placeholderReason(large.toImage()), QString()) << name;
+            }
+            // The small size is the cached picture itself.
+            EXPECT_EQ(imageOf(icons->icon(name)).size(), QSize(32, 32)) << name;
+        }
+        QImage added(16, 16, QImage::Format_ARGB32);
+        added.fill(Qt::green);
+        icons->addIcon("add", added);
+        EXPECT_EQ(icons->icon("add").pixmap(96, 96).size(), QSize(16, 16));
+    }
+}
+
 TEST(IconManagerWithoutSettings, ChoicesWorkInMemoryBeforeTheStartUpStep)
 {
     QIconManager icons(nullptr, QDir::tempPath() + "/no-such-module");
