@@ -37,12 +37,20 @@ inline QString placeholderReason(const QImage &picture)
     return {};
 }
 
-// The same for an icon, drawn at `size` as a person sees it.
+// The same for an icon: drawn at `size`, as a person sees it, and at each
+// size it holds a picture for, since a widget may draw any of them.
 inline QString placeholderReason(const QIcon &icon, int size = 32)
 {
     if (icon.isNull())
         return QStringLiteral("missing");
-    return placeholderReason(icon.pixmap(QSize(size, size)).toImage());
+    QList<QSize> sizes = icon.availableSizes();
+    sizes.prepend(QSize(size, size));
+    for (const QSize &at : std::as_const(sizes)) {
+        const QString reason = placeholderReason(icon.pixmap(at).toImage());
+        if (!reason.isEmpty())
+            return sizes.size() > 1 ? QStringLiteral("%1 at %2 px").arg(reason).arg(at.width()) : reason;
+    }
+    return {};
 }
 
 } // namespace iconcheck
