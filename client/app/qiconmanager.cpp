@@ -4,9 +4,12 @@
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
 namespace {
@@ -36,6 +39,19 @@ StateStyle stateStyle(int state)
 
 // Size at which the theme's scalable pictures are drawn.
 constexpr int ThemeIconSize = 32;
+// Larger renderings an icon with a scalable source carries besides, so that
+// big buttons and tiles draw the picture, not an enlarged small one.
+constexpr int LargeIconSizes[] = {64, 128};
+
+// The drawing the built-in picture of `part` was rendered from.
+QString builtInSource(const QString &part)
+{
+    const QString svg = QStringLiteral(":/icons/src/svg/") + part + QStringLiteral(".svg");
+    return QFileInfo::exists(QStringLiteral(":/icons/") + part + QStringLiteral(".png"))
+            && QFileInfo::exists(svg)
+        ? svg
+        : QString();
+}
 
 // The name without its state prefix.
 QString plainName(const QString &name)
@@ -124,6 +140,8 @@ QStringList QIconManager::iconNames()
 void QIconManager::addIcon(const QString &name, const QImage &image)
 {
     m_pixmaps.insert(name, toArgbPixmap(image));
+    m_sources.remove(name);
+    m_icons.remove(name);
 }
 
 void QIconManager::setObjectIcon(const QString &object, const QString &icon)
@@ -172,6 +190,7 @@ QPixmap QIconManager::loadFile(const QString &part)
         if (!themed.isNull()) {
             const QPixmap pm = toArgbPixmap(themed);
             m_pixmaps.insert(part, pm);
+            m_sources.insert(part, QIconTheme::fileName(QIconTheme::themeName(part)));
             return pm;
         }
         const QString plain = plainName(part);
@@ -183,16 +202,20 @@ QPixmap QIconManager::loadFile(const QString &part)
         return {};
     const QPixmap pm = isReservedName(part) ? QPixmap::fromImage(image) : toArgbPixmap(image);
     m_pixmaps.insert(part, pm);
+    if (const QString source = builtInSource(part); !source.isEmpty())
+        m_sources.insert(part, source);
     return pm;
 }
 
 // The cached picture of the name or of its longest cached dotted prefix,
-// falling back to the file of the first part.
-QPixmap QIconManager::findPixmap(const QString &name)
+// falling back to the file of the first part; `found` names the cache key.
+QPixmap QIconManager::findPixmap(const QString &name, QString *found)
 {
     const QStringList parts = name.split(QLatin1Char('.'));
     for (qsizetype n = parts.size(); n >= 1; --n) {
         const QString key = parts.first(n).join(QLatin1Char('.'));
+        if (found)
+            *found = key;
         const auto cached = m_pixmaps.constFind(key);
         if (cached != m_pixmaps.constEnd())
             return cached.value();
@@ -202,6 +225,28 @@ QPixmap QIconManager::findPixmap(const QString &name)
     return {};
 }
 
+// The picture of cache key `key` as an icon: with larger renderings of its
+// scalable source when it has one, made once.
+QIcon QIconManager::iconOf(const QString &key, const QPixmap &pm)
+{
+    const QString source = m_sources.value(key);
+    if (source.isEmpty())
+        return QIcon(pm);
+    const auto cached = m_icons.constFind(key);
+    if (cached != m_icons.constEnd())
+        return cached.value();
+    QIcon icon(pm);
+    for (const int size : LargeIconSizes) {
+        QImageReader reader(source);
+        reader.setScaledSize(QSize(size, size));
+        const QImage large = reader.read();
+        if (!large.isNull())
+            icon.addPixmap(toArgbPixmap(large));
+    }
+    m_icons.insert(key, icon);
+    return icon;
+}
+
 QIcon QIconManager::icon(const QString &name, int state)
 {
     const auto choice = m_iconMap.constFind(name);
@@ -209,20 +254,72 @@ QIcon QIconManager::icon(const QString &name, int state)
 
     const StateStyle style = stateStyle(state);
     const QString stateName = QLatin1String(style.prefix) + fileName;
-    QPixmap pm = findPixmap(stateName);
+    QString key;
+    QPixmap pm = findPixmap(stateName, &key);
     if (pm.isNull() && stateName != fileName) {
-        const QPixmap plain = findPixmap(fileName);
+        QString plainKey;
+        const QPixmap plain = findPixmap(fileName, &plainKey);
         if (!plain.isNull()) {
             pm = plain;
+            key = stateName;
             if (style.background.isValid()) {
                 pm = plain.copy();
                 pm.fill(style.background);
                 QPainter painter(&pm);
                 painter.drawPixmap(0, 0, plain);
+            } else if (const QString source = m_sources.value(plainKey); !source.isEmpty()) {
+                m_sources.insert(stateName, source); // the same picture
             }
             // Derived once, then found under the state's name.
             m_pixmaps.insert(stateName, pm);
         }
     }
-    return pm.isNull() ? QIcon() : QIcon(pm);
+    return pm.isNull() ? QIcon() : iconOf(key, pm);
+}
+
+namespace {
+
+// The manager that answers when there is no application (widgets built on
+// their own). Owned by the application object of the toolkit.
+IconManagerInterface *sharedIcons()
+{
+    static QPointer<QIconManager> shared;
+    if (!shared) {
+        // The application object registers the built-in set; without one,
+        // the same search path is needed here.
+        if (QDir::searchPaths(QStringLiteral("icons")).isEmpty())
+            QDir::addSearchPath(QStringLiteral("icons"), QStringLiteral(":/icons"));
+        shared = new QIconManager(QCoreApplication::instance());
+    }
+    return shared;
+}
+
+} // namespace
+
+QIcon kivIcon(KivInterface *application, const QString &name, int state)
+{
+    IconManagerInterface *icons = application ? application->icons() : nullptr;
+    if (!icons)
+        icons = sharedIcons();
+    return icons ? icons->icon(name, state) : QIcon();
+}
+
+QPixmap kivPixmap(KivInterface *application, const QString &name, int size)
+{
+    const QIcon icon = kivIcon(application, name);
+    return icon.isNull() ? QPixmap() : icon.pixmap(size, size);
+}
+
+QString kivIconHtml(KivInterface *application, const QString &name, int size)
+{
+    const QPixmap pixmap = kivPixmap(application, name, size);
+    if (pixmap.isNull())
+        return QString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "PNG");
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%2\"/>")
+        .arg(QString::fromLatin1(png.toBase64()))
+        .arg(size);
 }

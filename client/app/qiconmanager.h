@@ -9,14 +9,28 @@
 class KivInterface;
 class LocalSettingsInterface;
 
+// The one way client code shows an icon by name: the application's icon
+// manager (module folder, installed theme, built-in drawings, the operator's
+// choice per object); without an application, a shared manager with the same
+// look-up. A null icon only for a name nothing draws. GUI thread only.
+QIcon kivIcon(KivInterface *application, const QString &name,
+              int state = IconManagerInterface::Plain);
+// The same icon as a pixmap of `size` x `size`.
+QPixmap kivPixmap(KivInterface *application, const QString &name, int size);
+// The same icon as an HTML image tag for rich text (the picture inline, as a
+// data URL), so labels do not load pictures past the icon manager.
+QString kivIconHtml(KivInterface *application, const QString &name, int size);
+
 // The client's icons (see IconManagerInterface).
 //
 // Pictures come from the module's "icons" folder first, then from the
 // installed icon theme (see QIconTheme), then from the search path "icons:"
 // (built-in ":/icons", then the module's folder), which the application
 // object registers before the manager is used. Every picture
-// loaded, added or derived is cached by name. The per-object choices live in
-// the local settings group "iconManager", key "iconMap". GUI thread only.
+// loaded, added or derived is cached by name. A theme or built-in picture
+// also carries larger renderings of its SVG drawing. The per-object choices
+// live in the local settings group "iconManager", key "iconMap". GUI thread
+// only.
 class QIconManager : public QObject, public IconManagerInterface
 {
     Q_OBJECT
@@ -47,14 +61,19 @@ signals:
     void iconChanged(const QString &object);
 
 private:
-    QPixmap findPixmap(const QString &name);
+    QPixmap findPixmap(const QString &name, QString *found = nullptr);
     QPixmap loadFile(const QString &part);
+    QIcon iconOf(const QString &key, const QPixmap &pm);
     void saveIconMap();
 
     KivInterface *m_application = nullptr;
     int m_style = 50;
     QString m_iconFolder;
     QHash<QString, QPixmap> m_pixmaps;
+    // Scalable drawing of a cached picture (theme or built-in SVG), and the
+    // icons made with its larger renderings.
+    QHash<QString, QString> m_sources;
+    QHash<QString, QIcon> m_icons;
     QHash<QString, QVariant> m_iconMap;
     LocalSettingsInterface *m_settings = nullptr;
 };

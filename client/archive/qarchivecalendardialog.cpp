@@ -1,5 +1,6 @@
 #include "client/archive/qarchivecalendardialog.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/archive/qkivcalendarwidget.h"
 #include "core/app/qcoretimeutils.h"
 
@@ -14,7 +15,7 @@ QArchiveCalendarDialog::QArchiveCalendarDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("QArchiveCalendarDialog"));
     resize(389, 318);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
+    setWindowIcon(kivIcon(nullptr, QStringLiteral("calendar")));
     setWindowTitle(tr("Select range :"));
 
     auto *layout = new QVBoxLayout(this);

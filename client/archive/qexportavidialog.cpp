@@ -1,5 +1,6 @@
 #include "client/archive/qexportavidialog.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/app/kivcore.h"
 #include "client/app/qcmddialog.h"
 #include "client/base/archiveinterface.h"
@@ -106,7 +107,7 @@ void QExportAviDialog::buildForm()
     m_fileNameEdit->setObjectName(QStringLiteral("fileNameLineEdit"));
     m_saveFileButton = new QToolButton(m_params);
     m_saveFileButton->setObjectName(QStringLiteral("saveFileButton"));
-    m_saveFileButton->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
+    m_saveFileButton->setIcon(kivIcon(m_app, QStringLiteral("folder")));
     m_saveFileButton->setText(tr("Browse ..."));
     m_saveFileButton->setToolTip(tr("Browse ..."));
     fileRow->addWidget(m_fileNameEdit);

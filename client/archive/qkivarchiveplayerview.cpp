@@ -1,5 +1,6 @@
 #include "client/archive/qkivarchiveplayerview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/app/kivcore.h"
 #include "client/archive/qarchivecalendardialog.h"
 #include "client/archive/qarchmapfullwidget.h"
@@ -76,7 +77,7 @@ QToolButton *QKivArchivePlayerView::addButton(QBoxLayout *layout, const char *ob
     button->setObjectName(QLatin1String(object));
     button->setText(text);
     button->setToolTip(toolTip);
-    button->setIcon(QIcon(icon));
+    button->setIcon(kivIcon(application(), icon));
     if (large)
         button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
@@ -122,24 +123,24 @@ void QKivArchivePlayerView::setupForm()
     steps->setSpacing(3);
     steps->setContentsMargins(3, 0, 3, 0);
     m_stepBackButton = addButton(steps, "stepBackButton", tr("Step back"), tr("Step Back"),
-                                 QStringLiteral(":/icons/step_back.png"), false);
+                                 QStringLiteral("step_back"), false);
     m_stepForwButton = addButton(steps, "stepForwButton", tr("Step Forward"), tr("Step Forward"),
-                                 QStringLiteral(":/icons/step_forward.png"), false);
+                                 QStringLiteral("step_forward"), false);
     m_controlsLayout->addLayout(steps);
 
     auto *play = new QHBoxLayout();
     play->setObjectName(QStringLiteral("horizontalLayout"));
     play->setSpacing(3);
     m_playBackButton = addButton(play, "playBackButton", tr("Play Back"), tr("Play Back"),
-                                 QStringLiteral(":/icons/play_back.png"), true);
+                                 QStringLiteral("play_back"), true);
     m_stopButton = addButton(play, "stopButton", tr("Stop"), tr("Stop"),
-                             QStringLiteral(":/icons/stop.png"), true);
+                             QStringLiteral("stop"), true);
     m_playX1Button = addButton(play, "playX1Button", tr("Play X1"), tr("Play X1"),
-                               QStringLiteral(":/icons/play.png"), true);
+                               QStringLiteral("play"), true);
     m_playX2Button = addButton(play, "playX2Button", tr("Play X2"), tr("Play X2"),
-                               QStringLiteral(":/icons/play_x2.png"), true);
+                               QStringLiteral("play_x2"), true);
     m_playMaxButton = addButton(play, "playMaxButton", tr("Play Max"), tr("Play Max"),
-                                QStringLiteral(":/icons/play_max.png"), true);
+                                QStringLiteral("play_max"), true);
     m_controlsLayout->addLayout(play);
 
     m_controlsLayout->addItem(
@@ -152,11 +153,11 @@ void QKivArchivePlayerView::setupForm()
     range->setContentsMargins(10, 0, 10, 0);
     m_exportAviButton = addButton(
         range, "exportAviButton", tr("Export video sequence to  AVI file"),
-        tr("Export video sequence to  AVI file"), QStringLiteral(":/icons/export_avi.png"), false);
+        tr("Export video sequence to  AVI file"), QStringLiteral("export_avi"), false);
     m_showAllDayButton = addButton(range, "showAllDayButton", tr("Show all day"),
-                                   tr("Show all day"), QStringLiteral(":/icons/day.png"), false);
+                                   tr("Show all day"), QStringLiteral("day"), false);
     m_calendarButton = addButton(range, "calendarButton", QString(), tr("Show calendar"),
-                                 QStringLiteral(":/icons/calendar.png"), false);
+                                 QStringLiteral("calendar"), false);
     auto *separator = new QFrame(m_controls);
     separator->setObjectName(QStringLiteral("separator"));
     separator->setFrameShape(QFrame::VLine);
@@ -165,7 +166,7 @@ void QKivArchivePlayerView::setupForm()
     range->addWidget(separator);
     m_extendMapRangeButton
         = addButton(range, "extendMapRangeButton", QString(), tr("Extend map range"),
-                    QStringLiteral(":/icons/extend.png"), false);
+                    QStringLiteral("extend"), false);
     m_controlsLayout->addLayout(range);
 }
 

@@ -1,5 +1,6 @@
 #include "client/config/qadminlogindialog.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/app/qadminmanager.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/kivinterface.h"
@@ -20,7 +21,7 @@ QAdminLoginDialog::QAdminLoginDialog(KivInterface *application, QWidget *parent)
 {
     setObjectName(QStringLiteral("QAdminLoginDialog"));
     setWindowTitle(tr("Administrator verification"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/locked.png")));
+    setWindowIcon(kivIcon(application, QStringLiteral("locked")));
     resize(259, 134);
 
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "client/config/qconfigurationapplybar.h"
 
+#include "client/app/qiconmanager.h"
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
@@ -17,7 +18,7 @@ QConfigurationApplyBar::QConfigurationApplyBar(QWidget *parent) : QWidget(parent
     bar->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_button = new QPushButton(QStringLiteral(" ") + tr("Apply"), this);
     m_button->setObjectName(QStringLiteral("configApplyButton"));
-    m_button->setIcon(QIcon(QStringLiteral(":/icons/apply.png")));
+    m_button->setIcon(kivIcon(nullptr, QStringLiteral("apply")));
     m_button->setIconSize(QSize(26, 26));
     m_button->setMinimumSize(100, 40);
     bar->addWidget(m_button);

@@ -1,5 +1,6 @@
 #include "client/config/qconfigurationview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/app/kivcore.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/kivinterface.h"
@@ -188,12 +189,14 @@ void QConfigurationView::setConfigurationWidget(const QString &id)
         label->setObjectName(QStringLiteral("configurationScreen"));
         label->setAlignment(Qt::AlignCenter);
         if (admin && admin->isAdminModeEnabled())
-            label->setText(tr("<h3><img src=\"icons:locked.png\" />Configuration screen locked. "
-                              "Enter <a href=\"login\">administrator mode</a> to make "
-                              "changes.</h3>"));
+            label->setText(QStringLiteral("<h3>") + kivIconHtml(application(), QStringLiteral("locked"), 24)
+                           + tr("Configuration screen locked. "
+                                "Enter <a href=\"login\">administrator mode</a> to make "
+                                "changes.</h3>"));
         else
-            label->setText(tr("<h3><img src=\"icons:locked.png\" />You don't have permission to "
-                              "modify application settings. Contact Administrator.</h3>"));
+            label->setText(QStringLiteral("<h3>") + kivIconHtml(application(), QStringLiteral("locked"), 24)
+                           + tr("You don't have permission to "
+                                "modify application settings. Contact Administrator.</h3>"));
         connect(label, &QLabel::linkActivated, this, &QConfigurationView::adminLogin);
         label->show();
         widget = label;

@@ -1,5 +1,6 @@
 #include "client/config/qconnectioneditwidget.h"
 
+#include "client/app/qiconmanager.h"
 #include <QtGui/QIcon>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
@@ -31,7 +32,7 @@ QToolButton *makeButton(const QString &name, const QString &text, const QString 
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
-    button->setIcon(QIcon(icon));
+    button->setIcon(kivIcon(nullptr, icon));
     button->setIconSize(QSize(26, 26));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -85,7 +86,7 @@ QConnectionEditWidget::QConnectionEditWidget(QWidget *parent) : QDialog(parent)
     m_imageLineEdit = named(new QLineEdit(inner), "imageLineEdit");
     imageRow->addWidget(m_imageLineEdit);
     m_imagePathDialogButton = named(new QToolButton(inner), "imagePathDialogButton");
-    m_imagePathDialogButton->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
+    m_imagePathDialogButton->setIcon(kivIcon(nullptr, QStringLiteral("folder")));
     imageRow->addWidget(m_imagePathDialogButton);
     grid->addLayout(imageRow, 2, 1);
 
@@ -150,14 +151,14 @@ QConnectionEditWidget::QConnectionEditWidget(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout(buttonFrame);
     buttons->setObjectName(QStringLiteral("horizontalLayout_2"));
     m_connectBackButton = makeButton(QStringLiteral("connectBackButton"), tr("Cancel"),
-                                     QStringLiteral(":/icons/close.png"), buttonFrame);
+                                     QStringLiteral("close"), buttonFrame);
     buttons->addWidget(m_connectBackButton);
     buttons->addStretch();
     m_connectSaveButton = makeButton(QStringLiteral("connectSaveButton"), tr("Save changes"),
-                                     QStringLiteral(":/icons/apply.png"), buttonFrame);
+                                     QStringLiteral("apply"), buttonFrame);
     buttons->addWidget(m_connectSaveButton);
     m_connectConnectButton = makeButton(QStringLiteral("connectConnectButton"), tr("Connect"),
-                                        QStringLiteral(":/icons/disconnect.png"), buttonFrame);
+                                        QStringLiteral("disconnect"), buttonFrame);
     buttons->addWidget(m_connectConnectButton);
     outer->addWidget(buttonFrame);
 

@@ -95,11 +95,16 @@ void QConnectionListItemWidget::paintEvent(QPaintEvent *)
     const QRect r = rect().adjusted(5, 5, -5, -5);
 
     if (m_addEntry) {
-        painter.setOpacity(std::min<qreal>(1.0, m_buttonAlpha + 0.2));
-        painter.fillRect(r, QColor(32, 32, 32, 255));
+        // The style sheet's colours (background-color, color), drawn opaque so
+        // that the text keeps its contrast; hovering shades the tile a little.
+        const QColor base = palette().color(QPalette::Window);
+        const QColor hover = base.lightness() > 128 ? base.darker(112) : base.lighter(125);
+        const qreal t = std::clamp<qreal>(m_buttonAlpha, 0.0, 1.0);
+        painter.fillRect(r, QColor::fromRgbF(float(base.redF() + (hover.redF() - base.redF()) * t),
+                                             float(base.greenF() + (hover.greenF() - base.greenF()) * t),
+                                             float(base.blueF() + (hover.blueF() - base.blueF()) * t)));
         painter.drawPixmap(QRect(30, 30, AddIconSize, AddIconSize), m_picture);
-        painter.fillRect(r, QColor(0, 0, 0, 160));
-        painter.setPen(QColor(80, 80, 80, 255));
+        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(r.adjusted(115, 5, -15, -5),
                          Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap,
                          tr("Add new profile ..."));

@@ -1,5 +1,6 @@
 #include "client/config/qconnectionview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/app/qconnectionmanager.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/dealerdatainterface.h"
@@ -70,7 +71,7 @@ QConnectionView::QConnectionView(KivInterface *application, const QString &id,
     topLayout->addStretch();
     m_exitButton = new QToolButton(m_top);
     m_exitButton->setObjectName(QStringLiteral("connectExitButton"));
-    m_exitButton->setIcon(QIcon(QStringLiteral(":/icons/close.png")));
+    m_exitButton->setIcon(kivIcon(application, QStringLiteral("close")));
     m_exitButton->setIconSize(QSize(64, 64));
     m_exitButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_exitButton->setAutoRaise(true);

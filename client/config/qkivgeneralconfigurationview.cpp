@@ -1,5 +1,6 @@
 #include "client/config/qkivgeneralconfigurationview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/app/qaudioplayer.h"
 #include "client/app/qlanguagemanager.h"
 #include "client/app/qstylesheetmanager.h"
@@ -113,7 +114,7 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
     auto *note = makeLabel("label",
-                           QStringLiteral("<img src=\":/icons/info.png\"/> ")
+                           kivIconHtml(application, QStringLiteral("info"), 16) + QStringLiteral(" ")
                                + tr("All changes made in language section will be visible after "
                                     "application restart."),
                            this);

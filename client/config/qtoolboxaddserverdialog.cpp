@@ -1,5 +1,6 @@
 #include "client/config/qtoolboxaddserverdialog.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/app/kivcore.h"
 #include "client/app/qcmddialog.h"
 #include "client/base/kivinterface.h"
@@ -86,7 +87,7 @@ void QToolboxAddServerDialog::buildForm()
     setObjectName(QStringLiteral("QToolboxAddServerDialog"));
     setWindowTitle(tr("Add remote server"));
     resize(400, 390);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tarn.png")));
+    setWindowIcon(kivIcon(m_application, QStringLiteral("tarn")));
 
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));

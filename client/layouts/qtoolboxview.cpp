@@ -1,5 +1,6 @@
 #include "client/layouts/qtoolboxview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/cmdlineinterface.h"
@@ -116,7 +117,7 @@ void QToolboxView::buildForm()
     m_layoutsLayout->setObjectName(QStringLiteral("layoutsLayout"));
     layoutsOuter->addLayout(m_layoutsLayout);
     const int layoutsIndex =
-        m_tabWidget->addTab(m_layoutsTab, QIcon(QStringLiteral(":/icons/layout.png")), tr("Layouts"));
+        m_tabWidget->addTab(m_layoutsTab, kivIcon(application(), QStringLiteral("layout")), tr("Layouts"));
     m_tabWidget->setTabToolTip(layoutsIndex,
                                tr("Define camera layouts, drag layouts on toolbar. Right click to "
                                   "change layout properties."));
@@ -137,13 +138,13 @@ void QToolboxView::buildForm()
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_addServer = new QToolButton(devicesTab);
     m_addServer->setObjectName(QStringLiteral("addServer"));
-    m_addServer->setIcon(QIcon(QStringLiteral(":/icons/add.png")));
+    m_addServer->setIcon(kivIcon(application(), QStringLiteral("add")));
     m_addServer->setText(tr("Add server ..."));
     m_addServer->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_addServer->setAutoRaise(true);
     m_delServer = new QToolButton(devicesTab);
     m_delServer->setObjectName(QStringLiteral("delServer"));
-    m_delServer->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
+    m_delServer->setIcon(kivIcon(application(), QStringLiteral("delete")));
     m_delServer->setAutoRaise(true);
     buttons->addWidget(m_addServer);
     buttons->addWidget(m_delServer);
@@ -151,7 +152,7 @@ void QToolboxView::buildForm()
     devicesLayout->addWidget(m_devicesWidget);
     devicesLayout->addLayout(buttons);
     const int devicesIndex =
-        m_tabWidget->addTab(devicesTab, QIcon(QStringLiteral(":/icons/tarn.png")), tr("Servers"));
+        m_tabWidget->addTab(devicesTab, kivIcon(application(), QStringLiteral("tarn")), tr("Servers"));
     m_tabWidget->setTabToolTip(devicesIndex,
                                tr("Drag cameras on layout, drag inputs and outputs on toolbar. "
                                   "Right click to change item icon."));
@@ -163,7 +164,7 @@ void QToolboxView::buildForm()
     m_viewsWidget = makeTree(QStringLiteral("viewsWidget"), viewsTab);
     viewsLayout->addWidget(m_viewsWidget, 0, 0);
     const int viewsIndex =
-        m_tabWidget->addTab(viewsTab, QIcon(QStringLiteral(":/icons/view.png")), tr("Views"));
+        m_tabWidget->addTab(viewsTab, kivIcon(application(), QStringLiteral("view")), tr("Views"));
     m_tabWidget->setTabToolTip(viewsIndex, tr("Drag views on layout or emap."));
 
     auto *actionsTab = new QWidget();
@@ -173,7 +174,7 @@ void QToolboxView::buildForm()
     m_actionsWidget = makeTree(QStringLiteral("actionsWidget"), actionsTab);
     actionsLayout->addWidget(m_actionsWidget);
     const int actionsIndex = m_tabWidget->addTab(
-        actionsTab, QIcon(QStringLiteral(":/icons/favorites.png")), tr("Actions"));
+        actionsTab, kivIcon(application(), QStringLiteral("favorites")), tr("Actions"));
     m_tabWidget->setTabToolTip(actionsIndex, tr("Drag actions on toolbars or emap."));
 
     m_tabWidget->setCurrentIndex(actionsIndex);

@@ -1,5 +1,6 @@
 #include "client/scheduler/qschedulerconfigview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/kivinterface.h"
 #include "client/base/qxmlutils.h"
 #include "client/base/settingsinterface.h"
@@ -37,12 +38,12 @@ QLabel *titleLabel(const QString &text, const char *name, QWidget *parent)
     return label;
 }
 
-QToolButton *toolButton(const QString &text, const char *name, const QString &icon, QWidget *parent)
+QToolButton *toolButton(const QString &text, const char *name, const QIcon &icon, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
-    button->setIcon(QIcon(icon));
+    button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     return button;
@@ -140,10 +141,10 @@ void QSchedulerConfigView::buildForm()
     listLayout->setObjectName(QStringLiteral("horizontalLayout_3"));
     listLayout->addStretch();
     auto *addTask = toolButton(tr("Add new task"), "addTaskButton",
-                               QStringLiteral(":/icons/add.png"), listConfig);
+                               kivIcon(application(), QStringLiteral("add")), listConfig);
     listLayout->addWidget(addTask);
     auto *removeTaskButton = toolButton(tr("Remove task"), "removeTaskButton",
-                                        QStringLiteral(":/icons/delete.png"), listConfig);
+                                        kivIcon(application(), QStringLiteral("delete")), listConfig);
     listLayout->addWidget(removeTaskButton);
     topLayout->addWidget(listConfig);
 
@@ -167,7 +168,7 @@ void QSchedulerConfigView::buildForm()
     m_taskName->setReadOnly(true);
     infoLayout->addWidget(m_taskName);
     auto *editTaskButton = toolButton(tr("Modify task"), "editTaskButton",
-                                      QStringLiteral(":/icons/config.png"), infoTab);
+                                      kivIcon(application(), QStringLiteral("config")), infoTab);
     infoLayout->addWidget(editTaskButton);
     m_tabWidget->addTab(infoTab, tr("Info"));
 
@@ -209,17 +210,17 @@ void QSchedulerConfigView::buildForm()
         auto *row = new QHBoxLayout;
         auto *info = new QLabel(tab);
         info->setObjectName(QLatin1String(t.infoIcon));
-        info->setPixmap(QPixmap(QStringLiteral(":/icons/info.png")));
+        info->setPixmap(kivPixmap(application(), QStringLiteral("info"), 16));
         row->addWidget(info);
         auto *help = new QLabel(t.helpText, tab);
         help->setObjectName(QLatin1String(t.help));
         help->setWordWrap(true);
         row->addWidget(help, 1);
         modifyButtons[k]
-            = toolButton(tr("Modify"), t.modify, QStringLiteral(":/icons/config.png"), tab);
+            = toolButton(tr("Modify"), t.modify, kivIcon(application(), QStringLiteral("config")), tab);
         row->addWidget(modifyButtons[k]);
         removeButtons[k]
-            = toolButton(tr("Remove"), t.remove, QStringLiteral(":/icons/delete.png"), tab);
+            = toolButton(tr("Remove"), t.remove, kivIcon(application(), QStringLiteral("delete")), tab);
         row->addWidget(removeButtons[k]);
         tabLayout->addLayout(row);
         m_tabWidget->addTab(tab, t.title);

@@ -1,5 +1,6 @@
 #include "client/scheduler/qschedulerplaysoundactionconfigview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/scheduler/qscheduleractioncommands.h"
 
 #include <QtCore/QDir>
@@ -34,7 +35,7 @@ QSchedulerPlaySoundActionConfigView::QSchedulerPlaySoundActionConfigView(
     auto *open = new QToolButton(this);
     open->setObjectName(QStringLiteral("toolButton"));
     open->setText(tr("open"));
-    open->setIcon(QIcon(QStringLiteral(":/icons/folder.png")));
+    open->setIcon(kivIcon(application, QStringLiteral("folder")));
     row->addWidget(open);
     layout->addLayout(row);
     layout->addLayout(makeButtonRow());

@@ -1,5 +1,6 @@
 #include "client/scheduler/qschedulertimetableeventconfigview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/scheduler/qtimetablewidget.h"
 
 #include <QtGui/QPixmap>
@@ -39,7 +40,7 @@ QSchedulerTimeTableEventConfigView::QSchedulerTimeTableEventConfigView(
     auto *buttons = makeButtonRow(QStringLiteral("horizontalLayout"));
     auto *info = new QLabel(this);
     info->setObjectName(QStringLiteral("label_3"));
-    info->setPixmap(QPixmap(QStringLiteral(":/icons/info.png")));
+    info->setPixmap(kivPixmap(application, QStringLiteral("info"), 16));
     buttons->insertWidget(0, info);
     auto *hint = new QLabel(tr("Press Ctrl + left mouse button to deselect area"), this);
     hint->setObjectName(QStringLiteral("label"));

@@ -546,7 +546,16 @@ void QVideoLayerPtz::paintFeedbackImages()
         painter.setBrush(Qt::black);
         painter.drawRect(1, 1, 22, 22);
         if (const char *picture = ButtonPictures[button->id()]) {
-            painter.drawImage(QRect(2, 2, 20, 20), QImage(QString::fromLatin1(picture)));
+            // The built-in pictures are dark ink for light backgrounds: on the
+            // black button they are drawn light.
+            QImage image = QImage(QString::fromLatin1(picture))
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter ink(&image);
+                ink.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                ink.fillRect(image.rect(), QColor(230, 230, 230));
+            }
+            painter.drawImage(QRect(2, 2, 20, 20), image);
         } else {
             painter.setFont(QFont(QStringLiteral("Arial"), 14));
             painter.drawText(QRect(6, 1, ButtonSide - 6, ButtonSide - 1),

@@ -33,7 +33,6 @@ QAboutDialog::QAboutDialog(KivInterface *application, QWidget *parent)
     m_pixmapLabel->setObjectName(QStringLiteral("pixmapLabel"));
     m_pixmapLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     m_pixmapLabel->setAlignment(Qt::AlignCenter);
-    m_pixmapLabel->setPixmap(QPixmap(QStringLiteral(":/icons/dealer/logo.png")));
     layout->addWidget(m_pixmapLabel);
 
     auto *ok = new QPushButton(tr("OK"), this);

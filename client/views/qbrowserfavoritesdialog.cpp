@@ -1,5 +1,6 @@
 #include "client/views/qbrowserfavoritesdialog.h"
 
+#include "client/app/qiconmanager.h"
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -34,11 +35,11 @@ QBrowserFavoritesDialog::QBrowserFavoritesDialog(QWidget *parent, Qt::WindowFlag
 
     auto *row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout"));
-    m_addButton = new QPushButton(QIcon(QStringLiteral(":/icons/favorites.png")),
+    m_addButton = new QPushButton(kivIcon(nullptr, QStringLiteral("favorites")),
                                   tr("Add new bookmark ..."), this);
     m_addButton->setObjectName(QStringLiteral("addNewPushButton"));
     m_removeButton =
-        new QPushButton(QIcon(QStringLiteral(":/icons/delete.png")), tr("Remove"), this);
+        new QPushButton(kivIcon(nullptr, QStringLiteral("delete")), tr("Remove"), this);
     m_removeButton->setObjectName(QStringLiteral("removePushButton"));
     m_removeButton->setEnabled(false);
     row->addWidget(m_addButton);

@@ -1,5 +1,6 @@
 #include "client/views/qbrowserviewwidget.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
@@ -24,12 +25,12 @@ const QString HideButtonsKey = QStringLiteral("hideButtonsOnLogout");
 const QString CurrentPageKey = QStringLiteral("currentPageUrl");
 
 QToolButton *toolButton(QWidget *parent, const char *name, const char *icon,
-                        const QString &toolTip)
+                        const QString &toolTip, KivInterface *application = nullptr)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     if (icon)
-        button->setIcon(QIcon(QString::fromLatin1(icon)));
+        button->setIcon(kivIcon(application, QString::fromLatin1(icon)));
     button->setAutoRaise(true);
     button->setToolTip(toolTip);
     return button;
@@ -115,19 +116,19 @@ void QBrowserViewWidget::buildForm()
     row->setSpacing(6);
     barLayout->addLayout(row);
 
-    m_backButton = toolButton(m_buttonsWidget, "backToolButton", ":/icons/back.png", tr("Back"));
+    m_backButton = toolButton(m_buttonsWidget, "backToolButton", "back", tr("Back"), application());
     m_forwardButton =
-        toolButton(m_buttonsWidget, "forwardToolButton", ":/icons/forward.png", tr("Forward"));
+        toolButton(m_buttonsWidget, "forwardToolButton", "forward", tr("Forward"), application());
     m_refreshButton = toolButton(m_buttonsWidget, "refreshToolButton",
-                                 ":/icons/browser_refresh.png", tr("Reload"));
+                                 "browser_refresh", tr("Reload"), application());
     m_stopButton =
-        toolButton(m_buttonsWidget, "stopToolButton", ":/icons/browser_stop.png", tr("Stop"));
+        toolButton(m_buttonsWidget, "stopToolButton", "browser_stop", tr("Stop"), application());
     m_urlLineEdit = new QLineEdit(m_buttonsWidget);
     m_urlLineEdit->setObjectName(QStringLiteral("urlLineEdit"));
     m_urlLineEdit->setToolTip(tr("URL"));
     m_favoritesButton = toolButton(m_buttonsWidget, "favoritesToolButton",
-                                   ":/icons/favorites.png", tr("Add bookmark"));
-    m_configButton = toolButton(m_buttonsWidget, "configToolButton", ":/icons/config.png", QString());
+                                   "favorites", tr("Add bookmark"), application());
+    m_configButton = toolButton(m_buttonsWidget, "configToolButton", "config", QString(), application());
     m_configButton->setText(QStringLiteral("..."));
     m_goToButton = toolButton(m_buttonsWidget, "goToToolButton", nullptr, QString());
     m_goToButton->setText(tr("Bookmarks"));

@@ -1,5 +1,6 @@
 #include "client/views/qcontroldialog.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/archiveinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/viewmanagerinterface.h"
@@ -59,7 +60,7 @@ void QControlDialog::buildForm()
 {
     setObjectName(QStringLiteral("QControlDialogClass"));
     resize(475, 254);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/windows.png")));
+    setWindowIcon(kivIcon(m_application, QStringLiteral("windows")));
     setWindowTitle(tr("Add a new tab"));
 
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "client/views/qemapview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/emapmanagerinterface.h"
@@ -29,7 +30,7 @@ QToolButton *makeButton(const QString &name, const QString &icon, QWidget *paren
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(QIcon(icon));
+    button->setIcon(kivIcon(nullptr, icon));
     return button;
 }
 
@@ -79,11 +80,11 @@ QEmapView::QEmapView(KivInterface *application, const QString &id,
     config->addWidget(label3);
     config->addWidget(m_radiusSlider);
 
-    m_patentButton = makeButton(QStringLiteral("patentButton"), QStringLiteral(":/icons/up.png"), this);
+    m_patentButton = makeButton(QStringLiteral("patentButton"), QStringLiteral("up"), this);
     m_zoomOutButton =
-        makeButton(QStringLiteral("zoomOutButton"), QStringLiteral(":/icons/zoom_out.png"), this);
+        makeButton(QStringLiteral("zoomOutButton"), QStringLiteral("zoom_out"), this);
     m_zoomInButton =
-        makeButton(QStringLiteral("zoomInButton"), QStringLiteral(":/icons/zoom_in.png"), this);
+        makeButton(QStringLiteral("zoomInButton"), QStringLiteral("zoom_in"), this);
     top->addWidget(m_titleLabel);
     top->addWidget(m_itemConfigWidget);
     top->addWidget(m_patentButton);

@@ -1,5 +1,6 @@
 #include "client/views/qmainviewpanel.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/qobjectid.h"
@@ -26,11 +27,16 @@ const QString UseToolBarKey = QStringLiteral("useToolBar");
 const QString ViewUuidListKey = QStringLiteral("viewUuidList");
 const QString ViewSizesKey = QStringLiteral("viewSizes");
 
-QIcon pinIcon()
+QIcon pinIcon(KivInterface *application)
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/on_pin_up.png"), QSize(), QIcon::Normal, QIcon::On);
-    icon.addFile(QStringLiteral(":/icons/off_pin_up.png"), QSize(), QIcon::Normal, QIcon::Off);
+    const auto add = [&](int state, QIcon::State toggle) {
+        const QIcon picture = kivIcon(application, QStringLiteral("pin_up"), state);
+        for (const QSize &size : picture.availableSizes())
+            icon.addPixmap(picture.pixmap(size), QIcon::Normal, toggle);
+    };
+    add(IconManagerInterface::On, QIcon::On);
+    add(IconManagerInterface::Off, QIcon::Off);
     return icon;
 }
 
@@ -102,10 +108,10 @@ void QMainViewPanel::buildForm()
     vertical->setObjectName(QStringLiteral("verticalLayout"));
     vertical->setSpacing(0);
     vertical->setContentsMargins(3, 1, 3, 1);
-    m_verticalDock = headerButton(QStringLiteral("verticalDockButton"), pinIcon(), tr("Dock panel"),
+    m_verticalDock = headerButton(QStringLiteral("verticalDockButton"), pinIcon(application()), tr("Dock panel"),
                                   tr("Dock"), true, m_verticalHeader);
     m_verticalAdd = headerButton(QStringLiteral("verticalAddButton"),
-                                 QIcon(QStringLiteral(":/icons/add.png")), tr("Add new panel"),
+                                 kivIcon(application(), QStringLiteral("add")), tr("Add new panel"),
                                  tr("Add"), false, m_verticalHeader);
     vertical->addWidget(m_verticalDock);
     vertical->addWidget(m_verticalAdd);
@@ -121,10 +127,10 @@ void QMainViewPanel::buildForm()
     m_horizontalLayout->addSpacerItem(
         new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_horizontalAdd = headerButton(
-        QStringLiteral("horizontalAddButton"), QIcon(QStringLiteral(":/icons/add.png")),
+        QStringLiteral("horizontalAddButton"), kivIcon(application(), QStringLiteral("add")),
         tr("Add new panel ..."), tr("Add panel ..."), false, m_horizontalHeader);
     m_horizontalAdd->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_horizontalDock = headerButton(QStringLiteral("horizontalDockButton"), pinIcon(),
+    m_horizontalDock = headerButton(QStringLiteral("horizontalDockButton"), pinIcon(application()),
                                     tr("Dock panel"), tr("Dock"), true, m_horizontalHeader);
     m_horizontalLayout->addWidget(m_horizontalAdd);
     m_horizontalLayout->addWidget(m_horizontalDock);

@@ -1,5 +1,6 @@
 #include "client/views/qmainviewpanelitem.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/qobjectid.h"
@@ -27,12 +28,12 @@ const QString ViewTitlesKey = QStringLiteral("viewTitles");
 const QString ViewContextsKey = QStringLiteral("viewContexts");
 const char *const UnavailableProperty = "unavailableView";
 
-QToolButton *toolButton(const QString &name, const QString &icon, const QString &toolTip,
+QToolButton *toolButton(const QString &name, const QIcon &icon, const QString &toolTip,
                         const QString &text, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(QIcon(icon));
+    button->setIcon(icon);
     button->setIconSize(QSize(12, 12));
     button->setAutoRaise(true);
     button->setToolTip(toolTip);
@@ -80,10 +81,10 @@ void QMainViewPanelItem::buildForm()
     horizontal->setSpacing(1);
     horizontal->setContentsMargins(1, 1, 1, 1);
     m_horizontalAdd
-        = toolButton(QStringLiteral("horizontalAddButton"), QStringLiteral(":/icons/add.png"),
+        = toolButton(QStringLiteral("horizontalAddButton"), kivIcon(application(), QStringLiteral("add")),
                      tr("Add a new tab ..."), QStringLiteral("..."), m_horizontalToolBar);
     m_horizontalClose
-        = toolButton(QStringLiteral("horizontalCloseButton"), QStringLiteral(":/icons/delete.png"),
+        = toolButton(QStringLiteral("horizontalCloseButton"), kivIcon(application(), QStringLiteral("delete")),
                      tr("Close the current tab"), tr("Close"), m_horizontalToolBar);
     horizontal->addWidget(m_horizontalAdd);
     horizontal->addWidget(m_horizontalClose);
@@ -104,10 +105,10 @@ void QMainViewPanelItem::buildForm()
     vertical->setContentsMargins(1, 1, 1, 1);
     vertical->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_verticalAdd
-        = toolButton(QStringLiteral("verticalAddButton"), QStringLiteral(":/icons/add.png"),
+        = toolButton(QStringLiteral("verticalAddButton"), kivIcon(application(), QStringLiteral("add")),
                      tr("Add a new tab ..."), QStringLiteral("..."), m_verticalToolBar);
     m_verticalClose
-        = toolButton(QStringLiteral("verticalCloseButton"), QStringLiteral(":/icons/delete.png"),
+        = toolButton(QStringLiteral("verticalCloseButton"), kivIcon(application(), QStringLiteral("delete")),
                      tr("Close the current tab"), QStringLiteral("..."), m_verticalToolBar);
     vertical->addWidget(m_verticalAdd);
     vertical->addWidget(m_verticalClose);

@@ -1,5 +1,6 @@
 #include "client/views/qxmltreewidget.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/actionshortcutmanagerinterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/qobjectid.h"
@@ -112,7 +113,7 @@ QIcon QXmlTreeWidget::itemIcon(const QString &name, const QString &) const
 {
     if (m_icons)
         return m_icons->icon(name, IconManagerInterface::Plain);
-    return QIcon(QStringLiteral("icons:") + name + QStringLiteral(".png"));
+    return kivIcon(nullptr, name);
 }
 
 void QXmlTreeWidget::setItemToolButton(QWidget *button)

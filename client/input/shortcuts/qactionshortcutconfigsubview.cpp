@@ -1,5 +1,6 @@
 #include "client/input/shortcuts/qactionshortcutconfigsubview.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/input/shortcuts/qactionshortcutdialog.h"
@@ -47,7 +48,7 @@ QActionShortcutConfigSubView::QActionShortcutConfigSubView(QWidget *parent)
     auto *infoLabel = new QLabel(this);
     infoLabel->setObjectName(QStringLiteral("infoLabel"));
     infoLabel->setTextFormat(Qt::RichText);
-    infoLabel->setText(QStringLiteral("<img src=\":/icons/info.png\"/> ")
+    infoLabel->setText(kivIconHtml(nullptr, QStringLiteral("info"), 16) + QStringLiteral(" ")
                        + tr("To define a new shortcut, double click on the chosen action's "
                             "'Shortcut' field and enter your preferred key sequence."));
     buildForm(label, m_categoryComboBox, m_actionTreeWidget, infoLabel);

@@ -1,5 +1,6 @@
 #include "client/input/shortcuts/qactionshortcuttab.h"
 
+#include "client/app/qiconmanager.h"
 #include "client/input/shortcuts/qactionshortcutmanager.h"
 
 #include <QtGui/QKeyEvent>
@@ -41,7 +42,7 @@ void QActionShortcutTab::buildForm(QLabel *label, QComboBox *choice, QTreeWidget
         new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_deletePushButton = new QPushButton(this);
     m_deletePushButton->setObjectName(QStringLiteral("deletePushButton"));
-    m_deletePushButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
+    m_deletePushButton->setIcon(kivIcon(nullptr, QStringLiteral("delete")));
     horizontalLayout2->addWidget(m_deletePushButton);
     verticalLayout->addLayout(horizontalLayout2);
 

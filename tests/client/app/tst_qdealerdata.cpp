@@ -11,9 +11,10 @@
 
 namespace {
 
+// The built-in picture as a pixmap shows it.
 QImage builtIn(const QString &file)
 {
-    return QImage(QStringLiteral(":/icons/dealer/") + file).convertToFormat(QImage::Format_ARGB32);
+    return QPixmap(QStringLiteral(":/icons/dealer/") + file).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 QImage argb(const QPixmap &pm)

@@ -3,9 +3,11 @@
 #include "client/app/qsettingsmanager.h"
 
 #include "tests/client/app/fakekiv.h"
+#include "tests/client/iconcheck.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QSet>
 #include <QtGui/QPainter>
 
@@ -18,14 +20,26 @@ QImage argb(const QImage &image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The built-in picture as the manager keeps it: a pixmap of 32-bit ARGB.
 QImage builtIn(const QString &name)
 {
-    return argb(QImage(QStringLiteral(":/icons/") + name + QStringLiteral(".png")));
+    const QImage file(QStringLiteral(":/icons/") + name + QStringLiteral(".png"));
+    return argb(QPixmap::fromImage(argb(file)).toImage());
 }
 
 QImage imageOf(const QIcon &icon)
 {
-    return icon.isNull() ? QImage() : argb(icon.pixmap(QSize(16, 16)).toImage());
+    return icon.isNull() ? QImage() : argb(icon.pixmap(QSize(32, 32)).toImage());
+}
+
+// A point where `image` is opaque.
+QPoint opaquePoint(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                return {x, y};
+    return {};
 }
 
 // The expected state image: the plain picture drawn over a filled square.
@@ -92,7 +106,8 @@ TEST_F(IconManagerTest, StatesUseTheirOwnImageOrAreDerivedFromThePlainOne)
     const QImage on = imageOf(icons->icon("apply", IconManagerInterface::On));
     EXPECT_EQ(on, overBackground(plain, QColor(188, 111, 0)));
     EXPECT_EQ(on.pixelColor(0, 0), QColor(188, 111, 0)); // transparent border shows the background
-    EXPECT_EQ(on.pixelColor(8, 8), plain.pixelColor(8, 8));
+    const QPoint inside = opaquePoint(plain);
+    EXPECT_EQ(on.pixelColor(inside), plain.pixelColor(inside));
     // Derived once and cached under the state's name.
     EXPECT_EQ(imageOf(icons->icon("on_apply")), on);
 
@@ -210,10 +225,10 @@ TEST_F(IconThemeTest, ThemePicturesReplaceThePlaceholdersAndStatesDeriveFromThem
     EXPECT_NE(imageOf(icons->icon("add")), builtIn("add"));
     EXPECT_GT(colourCount(add), 2);
 
-    // "on_output" has no themed picture: derived from the themed "output",
-    // not the built-in "on_output".
-    EXPECT_NE(imageOf(icons->icon("output", IconManagerInterface::On)), builtIn("on_output"));
-    EXPECT_FALSE(icons->icon("output", IconManagerInterface::On).isNull());
+    // "on_input_data" has no themed picture: derived from the themed
+    // "input_data", not the built-in "on_input_data".
+    EXPECT_NE(imageOf(icons->icon("input_data", IconManagerInterface::On)), builtIn("on_input_data"));
+    EXPECT_FALSE(icons->icon("input_data", IconManagerInterface::On).isNull());
     // A state with a themed picture of its own uses it.
     EXPECT_NE(imageOf(icons->icon("pin_up", IconManagerInterface::On)),
               imageOf(icons->icon("pin_up", IconManagerInterface::Off)));
@@ -233,6 +248,75 @@ TEST_F(IconThemeTest, AnAbsentThemeFallsBackToTheBuiltInPictures)
     icons = makeManager();
     EXPECT_EQ(imageOf(icons->icon("add")), builtIn("add"));
     EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::On)), builtIn("on_audio"));
+}
+
+// Every picture the client ships, for machines without the theme: icons and
+// branding are drawings, none a flat square.
+TEST(BuiltInPictures, AreDrawingsNotPlaceholders)
+{
+    QIconManager registersTheResources(nullptr, QDir::tempPath() + "/no-such-module");
+    int seen = 0;
+    for (QDirIterator it(":/icons", {"*.png"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        ++seen;
+        EXPECT_EQ(iconcheck::placeholderReason(QImage(file)), QString()) << qPrintable(file);
+    }
+    EXPECT_GE(seen, 232 + 10);
+}
+
+// The header logo is drawn at the height the header gives it, so it is not
+// scaled up into a blur.
+TEST(BuiltInPictures, HeaderLogoFitsTheHeaderHeight)
+{
+    QIconManager registersTheResources(nullptr, QDir::tempPath() + "/no-such-module");
+    EXPECT_EQ(QImage(":/icons/dealer/logo_header.png").height(), 52);
+}
+
+// With the theme and without it, every icon name gives a drawn picture in
+// every state.
+TEST_F(IconThemeTest, EveryNameIsDrawnInEveryStateWithAndWithoutTheTheme)
+{
+    QStringList names = icons->iconNames();
+    names << "kiv" << "kiv_logo" << "galvora" << "placeholder_bitmap" << "item_add" << "addressbar_hide"
+          << "addressbar_show" << "layout.grid2x2c4" << "preset_recall.3";
+    // Shown only switched on or off: no plain picture.
+    const QStringList statesOnly{"aspect_ratio", "pin_up"};
+    for (const bool themed : {true, false}) {
+        QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
+        icons = makeManager();
+        for (const QString &name : names + statesOnly) {
+            for (const int state : {IconManagerInterface::Plain, IconManagerInterface::On,
+                                    IconManagerInterface::Off}) {
+                if (state == IconManagerInterface::Plain && statesOnly.contains(name))
+                    continue;
+                EXPECT_EQ(iconcheck::placeholderReason(icons->icon(name, state)), QString())
+                    << qPrintable(name) << " state " << state << (themed ? " themed" : " built-in");
+            }
+        }
+    }
+}
+
+// Big buttons and tiles get the drawing rendered at their size, not a small
+// picture enlarged; a picture without a drawing stays as it is.
+TEST_F(IconThemeTest, LargeIconsAreRenderedFromTheDrawing)
+{
+    for (const bool themed : {true, false}) {
+        QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
+        icons = makeManager();
+        for (const char *name : {"add", "item_add", "kiv", "video_ul", "layout.id.9"}) {
+            for (const int state : {IconManagerInterface::Plain, IconManagerInterface::Off}) {
+                const QPixmap large = icons->icon(name, state).pixmap(96, 96);
+                EXPECT_EQ(large.size(), QSize(96, 96)) << name << " " << state << " " << themed;
+                EXPECT_EQ(iconcheck::placeholderReason(large.toImage()), QString()) << name;
+            }
+            // The small size is the cached picture itself.
+            EXPECT_EQ(imageOf(icons->icon(name)).size(), QSize(32, 32)) << name;
+        }
+        QImage added(16, 16, QImage::Format_ARGB32);
+        added.fill(Qt::green);
+        icons->addIcon("add", added);
+        EXPECT_EQ(icons->icon("add").pixmap(96, 96).size(), QSize(16, 16));
+    }
 }
 
 TEST(IconManagerWithoutSettings, ChoicesWorkInMemoryBeforeTheStartUpStep)

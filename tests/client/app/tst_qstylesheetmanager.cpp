@@ -5,7 +5,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+
+#include <cmath>
 
 #include <memory>
 
@@ -111,6 +115,154 @@ TEST_F(StyleSheetTest, UnknownForcedSheetClearsTheStyle)
     QStyleSheetManager sheets(app, &settings, path());
     EXPECT_TRUE(sheets.apply(&options));
     EXPECT_TRUE(app->styleSheet().isEmpty());
+}
+
+} // namespace
+
+// The built-in sheets live in the client's static library.
+static void initStyleResources()
+{
+    Q_INIT_RESOURCE(styles);
+}
+
+namespace {
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct SheetRule
+{
+    QString selector;
+    QHash<QString, QString> properties;
+};
+
+QList<SheetRule> parseSheet(QString text)
+{
+    static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    text.remove(comments);
+    QList<SheetRule> rules;
+    for (const QString &block : text.split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
+        const qsizetype open = block.indexOf(QLatin1Char('{'));
+        if (open < 0)
+            continue;
+        SheetRule rule{block.left(open).simplified(), {}};
+        for (const QString &declaration : block.mid(open + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+            if (colon > 0)
+                rule.properties.insert(declaration.left(colon).trimmed(), declaration.mid(colon + 1).trimmed());
+        }
+        rules << rule;
+    }
+    return rules;
+}
+
+// The solid colours of a value: one colour, or each stop of a gradient;
+// none for "transparent", "none" and the like.
+QList<QColor> coloursOf(const QString &value)
+{
+    QList<QColor> colours;
+    static const QRegularExpression hex(QStringLiteral("#[0-9a-fA-F]{3,8}\\b"));
+    for (auto it = hex.globalMatch(value); it.hasNext();)
+        colours << QColor::fromString(it.next().captured());
+    if (colours.isEmpty()) {
+        const QColor named = QColor::fromString(value);
+        if (named.isValid() && named.alpha() == 255)
+            colours << named;
+    }
+    return colours;
+}
+
+// Text and background pairs the sheet chooses, below 4.5:1. A rule that
+// sets only one of the two is paired with the sheet's base colour (its
+// universal rule, else the platform look). Parts without text (grooves,
+// handles, indicators, frame lines …) and disabled states are left out.
+QStringList lowContrastPairs(const QString &sheet)
+{
+    const QList<SheetRule> rules = parseSheet(sheet);
+    const QPalette platform = QApplication::style()->standardPalette();
+    QColor baseText = platform.color(QPalette::Active, QPalette::WindowText);
+    QColor baseBackground = platform.color(QPalette::Active, QPalette::Window);
+    for (const SheetRule &rule : rules) {
+        if (rule.selector != QLatin1String("*") && rule.selector != QLatin1String("QWidget"))
+            continue;
+        if (const QList<QColor> c = coloursOf(rule.properties.value("color")); !c.isEmpty())
+            baseText = c.first();
+        if (const QList<QColor> c = coloursOf(rule.properties.value("background-color")); !c.isEmpty())
+            baseBackground = c.first();
+    }
+    static const QRegularExpression noText(QStringLiteral(
+        "::(groove|handle|add-line|sub-line|add-page|sub-page|indicator|separator|branch|"
+        "up-button|down-button|up-arrow|down-arrow|drop-down|tear|scroller|corner|pane|chunk|"
+        "left-arrow|right-arrow|close-button)|:disabled|frameShape"));
+    QStringList low;
+    for (const SheetRule &rule : rules) {
+        if (noText.match(rule.selector).hasMatch())
+            continue;
+        const auto check = [&](const QString &textKey, const QStringList &backgroundKeys,
+                               const QColor &text, const QColor &background) {
+            QList<QColor> texts = coloursOf(rule.properties.value(textKey));
+            QList<QColor> backgrounds;
+            for (const QString &key : backgroundKeys)
+                backgrounds += coloursOf(rule.properties.value(key));
+            if (texts.isEmpty() && backgrounds.isEmpty())
+                return;
+            if (texts.isEmpty())
+                texts << text;
+            if (backgrounds.isEmpty())
+                backgrounds << background;
+            for (const QColor &fg : std::as_const(texts))
+                for (const QColor &bg : std::as_const(backgrounds))
+                    if (contrast(fg, bg) < 4.5)
+                        low << QStringLiteral("%1: %2 on %3 = %4:1")
+                                   .arg(rule.selector, fg.name(), bg.name())
+                                   .arg(contrast(fg, bg), 0, 'f', 2);
+        };
+        check(QStringLiteral("color"), {QStringLiteral("background-color"), QStringLiteral("background")},
+              baseText, baseBackground);
+        if (rule.properties.contains(QStringLiteral("selection-color"))
+            || rule.properties.contains(QStringLiteral("selection-background-color")))
+            check(QStringLiteral("selection-color"), {QStringLiteral("selection-background-color")},
+                  QColor(Qt::white), QColor(0x5e, 0x37, 0x00));
+    }
+    return low;
+}
+
+TEST(StyleSheetContrast, TheMeasureFollowsWcag)
+{
+    EXPECT_NEAR(contrast(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrast(QColor("#777777"), Qt::white), 4.48, 0.01);
+    EXPECT_EQ(lowContrastPairs("QLabel#a { color: #808080; background-color: #6a6a6a; }").size(), 1);
+    EXPECT_EQ(lowContrastPairs("QWidget { color: #bbb; background-color: #333; }\n"
+                               "QLabel#b { background: qlineargradient(x1:0, stop:0 #222, stop:1 #aaa); }")
+                  .size(),
+              1);
+    EXPECT_TRUE(lowContrastPairs("QSlider::handle { background: #FF9600; }").isEmpty());
+}
+
+// Our own style sheets choose colours that text can be read on.
+TEST(StyleSheetContrast, BuiltInSheetsKeepTextAtLeastFourAndAHalfToOne)
+{
+    initStyleResources();
+    for (const char *sheet : {":/data/default_style.qss", ":/data/oem_style.qss"}) {
+        QFile file(QString::fromLatin1(sheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << sheet;
+        const QStringList low = lowContrastPairs(QString::fromUtf8(file.readAll()));
+        EXPECT_TRUE(low.isEmpty()) << sheet << ":\n" << qPrintable(low.join('\n'));
+    }
 }
 
 } // namespace

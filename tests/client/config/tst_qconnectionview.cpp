@@ -7,6 +7,7 @@
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/client/widgettest.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
@@ -14,7 +15,14 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 
+#include <cmath>
 #include <memory>
+
+// The built-in style sheets live in the client's static library.
+static void initStyleResources()
+{
+    Q_INIT_RESOURCE(styles);
+}
 
 namespace {
 
@@ -359,6 +367,45 @@ TEST_F(ConnectionViewTest, ScreenshotShowsTheTilesWhereTheLayoutPutsThem)
     view->setGeometry(window.rect());
     EXPECT_FALSE(view->findChild<QWidget *>("connectTop")->isVisible());
     EXPECT_EQ(view->findChild<QWidget *>("connectBackground")->geometry(), view->rect());
+}
+
+// The "Add new profile ..." tile takes its colours from our style sheets,
+// and its text stays readable on it (4.5:1 at least), in either look.
+TEST_F(ConnectionViewTest, AddTileTextIsReadableInEachBuiltInLook)
+{
+    initStyleResources();
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char *sheet : {":/data/default_style.qss", ":/data/oem_style.qss"}) {
+        QFile file(QString::fromLatin1(sheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << sheet;
+        app->setStyleSheet(QString::fromUtf8(file.readAll()));
+        auto view = makeView();
+        view->show();
+        QConnectionListWidget *list = view->list();
+        ASSERT_EQ(list->count(), 1);
+        QConnectionListItemWidget *tile = list->tile(0);
+        ASSERT_TRUE(tile->isAddEntry());
+        ASSERT_TRUE(kivtest::waitUntil([&] { return tile->alpha() == 1.0; }, 10000));
+        const QImage shot = tile->grab().toImage();
+        const QColor background = shot.pixelColor(8, 8);
+        double best = 1.0;
+        const QRect text = tile->rect().adjusted(5 + 115, 10, -20, -10);
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x)
+                best = std::max(best, contrast(shot.pixelColor(x, y), background));
+        EXPECT_GE(best, 4.5) << sheet;
+        EXPECT_EQ(background, tile->palette().color(QPalette::Window)) << sheet;
+    }
+    app->setStyleSheet(QString());
 }
 
 } // namespace

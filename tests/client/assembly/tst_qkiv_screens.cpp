@@ -1,0 +1,462 @@
+// kivtest: own display (the test grabs the screen)
+//
+// Every screen a person can open, walked widget by widget: no icon on any of
+// them may be a placeholder (missing, or one flat colour), with the
+// installed icon theme and without it. Leaves pictures of the main screens
+// in the artifacts folder.
+
+#include "client/archive/qarchivecalendardialog.h"
+#include "client/archive/qexportavidialog.h"
+#include "client/app/qadminmanager.h"
+#include "client/assembly/qkiv.h"
+#include "client/app/qicontheme.h"
+#include "client/base/archiveinterface.h"
+#include "client/base/qviewwidget.h"
+#include "client/base/settingsinterface.h"
+#include "client/base/viewmanagerinterface.h"
+#include "client/config/qadminlogindialog.h"
+#include "client/config/qconnectioneditwidget.h"
+#include "client/config/qnewdvrdialog.h"
+#include "client/config/qtoolboxaddserverdialog.h"
+#include "client/input/shortcuts/qactionshortcutdialog.h"
+#include "client/layouts/qtoolboxview.h"
+#include "client/scheduler/qsettaskitemdialog.h"
+#include "client/views/qaboutdialog.h"
+#include "client/views/qbrowserfavoritesdialog.h"
+#include "client/views/qcontroldialog.h"
+#include "client/views/qmainapplicationwindow.h"
+#include "client/views/qmainviewwidget.h"
+#include "core/app/qcorepluginmanager.h"
+#include "core/assembly/qapp.h"
+#include "plugins/tarn/qplugincoredevicetarn.h"
+
+#include "tests/client/iconcheck.h"
+#include "tests/client/views/mainviewfixture.h"
+#include "tests/client/widgettest.h"
+
+#include <QtCore/QAbstractItemModel>
+#include <QtCore/QPointer>
+#include <QtGui/QAction>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int Cameras = 4;
+constexpr int Fps = 10;
+constexpr int WaitMs = 10000;
+
+QString describe(const QObject *object)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QLatin1String(object->metaObject()->className()),
+                                           object->objectName());
+}
+
+// Collects the placeholders among the icons and pictures one screen shows.
+class IconWalk
+{
+public:
+    explicit IconWalk(QString screen) : m_screen(std::move(screen)) {}
+
+    void walk(QWidget *root)
+    {
+        visit(root, root);
+        for (QWidget *widget : root->findChildren<QWidget *>())
+            visit(root, widget);
+    }
+
+    int checked() const { return m_checked; }
+    const QStringList &placeholders() const { return m_placeholders; }
+
+private:
+    void check(const QString &where, const QIcon &icon)
+    {
+        if (icon.isNull())
+            return;
+        ++m_checked;
+        report(where, iconcheck::placeholderReason(icon));
+    }
+    void check(const QString &where, const QImage &image)
+    {
+        ++m_checked;
+        report(where, iconcheck::placeholderReason(image));
+    }
+    void report(const QString &where, const QString &reason)
+    {
+        if (!reason.isEmpty())
+            m_placeholders << QStringLiteral("%1: %2: %3").arg(m_screen, where, reason);
+    }
+
+    void checkActions(const QString &where, const QList<QAction *> &actions)
+    {
+        for (QAction *action : actions) {
+            check(where + QStringLiteral(" action \"%1\"").arg(action->text()), action->icon());
+            if (QMenu *menu = action->menu())
+                checkActions(where + QStringLiteral(" menu \"%1\"").arg(menu->title()), menu->actions());
+        }
+    }
+
+    void checkModel(const QString &where, const QAbstractItemModel *model, const QModelIndex &parent,
+                    int depth)
+    {
+        if (!model || depth > 4)
+            return;
+        const int rows = std::min(model->rowCount(parent), 200);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < std::min(model->columnCount(parent), 4); ++column) {
+                const QModelIndex index = model->index(row, column, parent);
+                const QVariant decoration = index.data(Qt::DecorationRole);
+                const QString item = where + QStringLiteral(" item \"%1\"").arg(index.data().toString());
+                if (decoration.canConvert<QIcon>() && decoration.typeId() == QMetaType::QIcon)
+                    check(item, decoration.value<QIcon>());
+                else if (decoration.typeId() == QMetaType::QPixmap)
+                    check(item, decoration.value<QPixmap>().toImage());
+                else if (decoration.typeId() == QMetaType::QImage)
+                    check(item, decoration.value<QImage>());
+                if (column == 0)
+                    checkModel(where, model, index, depth + 1);
+            }
+        }
+    }
+
+    void visit(QWidget *root, QWidget *widget)
+    {
+        const QString where = describe(widget);
+        checkActions(where, widget->actions());
+        if (widget->isWindow() && widget->testAttribute(Qt::WA_SetWindowIcon))
+            check(where + QStringLiteral(" window icon"), widget->windowIcon());
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            check(where, button->icon());
+            // A bare tool button a person sees must show a picture.
+            auto *tool = qobject_cast<QToolButton *>(widget);
+            if (tool && tool->isVisibleTo(root) && tool->icon().isNull() && tool->text().isEmpty()
+                && tool->arrowType() == Qt::NoArrow && !tool->defaultAction())
+                report(where, QStringLiteral("tool button without picture"));
+        }
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            const QPixmap picture = label->pixmap();
+            if (!picture.isNull())
+                check(where + QStringLiteral(" picture"), picture.toImage());
+        }
+        if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                check(where + QStringLiteral(" tab \"%1\"").arg(tabs->tabText(i)), tabs->tabIcon(i));
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            for (int i = 0; i < combo->count(); ++i)
+                check(where + QStringLiteral(" entry \"%1\"").arg(combo->itemText(i)), combo->itemIcon(i));
+        }
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+            checkModel(where, view->model(), view->rootIndex(), 0);
+    }
+
+    QString m_screen;
+    QStringList m_placeholders;
+    int m_checked = 0;
+};
+
+// The walk finds a flat square wherever a screen can show one, and passes
+// drawn pictures.
+TEST(IconWalk, FindsFlatPicturesOnButtonsActionsLabelsTabsAndItems)
+{
+    QImage flat(32, 32, QImage::Format_ARGB32);
+    flat.fill(QColor(0, 255, 0));
+    QImage drawn(32, 32, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawEllipse(4, 4, 24, 24);
+    }
+    const QIcon flatIcon(QPixmap::fromImage(flat));
+    const QIcon drawnIcon(QPixmap::fromImage(drawn));
+
+    QWidget screen;
+    auto *button = new QToolButton(&screen);
+    button->setIcon(flatIcon);
+    auto *bare = new QToolButton(&screen); // no picture, no text
+    auto *fine = new QToolButton(&screen);
+    fine->setIcon(drawnIcon);
+    screen.addAction(new QAction(flatIcon, QStringLiteral("flat action"), &screen));
+    auto *label = new QLabel(&screen);
+    label->setPixmap(QPixmap::fromImage(flat));
+    auto *tabs = new QTabBar(&screen);
+    tabs->addTab(flatIcon, QStringLiteral("flat tab"));
+    auto *combo = new QComboBox(&screen);
+    combo->addItem(flatIcon, QStringLiteral("flat entry"));
+    auto *list = new QListWidget(&screen);
+    list->addItem(new QListWidgetItem(flatIcon, QStringLiteral("flat item")));
+    list->addItem(new QListWidgetItem(drawnIcon, QStringLiteral("drawn item")));
+    screen.show();
+    Q_UNUSED(bare);
+
+    IconWalk walker(QStringLiteral("test"));
+    walker.walk(&screen);
+    const QString found = walker.placeholders().join('\n');
+    for (const char *expected : {"QToolButton \"\": one colour", "tool button without picture",
+                                 "action \"flat action\"", "QLabel \"\" picture", "tab \"flat tab\"",
+                                 "entry \"flat entry\"", "item \"flat item\""})
+        EXPECT_TRUE(found.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(found);
+    EXPECT_FALSE(found.contains(QLatin1String("drawn"))) << qPrintable(found);
+    EXPECT_EQ(walker.placeholders().size(), 7) << qPrintable(found);
+}
+
+class ScreenIconsTest : public mainviewtest::MainViewFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool themed() const { return GetParam(); }
+
+    void prepareCore(QApp *core) override
+    {
+        static_cast<QCorePluginManager *>(core->pluginManager())
+            ->addPlugin(new QPluginCoreDeviceTarn(QStringLiteral("kiv")));
+    }
+
+    void SetUp() override
+    {
+        // Chosen before the client builds its icon manager.
+        if (themed()) {
+            if (!QIconTheme::setFolder(QIconTheme::defaultFolder()))
+                GTEST_SKIP() << "the icon theme is not installed";
+        } else {
+            QIconTheme::setFolder(filePath(QStringLiteral("no-theme")));
+        }
+        MainViewFixture::SetUp();
+        cameras.sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        cameras.sim.setRecorderName(QStringLiteral("Simulated recorder"));
+        cameras.sim.setCameraMasks((1u << Cameras) - 1, (1u << Cameras) - 1);
+        for (int i = 0; i < Cameras; ++i)
+            cameras.sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
+        ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, 320, 180, Fps, true));
+        ASSERT_EQ(storeRecorderList(QStringLiteral("tarnsim"), cameras.sim.port(),
+                                    QStringLiteral("admin"), QStringLiteral("secret")),
+                  QSettings::NoError);
+    }
+
+    void TearDown() override
+    {
+        cameras.live.stop();
+        // Hidden first: views react to being hidden, which they cannot do
+        // half-destroyed.
+        if (window)
+            window->hide();
+        delete window.data();
+        if (kiv())
+            kiv()->connection()->disconnect();
+        cameras.stop();
+        if (m_kiv)
+            MainViewFixture::TearDown();
+        QIconTheme::setFolder(QIconTheme::defaultFolder());
+    }
+
+    // Walks `widget` as screen `screen` and adds what it finds.
+    void walk(const QString &screen, QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr) << qPrintable(screen);
+        QCoreApplication::processEvents();
+        IconWalk walker(screen);
+        walker.walk(widget);
+        placeholders += walker.placeholders();
+        checked += walker.checked();
+        screens << screen;
+    }
+
+    // The window of `widget` as the screen shows it, OpenGL video included,
+    // saved to the artifacts folder (the built-in set's pictures get a
+    // suffix of their own).
+    void saveScreenshot(QWidget *widget, const QString &name)
+    {
+        QWidget *top = widget->window();
+        QCoreApplication::processEvents();
+        QScreen *screen = top->screen();
+        ASSERT_NE(screen, nullptr);
+        const QImage image = screen->grabWindow(top->winId()).toImage();
+        const QString file = name + (themed() ? QString() : QStringLiteral("_builtin")) + QStringLiteral(".png");
+        EXPECT_TRUE(image.save(widgettest::artifactPath(file))) << qPrintable(file);
+    }
+
+    // A view of type `id` made by the view registry, shown on its own.
+    QViewWidget *showView(const QString &id, QWidget *host)
+    {
+        SettingsManagerInterface *settings = kiv()->settings();
+        const QString group = QStringLiteral("screenIcons_") + id;
+        QViewWidget *view = kiv()->views()->createView(host, id, settings->localSettings(group),
+                                                       settings->globalSettings(group), QContextData());
+        if (view) {
+            view->resize(900, 600);
+            view->show();
+        }
+        return view;
+    }
+
+    // Waits until the middle of `widget` shows many colours (decoded video).
+    bool showsVideo(QWidget *widget)
+    {
+        return kivtest::waitUntil(
+            [&] {
+                QScreen *screen = widget->screen();
+                if (!screen || !widget->isVisible())
+                    return false;
+                const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+                const QImage image = screen->grabWindow(0, origin.x(), origin.y(), widget->width(),
+                                                        widget->height()).toImage();
+                QSet<QRgb> colours;
+                for (int i = 1; i < 12; ++i)
+                    for (int j = 1; j < 12; ++j)
+                        colours.insert(image.pixel(image.width() * i / 12, image.height() * j / 12) & 0xfcfcfc);
+                return colours.size() >= 12;
+            },
+            WaitMs);
+    }
+
+    template<class Dialog> void walkDialog(const QString &screen, Dialog *dialog)
+    {
+        std::unique_ptr<Dialog> owned(dialog);
+        dialog->show();
+        walk(screen, dialog);
+    }
+
+    QPointer<QMainApplicationWindow> window;
+    mainviewtest::SimulatedCameras cameras;
+    QStringList placeholders;
+    QStringList screens;
+    int checked = 0;
+};
+
+TEST_P(ScreenIconsTest, NoScreenShowsAPlaceholderIcon)
+{
+    window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
+    window->resize(1280, 800);
+    window->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
+
+    // Before connecting: the connection screen and the profile editor.
+    ASSERT_EQ(window->currentViewType(), QStringLiteral("ConnectionView"));
+    walk(QStringLiteral("connection screen"), window);
+    saveScreenshot(window, QStringLiteral("screen_connection"));
+    {
+        auto editor = std::make_unique<QConnectionEditWidget>();
+        editor->show();
+        walk(QStringLiteral("profile editor"), editor.get());
+    }
+
+    // Connected: the main view frame with its header, panels and tool areas.
+    ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+    QMainViewWidget *frame = window->mainView();
+    ASSERT_NE(frame, nullptr);
+    const QStringList tabs = frame->tabIds();
+    ASSERT_TRUE(tabs.contains(QStringLiteral("LiveView"))) << qPrintable(tabs.join(' '));
+    frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("LiveView"))));
+    EXPECT_TRUE(showsVideo(frame->tabView(QStringLiteral("LiveView")))) << "no live video";
+    walk(QStringLiteral("live view"), window);
+    saveScreenshot(window, QStringLiteral("screen_live_view"));
+    // Administrator mode opens the configuration and the editing buttons.
+    kiv()->admin()->logInWithoutPassword();
+    walk(QStringLiteral("live view, administrator"), window);
+
+    if (tabs.contains(QStringLiteral("ArchView"))) {
+        frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ArchView"))));
+        QWidget *archive = frame->tabView(QStringLiteral("ArchView"));
+        // Playback from the start of the archive, as the play button starts it.
+        if (auto *play = archive->findChild<QAbstractButton *>(QStringLiteral("playX1Button")))
+            play->click();
+        showsVideo(archive);
+        walk(QStringLiteral("archive view"), window);
+        saveScreenshot(window, QStringLiteral("screen_archive_playback"));
+    }
+    if (tabs.contains(QStringLiteral("ConfigView"))) {
+        frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ConfigView"))));
+        // The first page of the list open, as a click opens it.
+        QWidget *config = frame->tabView(QStringLiteral("ConfigView"));
+        if (auto *pages = config->findChild<QTreeWidget *>(); pages && pages->topLevelItemCount() > 0)
+            pages->setCurrentItem(pages->topLevelItem(0));
+        walk(QStringLiteral("configuration"), window);
+        saveScreenshot(window, QStringLiteral("screen_configuration"));
+    }
+
+    // The tool windows made while connected.
+    if (QWidget *ptz = kiv()->ptzControlView()) {
+        ptz->show();
+        ptz->raise();
+        walk(QStringLiteral("PTZ panel"), ptz);
+        saveScreenshot(ptz, QStringLiteral("screen_ptz_panel"));
+        ptz->hide();
+    } else {
+        ADD_FAILURE() << "no PTZ panel while connected";
+    }
+    if (QToolboxView *toolbox = kiv()->toolboxView()) {
+        toolbox->show();
+        walk(QStringLiteral("toolbox"), toolbox);
+        toolbox->hide();
+    } else {
+        ADD_FAILURE() << "no toolbox while connected";
+    }
+
+    // Every view type the client registers, each on its own.
+    const char *const viewIds[] = {
+        "LiveView", "ArchView", "ConfigView", "ConfigViewSimple", "WebView", "ToolAreaView",
+        "LogView", "GridLayoutManager", "ToolboxView", "ServersView", "LayoutsToolBar",
+        "ArchPlayerView", "video", "ConnectionBeginView", "ConnectionEndView", "ConnectionView",
+        "GeneralConfigView", "ShortcutConfigView", "CmdClientConfigView", "SchedulerConfigView",
+        "SchedulerOutputEventConfig", "SchedulerOutputActionConfig", "VideoMotionConfig",
+        "VideoNoSignalConfig", "SchedulerInputEventConfig", "SchedulerNoDeviceConfig",
+        "SchedulerDatesEventConfig", "TimeTableEventConfig", "SchedulerPtzPresetActionConfig",
+        "SchedulerPtzPresetsActionConfig", "SchedulerStartProgramActionConfig",
+        "SchedulerLayoutActionConfig", "SchedulerMessageActionConfig", "SchedulerAudioActionConfig",
+        "SchedulerPlaySoundActionConfig"};
+    for (const char *id : viewIds) {
+        const QString name = QString::fromLatin1(id);
+        EXPECT_TRUE(kiv()->views()->contains(name)) << id;
+        QWidget host;
+        host.resize(900, 600);
+        QViewWidget *view = showView(name, &host);
+        if (!view) {
+            ADD_FAILURE() << "view " << id << " was not made";
+            continue;
+        }
+        host.show();
+        walk(QStringLiteral("view ") + name, &host);
+        host.hide();
+    }
+
+    // The dialogs a person opens from these screens.
+    walkDialog(QStringLiteral("add-server dialog"), new QToolboxAddServerDialog(kiv()));
+    walkDialog(QStringLiteral("new recorder dialog"), new QNewDvrDialog(kiv(), true));
+    walkDialog(QStringLiteral("about box"), new QAboutDialog(kiv()));
+    walkDialog(QStringLiteral("bookmark manager"), new QBrowserFavoritesDialog());
+    walkDialog(QStringLiteral("scheduler task editor"), new QSetTaskItemDialog());
+    walkDialog(QStringLiteral("archive calendar"), new QArchiveCalendarDialog());
+    walkDialog(QStringLiteral("administrator login"), new QAdminLoginDialog(kiv()));
+    walkDialog(QStringLiteral("window control dialog"), new QControlDialog(kiv()));
+    walkDialog(QStringLiteral("shortcut dialog"), new QActionShortcutDialog(kiv(), nullptr, {}));
+    ArchiveInterface *archive = kiv()->archive();
+    if (ArchivePlayerInterface *player = archive ? archive->player(0) : nullptr)
+        walkDialog(QStringLiteral("export dialog"), new QExportAviDialog(kiv(), player));
+    else
+        ADD_FAILURE() << "no archive player for the export dialog";
+
+    EXPECT_TRUE(placeholders.isEmpty()) << placeholders.size() << " placeholders:\n"
+                                        << qPrintable(placeholders.join('\n'));
+    // The walk saw the screens' icons, not an empty shell.
+    EXPECT_GE(checked, 300) << qPrintable(screens.join(", "));
+}
+
+INSTANTIATE_TEST_SUITE_P(ThemeAndBuiltIn, ScreenIconsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("Theme") : std::string("BuiltIn");
+                         });
+
+} // namespace
