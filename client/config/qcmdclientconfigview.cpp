@@ -62,7 +62,8 @@ QCmdClientConfigView::QCmdClientConfigView(KivInterface *application, const QStr
     m_password->setEchoMode(QLineEdit::Password);
     form->addRow(FormWidgets::label(box, "label_4", tr("Password")), m_password);
 
-    if (parent) {
+    // Only a configuration page host has the Apply bar to follow.
+    if (parent && parent->metaObject()->indexOfSignal("apply()") >= 0) {
         parent->setProperty("applyButton", true);
         connect(parent, SIGNAL(apply()), this, SLOT(applyChanges()));
     }

@@ -359,6 +359,20 @@ TEST_F(ConfigurationViewTest, ApplyReachesTheCommandClientPage)
     EXPECT_EQ(driver.seen, QStringList{"The port must be a number from 0 to 65535."});
 }
 
+// Outside a configuration page host there is no Apply bar to follow: the view
+// asks for none and connects to nothing, without a toolkit warning.
+TEST_F(ConfigurationViewTest, CmdClientViewOutsideAPageHostWarnsOfNothing)
+{
+    QWidget plain;
+    clientcore::MessageCapture messages;
+    auto page = std::unique_ptr<QViewWidget>(client->views.createView(
+        &plain, "CmdClientConfigView.object.cmdClient", nullptr, nullptr, QContextData()));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(plain.property("applyButton").isValid());
+    EXPECT_TRUE(messages.warnings().isEmpty())
+        << messages.warnings().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(CmdClientConfigViewNames, ObjectNameAndPort)
 {
     EXPECT_EQ(QCmdClientConfigView::objectNameFor("CmdClientConfigView.object.cmd..tarn.001"),
