@@ -77,6 +77,17 @@ void TarnSimArchive::setLoop(quint32 channelMask, const QList<Picture> &pictures
     m_loop = std::move(loop);
 }
 
+qint64 TarnSimArchive::serveRecentLoop(TarnSim &sim, quint32 liveMask, quint32 channelMask,
+                                       const QList<Picture> &pictures, int format, int width,
+                                       int height, int periodMs, int hours)
+{
+    const qint64 begin = QDateTime::currentMSecsSinceEpoch() - qint64(hours) * 3600000;
+    setLoop(channelMask, pictures, format, width, height, begin, periodMs);
+    sim.addExtension(this);
+    sim.setCameraMasks(liveMask, channelMask);
+    return begin;
+}
+
 void TarnSimArchive::setClock(std::function<qint64()> clock)
 {
     QMutexLocker locker(&m_lock);

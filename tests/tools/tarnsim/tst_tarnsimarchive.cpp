@@ -123,11 +123,9 @@ class ProgramArchiveTest : public kivtest::TempDir
 protected:
     void SetUp() override
     {
-        begin = QDateTime::currentMSecsSinceEpoch() - Hours * 3600000;
-        recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, begin, PeriodMs);
-        sim.addExtension(&recordings);
+        begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
+                                           Width, Height, PeriodMs, Hours);
         sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
-        sim.setCameraMasks(Cameras, Cameras);
         sim.setServerStatePeriod(0);
         ASSERT_TRUE(sim.start());
 

@@ -123,16 +123,15 @@ int main(int argc, char *argv[])
     const quint32 cameraMask = (1u << cameras) - 1;
     // The archive: the live pictures on every camera, recorded from a few
     // hours before the start on.
-    const quint32 archiveMask = archived ? cameraMask : 0;
     if (archived) {
         QList<TarnSimArchive::Picture> recorded;
         for (const auto &packet : packets)
             recorded.append({packet.data, packet.key});
-        const qint64 begin = QDateTime::currentMSecsSinceEpoch() - qint64(archiveHours) * 3600000;
-        archive.setLoop(archiveMask, recorded, H264Format, width, height, begin, 1000 / fps);
-        sim.addExtension(&archive);
+        archive.serveRecentLoop(sim, cameraMask, cameraMask, recorded, H264Format, width, height,
+                                1000 / fps, archiveHours);
+    } else {
+        sim.setCameraMasks(cameraMask, 0);
     }
-    sim.setCameraMasks(cameraMask, archiveMask);
     for (int i = 0; i < cameras; ++i)
         sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
     const quint32 objectMask = inputs ? ((1u << inputs) - 1) : 0;
