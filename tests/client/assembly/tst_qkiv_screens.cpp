@@ -6,6 +6,8 @@
 // in the artifacts folder.
 
 #include "client/archive/qarchivecalendardialog.h"
+#include "client/archive/qarchmapbarwidget.h"
+#include "client/archive/qarchmapscalewidget.h"
 #include "client/archive/qexportavidialog.h"
 #include "client/app/qadminmanager.h"
 #include "client/assembly/qkiv.h"
@@ -25,10 +27,12 @@
 #include "client/views/qbrowserfavoritesdialog.h"
 #include "client/views/qcontroldialog.h"
 #include "client/views/qmainapplicationwindow.h"
+#include "client/views/qmainviewbase.h"
 #include "client/views/qmainviewwidget.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
+#include "tools/tarnsim/tarnsimarchive.h"
 
 #include "tests/client/iconcheck.h"
 #include "tests/client/views/mainviewfixture.h"
@@ -56,6 +60,9 @@ namespace {
 
 constexpr int Cameras = 4;
 constexpr int Fps = 10;
+constexpr int Width = 320;
+constexpr int Height = 180;
+constexpr int H264Format = 5;
 constexpr int WaitMs = 10000;
 
 QString describe(const QObject *object)
@@ -237,10 +244,17 @@ protected:
         MainViewFixture::SetUp();
         cameras.sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
         cameras.sim.setRecorderName(QStringLiteral("Simulated recorder"));
-        cameras.sim.setCameraMasks((1u << Cameras) - 1, (1u << Cameras) - 1);
+        // The archive as the tarnsim program serves it: the live pictures
+        // recorded on every camera over the last hours.
+        QList<TarnSimArchive::Picture> pictures;
+        for (const auto &packet :
+             kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, 2 * Fps, Fps))
+            pictures.append({packet.data, packet.key});
+        recordings.serveRecentLoop(cameras.sim, (1u << Cameras) - 1, (1u << Cameras) - 1, pictures,
+                                   H264Format, Width, Height, 1000 / Fps, 2);
         for (int i = 0; i < Cameras; ++i)
             cameras.sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
-        ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, 320, 180, Fps, true));
+        ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, Width, Height, Fps, true));
         ASSERT_EQ(storeRecorderList(QStringLiteral("tarnsim"), cameras.sim.port(),
                                     QStringLiteral("admin"), QStringLiteral("secret")),
                   QSettings::NoError);
@@ -330,6 +344,7 @@ protected:
     }
 
     QPointer<QMainApplicationWindow> window;
+    TarnSimArchive recordings; // outlives the simulator's stop
     mainviewtest::SimulatedCameras cameras;
     QStringList placeholders;
     QStringList screens;
@@ -370,10 +385,26 @@ TEST_P(ScreenIconsTest, NoScreenShowsAPlaceholderIcon)
     if (tabs.contains(QStringLiteral("ArchView"))) {
         frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ArchView"))));
         QWidget *archive = frame->tabView(QStringLiteral("ArchView"));
-        // Playback from the start of the archive, as the play button starts it.
-        if (auto *play = archive->findChild<QAbstractButton *>(QStringLiteral("playX1Button")))
-            play->click();
-        showsVideo(archive);
+        auto *tiles = qobject_cast<QMainViewBase *>(archive);
+        ASSERT_NE(tiles, nullptr);
+        ArchivePlayerInterface *player = kiv()->archive() ? kiv()->archive()->player(0) : nullptr;
+        ASSERT_NE(player, nullptr);
+        // The time map jumps to the played time rather than sliding there,
+        // so that the picture shows where it ends.
+        for (auto *bar : archive->findChildren<QArchMapBarWidget *>())
+            bar->setAnimationDuration(0);
+        for (auto *scale : archive->findChildren<QArchMapScaleWidget *>())
+            scale->setAnimationDuration(0);
+        // Playback inside the recorded range: the player starts where it
+        // stands, which may lie outside the recording.
+        ASSERT_TRUE(kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, WaitMs))
+            << "no recorded range";
+        if (player->position() < player->minTime() || player->position() > player->maxTime())
+            player->seek(player->minTime() + (player->maxTime() - player->minTime()) / 2);
+        auto *play = archive->findChild<QAbstractButton *>(QStringLiteral("playX1Button"));
+        ASSERT_NE(play, nullptr);
+        play->click();
+        EXPECT_TRUE(showsVideo(tiles->centralView())) << "no archive video";
         walk(QStringLiteral("archive view"), window);
         saveScreenshot(window, QStringLiteral("screen_archive_playback"));
     }
