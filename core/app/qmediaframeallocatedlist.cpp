@@ -3,7 +3,6 @@
 #include "core/app/qmediaframe.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 // The counters change only under the class lock and are atomic only for the
@@ -29,8 +28,8 @@ QMediaFrame *QMediaFrameAllocatedList::take(int size)
     {
         QMutexLocker locker(&m_lock);
         if (!m_free.empty()) {
-            frame = m_free.front();
-            m_free.pop_front();
+            frame = m_free.back();
+            m_free.pop_back();
             const int freeNow = int(m_free.size());
             m_freeCount.store(freeNow, std::memory_order_relaxed);
             m_lowWater = std::min(m_lowWater, freeNow);
@@ -60,7 +59,7 @@ void QMediaFrameAllocatedList::recycle(QMediaFrame *frame)
 
     m_lock.lock();
     if (!m_closing) {
-        m_free.push_front(frame);
+        m_free.push_back(frame);
         m_freeCount.store(int(m_free.size()), std::memory_order_relaxed);
         add(m_inUse, -1);
         m_lock.unlock();
@@ -81,11 +80,8 @@ void QMediaFrameAllocatedList::trim()
     {
         QMutexLocker locker(&m_lock);
         const int n = std::min(int(m_free.size()), m_lowWater);
-        idle.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            idle.push_back(m_free.back());
-            m_free.pop_back();
-        }
+        idle.assign(m_free.begin(), m_free.begin() + n);
+        m_free.erase(m_free.begin(), m_free.begin() + n);
         add(m_created, -n);
         m_freeCount.store(int(m_free.size()), std::memory_order_relaxed);
         m_lowWater = int(m_free.size());

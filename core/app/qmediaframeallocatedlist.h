@@ -3,14 +3,15 @@
 #include <QtCore/QMutex>
 
 #include <atomic>
-#include <deque>
+#include <vector>
 
 class QMediaFrame;
 
 // One size class of the frame pool: frames whose buffers hold `blockSize`
-// bytes (plus the zero tail). Frames that come back wait in a free list, most
-// recently returned first, and are reused from the front; trim frees from the
-// back the frames that stayed idle for a whole trim period.
+// bytes (plus the zero tail). Frames that come back wait in a free list, a
+// stack whose top is the most recently returned frame and is reused first;
+// trim frees from the bottom the frames that stayed idle for a whole trim
+// period.
 //
 // Thread-safe: one lock per class, so frames of different sizes never contend.
 // The counters are atomic so that the pool's statistics can read them without it.
@@ -30,7 +31,7 @@ public:
     QMediaFrame *take(int size);
     // Takes back a frame whose last reference was dropped.
     void recycle(QMediaFrame *frame);
-    // Frees min(free frames, low-water) idle frames from the back of the list.
+    // Frees min(free frames, low-water) idle frames from the bottom of the stack.
     void trim();
     // Ends the class: frees the idle frames and deletes the class now, or,
     // when frames are still out, when the last of them comes back (those are
@@ -52,5 +53,7 @@ private:
     std::atomic<int> m_created{0};
     std::atomic<int> m_inUse{0};
     std::atomic<int> m_freeCount{0};
-    std::deque<QMediaFrame *> m_free; // not referenced: free frames have a count of 0
+    // Not referenced: free frames have a count of 0. A vector keeps its
+    // storage, so returning a frame allocates nothing.
+    std::vector<QMediaFrame *> m_free;
 };
