@@ -36,6 +36,17 @@ public:
         return m_capacity;
     }
 
+    // A frame is mostly let go by its only holder: that needs no locked
+    // instruction, which would wait for the holder's writes to the buffer.
+    int release() override
+    {
+        if (releaseSoleReference()) {
+            destroyObject();
+            return 0;
+        }
+        return QUnknownObject::release();
+    }
+
     QMediaFrameAllocatedList *owner() const { return m_owner; }
     // Zeroes the last TailSize bytes again when a user may have written there
     // (capacity() was asked since the last clearing).
