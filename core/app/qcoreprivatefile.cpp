@@ -64,7 +64,7 @@ bool QCorePrivateFile::tighten(const QString &folder, const QStringList &nameFil
     const QFileInfo top(folder);
     if (folder.isEmpty() || !top.exists())
         return true;
-    if (top.isSymLink() || !top.isDir())
+    if (!top.isDir()) // the folder named may be a link; links below it are not followed
         return false;
     bool ok = ::chmod(QFile::encodeName(top.absoluteFilePath()).constData(), FolderMode) == 0;
     const QFileInfoList entries = QDir(top.absoluteFilePath())

@@ -20,10 +20,10 @@ public:
     // Tightens what already exists, creating nothing: `folder` itself to 0700,
     // every file in it whose name matches one of `nameFilters` (all files when
     // empty) to 0600, and the same in its subfolders down to `depth` levels
-    // (0: none, -1: all). Symbolic links are not followed. Made for the start
-    // of the program, when files of older runs may still be readable by
-    // others. True when `folder` is missing; false when something could not
-    // be tightened.
+    // (0: none, -1: all). Symbolic links below `folder` are not followed.
+    // Made for the start of the program, when files of older runs may still
+    // be readable by others. True when `folder` is missing; false when
+    // something could not be tightened.
     static bool tighten(const QString &folder, const QStringList &nameFilters = {},
                         int depth = -1);
 };
