@@ -1,10 +1,11 @@
 #include "client/app/qadminmanager.h"
 
+#include "client/base/apploginterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
 
 #include <QtCore/QCryptographicHash>
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 
 #include <openssl/crypto.h>
@@ -12,19 +13,18 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
 const QString LoginInfoGroup = QStringLiteral("loginInfo");
 const QString KeyPassword = QStringLiteral("password");
 const QString KeyEnabled = QStringLiteral("enabled");
+const QString KeyFailures = QStringLiteral("failures");
+const QString KeyLastFailure = QStringLiteral("lastFailure");
 const QByteArray Scheme = QByteArrayLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int DigestBytes = 32;
-// Bounds on a stored iteration count: a damaged file must not make a login
-// take minutes.
-constexpr int MinIterations = 1000;
-constexpr int MaxIterations = 10000000;
 
 QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
 {
@@ -42,13 +42,30 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-qint64 steadyMs()
+// The parts of a stored value in the salted form ("", scheme, iterations,
+// salt, digest); empty for any other value.
+QList<QByteArray> schemeParts(const QByteArray &stored)
 {
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    // Never 0, so that a fresh manager's retry time lies in the past.
-    return timer.elapsed() + 1;
+    if (!stored.startsWith('$' + Scheme + '$'))
+        return {};
+    QList<QByteArray> parts = stored.split('$');
+    if (parts.size() != 5)
+        return {};
+    return parts;
+}
+
+bool saneIterations(qint64 iterations)
+{
+    return iterations >= QAdminManager::MinIterations && iterations <= QAdminManager::MaxIterations;
+}
+
+// The wait after `failures` wrong passwords in a row.
+qint64 delayAfter(int failures)
+{
+    if (failures < QAdminManager::FreeAttempts)
+        return 0;
+    const int steps = std::min(failures - QAdminManager::FreeAttempts, 16);
+    return std::min(QAdminManager::MaxDelayMs, QAdminManager::FirstDelayMs << steps);
 }
 } // namespace
 
@@ -80,13 +97,12 @@ bool QAdminManager::verifyPassword(const QByteArray &stored, const QString &pass
     if (legacy)
         *legacy = false;
     if (stored.startsWith('$' + Scheme + '$')) {
-        const QList<QByteArray> parts = stored.split('$');
-        // "", scheme, iterations, salt, digest
-        if (parts.size() != 5)
+        const QList<QByteArray> parts = schemeParts(stored);
+        if (parts.isEmpty())
             return false;
         bool ok = false;
         const int iterations = parts[2].toInt(&ok);
-        if (!ok || iterations < MinIterations || iterations > MaxIterations)
+        if (!ok || !saneIterations(iterations))
             return false;
         const QByteArray salt = QByteArray::fromBase64(parts[3]);
         const QByteArray expected = QByteArray::fromBase64(parts[4]);
@@ -135,29 +151,45 @@ void QAdminManager::setPassword(const QString &password)
 
 qint64 QAdminManager::now() const
 {
-    return m_clock ? m_clock() : steadyMs();
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
 qint64 QAdminManager::retryDelay() const
 {
-    return std::max<qint64>(0, m_retryAt - now());
+    const qint64 delay = delayAfter(m_failures);
+    if (delay == 0)
+        return 0;
+    // Bounded by the delay itself: a clock set back (or a stored time in the
+    // future) must not lock the administrator out for longer.
+    return std::clamp(m_lastFailure + delay - now(), qint64(0), delay);
+}
+
+void QAdminManager::followClockSetBack()
+{
+    // The wait runs from now instead of from a time that lies ahead.
+    const qint64 at = now();
+    if (m_lastFailure > at)
+        m_lastFailure = at;
 }
 
 bool QAdminManager::checkPassword(const QString &password)
 {
-    if (m_failures >= FreeAttempts && now() < m_retryAt)
+    followClockSetBack();
+    if (retryDelay() > 0)
         return false; // still waiting: the password is not even looked at
     bool legacy = false;
     if (!verifyPassword(m_password, password, &legacy)) {
-        ++m_failures;
-        if (m_failures >= FreeAttempts) {
-            const int steps = std::min(m_failures - FreeAttempts, 16);
-            m_retryAt = now() + std::min(MaxDelayMs, FirstDelayMs << steps);
-        }
+        if (m_failures < std::numeric_limits<int>::max())
+            ++m_failures;
+        m_lastFailure = now();
+        saveFailures();
         return false;
     }
-    m_failures = 0;
-    m_retryAt = 0;
+    if (m_failures != 0) {
+        m_failures = 0;
+        m_lastFailure = 0;
+        saveFailures();
+    }
     if (legacy)
         setPassword(password); // replace the unsalted value by the new form
     return true;
@@ -214,6 +246,20 @@ void QAdminManager::load()
         return;
     m_enabled = settings->value(KeyEnabled, false).toBool();
     m_password = settings->value(KeyPassword).toByteArray();
+    m_failures = std::max(0, settings->value(KeyFailures, 0).toInt());
+    m_lastFailure = settings->value(KeyLastFailure, 0).toLongLong();
+    followClockSetBack();
+
+    const QList<QByteArray> parts = schemeParts(m_password);
+    bool ok = false;
+    const qint64 iterations = parts.isEmpty() ? 0 : parts[2].toLongLong(&ok);
+    if (!parts.isEmpty() && (!ok || !saneIterations(iterations)) && m_app->log()) {
+        m_app->log()->write(
+            QStringLiteral("Administrator password: the stored iteration count \"%1\" is outside "
+                           "%2..%3; no password is accepted until a new one is set")
+                .arg(QString::fromLatin1(parts[2].left(20)), QString::number(MinIterations),
+                     QString::number(MaxIterations)));
+    }
 }
 
 void QAdminManager::save()
@@ -223,4 +269,13 @@ void QAdminManager::save()
         return;
     settings->setValue(KeyEnabled, m_enabled);
     settings->setValue(KeyPassword, m_password);
+}
+
+void QAdminManager::saveFailures()
+{
+    const std::unique_ptr<LocalSettingsInterface> settings = loginSettings();
+    if (!settings)
+        return;
+    settings->setValue(KeyFailures, m_failures);
+    settings->setValue(KeyLastFailure, m_lastFailure);
 }

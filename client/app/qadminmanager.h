@@ -26,7 +26,15 @@ class QWidget;
 // After FreeAttempts wrong passwords in a row every further attempt has to
 // wait: until the delay has passed logIn refuses without looking at the
 // password. The delay starts at FirstDelayMs and doubles with each further
-// wrong password, up to MaxDelayMs; a success clears it.
+// wrong password, up to MaxDelayMs; a success clears it. The count and the
+// time of the last wrong password are kept in "loginInfo" too ("failures",
+// "lastFailure": wall-clock milliseconds since the epoch), so a restart does
+// not start over; after the clock was set back the wait runs from the moment
+// that is noticed, so it is never longer than the delay.
+//
+// A stored iteration count outside MinIterations..MaxIterations admits no
+// password (one check must not block the GUI thread for seconds); the log says
+// so when the value is loaded.
 //
 // GUI thread only; loginChanged is emitted synchronously on a real change.
 class QAdminManager : public QObject, public AdminManagerInterface
@@ -40,13 +48,16 @@ public:
     // (the dialog calls logIn with the typed password and closes only when it
     // succeeds).
     using LoginDialog = std::function<bool(KivInterface *app, QWidget *parent)>;
-    // A monotonic clock in milliseconds (test seam for the retry delay).
+    // The wall clock in milliseconds since the epoch (test seam for the retry
+    // delay, which has to survive a restart).
     using Clock = std::function<qint64()>;
 
     static constexpr int FreeAttempts = 5;
     static constexpr qint64 FirstDelayMs = 1000;
     static constexpr qint64 MaxDelayMs = 60000;
     static constexpr int DefaultIterations = 200000;
+    static constexpr int MinIterations = 1000;
+    static constexpr int MaxIterations = 1000000;
 
     explicit QAdminManager(QObject *parent = nullptr);
 
@@ -90,9 +101,12 @@ signals:
 private:
     void load();
     void save();
+    void saveFailures();
     // The local settings group of the login; null without a settings manager.
     std::unique_ptr<LocalSettingsInterface> loginSettings() const;
     bool checkPassword(const QString &password);
+    // Moves a last failure that lies ahead of the clock back to now.
+    void followClockSetBack();
     qint64 now() const;
 
     KivInterface *m_app = nullptr; // not owned
@@ -102,6 +116,6 @@ private:
     QByteArray m_password; // stored form; empty when none was stored
     LoginDialog m_loginDialog;
     Clock m_clock;
-    int m_failures = 0;     // wrong passwords in a row
-    qint64 m_retryAt = 0;   // clock time before which attempts are refused
+    int m_failures = 0;       // wrong passwords in a row
+    qint64 m_lastFailure = 0; // clock time of the last one
 };

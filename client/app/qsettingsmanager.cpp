@@ -3,6 +3,8 @@
 #include "client/app/qsettingsglobal.h"
 #include "client/app/qsettingslocal.h"
 
+#include "core/app/qcoreprivatefile.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 
@@ -40,6 +42,11 @@ QString QSettingsManager::defaultSettingsPath()
 void QSettingsManager::setSettingsPath(const QString &path)
 {
     m_path = path;
+    // Files of older runs (or of older versions) may still be readable by
+    // others: "kiv.ini" and every profile's files are tightened now, not only
+    // when this run first writes them.
+    if (!QCorePrivateFile::tighten(path, {QStringLiteral("*.ini")}, 1))
+        qWarning(" settings: cannot make %s private", qPrintable(path));
 }
 
 QString QSettingsManager::localFileName() const

@@ -33,7 +33,9 @@ public:
     // home directory, the application name and "gui".
     static QString defaultSettingsPath();
 
-    // Set once, before the first settings object is made.
+    // Set once, before the first settings object is made. Tightens the
+    // existing "kiv.ini" and profile folders with their files (see
+    // QCorePrivateFile::tighten).
     void setSettingsPath(const QString &path);
     QString settingsPath() const { return m_path; }
     QString localFileName() const;

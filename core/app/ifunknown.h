@@ -127,6 +127,19 @@ protected:
     // Called when the count reaches 0; pooled objects recycle themselves instead.
     virtual void destroyObject() { delete this; }
 
+    // For pools, which hand out objects that nobody references: gives an
+    // object at 0 its first reference without a locked instruction.
+    void setFirstReference() { m_refs.store(1, std::memory_order_relaxed); }
+    // Drops the caller's reference when it is the only one (nobody else can
+    // add one then) without a locked instruction; false when there are others.
+    bool releaseSoleReference()
+    {
+        if (m_refs.load(std::memory_order_acquire) != 1)
+            return false;
+        m_refs.store(0, std::memory_order_relaxed);
+        return true;
+    }
+
 private:
     std::atomic<int> m_refs{0};
 };

@@ -1,6 +1,7 @@
 #include "core/app/qcorelog.h"
 
 #include "core/app/ifmsgbase.h"
+#include "core/app/qcoreprivatefile.h"
 #include "core/app/qcoretimeutils.h"
 #include "core/app/qifptr.h"
 
@@ -39,8 +40,10 @@ void QCoreLog::setLogPath(const QString &folder)
                              ? QCoreApplication::applicationDirPath() + QStringLiteral("/logs")
                              : QFileInfo(folder).absoluteFilePath();
     m_folder = QDir(path);
-    if (!m_folder.exists())
-        m_folder.mkpath(QStringLiteral("."));
+    // Log lines name recorders and logins: the files of older runs are
+    // tightened here, the folder and new files are made private on opening.
+    if (!QCorePrivateFile::tighten(path, {QStringLiteral("log*.txt")}, 0))
+        qWarning("Core log: cannot make %s private", qPrintable(path));
     openLogFile();
 }
 
@@ -61,6 +64,14 @@ QString QCoreLog::fileName(int index) const
     return m_folder.filePath(QStringLiteral("log%1.txt").arg(index));
 }
 
+void QCoreLog::makePrivate(const QString &file)
+{
+    // Creates missing folders, so that QFile does not make the file with the
+    // umask's mode; renamed files keep theirs.
+    if (!QCorePrivateFile::prepare(file))
+        qWarning("Core log: cannot make %s private", qPrintable(file));
+}
+
 bool QCoreLog::openLogFile()
 {
     if (m_file)
@@ -76,6 +87,7 @@ bool QCoreLog::openLogFile()
         }
     }
     auto file = std::make_unique<QFile>(fileName(m_index));
+    makePrivate(file->fileName());
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     m_file = std::move(file);
@@ -97,6 +109,7 @@ bool QCoreLog::rotate()
         ++m_index;
     }
     auto file = std::make_unique<QFile>(fileName(m_index));
+    makePrivate(file->fileName());
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     m_file = std::move(file);

@@ -15,10 +15,10 @@
 class QFile;
 
 // The core log: a ring of "log1.txt".."log4.txt" in the log folder (the newest
-// lines always in the highest existing number), the last 100 lines in memory,
-// an echo to the debug output (or the standard output), an optional filter, a
-// notifier fired after each write, and a queue of notification records for a
-// receiver that a plug-in may install.
+// lines always in the highest existing number; folder 0700, files 0600), the
+// last 100 lines in memory, an echo to the debug output (or the standard
+// output), an optional filter, a notifier fired after each write, and a queue
+// of notification records for a receiver that a plug-in may install.
 class QCoreLog final : public QUnknownInterface<IfAppLog>
 {
 public:
@@ -34,7 +34,8 @@ public:
     QCoreLog &operator=(const QCoreLog &) = delete;
 
     // Creates the folder when missing and continues in its newest log file;
-    // without a usable file, lines go to memory and the echo only.
+    // without a usable file, lines go to memory and the echo only. The folder
+    // and existing log files are made private.
     void setLogPath(const QString &folder);
     // Size at which the current file is rotated before the next write.
     void setLogSize(qint64 bytes);
@@ -66,6 +67,8 @@ public:
     static QByteArray toLatin1Lossy(const QString &text);
 
 private:
+    // Prepares `file` and its folder for a private write (a warning when not).
+    static void makePrivate(const QString &file);
     bool openLogFile();
     bool rotate();
     QString fileName(int index) const;

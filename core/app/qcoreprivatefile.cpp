@@ -58,3 +58,29 @@ bool QCorePrivateFile::prepare(const QString &filePath, const QString &root)
     ::close(fd);
     return ok;
 }
+
+bool QCorePrivateFile::tighten(const QString &folder, const QStringList &nameFilters, int depth)
+{
+    const QFileInfo top(folder);
+    if (folder.isEmpty() || !top.exists())
+        return true;
+    if (!top.isDir()) // the folder named may be a link; links below it are not followed
+        return false;
+    bool ok = ::chmod(QFile::encodeName(top.absoluteFilePath()).constData(), FolderMode) == 0;
+    const QFileInfoList entries = QDir(top.absoluteFilePath())
+                                      .entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden
+                                                     | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir()) {
+            if (depth != 0)
+                ok = tighten(entry.absoluteFilePath(), nameFilters, depth - (depth > 0)) && ok;
+        } else if (entry.isFile()
+                   && (nameFilters.isEmpty() || QDir::match(nameFilters, entry.fileName()))) {
+            ok = ::chmod(QFile::encodeName(entry.absoluteFilePath()).constData(), FileMode) == 0
+                 && ok;
+        }
+    }
+    return ok;
+}

@@ -1,5 +1,6 @@
 #include "core/app/qcoresettingsmanager.h"
 
+#include "core/app/qcoreprivatefile.h"
 #include "core/app/qcoresettings.h"
 #include "core/app/qifptr.h"
 
@@ -27,8 +28,20 @@ QString folderName(const QString &name)
 
 void QCoreSettingsManager::setSettingsPath(const QString &path)
 {
-    QMutexLocker lock(&m_lock);
-    m_settingsPath = path;
+    {
+        QMutexLocker lock(&m_lock);
+        m_settingsPath = path;
+    }
+    // Files of older runs (or of older versions) may still be readable by
+    // others: every existing settings file and folder is tightened now, not
+    // only when this run first writes it. Only "core" below the path is ours
+    // throughout; the path itself may hold other programs' folders.
+    if (path.isEmpty())
+        return;
+    const bool ok = QCorePrivateFile::tighten(path, {QStringLiteral("*.ini")}, 0)
+                    && QCorePrivateFile::tighten(path + QLatin1String("/core"));
+    if (!ok)
+        qWarning("Core settings: cannot make %s private", qPrintable(path));
 }
 
 bool QCoreSettingsManager::isStorableProfile(const QString &profile)

@@ -23,6 +23,8 @@ public:
     QCoreSettingsManager(const QCoreSettingsManager &) = delete;
     QCoreSettingsManager &operator=(const QCoreSettingsManager &) = delete;
 
+    // Also tightens the existing settings files and folders (see
+    // QCorePrivateFile::tighten).
     void setSettingsPath(const QString &path);
     // Makes `profile` the current profile. False, with no profile current,
     // for a name that cannot be stored as a folder (see isStorableProfile).

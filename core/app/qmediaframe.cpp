@@ -31,7 +31,11 @@ QMediaFrame::~QMediaFrame()
 
 void QMediaFrame::clearTail()
 {
+    // The frame is unshared here: the last release ordered every user's writes.
+    if (!m_tailExposed.load(std::memory_order_relaxed))
+        return;
     std::memset(m_data + (m_capacity - TailSize), 0, TailSize);
+    m_tailExposed.store(false, std::memory_order_relaxed);
 }
 
 void QMediaFrame::destroy()

@@ -4,6 +4,8 @@
 #include "core/app/qmediaframemeta.h"
 #include "core/app/qmediaframeraw.h"
 
+#include <atomic>
+
 class QMediaFrameAllocatedList;
 
 // A media frame with its buffer, plane table and metadata.
@@ -27,10 +29,27 @@ public:
     int size() override { return m_size; }
     IfFrameRaw *raw() override { return &m_raw; }
     IfFrameMeta *meta() override { return &m_meta; }
-    int capacity() override { return m_capacity; }
+    int capacity() override
+    {
+        // Only a user that knows the capacity can have written into the tail.
+        m_tailExposed.store(true, std::memory_order_relaxed);
+        return m_capacity;
+    }
+
+    // A frame is mostly let go by its only holder: that needs no locked
+    // instruction, which would wait for the holder's writes to the buffer.
+    int release() override
+    {
+        if (releaseSoleReference()) {
+            destroyObject();
+            return 0;
+        }
+        return QUnknownObject::release();
+    }
 
     QMediaFrameAllocatedList *owner() const { return m_owner; }
-    // Zeroes the last TailSize bytes again.
+    // Zeroes the last TailSize bytes again when a user may have written there
+    // (capacity() was asked since the last clearing).
     void clearTail();
 
 protected:
@@ -49,6 +68,7 @@ private:
     int m_size = 0;
     const int m_capacity;
     quint8 *const m_data;
+    std::atomic<bool> m_tailExposed{true};
     QMediaFrameRaw m_raw;
     QMediaFrameMeta m_meta;
 };

@@ -53,6 +53,20 @@ struct QMsgSocket::Private
     // Set by a disconnect before the stream was open: the attempt may finish,
     // but the connection is not kept.
     bool abandoned = false;
+    // The peer, read once when the connection is made: every received
+    // command and message carries its address.
+    QString peerAddress;
+    int peerPort = 0;
+
+    void rememberPeer()
+    {
+        boost::system::error_code ec;
+        const tcp::endpoint ep = stream.remote_endpoint(ec);
+        if (ec)
+            return;
+        peerAddress = QString::fromStdString(ep.address().to_string(ec));
+        peerPort = ep.port();
+    }
 };
 
 QMsgSocket::QMsgSocket(int id, asio::io_context &io, IfMsgSocketObserver *observer)
@@ -85,18 +99,12 @@ QString QMsgSocket::errorText()
 
 QString QMsgSocket::peerAddress()
 {
-    boost::system::error_code ec;
-    const tcp::endpoint ep = d->stream.remote_endpoint(ec);
-    if (ec)
-        return {};
-    return QString::fromStdString(ep.address().to_string(ec));
+    return d->stream.is_open() ? d->peerAddress : QString();
 }
 
 int QMsgSocket::peerPort()
 {
-    boost::system::error_code ec;
-    const tcp::endpoint ep = d->stream.remote_endpoint(ec);
-    return ec ? 0 : ep.port();
+    return d->stream.is_open() ? d->peerPort : 0;
 }
 
 void QMsgSocket::setObserver(IfMsgSocketObserver *observer, int id)
@@ -226,6 +234,7 @@ void QMsgSocket::connectNext()
             self->close();
             return;
         }
+        d->rememberPeer();
         self->setReceiveBufferSize(ConnectReceiveBufferSize);
         if (d->state == QMsgSocketState::Error)
             return;
@@ -245,6 +254,7 @@ bool QMsgSocket::startAccepted(bool ipv6, int nativeHandle)
         handleError(systemText(ec));
         return false;
     }
+    d->rememberPeer();
     setState(QMsgSocketState::Connected);
     pumpWrites();
     readHeader();

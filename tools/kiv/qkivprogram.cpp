@@ -5,6 +5,7 @@
 #include "client/base/archiveinterface.h"
 #include "client/views/qmainapplicationwindow.h"
 #include "core/app/qcorepluginmanager.h"
+#include "core/app/qcoresettingsmanager.h"
 #include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
 
@@ -59,6 +60,14 @@ bool QKivProgram::parseOptions(const QStringList &arguments, Options *options, Q
         }
         const QString value = arguments.at(++i);
         if (key == QLatin1String("-profile")) {
+            // The profile's settings live in a folder of its name: a name no
+            // folder can take would connect with nothing kept.
+            if (!QCoreSettingsManager::isStorableProfile(value)) {
+                *error = QStringLiteral("-profile needs a name that fits a settings folder "
+                                        "(at most 255 bytes), not one of %1 characters")
+                             .arg(value.size());
+                return false;
+            }
             options->profile = value;
         } else if (key == QLatin1String("-module_dir")) {
             options->moduleDir = value;

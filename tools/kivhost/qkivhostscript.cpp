@@ -282,10 +282,11 @@ bool QKivHostScript::runCommand(const Command &command)
 {
     const QString &name = command.name;
     const QStringList &args = command.arguments;
-    // These act on the recorder's objects: without a connection nothing would
-    // happen, yet the control reports success.
+    // These act on the recorder's objects or streams: without a connection
+    // nothing would happen, yet the control reports success.
     if (!m_connected
-        && (name == QStringLiteral("camera") || name == QStringLiteral("output"))) {
+        && (name == QStringLiteral("camera") || name == QStringLiteral("output")
+            || name == QStringLiteral("stream"))) {
         m_err << name << ": not connected to a recorder\n";
         return false;
     }

@@ -1,12 +1,15 @@
 #include "client/app/qadminmanager.h"
 
 #include "client/app/qsettingsmanager.h"
+#include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+
+#include <memory>
 
 namespace {
 
@@ -19,6 +22,7 @@ protected:
     {
         settings.setSettingsPath(path());
         kiv.setSettings(&settings);
+        kiv.setLog(&log);
         admin.startUp(&kiv);
         admin.setClock([this] { return clock; });
     }
@@ -38,10 +42,20 @@ protected:
         }
     }
 
+    // A manager of a restarted program: same file, same clock.
+    std::unique_ptr<QAdminManager> restarted()
+    {
+        auto next = std::make_unique<QAdminManager>();
+        next->setClock([this] { return clock; });
+        next->startUp(&kiv);
+        return next;
+    }
+
     QSettingsManager settings;
+    clientcore::RecordingLog log;
     FakeKiv kiv;
     QAdminManager admin;
-    qint64 clock = 1000;
+    qint64 clock = 1765700000000; // wall-clock milliseconds
 };
 
 TEST_F(AdminPasswordTest, StoresASaltedDigestThatNoTwoInstallsShare)
@@ -150,6 +164,80 @@ TEST_F(AdminPasswordTest, RepeatedWrongPasswordsMakeFurtherAttemptsWait)
     admin.logOut();
     EXPECT_FALSE(admin.logIn(QStringLiteral("wrong")));
     EXPECT_EQ(admin.retryDelay(), 0);
+}
+
+// The count of wrong passwords and the time of the last one are kept, so a
+// restart gives no fresh attempts; a clock set back does not lengthen the wait.
+TEST_F(AdminPasswordTest, TheWaitSurvivesARestart)
+{
+    admin.setPassword(QStringLiteral("right"));
+    admin.setEnabled(true);
+    for (int i = 0; i < QAdminManager::FreeAttempts; ++i)
+        EXPECT_FALSE(admin.logIn(QStringLiteral("wrong")));
+    clock += 300;
+
+    auto next = restarted();
+    EXPECT_EQ(next->retryDelay(), QAdminManager::FirstDelayMs - 300);
+    EXPECT_FALSE(next->logIn(QStringLiteral("right")));
+    clock += next->retryDelay();
+    EXPECT_FALSE(next->logIn(QStringLiteral("wrong"))); // the sixth doubles the wait
+    EXPECT_EQ(next->retryDelay(), 2 * QAdminManager::FirstDelayMs);
+
+    clock -= 3600 * 1000; // the clock was set back an hour
+    auto back = restarted();
+    EXPECT_EQ(back->retryDelay(), 2 * QAdminManager::FirstDelayMs);
+    EXPECT_FALSE(back->logIn(QStringLiteral("right")));
+    clock += back->retryDelay();
+    EXPECT_TRUE(back->logIn(QStringLiteral("right")));
+
+    // The success cleared the stored count: five free attempts again.
+    auto cleared = restarted();
+    for (int i = 0; i < QAdminManager::FreeAttempts - 1; ++i)
+        EXPECT_FALSE(cleared->logIn(QStringLiteral("wrong")));
+    EXPECT_EQ(cleared->retryDelay(), 0);
+}
+
+// A stored iteration count outside the range admits nobody (one check must
+// not block the program for seconds), and the log says why.
+TEST_F(AdminPasswordTest, StoredIterationCountsOutsideTheRangeAreRefusedAndLogged)
+{
+    const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
+    const QByteArray tail = '$' + salt.toBase64() + '$' + QByteArray(44, 'A');
+    const struct
+    {
+        QByteArray count;
+        bool refused;
+    } cases[] = {
+        {"999", true},
+        {QByteArray::number(QAdminManager::MinIterations), false},
+        {QByteArray::number(QAdminManager::MaxIterations), false},
+        {QByteArray::number(QAdminManager::MaxIterations + 1), true},
+        {"10000000", true},
+        {"99999999999", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count.constData());
+        storeRaw("$pbkdf2-sha256$" + c.count + tail);
+        const qsizetype before = log.texts().size();
+        restarted();
+        const QStringList lines = log.texts().mid(before);
+        if (c.refused) {
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("iteration count \"%1\" is outside")
+                                              .arg(QString::fromLatin1(c.count))))
+                << lines[0].toStdString();
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
+
+    // A true digest with too few iterations admits nobody either.
+    const QByteArray weak = QAdminManager::hashPassword(QStringLiteral("pw"), salt, 999);
+    ASSERT_FALSE(weak.isEmpty());
+    EXPECT_FALSE(QAdminManager::verifyPassword(weak, QStringLiteral("pw"), nullptr));
+    const QByteArray least =
+        QAdminManager::hashPassword(QStringLiteral("pw"), salt, QAdminManager::MinIterations);
+    EXPECT_TRUE(QAdminManager::verifyPassword(least, QStringLiteral("pw"), nullptr));
 }
 
 } // namespace

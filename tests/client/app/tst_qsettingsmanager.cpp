@@ -444,6 +444,34 @@ TEST_F(SettingsTest, SettingsFilesAndFoldersArePrivate)
     EXPECT_EQ(fileValue(path() + "/kiv.ini", "grp", "password").toString(), "secret");
 }
 
+// Files of an older run stay readable by others unless tightened: setting the
+// path makes "kiv.ini", the profile folders and their files private before
+// anything is written.
+TEST_F(SettingsTest, ExistingFilesAndFoldersAreTightenedAtStart)
+{
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(QDir().mkpath(path() + "/Office"));
+    for (const QString name : {"kiv.ini", "Office/layoutManager.ini"}) {
+        QFile old(path() + "/" + name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    ::umask(oldMask);
+    for (const QString name : {"", "/Office"})
+        ASSERT_TRUE(QFile::setPermissions(path() + name, QFileDevice::Permissions(0x7755)));
+
+    QSettingsManager next;
+    next.setSettingsPath(path());
+
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(path()), 0700);
+    EXPECT_EQ(mode(path() + "/Office"), 0700);
+    EXPECT_EQ(mode(path() + "/kiv.ini"), 0600);
+    EXPECT_EQ(mode(path() + "/Office/layoutManager.ini"), 0600);
+}
+
 TEST_F(SettingsTest, ManagerWithoutSettingsPathWritesNoFile)
 {
     QSettingsManager bare;

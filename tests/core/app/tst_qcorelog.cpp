@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 class CountingCallback : public QUnknownObject<IfCallback>
@@ -247,6 +249,44 @@ TEST_F(QCoreLogTest, MissingFolderIsCreatedAndUnusableFolderFallsBackToMemory)
     log.write(QStringLiteral("still here"), QString(), QStringLiteral("Core"));
     QStringList out;
     EXPECT_EQ(log.lines(out, 0), 1);
+}
+
+// Log lines name recorders and logins: the folder is 0700 and the files 0600
+// whatever the umask, new ones (a fresh folder, a rotation) and those of an
+// older run alike.
+TEST_F(QCoreLogTest, FolderAndFilesArePrivate)
+{
+    const mode_t oldMask = ::umask(022);
+    const QString older = filePath(QStringLiteral("older"));
+    ASSERT_TRUE(QDir().mkpath(older));
+    for (int i : {1, 2}) {
+        QFile file(older + QStringLiteral("/log%1.txt").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(older, QFileDevice::Permissions(0x7755)));
+    {
+        QCoreLog log(false, older);
+        log.setLogSize(0); // log2.txt goes on in log3.txt
+        log.write(QStringLiteral("x"), QString(), QStringLiteral("Core"));
+    }
+    const QString fresh = filePath(QStringLiteral("new/logs"));
+    {
+        QCoreLog log(false, fresh);
+        log.write(QStringLiteral("x"), QString(), QStringLiteral("Core"));
+    }
+    ::umask(oldMask);
+
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const QString &folder : {older, fresh, filePath(QStringLiteral("new"))})
+        EXPECT_EQ(mode(folder), 0700) << qPrintable(folder);
+    for (const QString &file :
+         {older + QStringLiteral("/log1.txt"), older + QStringLiteral("/log2.txt"),
+          older + QStringLiteral("/log3.txt"), fresh + QStringLiteral("/log1.txt")})
+        EXPECT_EQ(mode(file), 0600) << qPrintable(file);
 }
 
 TEST_F(QCoreLogTest, CheckTraceFilterAndNotifier)

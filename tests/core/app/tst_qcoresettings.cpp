@@ -334,6 +334,44 @@ TEST_F(QCoreSettingsTest, FilesAndFoldersArePrivate)
               QStringLiteral("secret"));
 }
 
+// A file of an older run (the recorder plug-in's holds the recorder password)
+// stays readable by others unless tightened: setting the path makes every
+// existing file and folder of the core's settings private before anything is
+// written. What lies beside "core" is not the core's and is left alone.
+TEST_F(QCoreSettingsTest, ExistingFilesAndFoldersAreTightenedAtStart)
+{
+    const mode_t oldMask = ::umask(022);
+    const QStringList ours = {QStringLiteral("core/plain.ini"),
+                              QStringLiteral("core/global/p/tarn.ini"),
+                              QStringLiteral("core/local/p/devices.ini")};
+    const QString other = QStringLiteral("gui/readme.txt");
+    for (const QString &name : ours + QStringList {other}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(filePath(name)).path()));
+        QFile file(filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ::umask(oldMask);
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions(0x7755)));
+
+    QCoreSettingsManager next;
+    next.setSettingsPath(path());
+
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(path()), 0700);
+    for (const QString &name : ours) {
+        SCOPED_TRACE(qPrintable(name));
+        EXPECT_EQ(mode(filePath(name)), 0600);
+        for (QString folder = QFileInfo(name).path(); folder != QLatin1String(".");
+             folder = QFileInfo(folder).path())
+            EXPECT_EQ(mode(filePath(folder)), 0700) << qPrintable(folder);
+    }
+    EXPECT_EQ(mode(filePath(other)), 0644);
+    EXPECT_EQ(mode(filePath(QStringLiteral("gui"))), 0755);
+}
+
 TEST_F(QCoreSettingsTest, ValuesAndChildGroupsStayWithinTheirGroup)
 {
     manager.load(QStringLiteral("p"));

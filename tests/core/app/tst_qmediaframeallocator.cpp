@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
 #include <atomic>
@@ -348,6 +349,33 @@ TEST(QMediaFrameAllocator, ConcurrentUseOfSharedClasses)
     pool.trim();
     EXPECT_EQ(pool.freeFrameCount(), 0);
     EXPECT_EQ(pool.allocatedBytes(), 0);
+}
+
+// A thread keeps the small frame it returned last for itself. The pool counts
+// it as free; trim on another thread does not reach it; the pool may go first,
+// and the frame and its class are freed when the thread ends (checked by the
+// sanitizers).
+TEST(QMediaFrameAllocator, FrameKeptByAThreadCountsAsFreeAndMayOutliveThePool)
+{
+    auto pool = std::make_unique<QMediaFrameAllocator>();
+    QSemaphore returned;
+    QSemaphore poolGone;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        allocate(*pool, 5000).clear();
+        returned.release();
+        poolGone.acquire();
+    }));
+    thread->start();
+    returned.acquire();
+    EXPECT_EQ(pool->frameCount(), 0);
+    EXPECT_EQ(pool->freeFrameCount(), 1);
+    EXPECT_EQ(pool->allocatedBytes(), 8192);
+    pool->trim();
+    pool->trim();
+    EXPECT_EQ(pool->freeFrameCount(), 1);
+    pool.reset();
+    poolGone.release();
+    ASSERT_TRUE(thread->wait(30000));
 }
 
 TEST(QMediaFrameMeta, ExtensionSlots)

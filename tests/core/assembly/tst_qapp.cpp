@@ -323,8 +323,10 @@ TEST_F(QAppTest, ReportTaskTrimsThePoolAndReportsOnlyWhenAsked)
         IfFrameAllocator *frames = app->frameAllocator();
 
         // One idle frame for the trim and one held frame of 2 MiB for the report.
+        // The idle one is larger than the frames a thread keeps for itself,
+        // which the trim on the scheduler's thread does not reach.
         QIfPtr<IfFrame> idle;
-        ASSERT_TRUE(frames->allocate(1000, idle.put()));
+        ASSERT_TRUE(frames->allocate(128 * 1024, idle.put()));
         idle.clear();
         ASSERT_EQ(frames->freeFrameCount(), 1);
         QIfPtr<IfFrame> held;

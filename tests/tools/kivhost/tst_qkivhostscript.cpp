@@ -61,12 +61,14 @@ TEST(QKivHostScriptTest, NumbersOutOfTheirRangeAreRefused)
         << streams.errText.toStdString();
 }
 
-// Commands that act on the recorder's objects fail without a connection
-// (exit status 1) instead of reporting success; nothing is loaded for them.
-TEST(QKivHostScriptTest, CameraAndOutputNeedAConnection)
+// Commands that act on the recorder's objects or streams fail without a
+// connection (exit status 1) instead of reporting success; nothing is loaded
+// for them.
+TEST(QKivHostScriptTest, CameraOutputAndStreamNeedAConnection)
 {
     for (const QStringList &arguments :
-         {QStringList {"--camera", "1"}, QStringList {"--output", "0", "on"}}) {
+         {QStringList {"--camera", "1"}, QStringList {"--output", "0", "on"},
+          QStringList {"--stream", "1"}}) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         Streams streams;
         QKivHostScript script(streams.out, streams.err);
