@@ -85,7 +85,8 @@ QString QKivProgram::usage()
         "  -module_dir DIR   folder of core.ini, kiv.ini, coreplugins, icons, lang, styles\n"
         "                    (default: the program's folder)\n"
         "  -run_seconds N    close the application after N seconds\n"
-        "  -screenshot FILE  save a picture of the whole window before closing\n");
+        "  -screenshot FILE  save a picture of the whole window before closing\n"
+        "  -videoStatistics 1  print the video picture counters on stderr once a second\n");
 }
 
 QKivProgram::QKivProgram(const Options &options, QObject *parent)
