@@ -264,7 +264,13 @@ void QVideoRendererGl::drawColored(const float *vertices, int count, GLenum prim
     m_colorProgram->setAttributeArray("vertex", vertices, 2);
     m_colorProgram->setUniformValue("color", float(color.redF()), float(color.greenF()),
                                     float(color.blueF()), float(color.alphaF()));
+    // Opaque: the same pixels without reading what lies below.
+    const bool opaque = color.alpha() == 255;
+    if (opaque)
+        m_gl.glDisable(GL_BLEND);
     clipped(bounds, [&] { m_gl.glDrawArrays(primitive, 0, count); });
+    if (opaque)
+        m_gl.glEnable(GL_BLEND);
     m_colorProgram->disableAttributeArray("vertex");
     m_colorProgram->release();
     m_gl.glEnable(GL_TEXTURE_2D);
