@@ -8,6 +8,7 @@
 #include "client/base/videolayerinterface.h"
 #include "client/base/videorendererinterface.h"
 #include "client/video/qvideochannelhelper.h"
+#include "client/video/qvideoglwidget.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifframe.h"
 #include "core/app/ifobjectmanager.h"
@@ -19,6 +20,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QThread>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 #include <chrono>
@@ -141,6 +143,9 @@ bool QVideoDisplay::start()
 {
     if (!m_renderer || m_renderThread.load())
         return false;
+    // Only changes are drawn: an exposed window must get everything again.
+    if (auto *glWidget = qobject_cast<QVideoGlWidget *>(m_widget))
+        glWidget->glWindow()->installEventFilter(this);
     // The video thread makes the context current from now on.
     if (QOpenGLContext *context = m_renderer->context()) {
         if (context->thread() == QThread::currentThread()) {
@@ -513,6 +518,13 @@ void QVideoDisplay::resize(const QSize &size)
     QMutexLocker locker(&m_mutex);
     m_widgetSize = size;
     m_geometryDirty = true;
+}
+
+bool QVideoDisplay::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Expose)
+        m_fullDamage = true;
+    return QObject::eventFilter(watched, e);
 }
 
 bool QVideoDisplay::widgetEvent(QEvent *e)

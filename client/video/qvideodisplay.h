@@ -153,6 +153,8 @@ protected:
     // VideoDisplayInterface::event: the layers from the highest order number
     // down until one takes the event; false before start.
     bool widgetEvent(QEvent *e) override;
+    // The native window's exposures: what the window showed may be gone.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     struct VideoTile

@@ -224,6 +224,10 @@ void QVideoRendererGl::setClipRegion(const QRegion &region)
 
 void QVideoRendererGl::ensureScene()
 {
+    if (m_backBuffer == BackBuffer::Preserved) {
+        m_scene.reset();
+        return;
+    }
     if (m_viewSize.isEmpty() || !QOpenGLFramebufferObject::hasOpenGLFramebufferObjects()
         || !QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
         m_scene.reset();
@@ -240,7 +244,7 @@ void QVideoRendererGl::ensureScene()
 
 bool QVideoRendererGl::keepsScene()
 {
-    return m_scene && m_sceneWhole;
+    return (m_scene || m_backBuffer == BackBuffer::Preserved) && m_sceneWhole;
 }
 
 float QVideoRendererGl::deviceX(double x) const
@@ -324,6 +328,9 @@ QSize QVideoRendererGl::size()
 
 void QVideoRendererGl::resize(const QSize &size)
 {
+    // A back buffer of another size comes new.
+    if (size != m_viewSize && m_backBuffer == BackBuffer::Preserved)
+        m_sceneWhole = false;
     m_viewSize = size;
     if (m_functionsReady && makeCurrent()) {
         m_gl.glViewport(0, 0, size.width(), size.height());
@@ -340,6 +347,8 @@ void QVideoRendererGl::beginFrame()
     ensureScene();
     if (m_scene)
         m_scene->bind();
+    else
+        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
 }
 
 bool QVideoRendererGl::present()
@@ -357,12 +366,16 @@ bool QVideoRendererGl::present()
         // The blit obeys the scissor; the back buffer is undefined after a
         // swap, so all of the scene goes.
         m_gl.glDisable(GL_SCISSOR_TEST);
-        QOpenGLExtraFunctions *extra = m_context->extraFunctions();
-        extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scene->handle());
-        extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-        const int w = m_viewSize.width(), h = m_viewSize.height();
-        extra->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        extra->glBindFramebuffer(GL_FRAMEBUFFER, target);
+        blitScene(target);
+        if (m_backBuffer == BackBuffer::Unknown) {
+            const bool preserved = probePreservedBackBuffer(target);
+            m_backBuffer = preserved ? BackBuffer::Preserved : BackBuffer::Undefined;
+            if (preserved) {
+                // The back buffer holds the whole scene from now on.
+                m_scene.reset();
+                m_sceneWhole = true;
+            }
+        }
         if (m_clipping)
             m_gl.glEnable(GL_SCISSOR_TEST);
     }
@@ -370,6 +383,48 @@ bool QVideoRendererGl::present()
     if (m_scene)
         m_scene->bind();
     return true;
+}
+
+bool QVideoRendererGl::probePreservedBackBuffer(GLuint target)
+{
+    // Two rounds with colours the scene does not hold at its bottom-left
+    // pixel: a buffer that is swapped away (flipped) or cleared by the swap
+    // does not show the pixel just set. The scene goes back before each swap,
+    // so the window shows at most that one pixel changed.
+    const QColor probes[] = {QColor(255, 0, 255), QColor(0, 255, 255)};
+    for (int i = 0; i < 8 && m_gl.glGetError() != GL_NO_ERROR; ++i) {
+        // Errors of earlier calls must not decide the probe.
+    }
+    bool preserved = true;
+    for (const QColor &probe : probes) {
+        if (!m_scene)
+            return false;
+        blitScene(target);
+        m_gl.glEnable(GL_SCISSOR_TEST);
+        m_gl.glScissor(0, 0, 1, 1);
+        m_gl.glClearColor(float(probe.redF()), float(probe.greenF()), float(probe.blueF()), 1);
+        m_gl.glClear(GL_COLOR_BUFFER_BIT);
+        m_gl.glDisable(GL_SCISSOR_TEST);
+        m_context->swapBuffers(m_surface);
+        uchar pixel[4] = {};
+        m_gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        m_gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        preserved = preserved && m_gl.glGetError() == GL_NO_ERROR && pixel[0] == probe.red()
+                    && pixel[1] == probe.green() && pixel[2] == probe.blue();
+    }
+    // The scene back for the caller's swap.
+    blitScene(target);
+    return preserved;
+}
+
+void QVideoRendererGl::blitScene(GLuint target)
+{
+    QOpenGLExtraFunctions *extra = m_context->extraFunctions();
+    extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scene->handle());
+    extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    const int w = m_viewSize.width(), h = m_viewSize.height();
+    extra->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    extra->glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
 void QVideoRendererGl::doneCurrent()

@@ -18,12 +18,15 @@ class QSurface;
 // (YUV to RGB, solid colour, texture with alpha), one shared vertex buffer and
 // drawing in widget pixel coordinates.
 //
-// The scene is drawn into a framebuffer object of the view's size that keeps
-// it from tick to tick, so that a tick may redraw only what changed (clipped
-// with the scissor, one rectangle at a time, skipping draws outside every
-// rectangle); present() copies it to the window's back buffer and swaps.
-// Without framebuffer objects it draws straight into the back buffer, which
-// a swap leaves undefined: keepsScene() is then false.
+// The scene must last from tick to tick, so that a tick may redraw only what
+// changed (clipped with the scissor, one rectangle at a time, skipping draws
+// outside every rectangle). Where a swap copies the back buffer to the window
+// and leaves it as it was (software rasterisers), the back buffer itself
+// keeps the scene and present() only swaps; the first present finds that out
+// with a one-pixel probe. Elsewhere the scene is drawn into a framebuffer
+// object of the view's size that present() copies to the back buffer before
+// the swap; without framebuffer objects every drawing tick draws all
+// (keepsScene() is false).
 //
 // Made on the GUI thread without touching GL; used on the thread that owns
 // the context (the video thread while a display runs), under the display
@@ -101,6 +104,11 @@ private:
     void scissor(const QRect &clip);
     // The scene target of the view size, made when missing or of another size.
     void ensureScene();
+    // Whether the back buffer outlives a swap unchanged; the window's back
+    // buffer holds the scene (`m_scene` drawn into it) when called.
+    bool probePreservedBackBuffer(GLuint target);
+    // Copies the scene object to the framebuffer `target`, which stays bound.
+    void blitScene(GLuint target);
     // Pixel to device coordinates for the current view size.
     float deviceX(double x) const;
     float deviceY(double y) const;
@@ -116,6 +124,8 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> m_scene;
     // The scene was cleared whole since it was made.
     bool m_sceneWhole = false;
+    enum class BackBuffer { Unknown, Preserved, Undefined };
+    BackBuffer m_backBuffer = BackBuffer::Unknown;
     bool m_clipping = false;
     QList<QRect> m_clipRects;
     bool m_programsReady = false;

@@ -14,7 +14,9 @@
 #include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
+#include <QtGui/QExposeEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
 #include <QtGui/QOpenGLContext>
 
 #include <gtest/gtest.h>
@@ -518,4 +520,27 @@ TEST_F(VideoDisplayTest, AnAnimatingLayerKeepsTicksDrawingUntilItsLastValue)
     // Five animating ticks and one more for the final value.
     EXPECT_EQ(display->statistics().painted, painted + 6);
     EXPECT_EQ(renderer->lastClearClip(), QRegion(mark));
+}
+
+TEST_F(VideoDisplayTest, AnExposedWindowIsDrawnWhole)
+{
+    // What the window showed may be gone after an exposure.
+    FakeGridSettings layout(QSize(1, 1), {QRect(0, 0, 1, 1)});
+    QVideoGlWidget widget;
+    renderer = new FakeRenderer;
+    display = std::make_unique<QVideoDisplay>(&kiv, &video, renderer, &layout, &widget,
+                                              QContextData(), false);
+    damaging = new DamageLayer(QStringLiteral("damaging"), &log);
+    display->appendLayer(damaging);
+    display->resize(QSize(100, 100));
+    ASSERT_TRUE(display->start());
+    settle();
+    const int presents = renderer->presents;
+    waitTicks(3);
+    ASSERT_EQ(renderer->presents, presents);
+
+    QExposeEvent expose{QRegion(0, 0, 10, 10)};
+    QCoreApplication::sendEvent(widget.glWindow(), &expose);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return renderer->presents == presents + 1; }));
+    EXPECT_TRUE(renderer->lastClearClip().isEmpty());
 }
