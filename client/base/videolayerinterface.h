@@ -3,6 +3,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
+#include <QtGui/QRegion>
 
 class QAction;
 class QEvent;
@@ -36,7 +37,8 @@ public:
     // of format 21, anything else the stream carries), after the tile's video
     // rect was fitted. Borrowed: a layer that keeps it adds a reference.
     virtual void frame(int tile, IfFrame *frame) = 0;
-    // Every render tick.
+    // Every render tick that draws (see VideoLayerDamageInterface); the
+    // renderer clips the drawing to the region being redrawn.
     virtual void paint() = 0;
     // After the tiles' pixel rects were re-synced to a new widget size.
     virtual void geometryChanged() = 0;
@@ -49,3 +51,27 @@ public:
 
 #define VideoLayerInterface_iid "com.tesmo.Kiv.VideoLayerInterface/1.0"
 Q_DECLARE_INTERFACE(VideoLayerInterface, VideoLayerInterface_iid)
+
+// The face of a layer that says what it needs redrawn, so that a render tick
+// draws only what changed and a tick with nothing changed draws nothing. The
+// display asks every layer before each tick's paint (video thread, display
+// mutex held). A layer without this face is taken to change everything on
+// every tick.
+//
+// Pictures and other frames delivered to a tile, tile rebuilds, geometry
+// changes and widget events routed to the layers already make the display
+// redraw what they touch; a layer reports only changes of its own.
+class VideoLayerDamageInterface
+{
+public:
+    virtual ~VideoLayerDamageInterface() = default;
+
+    // Adds to `region` (widget pixels) what the layer's drawing changed since
+    // its last paint. True while it animates on the frame counter: the next
+    // tick draws too, and after the last animating tick the display redraws
+    // the layer's last region once more, at the final value.
+    virtual bool damage(QRegion *region) = 0;
+};
+
+#define VideoLayerDamageInterface_iid "com.tesmo.Kiv.VideoLayerDamageInterface/1.0"
+Q_DECLARE_INTERFACE(VideoLayerDamageInterface, VideoLayerDamageInterface_iid)

@@ -10,6 +10,7 @@
 #include <QtGui/QColor>
 
 class QImage;
+class QRegion;
 class QOpenGLContext;
 class QWidget;
 class IfFrame;
@@ -83,7 +84,7 @@ public:
     virtual VideoRendererTextureRGBInterface *createTextureRGB(int width, int height) = 0;
     virtual VideoRendererTextureYUVInterface *createTextureYUV(int width, int height) = 0;
     virtual bool hasShaders() = 0;
-    // Clears the whole surface; the alpha of the result is 0.
+    // Clears the surface (within the clip region); the alpha of the result is 0.
     virtual void clear(const QColor &color) = 0;
     virtual void drawLine(const QPointF &from, const QPointF &to, const QColor &color) = 0;
     virtual void drawLine(const QPoint &from, const QPoint &to, const QColor &color) = 0;
@@ -94,8 +95,17 @@ public:
     // The pixel space of all drawing (the last size given to resize).
     virtual QSize size() = 0;
     virtual void resize(const QSize &size) = 0;
-    // Makes the context current and shows what the previous tick drew.
+    // Makes the context current with the scene as the target of drawing.
     virtual void beginFrame() = 0;
+    // Restricts all drawing, clear included, to the region (widget pixels);
+    // an empty region lifts the restriction.
+    virtual void setClipRegion(const QRegion &region) = 0;
+    // The scene keeps what was drawn from one tick to the next, so that a
+    // tick may redraw a part of it only. False: every drawing tick draws all.
+    virtual bool keepsScene() = 0;
+    // Shows the scene on the window; false when it was not shown (an
+    // unexposed window, no context).
+    virtual bool present() = 0;
     // Releases the context on the current thread.
     virtual void doneCurrent() = 0;
 };

@@ -205,6 +205,7 @@ void QActionVideoButton::render()
     // back to its current state.
     m_videoButton->updateAnimations();
     painter.endTexture();
+    m_repainted = true;
 }
 
 void QActionVideoButton::release()

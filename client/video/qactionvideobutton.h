@@ -11,6 +11,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 
+#include <atomic>
 #include <memory>
 
 class IfTaskScheduler;
@@ -70,6 +71,8 @@ public:
 
     // Repaints the face (video thread; queued there by `notify`).
     void render();
+    // The face was repainted since the last call.
+    bool takeRepainted() { return m_repainted.exchange(false); }
 
     // QVideoButtonObserver
     void pressed(QVideoButton *button) override;
@@ -99,4 +102,5 @@ private:
     std::unique_ptr<QCoreCallback> m_callbacks;
     bool m_initialized = false;
     bool m_dirty = false;
+    std::atomic<bool> m_repainted{false};
 };

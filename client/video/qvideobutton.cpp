@@ -205,3 +205,9 @@ void QVideoButton::updateAnimations()
     }
     m_rectRamp.animateTo(target, RectTicks);
 }
+
+bool QVideoButton::isAnimating() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_opacityRamp.isAnimating() || m_rectRamp.isAnimating();
+}

@@ -77,6 +77,8 @@ public:
     // reset them, for example).
     void updateAnimations();
 
+    // The opacity or the rectangle still moves.
+    bool isAnimating() const;
     // The values paint() would use now.
     QRectF currentRect() const;
     qreal currentOpacity() const;

@@ -8,6 +8,7 @@
 #include "client/base/videolayerinterface.h"
 #include "client/base/videorendererinterface.h"
 #include "client/video/qvideochannelhelper.h"
+#include "client/video/qvideoglwidget.h"
 #include "core/app/ifapp.h"
 #include "core/app/ifframe.h"
 #include "core/app/ifobjectmanager.h"
@@ -19,9 +20,11 @@
 #include <QtCore/QEvent>
 #include <QtCore/QThread>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -124,14 +127,25 @@ QVideoDisplay::~QVideoDisplay()
 
 void QVideoDisplay::appendLayer(VideoLayerInterface *layer)
 {
-    if (layer && !m_renderThread.load())
+    if (layer && !m_renderThread.load()) {
         m_layers.push_back(layer);
+        m_layerDamage.push_back({dynamic_cast<VideoLayerDamageInterface *>(layer), false, {}});
+    }
+}
+
+void QVideoDisplay::setStatistics(std::shared_ptr<QVideoStatistics> statistics)
+{
+    if (statistics && !m_renderThread.load())
+        m_statistics = std::move(statistics);
 }
 
 bool QVideoDisplay::start()
 {
     if (!m_renderer || m_renderThread.load())
         return false;
+    // Only changes are drawn: an exposed window must get everything again.
+    if (auto *glWidget = qobject_cast<QVideoGlWidget *>(m_widget))
+        glWidget->glWindow()->installEventFilter(this);
     // The video thread makes the context current from now on.
     if (QOpenGLContext *context = m_renderer->context()) {
         if (context->thread() == QThread::currentThread()) {
@@ -171,6 +185,7 @@ bool QVideoDisplay::stopOnVideoThread()
     {
         QMutexLocker locker(&m_mutex);
         releaseHelpers();
+        dropPending();
         for (VideoLayerInterface *layer : m_layers)
             layer->stop();
     }
@@ -199,16 +214,84 @@ void QVideoDisplay::renderTick()
     qint64 delay = 0;
     {
         QMutexLocker locker(&m_mutex);
+        QVideoStatistics::add(m_statistics->ticks);
         m_renderer->beginFrame();
-        m_renderer->clear(m_background);
-        syncGeometry();
-        rebuild();
-        for (VideoLayerInterface *layer : m_layers)
-            layer->paint();
+        // Either changes every tile's place or content.
+        const bool resized = syncGeometry();
+        if (rebuild() || resized)
+            m_fullDamage = true;
+        drawChanges(deliverPending());
         delay = nextTickDelay(m_startTime, m_clock(), m_refreshInterval, &m_intervalIndex,
                               &m_frameCounter);
     }
     m_renderTask.start(delay);
+}
+
+void QVideoDisplay::drawChanges(int pictures)
+{
+    QRegion damage = std::exchange(m_damage, QRegion());
+    bool full = m_fullDamage.exchange(false);
+    for (VideoTile &tile : m_tiles) {
+        const bool fading = tile.fade.isAnimating();
+        if (fading || tile.fading)
+            damage += tile.pixelRect;
+        tile.fading = fading;
+    }
+    for (LayerDamage &layer : m_layerDamage) {
+        if (!layer.face) {
+            full = true;
+            continue;
+        }
+        QRegion own;
+        const bool animating = layer.face->damage(&own);
+        if (animating)
+            layer.last = own;
+        else if (layer.animating)
+            own += std::exchange(layer.last, QRegion());
+        layer.animating = animating;
+        damage += own;
+    }
+    const QRect whole(QPoint(0, 0), m_renderer->size());
+    if (full || (!damage.isEmpty() && !m_renderer->keepsScene()))
+        damage = whole;
+    damage &= whole;
+    if (damage.isEmpty())
+        return;
+    // Each rectangle costs a pass over the draws that touch it.
+    if (damage.rectCount() > MaxClipRects)
+        damage = damage.boundingRect();
+    m_renderer->setClipRegion(damage == QRegion(whole) ? QRegion() : damage);
+    m_renderer->clear(m_background);
+    for (VideoLayerInterface *layer : m_layers)
+        layer->paint();
+    m_renderer->setClipRegion(QRegion());
+    QVideoStatistics::add(m_statistics->painted);
+    if (m_renderer->present())
+        QVideoStatistics::add(m_statistics->drawn, std::uint64_t(pictures));
+}
+
+int QVideoDisplay::deliverPending()
+{
+    int count = 0;
+    for (int i = 0; i < int(m_tiles.size()); ++i) {
+        QIfPtr<IfFrame> picture = std::move(m_tiles[i].pending);
+        if (!picture)
+            continue;
+        deliver(i, picture);
+        ++count;
+    }
+    QVideoStatistics::add(m_statistics->uploaded, std::uint64_t(count));
+    return count;
+}
+
+void QVideoDisplay::dropPending()
+{
+    for (VideoTile &tile : m_tiles) {
+        if (tile.pending) {
+            tile.pending.reset();
+            QVideoStatistics::add(m_statistics->dropped);
+        }
+    }
 }
 
 QRect QVideoDisplay::cellToPixelRect(const QRect &cells, const QSize &widgetSize,
@@ -241,10 +324,10 @@ QRect QVideoDisplay::fitRect(const QRect &tile, const QSize &size)
     return result;
 }
 
-void QVideoDisplay::syncGeometry()
+bool QVideoDisplay::syncGeometry()
 {
     if (!m_geometryDirty)
-        return;
+        return false;
     for (VideoTile &tile : m_tiles) {
         tile.pixelRect = cellToPixelRect(tile.areaRect);
         if (tile.helper) {
@@ -259,6 +342,7 @@ void QVideoDisplay::syncGeometry()
         layer->geometryChanged();
     m_geometryDirty = false;
     m_geometryNotify.notify(nullptr, 0);
+    return true;
 }
 
 void QVideoDisplay::releaseHelpers()
@@ -272,12 +356,13 @@ void QVideoDisplay::releaseHelpers()
     }
 }
 
-void QVideoDisplay::rebuild()
+bool QVideoDisplay::rebuild()
 {
     // Cleared first: a change made while rebuilding asks for another rebuild.
     if (!m_tilesDirty.exchange(false))
-        return;
+        return false;
     releaseHelpers();
+    dropPending();
     m_callbacks->clear();
     m_tiles.clear();
     m_videoTiles.clear();
@@ -355,6 +440,7 @@ void QVideoDisplay::rebuild()
         frame(last, tile.stream, i);
     }
     m_tilesNotify.notify(nullptr, 0);
+    return true;
 }
 
 void QVideoDisplay::refitVideoRects()
@@ -400,7 +486,29 @@ void QVideoDisplay::frame(IfFrame *frame, int, int tile)
     QMutexLocker locker(&m_mutex);
     if (!frame || !validTile(tile))
         return;
-    fitVideoRect(m_tiles[tile], frame);
+    VideoTile &target = m_tiles[tile];
+    if (frame->meta()->format() == FrameFormat::Yuv420) {
+        // Only the newest picture is worth uploading at the next tick.
+        QVideoStatistics::add(m_statistics->decoded);
+        if (target.pending)
+            QVideoStatistics::add(m_statistics->dropped);
+        target.pending = frame;
+        return;
+    }
+    // Anything else (a status text) goes at once and supersedes a waiting
+    // picture, as it would have after that picture's upload.
+    if (target.pending) {
+        target.pending.reset();
+        QVideoStatistics::add(m_statistics->dropped);
+    }
+    deliver(tile, frame);
+}
+
+void QVideoDisplay::deliver(int tile, IfFrame *frame)
+{
+    VideoTile &target = m_tiles[tile];
+    fitVideoRect(target, frame);
+    m_damage += target.pixelRect;
     for (VideoLayerInterface *layer : m_layers)
         layer->frame(tile, frame);
 }
@@ -412,10 +520,20 @@ void QVideoDisplay::resize(const QSize &size)
     m_geometryDirty = true;
 }
 
+bool QVideoDisplay::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Expose)
+        m_fullDamage = true;
+    return QObject::eventFilter(watched, e);
+}
+
 bool QVideoDisplay::widgetEvent(QEvent *e)
 {
     if (!m_started)
         return false;
+    // Layers change their drawing on events in many ways (hover, drag,
+    // editing); the next tick redraws all.
+    m_fullDamage = true;
     for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it) {
         if ((*it)->event(e))
             return true;
@@ -438,6 +556,7 @@ QList<QAction *> QVideoDisplay::actions(const QPoint &pos, int tile)
     QList<QAction *> result;
     if (!m_started)
         return result;
+    m_fullDamage = true;
     for (VideoLayerInterface *layer : m_layers)
         result += layer->actions(pos, tile);
     return result;
@@ -533,6 +652,7 @@ int QVideoDisplay::tileAt(const QPoint &pos)
 void QVideoDisplay::onInputContextChanged(InputContext context)
 {
     m_inputContext = int(context);
+    m_fullDamage = true;
 }
 
 void QVideoDisplay::onViewChanged(int, QString)
@@ -558,10 +678,12 @@ void QVideoDisplay::onGridChanged()
 void QVideoDisplay::onAdminMode(bool enabled)
 {
     m_adminMode = enabled;
+    m_fullDamage = true;
 }
 
 void QVideoDisplay::setKeepAspectRatio(bool enabled)
 {
     QMutexLocker locker(&m_mutex);
     m_keepAspectRatio = enabled;
+    m_fullDamage = true;
 }

@@ -5,6 +5,7 @@
 #include "client/base/qitemcontext.h"
 #include "client/video/qvideochannelhelperobserver.h"
 #include "client/video/qvideodisplayeventface.h"
+#include "client/video/qvideostatistics.h"
 #include "client/video/qvideovalueramp.h"
 #include "core/app/qcorefunction.h"
 #include "core/app/qcoretask.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtGui/QColor>
+#include <QtGui/QRegion>
 
 #include <atomic>
 #include <functional>
@@ -26,11 +28,19 @@ class QCoreCallback;
 class QCoreTaskScheduler;
 class QVideoChannelHelper;
 class QWidget;
+class VideoLayerDamageInterface;
 
 // One grid layout drawn in one OpenGL widget: one tile per area, each bound
 // to the video channel its area names and subscribed to one of its streams,
-// rendered with the overlay layers on the video thread every refresh
-// interval.
+// rendered with the overlay layers on the video thread.
+//
+// A picture delivered to a tile waits there until the next render tick; a
+// newer one replaces it (counted as dropped). Each tick (one per refresh
+// interval) hands every tile's waiting picture to the layers, then redraws
+// only what changed: the tiles that got a picture or another frame, what the
+// layers report (VideoLayerDamageInterface) and everything after a rebuild,
+// a new size or a widget event. A tick with nothing changed draws nothing and
+// does not swap. Other frames (status texts) reach the layers at once.
 //
 // Threading: construction, start (first half), resize, event, actions,
 // tileRects, the slots and destruction run on the GUI thread; start, render
@@ -121,6 +131,11 @@ public:
 
     // Test seam: the millisecond clock of the tick pacing (monotonic by default).
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // The counters this display adds to (its own until set; before start).
+    void setStatistics(std::shared_ptr<QVideoStatistics> statistics);
+    const QVideoStatistics &statistics() const { return *m_statistics; }
+    // More clip rectangles than this are drawn as their bounding rectangle.
+    static constexpr int MaxClipRects = 32;
     bool isStarted() const { return m_started; }
 
 public slots:
@@ -138,6 +153,8 @@ protected:
     // VideoDisplayInterface::event: the layers from the highest order number
     // down until one takes the event; false before start.
     bool widgetEvent(QEvent *e) override;
+    // The native window's exposures: what the window showed may be gone.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     struct VideoTile
@@ -152,6 +169,10 @@ private:
         QString viewId;
         QItemContext context;
         QVideoValueRamp fade;
+        // The fade moved at the last tick: its final value is still to draw.
+        bool fading = false;
+        // The newest picture not yet handed to the layers.
+        QIfPtr<IfFrame> pending;
         QIfPtr<IfVideoChannel> channel;
         std::unique_ptr<QVideoChannelHelper> helper;
 
@@ -165,8 +186,19 @@ private:
     bool startOnVideoThread();
     bool stopOnVideoThread();
     void renderTick();
-    void syncGeometry();
-    void rebuild();
+    // True when the geometry was re-synced.
+    bool syncGeometry();
+    // True when the tiles were rebuilt.
+    bool rebuild();
+    // Hands a frame to the layers and marks its tile for redrawing.
+    void deliver(int tile, IfFrame *frame);
+    // Hands every tile's waiting picture to the layers; their number.
+    int deliverPending();
+    // Drops the tiles' waiting pictures (counted).
+    void dropPending();
+    // Redraws what changed since the last tick; `pictures` were handed over
+    // in this tick.
+    void drawChanges(int pictures);
     // Unsubscribes and deletes every helper.
     void releaseHelpers();
     void refitVideoRects();
@@ -195,6 +227,18 @@ private:
     std::unique_ptr<VideoRendererGlInterface> m_renderer;
     GridLayoutSettingsInterface *m_settings;
     std::vector<VideoLayerInterface *> m_layers; // owned, ascending order number
+    struct LayerDamage
+    {
+        VideoLayerDamageInterface *face = nullptr; // null: redrawn whole every tick
+        bool animating = false;
+        QRegion last; // reported at the last animating tick
+    };
+    std::vector<LayerDamage> m_layerDamage; // parallel to m_layers
+    // What frame delivery marked since the last drawing tick.
+    QRegion m_damage;
+    // Everything is to be redrawn at the next tick.
+    std::atomic<bool> m_fullDamage{true};
+    std::shared_ptr<QVideoStatistics> m_statistics = std::make_shared<QVideoStatistics>();
     QSize m_widgetSize;
     QSize m_gridSize;
     QList<int> m_videoTiles;

@@ -9,6 +9,8 @@
 #include "core/app/qcoretaskscheduler.h"
 #include "core/media/qvideoacceleration.h"
 
+#include <cstdio>
+
 namespace {
 
 const QString SettingsGroup = QStringLiteral("videoSettings");
@@ -22,6 +24,11 @@ QVideoDisplayFactory::QVideoDisplayFactory(KivInterface *app, QObject *parent)
 {
     m_videoThread->setObjectName(QStringLiteral("video"));
     m_videoThread->start();
+    m_statisticsTimer.setInterval(1000);
+    connect(&m_statisticsTimer, &QTimer::timeout, this, [this] {
+        std::fprintf(stderr, "%s\n", qPrintable(m_statistics->line()));
+        std::fflush(stderr);
+    });
 }
 
 QVideoDisplayFactory::~QVideoDisplayFactory()
@@ -90,6 +97,7 @@ VideoDisplayInterfaceEx *QVideoDisplayFactory::createDisplay(KivInterface *app,
         delete made; // a renderer this display cannot drive
     auto *display = new QVideoDisplay(app, m_videoThread.get(), renderer, settings, widget,
                                       context, m_keepAspectRatio);
+    display->setStatistics(m_statistics);
     for (auto &[order, factory] : m_layerFactories) {
         Q_UNUSED(order);
         if (VideoLayerInterface *layer = factory->createLayer(app, widget, display))
@@ -115,6 +123,11 @@ void QVideoDisplayFactory::loadSettings(KivInterface *client)
             priority = value;
     }
     m_videoThread->setPriority(QThread::Priority(priority));
+    if (client->cmdLine()
+        && client->cmdLine()->value(QStringLiteral("videoStatistics"), false).toBool())
+        m_statisticsTimer.start();
+    else
+        m_statisticsTimer.stop();
     m_keepAspectRatio = false;
     if (client->settings()) {
         std::unique_ptr<LocalSettingsInterface> settings(

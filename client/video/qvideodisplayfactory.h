@@ -1,8 +1,10 @@
 #pragma once
 
 #include "client/base/videodisplayfactoryinterface.h"
+#include "client/video/qvideostatistics.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 
 #include <map>
 #include <memory>
@@ -14,7 +16,9 @@ class QCoreTaskScheduler;
 // layer factories (ascending order number), builds displays, and holds the
 // user's keep-aspect-ratio choice (local settings "videoSettings",
 // "keepAspectRatio") and hardware-decoding choice ("hardwareDecoding", on by
-// default, applied to the decoders through QVideoAcceleration).
+// default, applied to the decoders through QVideoAcceleration). Every display
+// it makes adds to one set of picture and tick counters; with the option
+// "videoStatistics" set they are printed on stderr once a second.
 //
 // Threading: GUI thread only. Lifetime: built by the client among its
 // managers; `shutdown` deletes the factories before the managers go; the
@@ -45,7 +49,8 @@ public:
                                            QWidget *widget, const QContextData &context) override;
 
     // Applies the option "videoThreadPriority" (0 idle .. 6 time-critical,
-    // default 3) to the video thread and reads the stored aspect choice
+    // default 3) to the video thread, starts the once-a-second statistics
+    // line when "videoStatistics" is set and reads the stored aspect choice
     // (default false) and hardware-decoding choice (default true).
     void loadSettings(KivInterface *client);
     // Deletes the renderer and layer factories; no display is made afterwards.
@@ -53,6 +58,9 @@ public:
 
     QCoreTaskScheduler *videoThread() const { return m_videoThread.get(); }
     int layerFactoryCount() const { return int(m_layerFactories.size()); }
+    // The counters of all displays made here.
+    const QVideoStatistics &statistics() const { return *m_statistics; }
+    bool printsStatistics() const { return m_statisticsTimer.isActive(); }
 
 signals:
     void aspectRatioChanged(bool keepAspectRatio);
@@ -63,4 +71,6 @@ private:
     std::unique_ptr<QCoreTaskScheduler> m_videoThread;
     std::unique_ptr<VideoRendererFactoryInterface> m_rendererFactory;
     std::multimap<int, std::unique_ptr<VideoLayerFactoryInterface>> m_layerFactories;
+    std::shared_ptr<QVideoStatistics> m_statistics = std::make_shared<QVideoStatistics>();
+    QTimer m_statisticsTimer;
 };

@@ -521,3 +521,19 @@ void QVideoLayerActions::stop()
     delete m_placeTask;
     m_placeTask = nullptr;
 }
+
+bool QVideoLayerActions::damage(QRegion *region)
+{
+    bool animating = false;
+    bool repainted = false;
+    for (QActionVideoButton *button : std::as_const(m_buttons)) {
+        repainted = button->takeRepainted() || repainted;
+        animating = animating || (button->isInitialized() && button->videoButton()->isAnimating());
+    }
+    auto seen = std::make_tuple(m_display->isAdminMode(), m_dragOver, m_hoverCell, m_buttons.keys());
+    const bool changed = seen != m_seen;
+    m_seen = std::move(seen);
+    if (animating || repainted || changed)
+        *region += QRect(QPoint(0, 0), m_display->size());
+    return animating;
+}

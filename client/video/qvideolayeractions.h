@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "client/video/qvideolayereventface.h"
 
 #include <QtCore/QElapsedTimer>
@@ -38,10 +40,11 @@ class VideoRendererGlInterface;
 // they read or change the table; every nested event loop runs with it
 // released. GL work for buttons goes to the video thread through two task
 // holders.
-class QVideoLayerActions : public QObject, public QVideoLayerEventFace
+class QVideoLayerActions : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     static constexpr int Columns = 30;
@@ -73,6 +76,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
     // Video thread: initialises and shows the button dropped at the hover cell.
     void placeDropped();
@@ -112,6 +117,8 @@ private:
     QCoreTask *m_removeTask = nullptr;
     QCoreTask *m_placeTask = nullptr;
     QHash<QPoint, QActionVideoButton *> m_buttons;
+    // What the last damage check saw: admin grid, drop target, button cells.
+    std::tuple<bool, bool, QPoint, QList<QPoint>> m_seen;
     double m_cellWidth = 0;
     double m_cellHeight = 0;
     bool m_dragOver = false;

@@ -215,3 +215,16 @@ int QVideoLayerBackground::messageFontSize(const QString &message)
 {
     return message.size() <= ShortMessageLength ? LargeFontSize : SmallFontSize;
 }
+
+bool QVideoLayerBackground::damage(QRegion *region)
+{
+    // A status text's band moves on every drawn tick.
+    bool sliding = false;
+    for (int i = 0; i < m_messages.size(); ++i) {
+        if (m_messages[i].texture && m_display->hasChannel(i)) {
+            *region += m_display->tileRect(i);
+            sliding = true;
+        }
+    }
+    return sliding;
+}

@@ -21,10 +21,11 @@ class VideoRendererTextureRGBInterface;
 //
 // Threading: constructed on the GUI thread; everything but event and actions
 // runs on the video thread under the display mutex. No lock of its own.
-class QVideoLayerBackground : public QObject, public QVideoLayerEventFace
+class QVideoLayerBackground : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     static constexpr int MessageWidth = 400;
@@ -43,6 +44,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
     // The colour of empty tiles (pixel (1, 1) of the small camera picture).
     QColor backgroundColor() const { return m_backgroundColor; }

@@ -261,3 +261,18 @@ IfFrame *QVideoLayerCamera::lastFrame(int tile) const
 {
     return tile >= 0 && tile < m_lastFrames.size() ? m_lastFrames[tile].get() : nullptr;
 }
+
+bool QVideoLayerCamera::damage(QRegion *region)
+{
+    // A zoom move refills the texture from the last picture on every tick.
+    bool moving = false;
+    const int count = qMin(int(m_zoomAnimations.size()), int(m_lastFrames.size()));
+    for (int i = 0; i < count; ++i) {
+        const QVideoRectRamp &zoom = m_zoomAnimations[i];
+        if (zoom.isAnimating() || (m_lastFrames[i] && zoom.value().toRect() != m_uploadedZoom[i])) {
+            *region += m_display->tileRect(i);
+            moving = true;
+        }
+    }
+    return moving;
+}

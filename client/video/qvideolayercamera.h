@@ -32,10 +32,11 @@ class VideoRendererTextureYUVInterface;
 // the GUI thread and take the display mutex; removeVideoChannel runs on the
 // GUI thread without it. Everything else runs on the video thread under the
 // display mutex.
-class QVideoLayerCamera : public QObject, public QVideoLayerEventFace
+class QVideoLayerCamera : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     static constexpr qint64 ZoomTicks = 10;
@@ -51,6 +52,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
     // Size of the texture for a picture of `picture` size in a picture
     // rectangle of `rect` size: the aspect fit, each side rounded up to even,

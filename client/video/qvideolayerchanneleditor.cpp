@@ -338,3 +338,16 @@ void QVideoLayerChannelEditor::onPreviewFrame(IfFrame *frame, int)
     if (m_previewTexture)
         m_utils.toRgbTexture(frame, QRect(0, 0, 10000, 10000), m_previewTexture);
 }
+
+bool QVideoLayerChannelEditor::damage(QRegion *region)
+{
+    // The preview opens and closes in paint, and its live picture changes
+    // on every frame while it is open.
+    const bool animating = m_dimming.isAnimating() || m_previewRect.isAnimating()
+                           || !m_requestedId.isEmpty() || !m_previewId.isEmpty();
+    const bool changed = m_requestedId != m_seenRequest;
+    m_seenRequest = m_requestedId;
+    if (animating || changed)
+        *region += QRect(QPoint(0, 0), m_display->size());
+    return animating;
+}

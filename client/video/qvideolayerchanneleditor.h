@@ -39,10 +39,11 @@ class VideoRendererTextureRGBInterface;
 // `paint`, `tilesChanged`, `stop` and the preview's frames run on the video
 // thread. The requested camera id is the only hand-over between them; the
 // preview subscription and texture are touched on the video thread only.
-class QVideoLayerChannelEditor : public QObject, public QVideoLayerEventFace
+class QVideoLayerChannelEditor : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     // Side of the preview texture and of the picture size asked for.
@@ -72,6 +73,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
 protected:
     bool layerEvent(QEvent *e) override;
@@ -114,4 +117,5 @@ private:
     int m_pressTile = 0;
     KivInterface *m_app;
     const int m_clientId;
+    QString m_seenRequest; // the request at the last damage check
 };

@@ -193,3 +193,13 @@ void QVideoLayerContextInfo::renderCaption()
     m_captionAlpha.setValue(CaptionStartAlpha);
     m_captionAlpha.animateTo(0);
 }
+
+bool QVideoLayerContextInfo::damage(QRegion *region)
+{
+    const qreal alpha = m_captionAlpha.value();
+    const bool animating = m_captionAlpha.isAnimating();
+    if (animating || alpha != m_drawnAlpha)
+        *region += QRect(QPoint(0, 0), m_display->size());
+    m_drawnAlpha = alpha;
+    return animating;
+}

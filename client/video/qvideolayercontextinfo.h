@@ -25,10 +25,11 @@ class VideoRendererTextureRGBInterface;
 // the caption; the caption is painted and drawn on the video thread. Both
 // sides hold the display's mutex. Lifetime: made by its layer factory with
 // the display, deleted by it.
-class QVideoLayerContextInfo : public QObject, public QVideoLayerEventFace
+class QVideoLayerContextInfo : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     // Size of the caption picture.
@@ -52,6 +53,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
 protected:
     bool layerEvent(QEvent *e) override;
@@ -76,4 +79,5 @@ private:
     VideoRendererGlInterface *m_renderer;
     VideoDisplayInterfaceEx *m_display;
     VideoRendererTextureRGBInterface *m_captionTexture = nullptr;
+    qreal m_drawnAlpha = 0; // the caption's alpha at the last damage check
 };

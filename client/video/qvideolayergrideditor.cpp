@@ -231,3 +231,16 @@ void QVideoLayerGridEditor::geometryChanged() {}
 void QVideoLayerGridEditor::tilesChanged() {}
 
 void QVideoLayerGridEditor::stop() {}
+
+bool QVideoLayerGridEditor::damage(QRegion *region)
+{
+    const QRectF frame = m_editFrame.value();
+    const bool animating = m_editFrame.isAnimating();
+    if (animating || frame != m_drawnFrame) {
+        // The frame's lines reach a pixel beyond it on every side.
+        *region += m_drawnFrame.toAlignedRect().adjusted(-2, -2, 2, 2);
+        *region += frame.toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    m_drawnFrame = frame;
+    return animating;
+}

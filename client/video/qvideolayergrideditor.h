@@ -23,10 +23,11 @@ class VideoRendererInterface;
 // Threading: `event` runs on the GUI thread and holds the display's mutex for
 // the whole call; `start` and `paint` run on the video thread under the same
 // mutex. Lifetime: made by its layer factory with the display.
-class QVideoLayerGridEditor : public QObject, public QVideoLayerEventFace
+class QVideoLayerGridEditor : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     // What a press grabbed.
@@ -54,6 +55,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
 protected:
     bool layerEvent(QEvent *e) override;
@@ -78,4 +81,5 @@ private:
     int m_editArea = -1;
     QRect m_editCells;
     QVideoRectRamp m_editFrame;
+    QRectF m_drawnFrame; // the frame at the last damage check
 };

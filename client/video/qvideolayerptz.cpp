@@ -833,3 +833,23 @@ void QVideoLayerPtz::panoramaCreationStarted()
     m_panoramaComplete = false;
     m_panoramaValid = true;
 }
+
+bool QVideoLayerPtz::damage(QRegion *region)
+{
+    bool animating = m_iconRect.isAnimating() || m_zoomMarkAlpha.isAnimating()
+                     || m_ringRect.isAnimating() || m_ringAlpha.isAnimating()
+                     || m_arrowAlpha.isAnimating() || m_panoramaAlpha.isAnimating()
+                     || m_moving;
+    for (QVideoButton *button : m_buttons)
+        animating = animating || (button && button->isAnimating());
+    // The GUI thread changes these under the display mutex; compared here so
+    // that no change slips between two ticks.
+    auto seen = std::make_tuple(m_active, m_buttonsShown, m_panoramaValid, m_panoramaDirty,
+                                m_zoomDirection, m_moveTile, m_arrowPos, m_zoomMarkPos,
+                                m_panoramaRect);
+    const bool changed = seen != m_seen;
+    m_seen = seen;
+    if (animating || changed)
+        *region += QRect(QPoint(0, 0), m_display->size());
+    return animating;
+}

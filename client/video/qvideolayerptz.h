@@ -15,6 +15,7 @@
 #include <QtGui/QImage>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class IfCmd;
@@ -53,10 +54,11 @@ class VideoRendererTextureRGBInterface;
 // answer run on the GUI thread; start, paint and stop on the video thread.
 // Both sides hold the display's mutex. Lifetime: made by its layer factory
 // with the display, deleted with it.
-class QVideoLayerPtz : public QObject, public QVideoLayerEventFace, public QVideoButtonObserver
+class QVideoLayerPtz : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface, public QVideoButtonObserver
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     enum ButtonId {
@@ -138,6 +140,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
     // QVideoButtonObserver
     void pressed(QVideoButton *button) override;
@@ -224,4 +228,6 @@ private:
     int m_tiltMin = 0;
     int m_tiltMax = 0;
     QIfPtr<IfCmd> m_panoramaCommand;
+    // What the last damage check saw of the state the drawing follows.
+    std::tuple<bool, bool, bool, bool, int, int, QPoint, QPoint, QRect> m_seen;
 };

@@ -451,3 +451,36 @@ qreal QVideoLayerText::extraFlagFade(int tile) const
 {
     return tile >= 0 && tile < m_tiles.size() ? m_tiles[tile].extraFlagFade.value() : 0;
 }
+
+bool QVideoLayerText::damage(QRegion *region)
+{
+    bool animating = false;
+    const QList<int> tiles = m_display->videoTiles();
+    for (int t : tiles) {
+        if (t < 0 || t >= m_tiles.size())
+            continue;
+        TileText &record = m_tiles[t];
+        const QRect r = m_display->tileRect(t);
+        const QRect dot(r.bottomRight() + QPoint(-21, -21), QSize(IndicatorSize, IndicatorSize));
+        const QString name = record.name;
+        checkName(t);
+        if (m_channelChanged || record.name != name)
+            *region += r;
+        if (record.highlight.isAnimating()) {
+            *region += r;
+            animating = true;
+        }
+        // The archive dot turns into a ring when the countdown runs out.
+        if (record.extraFlagFade.isAnimating()
+            || (record.countdown > 0 && m_display->tileIsArchive(t))) {
+            *region += dot;
+            animating = true;
+        }
+        if (m_display->tileStreamFlag(t)) {
+            for (const auto &bar : greyBars(r, m_tick))
+                *region += bar.first;
+            animating = true;
+        }
+    }
+    return animating;
+}

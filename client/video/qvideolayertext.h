@@ -29,10 +29,11 @@ class VideoRendererTextureRGBInterface;
 // Threading: constructed on the GUI thread; onVideoChannelChanged runs there
 // and takes the display mutex. Everything else runs on the video thread under
 // the display mutex.
-class QVideoLayerText : public QObject, public QVideoLayerEventFace
+class QVideoLayerText : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     using Texture = QSharedPointer<VideoRendererTextureRGBInterface>;
@@ -54,6 +55,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
     // Line style of a tile of that height (0..3) and its line height.
     static int lineStyleIndex(int tileHeight);

@@ -554,3 +554,24 @@ void QVideoLayerZoom::zoomChanged(int item, QRect zoom)
         m_zoomRects[item] = zoom;
     rebuildRegions();
 }
+
+bool QVideoLayerZoom::damage(QRegion *region)
+{
+    const bool animating = m_selectionRect.isAnimating() || m_selectionAlpha.isAnimating()
+                           || m_navigatorAlpha.isAnimating();
+    QList<QRect> regions;
+    for (const QList<ZoomRegion> &list : std::as_const(m_regions)) {
+        for (const ZoomRegion &r : list)
+            regions.append(r.zoom.translated(r.tile, 0));
+        regions.append(QRect());
+    }
+    auto seen = std::make_tuple(m_zoomRects, regions, m_selecting, m_navigatorShown,
+                                m_navigatorTile, m_navigatorRect, m_navigatorPictureValid,
+                                m_dragTile);
+    const bool changed = seen != m_seen;
+    if (changed)
+        m_seen = std::move(seen);
+    if (animating || changed || m_panning || m_navigatorDrag)
+        *region += QRect(QPoint(0, 0), m_display->size());
+    return animating;
+}

@@ -13,6 +13,7 @@
 #include <QtGui/QColor>
 
 #include <memory>
+#include <tuple>
 
 class QWidget;
 class KivInterface;
@@ -32,10 +33,11 @@ class VideoRendererTextureRGBInterface;
 // Threading: constructed on the GUI thread; event and the slots run there
 // under the display mutex. Everything else runs on the video thread under
 // the same mutex.
-class QVideoLayerZoom : public QObject, public QVideoLayerEventFace
+class QVideoLayerZoom : public QObject, public QVideoLayerEventFace,
+      public VideoLayerDamageInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
 
 public:
     struct ZoomRegion
@@ -62,6 +64,8 @@ public:
     void geometryChanged() override;
     void tilesChanged() override;
     void stop() override;
+    // VideoLayerDamageInterface
+    bool damage(QRegion *region) override;
 
     // Conversions between a picture rectangle in pixels (inclusive edges)
     // and the 0..10000 scale, truncating.
@@ -145,4 +149,6 @@ private:
     int m_regionTile = -1;
     int m_regionIndex = -1;
     QVector<QList<ZoomRegion>> m_regions;
+    // What the last damage check saw of the state the drawing follows.
+    std::tuple<QVector<QRect>, QList<QRect>, bool, bool, int, QRect, bool, int> m_seen;
 };

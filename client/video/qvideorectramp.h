@@ -22,6 +22,8 @@ public:
     // Jumps to `r`.
     void setValue(const QRectF &r);
     QRectF value() const;
+    // The rectangle still moves: it differs between this tick and the next.
+    bool isAnimating() const { return m_duration > 0 && now() - m_start < m_duration; }
 
 private:
     qint64 now() const { return m_clock ? *m_clock : 0; }

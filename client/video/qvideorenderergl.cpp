@@ -5,6 +5,9 @@
 
 #include <QtCore/QThread>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLExtraFunctions>
+#include <QtGui/QRegion>
+#include <QtOpenGL/QOpenGLFramebufferObject>
 #include <QtOpenGL/QOpenGLShaderProgram>
 #include <QtGui/QSurface>
 #include <QtGui/QWindow>
@@ -111,6 +114,7 @@ QVideoRendererGl::~QVideoRendererGl()
     m_yuvProgram.reset();
     m_textureProgram.reset();
     m_colorProgram.reset();
+    m_scene.reset();
     m_vertexBuffer.destroy();
     if (current)
         doneCurrent();
@@ -191,7 +195,56 @@ void QVideoRendererGl::clear(const QColor &color)
         return;
     // The alpha of the cleared surface is always 0.
     m_gl.glClearColor(float(color.redF()), float(color.greenF()), float(color.blueF()), 0.0f);
-    m_gl.glClear(GL_COLOR_BUFFER_BIT);
+    if (!m_clipping)
+        m_sceneWhole = true;
+    clipped(QRectF(QPointF(0, 0), QSizeF(m_viewSize)), [&] { m_gl.glClear(GL_COLOR_BUFFER_BIT); });
+}
+
+void QVideoRendererGl::scissor(const QRect &clip)
+{
+    // GL counts rows from the bottom.
+    m_gl.glScissor(clip.x(), m_viewSize.height() - clip.y() - clip.height(), clip.width(),
+                   clip.height());
+}
+
+void QVideoRendererGl::setClipRegion(const QRegion &region)
+{
+    if (!m_functionsReady || !makeCurrent())
+        return;
+    const QRegion inside = region & QRect(QPoint(0, 0), m_viewSize);
+    m_clipping = !region.isEmpty();
+    m_clipRects.clear();
+    for (const QRect &r : inside)
+        m_clipRects.append(r);
+    if (m_clipping)
+        m_gl.glEnable(GL_SCISSOR_TEST);
+    else
+        m_gl.glDisable(GL_SCISSOR_TEST);
+}
+
+void QVideoRendererGl::ensureScene()
+{
+    if (m_backBuffer == BackBuffer::Preserved) {
+        m_scene.reset();
+        return;
+    }
+    if (m_viewSize.isEmpty() || !QOpenGLFramebufferObject::hasOpenGLFramebufferObjects()
+        || !QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
+        m_scene.reset();
+        return;
+    }
+    if (m_scene && m_scene->size() == m_viewSize)
+        return;
+    m_scene = std::make_unique<QOpenGLFramebufferObject>(
+        m_viewSize, QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    if (!m_scene->isValid())
+        m_scene.reset();
+    m_sceneWhole = false;
+}
+
+bool QVideoRendererGl::keepsScene()
+{
+    return (m_scene || m_backBuffer == BackBuffer::Preserved) && m_sceneWhole;
 }
 
 float QVideoRendererGl::deviceX(double x) const
@@ -205,7 +258,7 @@ float QVideoRendererGl::deviceY(double y) const
 }
 
 void QVideoRendererGl::drawColored(const float *vertices, int count, GLenum primitive,
-                                   const QColor &color)
+                                   const QColor &color, const QRectF &bounds)
 {
     if (!m_programsReady || !makeCurrent() || m_viewSize.isEmpty())
         return;
@@ -215,7 +268,13 @@ void QVideoRendererGl::drawColored(const float *vertices, int count, GLenum prim
     m_colorProgram->setAttributeArray("vertex", vertices, 2);
     m_colorProgram->setUniformValue("color", float(color.redF()), float(color.greenF()),
                                     float(color.blueF()), float(color.alphaF()));
-    m_gl.glDrawArrays(primitive, 0, count);
+    // Opaque: the same pixels without reading what lies below.
+    const bool opaque = color.alpha() == 255;
+    if (opaque)
+        m_gl.glDisable(GL_BLEND);
+    clipped(bounds, [&] { m_gl.glDrawArrays(primitive, 0, count); });
+    if (opaque)
+        m_gl.glEnable(GL_BLEND);
     m_colorProgram->disableAttributeArray("vertex");
     m_colorProgram->release();
     m_gl.glEnable(GL_TEXTURE_2D);
@@ -225,7 +284,8 @@ void QVideoRendererGl::drawLine(const QPointF &from, const QPointF &to, const QC
 {
     const float vertices[] = {deviceX(from.x()), deviceY(from.y()), deviceX(to.x() + 1),
                               deviceY(to.y() + 1)};
-    drawColored(vertices, 2, GL_LINES, color);
+    drawColored(vertices, 2, GL_LINES, color,
+                QRectF(from, to).normalized().adjusted(-1, -1, 2, 2));
 }
 
 void QVideoRendererGl::drawLine(const QPoint &from, const QPoint &to, const QColor &color)
@@ -239,7 +299,7 @@ void QVideoRendererGl::fillRect(const QRectF &rect, const QColor &color)
     const double r = rect.left() + rect.width(), b = rect.top() + rect.height();
     const float vertices[] = {deviceX(l), deviceY(t), deviceX(r), deviceY(t),
                               deviceX(l), deviceY(b), deviceX(r), deviceY(b)};
-    drawColored(vertices, 4, GL_TRIANGLE_STRIP, color);
+    drawColored(vertices, 4, GL_TRIANGLE_STRIP, color, rect.normalized());
 }
 
 void QVideoRendererGl::fillRect(const QRect &rect, const QColor &color)
@@ -253,7 +313,7 @@ void QVideoRendererGl::drawRect(const QRectF &rect, const QColor &color)
     const double r = rect.left() + rect.width(), b = rect.top() + rect.height();
     const float vertices[] = {deviceX(l), deviceY(t), deviceX(r), deviceY(t),
                               deviceX(r + 1), deviceY(b + 1), deviceX(l), deviceY(b + 1)};
-    drawColored(vertices, 4, GL_LINE_LOOP, color);
+    drawColored(vertices, 4, GL_LINE_LOOP, color, rect.normalized().adjusted(-1, -1, 2, 2));
 }
 
 void QVideoRendererGl::drawRect(const QRect &rect, const QColor &color)
@@ -268,21 +328,103 @@ QSize QVideoRendererGl::size()
 
 void QVideoRendererGl::resize(const QSize &size)
 {
+    // A back buffer of another size comes new.
+    if (size != m_viewSize && m_backBuffer == BackBuffer::Preserved)
+        m_sceneWhole = false;
     m_viewSize = size;
-    if (m_functionsReady && makeCurrent())
+    if (m_functionsReady && makeCurrent()) {
         m_gl.glViewport(0, 0, size.width(), size.height());
+        ensureScene();
+        if (m_scene)
+            m_scene->bind();
+    }
 }
 
 void QVideoRendererGl::beginFrame()
 {
-    if (!makeCurrent())
+    if (!m_functionsReady || !makeCurrent())
         return;
+    ensureScene();
+    if (m_scene)
+        m_scene->bind();
+    else
+        m_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
+}
+
+bool QVideoRendererGl::present()
+{
+    if (!m_functionsReady || !makeCurrent())
+        return false;
     // Swapping an unexposed window (hidden or minimised) is undefined; the
     // picture is simply not shown then.
     auto *window = m_surface->surfaceClass() == QSurface::Window ? static_cast<QWindow *>(m_surface)
                                                                    : nullptr;
-    if (window && window->isExposed())
+    if (!window || !window->isExposed())
+        return false;
+    const GLuint target = m_context->defaultFramebufferObject();
+    if (m_scene) {
+        // The blit obeys the scissor; the back buffer is undefined after a
+        // swap, so all of the scene goes.
+        m_gl.glDisable(GL_SCISSOR_TEST);
+        blitScene(target);
+        if (m_backBuffer == BackBuffer::Unknown) {
+            const bool preserved = probePreservedBackBuffer(target);
+            m_backBuffer = preserved ? BackBuffer::Preserved : BackBuffer::Undefined;
+            if (preserved) {
+                // The back buffer holds the whole scene from now on.
+                m_scene.reset();
+                m_sceneWhole = true;
+            }
+        }
+        if (m_clipping)
+            m_gl.glEnable(GL_SCISSOR_TEST);
+    }
+    m_context->swapBuffers(m_surface);
+    if (m_scene)
+        m_scene->bind();
+    return true;
+}
+
+bool QVideoRendererGl::probePreservedBackBuffer(GLuint target)
+{
+    // Two rounds with colours the scene does not hold at its bottom-left
+    // pixel: a buffer that is swapped away (flipped) or cleared by the swap
+    // does not show the pixel just set. The scene goes back before each swap,
+    // so the window shows at most that one pixel changed.
+    const QColor probes[] = {QColor(255, 0, 255), QColor(0, 255, 255)};
+    for (int i = 0; i < 8 && m_gl.glGetError() != GL_NO_ERROR; ++i) {
+        // Errors of earlier calls must not decide the probe.
+    }
+    bool preserved = true;
+    for (const QColor &probe : probes) {
+        if (!m_scene)
+            return false;
+        blitScene(target);
+        m_gl.glEnable(GL_SCISSOR_TEST);
+        m_gl.glScissor(0, 0, 1, 1);
+        m_gl.glClearColor(float(probe.redF()), float(probe.greenF()), float(probe.blueF()), 1);
+        m_gl.glClear(GL_COLOR_BUFFER_BIT);
+        m_gl.glDisable(GL_SCISSOR_TEST);
         m_context->swapBuffers(m_surface);
+        uchar pixel[4] = {};
+        m_gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        m_gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        preserved = preserved && m_gl.glGetError() == GL_NO_ERROR && pixel[0] == probe.red()
+                    && pixel[1] == probe.green() && pixel[2] == probe.blue();
+    }
+    // The scene back for the caller's swap.
+    blitScene(target);
+    return preserved;
+}
+
+void QVideoRendererGl::blitScene(GLuint target)
+{
+    QOpenGLExtraFunctions *extra = m_context->extraFunctions();
+    extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scene->handle());
+    extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    const int w = m_viewSize.width(), h = m_viewSize.height();
+    extra->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    extra->glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
 void QVideoRendererGl::doneCurrent()
@@ -297,7 +439,7 @@ QOpenGLContext *QVideoRendererGl::context()
 }
 
 void QVideoRendererGl::drawTexture(const float *vertices, const float *texCoords, GLuint texture,
-                                   qreal alpha)
+                                   qreal alpha, const QRectF &bounds)
 {
     if (!m_programsReady || !makeCurrent())
         return;
@@ -313,7 +455,7 @@ void QVideoRendererGl::drawTexture(const float *vertices, const float *texCoords
     m_textureProgram->setAttributeBuffer("texCoord", GL_FLOAT, QuadBytes, 2);
     setActiveTexture(0);
     m_gl.glBindTexture(GL_TEXTURE_2D, texture);
-    m_gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    clipped(bounds, [&] { m_gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
     m_textureProgram->disableAttributeArray("vertex");
     m_textureProgram->disableAttributeArray("texCoord");
     m_vertexBuffer.release();

@@ -105,7 +105,7 @@ bool QVideoRendererGlTextureRGB::draw(const QRectF &r, qreal alpha)
     const float texCoords[] = {uL, vB, uR, vB, uL, vT, uR, vT};
     QOpenGLFunctions *gl = m_renderer->gl();
     gl->glEnable(GL_TEXTURE_2D);
-    m_renderer->drawTexture(vertices, texCoords, m_texture, alpha);
+    m_renderer->drawTexture(vertices, texCoords, m_texture, alpha, r);
     gl->glDisable(GL_TEXTURE_2D);
     return gl->glGetError() == GL_NO_ERROR;
 }

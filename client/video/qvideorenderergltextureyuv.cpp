@@ -76,7 +76,14 @@ bool QVideoRendererGlTextureYUV::draw(const QRectF &r, qreal alpha)
     const float vB = float(m_pictureSize.height() / double(m_textureSize.height()));
     const float texCoords[] = {0, vB, uR, vB, 0, 0, uR, 0};
     m_renderer->setYuvQuad(vertices, texCoords, alpha);
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // The picture has no alpha of its own: at full alpha it covers what lies
+    // below, and blending would only read it.
+    const bool opaque = alpha >= 1.0;
+    if (opaque)
+        gl->glDisable(GL_BLEND);
+    m_renderer->clipped(r, [&] { gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
+    if (opaque)
+        gl->glEnable(GL_BLEND);
     gl->glDisable(GL_TEXTURE_2D);
     m_renderer->endYuv();
     return gl->glGetError() == GL_NO_ERROR;

@@ -27,6 +27,9 @@ public:
     void setValue(qreal v);
     qreal value() const;
 
+    // The value still moves: it differs between this tick and the next.
+    bool isAnimating() const { return m_duration > 0 && now() - m_start < m_duration; }
+
     qreal speed() const { return m_speed; }
     qint64 duration() const { return m_duration; }
 

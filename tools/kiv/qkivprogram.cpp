@@ -103,7 +103,8 @@ QString QKivProgram::usage()
         "  -archive_screenshot FILE\n"
         "                    after -run_seconds, show the archive browser playing the\n"
         "                    recordings of 30 minutes ago for as long again, then save\n"
-        "                    a picture of the window and close\n");
+        "                    a picture of the window and close\n"
+        "  -videoStatistics 1  print the video picture counters on stderr once a second\n");
 }
 
 QKivProgram::QKivProgram(const Options &options, QObject *parent)

@@ -48,6 +48,8 @@ constexpr CommandSpec Specs[] = {
     {"unregister", 0, "        DllUnregisterServer"},
     {"dump-idl", 1, "FILE      DumpIDL"},
     {"script", 1, "FILE        run the commands of a script file, one a line"},
+    {"statistics", 0, "        print the video picture counters on stderr once a second "
+                      "(command line only)"},
 };
 
 const CommandSpec *findSpec(const QString &name)
@@ -144,6 +146,14 @@ bool QKivHostScript::addCommand(const QString &name, const QStringList &argument
         m_width = w;
         m_height = h;
         return true;
+    }
+    if (name == QStringLiteral("statistics")) {
+        // main() passes it to the control as the client option
+        // "-videoStatistics 1" before the control reads the process arguments.
+        if (origin == QStringLiteral("kivhost"))
+            return true;
+        m_err << origin << ": statistics is a command-line option\n";
+        return false;
     }
     if (name == QStringLiteral("script")) {
         QFile file(arguments.value(0));

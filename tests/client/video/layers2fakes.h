@@ -169,6 +169,9 @@ public:
     QSize size() override { return viewSize; }
     void resize(const QSize &s) override { viewSize = s; }
     void beginFrame() override {}
+    void setClipRegion(const QRegion &) override {}
+    bool keepsScene() override { return true; }
+    bool present() override { return true; }
     void doneCurrent() override {}
     QOpenGLContext *context() override { return nullptr; }
 

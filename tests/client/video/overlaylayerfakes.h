@@ -103,6 +103,9 @@ public:
     QSize size() override { return viewSize; }
     void resize(const QSize &size) override { viewSize = size; }
     void beginFrame() override { }
+    void setClipRegion(const QRegion &) override { }
+    bool keepsScene() override { return true; }
+    bool present() override { return true; }
     void doneCurrent() override { }
     QOpenGLContext *context() override { return nullptr; }
 

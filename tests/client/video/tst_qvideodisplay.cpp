@@ -14,7 +14,9 @@
 #include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
+#include <QtGui/QExposeEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
 #include <QtGui/QOpenGLContext>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,17 @@
 using namespace videotest;
 
 namespace {
+
+// A recording layer that reports damage: what `onDamage` says (nothing by
+// default).
+class DamageLayer : public RecordingLayer, public VideoLayerDamageInterface
+{
+public:
+    using RecordingLayer::RecordingLayer;
+    bool damage(QRegion *region) override { return onDamage ? onDamage(region) : false; }
+
+    std::function<bool(QRegion *)> onDamage;
+};
 
 const QString Camera0 = QStringLiteral("video..live..0..tarn.001..0");
 const QString Camera1 = QStringLiteral("video..live..0..tarn.001..1");
@@ -62,6 +75,38 @@ protected:
         display->resize(widgetSize);
     }
 
+    // A display on the fake renderer whose one layer reports damage through
+    // `damage` (nothing by default).
+    void makeDamageDisplay(FakeGridSettings *layout, QSize widgetSize)
+    {
+        renderer = new FakeRenderer;
+        display = std::make_unique<QVideoDisplay>(&kiv, &video, renderer, layout, nullptr,
+                                                  QContextData(), false);
+        damaging = new DamageLayer(QStringLiteral("damaging"), &log);
+        display->appendLayer(damaging);
+        display->resize(widgetSize);
+    }
+
+    // Waits until the tiles have faded in and a few ticks more have passed.
+    void settle()
+    {
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            QMutexLocker locker(display->mutex());
+            for (int i = 0; i < display->tileCount(); ++i) {
+                if (display->tileFade(i) < 1.0)
+                    return false;
+            }
+            return true;
+        }, 5000));
+        waitTicks(3);
+    }
+
+    void waitTicks(int n)
+    {
+        const auto first = display->statistics().ticks.load();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return display->statistics().ticks >= first + n; }));
+    }
+
     // The face the grid view holds.
     VideoDisplayInterfaceEx *face() { return display.get(); }
 
@@ -84,6 +129,7 @@ protected:
     FakeRenderer *renderer = nullptr;
     RecordingLayer *low = nullptr;
     RecordingLayer *high = nullptr;
+    DamageLayer *damaging = nullptr;
     std::unique_ptr<QVideoDisplay> display;
 };
 
@@ -250,7 +296,12 @@ TEST_F(VideoDisplayTest, FramesReachTheLayersOnTheVideoThreadWithTheVideoRectFit
     ASSERT_TRUE(display->start());
     EXPECT_EQ(display->tileRect(0), QRect(1, 1, 400, 200));
 
+    // One at a time: a tick takes only the newest picture waiting.
     camera0->setDecodedFrame(2, picture(704, 576, QVideoDisplay::AspectCodecBit));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        QMutexLocker locker(&mutex);
+        return tiles.size() == 1;
+    }));
     camera0->setDecodedFrame(2, picture(704, 576)); // no aspect bit: fills the tile
     ASSERT_TRUE(kivtest::waitUntil([&] {
         QMutexLocker locker(&mutex);
@@ -356,4 +407,140 @@ TEST_F(VideoDisplayTest, RendersWithOpenGlOnTheVideoThread)
     EXPECT_EQ(widget.context()->thread(), QThread::currentThread());
     EXPECT_TRUE(widget.makeCurrent());
     widget.doneCurrent();
+}
+
+TEST_F(VideoDisplayTest, ATickWithNothingNewDrawsNothing)
+{
+    FakeGridSettings layout(QSize(2, 2), {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1),
+                                          QRect(1, 1, 1, 1)});
+    layout.setView(0, Camera0);
+    makeDamageDisplay(&layout, QSize(201, 101));
+    ASSERT_TRUE(display->start());
+    settle();
+
+    const int presents = renderer->presents;
+    const int clears = renderer->clears;
+    const auto painted = display->statistics().painted.load();
+    waitTicks(10);
+    EXPECT_EQ(renderer->presents, presents);
+    EXPECT_EQ(renderer->clears, clears);
+    EXPECT_EQ(display->statistics().painted, painted);
+    EXPECT_TRUE(log.of(QStringLiteral("paint")).size() == int(painted));
+
+    // A widget event may change any layer's drawing: the next tick draws all.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    face()->event(&move);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return renderer->presents == presents + 1; }));
+    EXPECT_TRUE(renderer->lastClearClip().isEmpty()); // no clip: the whole display
+    waitTicks(3);
+    EXPECT_EQ(renderer->presents, presents + 1);
+}
+
+TEST_F(VideoDisplayTest, ATickTakesTheNewestWaitingPictureOfEachTileAndRedrawsOnlyThoseTiles)
+{
+    FakeGridSettings layout(QSize(2, 2), {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1),
+                                          QRect(1, 1, 1, 1)});
+    makeDamageDisplay(&layout, QSize(201, 101));
+    QMutex mutex;
+    QList<QPair<int, IfFrame *>> delivered;
+    damaging->onFrame = [&](int tile, IfFrame *frame) {
+        QMutexLocker locker(&mutex);
+        delivered.append({tile, frame});
+    };
+    ASSERT_TRUE(display->start());
+    settle();
+    const int presents = renderer->presents;
+
+    auto *observer = static_cast<QVideoChannelHelperObserver *>(display.get());
+    QIfPtr<IfFrame> pictures[] = {picture(16, 16), picture(16, 16), picture(16, 16),
+                                  picture(16, 16)};
+    {
+        // Held: no tick runs until all four are in.
+        QMutexLocker locker(display->mutex());
+        observer->frame(pictures[0], 0, 1);
+        observer->frame(pictures[1], 0, 1);
+        observer->frame(pictures[2], 0, 1);
+        observer->frame(pictures[3], 0, 2);
+    }
+    ASSERT_TRUE(kivtest::waitUntil([&] { return renderer->presents > presents; }));
+    waitTicks(2);
+    {
+        QMutexLocker locker(&mutex);
+        ASSERT_EQ(delivered.size(), 2);
+        EXPECT_EQ(delivered[0], qMakePair(1, pictures[2].get()));
+        EXPECT_EQ(delivered[1], qMakePair(2, pictures[3].get()));
+    }
+    EXPECT_EQ(renderer->presents, presents + 1);
+    QRegion tiles = QRegion(display->tileRect(1)) + display->tileRect(2);
+    EXPECT_EQ(renderer->lastClearClip(), tiles);
+
+    const QVideoStatistics &counts = display->statistics();
+    EXPECT_EQ(counts.decoded, 4u);
+    EXPECT_EQ(counts.dropped, 2u);
+    EXPECT_EQ(counts.uploaded, 2u);
+    EXPECT_EQ(counts.drawn, 2u);
+
+    // A status text goes at once and supersedes a waiting picture.
+    auto text = picture(16, 16);
+    text->meta()->setFormat(int(FrameFormat::Text));
+    {
+        QMutexLocker locker(display->mutex());
+        observer->frame(picture(16, 16), 0, 3);
+        observer->frame(text, 0, 3);
+        QMutexLocker logLocker(&mutex);
+        EXPECT_EQ(delivered.last(), qMakePair(3, static_cast<IfFrame *>(text.get())));
+    }
+    waitTicks(3);
+    EXPECT_EQ(counts.dropped, 3u);
+    EXPECT_EQ(counts.uploaded, 2u);
+    EXPECT_EQ(renderer->lastClearClip(), QRegion(display->tileRect(3)));
+}
+
+TEST_F(VideoDisplayTest, AnAnimatingLayerKeepsTicksDrawingUntilItsLastValue)
+{
+    FakeGridSettings layout(QSize(1, 1), {QRect(0, 0, 1, 1)});
+    makeDamageDisplay(&layout, QSize(100, 100));
+    std::atomic<int> remaining{0};
+    const QRect mark(10, 10, 5, 5);
+    damaging->onDamage = [&](QRegion *region) {
+        if (remaining <= 0)
+            return false;
+        --remaining;
+        *region += mark;
+        return true;
+    };
+    ASSERT_TRUE(display->start());
+    settle();
+    const auto painted = display->statistics().painted.load();
+
+    remaining = 5;
+    ASSERT_TRUE(kivtest::waitUntil([&] { return remaining == 0; }));
+    waitTicks(5);
+    // Five animating ticks and one more for the final value.
+    EXPECT_EQ(display->statistics().painted, painted + 6);
+    EXPECT_EQ(renderer->lastClearClip(), QRegion(mark));
+}
+
+TEST_F(VideoDisplayTest, AnExposedWindowIsDrawnWhole)
+{
+    // What the window showed may be gone after an exposure.
+    FakeGridSettings layout(QSize(1, 1), {QRect(0, 0, 1, 1)});
+    QVideoGlWidget widget;
+    renderer = new FakeRenderer;
+    display = std::make_unique<QVideoDisplay>(&kiv, &video, renderer, &layout, &widget,
+                                              QContextData(), false);
+    damaging = new DamageLayer(QStringLiteral("damaging"), &log);
+    display->appendLayer(damaging);
+    display->resize(QSize(100, 100));
+    ASSERT_TRUE(display->start());
+    settle();
+    const int presents = renderer->presents;
+    waitTicks(3);
+    ASSERT_EQ(renderer->presents, presents);
+
+    QExposeEvent expose{QRegion(0, 0, 10, 10)};
+    QCoreApplication::sendEvent(widget.glWindow(), &expose);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return renderer->presents == presents + 1; }));
+    EXPECT_TRUE(renderer->lastClearClip().isEmpty());
 }

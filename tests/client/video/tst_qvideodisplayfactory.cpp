@@ -141,6 +141,37 @@ TEST_F(VideoDisplayFactoryTest, LoadSettingsAppliesPriorityAndStoredChoice)
     kiv.setCmdLine(&options);
 }
 
+TEST_F(VideoDisplayFactoryTest, DisplaysAddToTheFactorysCountersPrintedOnOption)
+{
+    factory->loadSettings(&kiv);
+    EXPECT_FALSE(factory->printsStatistics());
+    clientcore::FixedOptions statistics({{QStringLiteral("videoStatistics"), QStringLiteral("1")}});
+    kiv.setCmdLine(&statistics);
+    factory->loadSettings(&kiv);
+    EXPECT_TRUE(factory->printsStatistics());
+    kiv.setCmdLine(&options);
+
+    factory->registerRendererFactory(new FakeRendererFactory);
+    FakeGridSettings layout(QSize(2, 1), {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1)});
+    QMediaFrameAllocator pool;
+    auto frame = makePicture(&pool, 16, 16, [](int, int) { return Yuv{}; });
+    std::vector<std::unique_ptr<VideoDisplayInterfaceEx>> displays;
+    for (int i = 0; i < 2; ++i) {
+        displays.emplace_back(factory->createDisplay(&kiv, &layout, nullptr, {}));
+        displays.back()->resize(QSize(100, 50));
+        ASSERT_TRUE(displays.back()->start());
+        static_cast<QVideoChannelHelperObserver *>(static_cast<QVideoDisplay *>(displays.back().get()))
+            ->frame(frame, 0, i);
+    }
+    const QVideoStatistics &counts = factory->statistics();
+    EXPECT_TRUE(kivtest::waitUntil([&] { return counts.drawn == 2; }));
+    EXPECT_EQ(counts.decoded, 2u);
+    EXPECT_EQ(counts.uploaded, 2u);
+    EXPECT_GE(counts.ticks, counts.painted);
+    EXPECT_TRUE(counts.line().startsWith(
+        QStringLiteral("kiv video: decoded=2 uploaded=2 drawn=2 dropped=0 ticks=")));
+}
+
 TEST_F(VideoDisplayFactoryTest, DisplaysFollowTheAspectChoice)
 {
     // One 400 x 200 tile; a picture whose codec allows fitting.
@@ -156,10 +187,11 @@ TEST_F(VideoDisplayFactoryTest, DisplaysFollowTheAspectChoice)
     auto *observer = static_cast<QVideoChannelHelperObserver *>(
         static_cast<QVideoDisplay *>(display.get()));
 
+    // Pictures are fitted when the next tick takes them.
     observer->frame(frame, 0, 0);
-    EXPECT_EQ(display->videoRect(0), QRect(79, 1, 244, 200));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return display->videoRect(0) == QRect(79, 1, 244, 200); }));
     factory->setKeepAspectRatio(false);
     observer->frame(frame, 0, 0);
-    EXPECT_EQ(display->videoRect(0), QRect(1, 1, 400, 200));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return display->videoRect(0) == QRect(1, 1, 400, 200); }));
     observer->frame(frame, 0, 7); // no such tile: ignored
 }

@@ -154,12 +154,19 @@ TEST_F(BackgroundLayerTest, StatusTextSlidesOnABandUntilAPictureArrives)
     // A second text reuses the texture; a picture removes the message.
     sendText(1, QStringLiteral("Video loss"));
     EXPECT_EQ(world.renderer.liveTextures(), 3);
+    // While a band slides, its tile is redrawn on every tick.
+    QRegion damage;
+    EXPECT_TRUE(layer->damage(&damage));
+    EXPECT_EQ(damage, QRegion(world.display.tileRect(1)));
     const int offset = layer->messageOffset(1);
     face()->frame(1, videotest::makePicture(&world.pool, 16, 16, [](int, int) {
                          return videotest::Yuv {};
                      }).get());
     EXPECT_FALSE(layer->hasMessage(1));
     EXPECT_EQ(layer->messageOffset(1), offset);
+    damage = QRegion();
+    EXPECT_FALSE(layer->damage(&damage));
+    EXPECT_TRUE(damage.isEmpty());
     ops = paintOnce();
     ASSERT_EQ(ops.size(), 2);
     EXPECT_EQ(ops[0].kind, DrawOp::Fill);

@@ -149,15 +149,26 @@ TEST_F(CameraLayerTest, ZoomGlidesOverTenTicksRefillingFromTheHeldPicture)
     auto *texture = static_cast<FakeTextureYUV *>(layer->texture(0));
     EXPECT_EQ(layer->uploadedZoom(0), QRect(0, 0, 10000, 10000));
 
+    QRegion damage;
+    EXPECT_FALSE(layer->damage(&damage)); // nothing moves
+    EXPECT_TRUE(damage.isEmpty());
+
     world.settings.setZoom(0, QRect(2500, 2500, 5000, 5000));
     int uploads = texture->uploads;
     for (int tick = 1; tick <= 10; ++tick) {
+        // The moving zoom redraws its tile on every tick.
+        damage = QRegion();
+        EXPECT_TRUE(layer->damage(&damage)) << tick;
+        EXPECT_EQ(damage, QRegion(world.display.tileRect(0))) << tick;
         ++world.display.counter;
         face()->paint();
         EXPECT_EQ(texture->uploads, ++uploads) << tick;
         EXPECT_EQ(layer->uploadedZoom(0), layer->zoomValue(0).toRect());
     }
     EXPECT_EQ(layer->uploadedZoom(0), QRect(2500, 2500, 5000, 5000));
+    damage = QRegion();
+    EXPECT_FALSE(layer->damage(&damage));
+    EXPECT_TRUE(damage.isEmpty());
     ++world.display.counter;
     face()->paint();
     EXPECT_EQ(texture->uploads, uploads); // settled: nothing to refill

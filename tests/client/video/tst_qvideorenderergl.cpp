@@ -222,3 +222,22 @@ TEST_F(RendererGlTest, ClearLeavesZeroAlphaAndShapesLandOnTheirPixels)
     EXPECT_TRUE(near(pixel(15, 10), Qt::white) || near(pixel(15, 11), Qt::white));
     EXPECT_TRUE(near(pixel(15, 30), Qt::black));
 }
+
+TEST_F(RendererGlTest, ClippedDrawingChangesOnlyTheClipRectanglesOfTheKeptScene)
+{
+    renderer->clear(Qt::red);
+    EXPECT_TRUE(renderer->keepsScene());
+    renderer->setClipRegion(QRegion(8, 8, 16, 16) + QRegion(40, 40, 8, 8));
+    renderer->clear(Qt::green);
+    renderer->fillRect(QRect(0, 0, Side, Side), QColor(0, 0, 255));
+    renderer->setClipRegion(QRegion());
+    EXPECT_TRUE(near(pixel(2, 2), Qt::red));
+    EXPECT_TRUE(near(pixel(10, 10), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(pixel(23, 23), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(pixel(30, 30), Qt::red));
+    EXPECT_TRUE(near(pixel(41, 41), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(pixel(50, 50), Qt::red));
+    // Unclipped again: the whole surface.
+    renderer->fillRect(QRect(0, 0, Side, Side), Qt::white);
+    EXPECT_TRUE(near(pixel(2, 2), Qt::white));
+}

@@ -13,6 +13,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <QtGui/QRegion>
 
 #include <atomic>
 #include <functional>
@@ -109,7 +110,8 @@ private:
     QList<QContextData> m_contexts;
 };
 
-// A renderer that draws nothing and counts frames.
+// A renderer that draws nothing and counts frames, clears and presents; it
+// keeps the clip region of the last clear.
 class FakeRenderer : public VideoRendererGlInterface
 {
 public:
@@ -117,7 +119,12 @@ public:
     VideoRendererTextureRGBInterface *createTextureRGB(int, int) override { return nullptr; }
     VideoRendererTextureYUVInterface *createTextureYUV(int, int) override { return nullptr; }
     bool hasShaders() override { return true; }
-    void clear(const QColor &) override {}
+    void clear(const QColor &) override
+    {
+        QMutexLocker locker(&mutex);
+        ++clears;
+        clearedClip = clip;
+    }
     void drawLine(const QPointF &, const QPointF &, const QColor &) override {}
     void drawLine(const QPoint &, const QPoint &, const QColor &) override {}
     void fillRect(const QRectF &, const QColor &) override {}
@@ -127,12 +134,34 @@ public:
     QSize size() override { return viewSize; }
     void resize(const QSize &size) override { viewSize = size; }
     void beginFrame() override { ++frames; }
+    void setClipRegion(const QRegion &region) override
+    {
+        QMutexLocker locker(&mutex);
+        clip = region;
+    }
+    bool keepsScene() override { return true; }
+    bool present() override
+    {
+        ++presents;
+        return true;
+    }
     void doneCurrent() override {}
     QOpenGLContext *context() override { return nullptr; }
 
+    QRegion lastClearClip()
+    {
+        QMutexLocker locker(&mutex);
+        return clearedClip;
+    }
+
     std::atomic<int> inits{0};
     std::atomic<int> frames{0};
+    std::atomic<int> clears{0};
+    std::atomic<int> presents{0};
     QSize viewSize;
+    QMutex mutex;
+    QRegion clip;
+    QRegion clearedClip;
 };
 
 class FakeRendererFactory : public VideoRendererFactoryInterface

@@ -61,6 +61,17 @@ TEST(QKivHostScriptTest, NumbersOutOfTheirRangeAreRefused)
         << streams.errText.toStdString();
 }
 
+TEST(QKivHostScriptTest, StatisticsIsACommandLineFlagOnly)
+{
+    Streams streams;
+    QKivHostScript script(streams.out, streams.err);
+    EXPECT_TRUE(script.parseArguments({"--statistics", "--run-seconds", "1"}));
+    EXPECT_EQ(script.commands().size(), 1); // nothing to run for the flag
+    EXPECT_TRUE(QKivHostScript::usage().contains(QStringLiteral("--statistics")));
+    // Read from a script it would come too late for the control.
+    EXPECT_FALSE(script.parseScript(QStringLiteral("statistics\n"), QStringLiteral("s.txt")));
+}
+
 // Commands that act on the recorder's objects or streams fail without a
 // connection (exit status 1) instead of reporting success; nothing is loaded
 // for them.
