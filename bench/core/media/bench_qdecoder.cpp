@@ -50,7 +50,7 @@ void BM_DecodePath(benchmark::State &state, Stream stream)
     std::vector<QIfPtr<IfFrame>> coded;
     for (const auto &packet : packets) {
         coded.push_back(mediatest::codedFrame(pool, packet, FrameFormat::H264, stream.width,
-                                             stream.height, /*time*/ 0, /*channel*/ 0));
+                                              stream.height, /*time*/ 0, /*channel*/ 0));
         if (!coded.back()) {
             state.SkipWithError("allocation failed");
             return;
@@ -96,12 +96,20 @@ void BM_DecodePath_Baseline(benchmark::State &state, Stream stream)
 }
 
 BENCHMARK_CAPTURE(BM_DecodePath, gradient1080, Gradient1080)
-    ->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
 BENCHMARK_CAPTURE(BM_DecodePath_Baseline, gradient1080, Gradient1080)
-    ->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
 BENCHMARK_CAPTURE(BM_DecodePath, camera720, Camera720)
-    ->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
 BENCHMARK_CAPTURE(BM_DecodePath_Baseline, camera720, Camera720)
-    ->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
 
 } // namespace

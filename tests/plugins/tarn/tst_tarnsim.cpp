@@ -81,9 +81,8 @@ protected:
     int send(bool key)
     {
         const qsizetype before = widths->widths().size();
-        sim.sendLivePicture(0, H264Format,
-                            {{640, 400, "full"}, {320, 200, "half"}, {160, 100, "quarter"}},
-                            key, 0);
+        sim.sendLivePicture(
+            0, H264Format, {{640, 400, "full"}, {320, 200, "half"}, {160, 100, "quarter"}}, key, 0);
         if (!kivtest::waitUntil([&] { return widths->widths().size() == before + 1; }))
             return -1;
         return widths->widths().last();
@@ -113,7 +112,7 @@ TEST_F(TarnSimLiveSizeTest, SendsTheSmallestSizeThatCoversTheRequest)
         {{320, 200}, 320}, // exactly the half size
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.requested.width()).arg(c.requested.height()).toStdString());
+        SCOPED_TRACE(testing::Message() << c.requested.width() << "x" << c.requested.height());
         view(c.requested);
         EXPECT_EQ(send(true), c.width);
     }
