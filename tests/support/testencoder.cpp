@@ -59,18 +59,33 @@ void fillPicture(AVFrame *frame, int index)
     }
 }
 
-// A scene in picture-relative coordinates (so every size shows the same):
-// a gradient, three moving boxes, a striped one, and fresh noise in every
-// picture as an image sensor gives (which keeps every P picture expensive).
-void fillCameraLikePicture(AVFrame *frame, int index)
+// Fresh noise in every picture, as an image sensor gives (which keeps every
+// P picture expensive); `salt` keeps the sizes of one picture apart.
+void addSensorNoise(AVFrame *frame, int index, int salt)
 {
-    const int w = frame->width;
-    const int h = frame->height;
-    quint32 seed = 0x9E3779B9u * quint32(index + 1);
+    quint32 seed = 0x9E3779B9u * quint32(index + 1) + quint32(salt) * 0x85EBCA6Bu;
     const auto noise = [&seed](int amplitude) {
         seed = seed * 1664525u + 1013904223u;
         return int((seed >> 24) % quint32(2 * amplitude + 1)) - amplitude;
     };
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? frame->width / 2 : frame->width;
+        const int h = p ? frame->height / 2 : frame->height;
+        const int amplitude = p ? 2 : 3;
+        for (int y = 0; y < h; ++y) {
+            uint8_t *row = frame->data[p] + y * frame->linesize[p];
+            for (int x = 0; x < w; ++x)
+                row[x] = uint8_t(std::clamp(row[x] + noise(amplitude), 0, 255));
+        }
+    }
+}
+
+// A scene in picture-relative coordinates (so every size shows the same):
+// a gradient, three moving boxes and a striped one.
+void fillCameraLikePicture(AVFrame *frame, int index)
+{
+    const int w = frame->width;
+    const int h = frame->height;
     struct Box
     {
         int x, y, w, h, value;
@@ -91,16 +106,14 @@ void fillCameraLikePicture(AVFrame *frame, int index)
             }
             if (x >= stripeX && x < stripeX + w / 6 && y > h * 2 / 3)
                 value = ((x - stripeX) * 16 / std::max(1, w / 48)) % 32 < 16 ? 200 : 50;
-            row[x] = uint8_t(std::clamp(value + noise(3), 0, 255));
+            row[x] = uint8_t(value);
         }
     }
     for (int p = 1; p < 3; ++p) {
         for (int y = 0; y < h / 2; ++y) {
             uint8_t *row = frame->data[p] + y * frame->linesize[p];
-            for (int x = 0; x < w / 2; ++x) {
-                const int base = p == 1 ? 110 + x * 40 / w : 140 - y * 40 / h;
-                row[x] = uint8_t(std::clamp(base + noise(2), 0, 255));
-            }
+            for (int x = 0; x < w / 2; ++x)
+                row[x] = uint8_t(p == 1 ? 110 + x * 40 / w : 140 - y * 40 / h);
         }
     }
 }
@@ -209,6 +222,10 @@ std::vector<std::vector<EncodedPacket>> encodeTestStreams(TestCodec codec,
                 sws_scale(encoder.scaler.get(), source->data, source->linesize, 0, source->height,
                           frame->data, frame->linesize);
             }
+            // Scaling averages the noise away: every size gets its own, as a
+            // camera's smaller stream carries what its encoder sees.
+            if (pictures == TestPictures::CameraLike)
+                addSensorNoise(frame, i, int(&encoder - encoders.data()));
             frame->pts = i;
             if (avcodec_send_frame(encoder.context.get(), frame) < 0)
                 return {};
