@@ -2,8 +2,8 @@
 // its baseline. A baseline is the benchmark of the same name with "_Baseline"
 // appended (BM_GuidKeyLookup and BM_GuidKeyLookup_Baseline). The time compared
 // is the CPU time, or the wall time for benchmarks that measure real time, of
-// the best repetition (--benchmark_repetitions, or Repetitions in a
-// benchmark): on a busy machine the best run is the one least disturbed.
+// the median of the repetitions (--benchmark_repetitions, or Repetitions in a
+// benchmark; counters too), or of the only run: the best run would flatter.
 // Where both report "cpu_us_per_frame", that counter is compared instead.
 //
 // Some counters get a summary line of their own:
@@ -27,14 +27,16 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
                 continue;
             const bool wall = run.run_name.time_type.find("real_time") != std::string::npos
                 || run.run_name.time_type.find("manual_time") != std::string::npos;
             const double time = wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-            auto [it, inserted] = m_results.try_emplace(run.benchmark_name());
+            // The repetitions' median replaces whatever single run came before.
+            auto [it, inserted] = m_results.try_emplace(run.run_name.str());
             Result &result = it->second;
-            if (!inserted && result.time <= time)
+            if (!inserted && !median)
                 continue;
             result.time = time;
             result.wall = wall;
@@ -43,7 +45,7 @@ public:
             for (const auto &[name, counter] : run.counters)
                 result.counters[name] = counter.value;
             if (inserted)
-                m_order.push_back(run.benchmark_name());
+                m_order.push_back(run.run_name.str());
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -9,18 +9,20 @@
 namespace kivbench {
 
 const std::vector<kivtest::EncodedPacket> &h264Stream(int width, int height, int frames,
-                                                      int gopSize)
+                                                      int gopSize, kivtest::TestPictures pictures)
 {
     static std::mutex lock;
-    static std::map<std::tuple<int, int, int, int>, std::vector<kivtest::EncodedPacket>> streams;
+    static std::map<std::tuple<int, int, int, int, kivtest::TestPictures>,
+                    std::vector<kivtest::EncodedPacket>>
+        streams;
     std::lock_guard<std::mutex> locker(lock);
-    const auto key = std::make_tuple(width, height, frames, gopSize);
+    const auto key = std::make_tuple(width, height, frames, gopSize, pictures);
     auto it = streams.find(key);
     if (it == streams.end())
         it = streams
                  .emplace(key,
                           kivtest::encodeTestStream(kivtest::TestCodec::H264, width, height, frames,
-                                                    gopSize))
+                                                    gopSize, pictures))
                  .first;
     return it->second;
 }

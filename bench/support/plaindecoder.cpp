@@ -1,10 +1,13 @@
 #include "bench/support/plaindecoder.h"
 
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -17,7 +20,68 @@ PaddedPacket::PaddedPacket(const QByteArray &data, bool key)
     std::memcpy(m_bytes.data(), data.constData(), size_t(data.size()));
 }
 
-PlainDecoder::PlainDecoder(int scaleWidth, int scaleHeight)
+namespace {
+
+constexpr int Alignment = 64; // line and plane alignment, as libavcodec's own buffers
+
+// Every plane of the picture in one pool buffer, laid out as libavcodec's
+// default allocator lays them out (aligned dimensions, aligned lines).
+int getPoolBuffer(AVCodecContext *context, AVFrame *frame, int flags)
+{
+    auto *pool = static_cast<PlainPicturePool *>(context->opaque);
+    if (context->codec_type != AVMEDIA_TYPE_VIDEO)
+        return avcodec_default_get_buffer2(context, frame, flags);
+    int width = frame->width;
+    int height = frame->height;
+    int lineAlign[AV_NUM_DATA_POINTERS];
+    avcodec_align_dimensions2(context, &width, &height, lineAlign);
+    const auto format = AVPixelFormat(frame->format);
+    int linesizes[4] {};
+    if (av_image_fill_linesizes(linesizes, format, width) < 0)
+        return AVERROR(EINVAL);
+    ptrdiff_t lines[4] {};
+    for (int i = 0; i < 4; ++i) {
+        linesizes[i] = (linesizes[i] + Alignment - 1) / Alignment * Alignment;
+        lines[i] = linesizes[i];
+    }
+    size_t planes[4] {};
+    if (av_image_fill_plane_sizes(planes, format, height, lines) < 0)
+        return AVERROR(EINVAL);
+    size_t total = Alignment;
+    for (size_t plane : planes)
+        total += (plane + 16 + Alignment - 1) / Alignment * Alignment;
+    frame->buf[0] = pool->get(total);
+    if (!frame->buf[0])
+        return AVERROR(ENOMEM);
+    auto address = reinterpret_cast<std::uintptr_t>(frame->buf[0]->data);
+    address = (address + Alignment - 1) / Alignment * Alignment;
+    for (int i = 0; i < 4 && planes[i]; ++i) {
+        frame->data[i] = reinterpret_cast<uint8_t *>(address);
+        frame->linesize[i] = linesizes[i];
+        address += (planes[i] + 16 + Alignment - 1) / Alignment * Alignment;
+    }
+    frame->extended_data = frame->data;
+    return 0;
+}
+
+} // namespace
+
+PlainPicturePool::~PlainPicturePool()
+{
+    // Buffers still out free themselves when released.
+    for (auto &[size, pool] : m_pools)
+        av_buffer_pool_uninit(&pool);
+}
+
+AVBufferRef *PlainPicturePool::get(std::size_t size)
+{
+    AVBufferPool *&pool = m_pools[size];
+    if (!pool)
+        pool = av_buffer_pool_init(size, av_buffer_alloc);
+    return pool ? av_buffer_pool_get(pool) : nullptr;
+}
+
+PlainDecoder::PlainDecoder(int scaleWidth, int scaleHeight, PlainPicturePool *pool)
     : m_scaleWidth(scaleWidth), m_scaleHeight(scaleHeight)
 {
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -32,6 +96,10 @@ PlainDecoder::PlainDecoder(int scaleWidth, int scaleHeight)
     }
     m_context->thread_count = 1;
     m_context->thread_type = 0;
+    if (pool) {
+        m_context->opaque = pool;
+        m_context->get_buffer2 = getPoolBuffer;
+    }
     if (avcodec_open2(m_context, codec, nullptr) < 0)
         avcodec_free_context(&m_context);
     if (m_scaleWidth > 0 && m_scaleHeight > 0) {

@@ -6,8 +6,12 @@
 
 #include <QtCore/QByteArray>
 
+#include <cstddef>
+#include <map>
 #include <vector>
 
+struct AVBufferPool;
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -30,12 +34,33 @@ private:
     bool m_key;
 };
 
+// Picture buffers that outlive the decoders, as the project's frame pool
+// does: a decoder made with the pool takes its pictures from it (through
+// get_buffer2), so a fresh decoder finds the buffers of the last one.
+// Single-threaded like the decoders; outlives every decoder and picture.
+class PlainPicturePool
+{
+public:
+    PlainPicturePool() = default;
+    ~PlainPicturePool();
+    PlainPicturePool(const PlainPicturePool &) = delete;
+    PlainPicturePool &operator=(const PlainPicturePool &) = delete;
+
+    // A buffer of `size` bytes; null when out of memory.
+    AVBufferRef *get(std::size_t size);
+
+private:
+    std::map<std::size_t, AVBufferPool *> m_pools;
+};
+
 class PlainDecoder
 {
 public:
     // With a scale size each picture is also scaled to it (YUV 4:2:0, fast
-    // bilinear), as a display would.
-    explicit PlainDecoder(int scaleWidth = 0, int scaleHeight = 0);
+    // bilinear), as a display would. With a pool the pictures come from it;
+    // otherwise from libavcodec's own pool, which dies with the decoder.
+    explicit PlainDecoder(int scaleWidth = 0, int scaleHeight = 0,
+                          PlainPicturePool *pool = nullptr);
     ~PlainDecoder();
     PlainDecoder(const PlainDecoder &) = delete;
     PlainDecoder &operator=(const PlainDecoder &) = delete;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
@@ -50,11 +52,29 @@ struct EncodedPacket
     qint64 pts = 0;
 };
 
+// What the synthetic pictures show and how H.264 codes them.
+enum class TestPictures {
+    // A moving gradient with libx264's fastest settings (no CABAC, no
+    // deblocking): cheap to decode.
+    Gradient,
+    // Moving shapes on a gradient with sensor noise in every picture, High
+    // profile with CABAC and deblocking: costs a decoder what a camera does.
+    CameraLike,
+};
+
 // Encodes `frames` synthetic pictures (a moving gradient) of width x height in
 // memory. H.264 uses libx264 without B-frames; a key frame starts every `gopSize`
 // frames. Returns an empty list when the encoder cannot be opened.
 std::vector<EncodedPacket> encodeTestStream(TestCodec codec, int width, int height, int frames,
-                                            int gopSize = 12);
+                                            int gopSize = 12,
+                                            TestPictures pictures = TestPictures::Gradient);
+
+// The same pictures coded once per size: each picture is made at the first
+// size and scaled to the others (even sizes). One packet list per size, in
+// order, all with the same key pictures; empty when an encoder fails.
+std::vector<std::vector<EncodedPacket>> encodeTestStreams(TestCodec codec,
+                                                          const QList<QSize> &sizes, int frames,
+                                                          int gopSize, TestPictures pictures);
 
 // Raw TCP on 127.0.0.1 for protocol tests: either listens (port 0) and accepts one
 // client, or connects to a port. All calls are blocking with time-outs.

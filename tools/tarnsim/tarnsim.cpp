@@ -15,6 +15,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <map>
@@ -85,6 +86,8 @@ struct TarnSim::Private
     QList<TarnSimFrame> frames;
     std::map<int, std::shared_ptr<Session>> sessions; // touched on the thread only
     std::map<int, TarnSimSessionInfo> infos;
+    // The variant index each socket was last sent, by session and channel.
+    std::map<int, std::map<int, int>> liveVariants;
     int nextId = 1;
     int accepted = 0;
 
@@ -274,6 +277,7 @@ void TarnSim::Private::closed(Session *session)
         extension->onClosed(*session);
     QMutexLocker locker(&lock);
     infos.erase(session->id());
+    liveVariants.erase(session->id());
     sessions.erase(session->id()); // may destroy the session: nothing of it is used afterwards
 }
 
@@ -316,6 +320,15 @@ void TarnSim::Private::handleFrame(const std::shared_ptr<Session> &session, int 
             info.channelMask = quint32(TarnSimWire::word(body, 0));
         });
         break;
+    case TarnFrameType::PictureSize: {
+        const int channel = TarnSimWire::word(body, 0);
+        if (inRange(channel))
+            updateInfo(session->id(), [&](TarnSimSessionInfo &info) {
+                info.pictureSizes[channel] =
+                    QSize(TarnSimWire::word(body, 1), TarnSimWire::word(body, 2));
+            });
+        break;
+    }
     case TarnFrameType::OutputSwitch: {
         const TarnOutputRecord record = TarnSimWire::outputSwitch(body);
         if (before.loggedIn && inRange(record.index)) {
@@ -807,6 +820,57 @@ void TarnSim::sendLivePicture(int channel, int format, int width, int height,
     header.metaLength = int(meta.size());
     header.payloadLength = int(payload.size());
     sendLiveFrame(header, payload);
+}
+
+void TarnSim::sendLivePicture(int channel, int format, const QList<TarnSimLiveVariant> &variants,
+                              bool key, qint64 recorderTime)
+{
+    if (variants.isEmpty() || !inRange(channel))
+        return;
+    QList<QByteArray> bodies;
+    QList<QSize> sizes;
+    for (const TarnSimLiveVariant &variant : variants) {
+        const QByteArray payload =
+            TarnSimWire::mediaPart(format, variant.width, variant.height, variant.coded);
+        TarnFrameHeader header;
+        header.time = recorderTime;
+        header.channel = quint8(channel);
+        header.flags = key ? TarnFrameHeader::FlagKey1 : 0;
+        header.payloadLength = int(payload.size());
+        bodies.append(TarnSimWire::liveHeader(header) + payload);
+        sizes.append(QSize(variant.width, variant.height));
+    }
+    post([this, bodies, sizes, channel, key] {
+        d->forEach(TarnSimRole::Command0, [&](Private::Session &s) {
+            const TarnSimSessionInfo info = d->info(s.id());
+            if (!info.loggedIn || !info.sending || !((info.channelMask >> channel) & 1u))
+                return;
+            const int choice = liveVariantFor(sizes, info.pictureSizes.value(channel));
+            int index;
+            {
+                QMutexLocker locker(&d->lock);
+                auto &sent = d->liveVariants[s.id()];
+                auto it = sent.find(channel);
+                if (it == sent.end() || key)
+                    it = sent.insert_or_assign(channel, choice).first;
+                index = std::min(it->second, int(bodies.size()) - 1);
+            }
+            s.send(TarnFrameType::MediaFrame, bodies.at(index));
+        });
+    });
+}
+
+int TarnSim::liveVariantFor(const QList<QSize> &sizes, QSize wanted)
+{
+    // The smallest size that covers the request; the largest otherwise.
+    int choice = 0;
+    if (wanted.isEmpty())
+        return choice;
+    for (int i = 1; i < sizes.size(); ++i) {
+        if (sizes.at(i).width() >= wanted.width() && sizes.at(i).height() >= wanted.height())
+            choice = i;
+    }
+    return choice;
 }
 
 void TarnSim::sendToRole(TarnSimRole role, int type, const QByteArray &body)

@@ -15,6 +15,8 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -53,6 +55,15 @@ struct TarnSimSessionInfo
     quint8 flag = 0;
     bool sending = false; // frame 11 with 1
     quint32 channelMask = 0; // frame 13
+    QMap<int, QSize> pictureSizes; // frame 44: the picture size asked for, by channel
+};
+
+// One coded live picture at one size; a camera's sizes share their key pictures.
+struct TarnSimLiveVariant
+{
+    int width = 0;
+    int height = 0;
+    QByteArray coded;
 };
 
 // One connection, as extensions see it on the simulator's thread.
@@ -136,6 +147,15 @@ public:
     // A coded picture as a live frame: the media part, then the metadata.
     void sendLivePicture(int channel, int format, int width, int height, const QByteArray &coded,
                          bool key, qint64 recorderTime, const QStringList &metadata = {});
+    // The same picture at several sizes, largest first: each socket gets the
+    // smallest size that covers the picture size it asked for on the channel
+    // (frame 44), the largest when none does or it asked for none. A socket
+    // changes size only at a key picture, so its decoder never sees a
+    // predicted picture of another size.
+    void sendLivePicture(int channel, int format, const QList<TarnSimLiveVariant> &variants,
+                         bool key, qint64 recorderTime);
+    // Which of `sizes` (largest first) a socket asking for `wanted` gets.
+    static int liveVariantFor(const QList<QSize> &sizes, QSize wanted);
     // A raw frame to every session of a role, or to one session.
     void sendToRole(TarnSimRole role, int type, const QByteArray &body);
     void sendTo(int sessionId, int type, const QByteArray &body);

@@ -1,7 +1,11 @@
-// The decode path of a camera: 1080p H.264 through QDecoder into pool
-// pictures, against libavcodec's own send/receive loop on the same packets
-// with the same thread settings (one thread per decoder). Each iteration
-// decodes the whole stream with a fresh decoder.
+// The decode path of a camera: H.264 through QDecoder into pool pictures,
+// against libavcodec's own send/receive loop on the same packets with the
+// same thread settings (one thread per decoder). Each iteration decodes the
+// whole stream with a fresh decoder; both sides keep their picture buffers
+// across iterations (ours in the frame pool, the baseline's in a buffer pool
+// of its own). Two streams: the fast 1080p gradient and a camera-like 720p
+// one (noise, High profile, CABAC, deblocking). The ratio is taken from the
+// median of the repetitions.
 #include "bench/support/benchstreams.h"
 #include "bench/support/plaindecoder.h"
 #include "core/app/qifptr.h"
@@ -14,20 +18,28 @@
 
 namespace {
 
-constexpr int Width = 1920;
-constexpr int Height = 1080;
-constexpr int FrameCount = 300;
-constexpr int GopSize = 25; // one key frame a second at 25 fps
-
-const std::vector<kivtest::EncodedPacket> &stream()
+struct Stream
 {
-    return kivbench::h264Stream(Width, Height, FrameCount, GopSize);
+    int width;
+    int height;
+    int frames;
+    kivtest::TestPictures pictures;
+};
+
+constexpr int GopSize = 25; // one key frame a second at 25 fps
+constexpr Stream Gradient1080 {1920, 1080, 300, kivtest::TestPictures::Gradient};
+constexpr Stream Camera720 {1280, 720, 125, kivtest::TestPictures::CameraLike};
+
+const std::vector<kivtest::EncodedPacket> &packetsOf(const Stream &stream)
+{
+    return kivbench::h264Stream(stream.width, stream.height, stream.frames, GopSize,
+                                stream.pictures);
 }
 
-void BM_DecodePath(benchmark::State &state)
+void BM_DecodePath(benchmark::State &state, Stream stream)
 {
-    const auto &packets = stream();
-    if (packets.size() != FrameCount) {
+    const auto &packets = packetsOf(stream);
+    if (packets.size() != size_t(stream.frames)) {
         state.SkipWithError("no H.264 encoder");
         return;
     }
@@ -37,8 +49,8 @@ void BM_DecodePath(benchmark::State &state)
     // their metadata.
     std::vector<QIfPtr<IfFrame>> coded;
     for (const auto &packet : packets) {
-        coded.push_back(mediatest::codedFrame(pool, packet, FrameFormat::H264, Width, Height,
-                                             /*time*/ 0, /*channel*/ 0));
+        coded.push_back(mediatest::codedFrame(pool, packet, FrameFormat::H264, stream.width,
+                                              stream.height, /*time*/ 0, /*channel*/ 0));
         if (!coded.back()) {
             state.SkipWithError("allocation failed");
             return;
@@ -56,32 +68,48 @@ void BM_DecodePath(benchmark::State &state)
         }
         decoder->deleteThis();
     }
-    if (pictures != int64_t(state.iterations()) * FrameCount)
+    if (pictures != int64_t(state.iterations()) * stream.frames)
         state.SkipWithError("pictures missing");
     state.SetItemsProcessed(pictures);
 }
-BENCHMARK(BM_DecodePath)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(3);
 
-void BM_DecodePath_Baseline(benchmark::State &state)
+void BM_DecodePath_Baseline(benchmark::State &state, Stream stream)
 {
-    const auto &packets = stream();
-    if (packets.size() != FrameCount) {
+    const auto &packets = packetsOf(stream);
+    if (packets.size() != size_t(stream.frames)) {
         state.SkipWithError("no H.264 encoder");
         return;
     }
     std::vector<kivbench::PaddedPacket> padded;
     for (const auto &packet : packets)
         padded.emplace_back(packet.data, packet.key);
+    kivbench::PlainPicturePool pool;
     int64_t pictures = 0;
     for (auto _ : state) {
-        kivbench::PlainDecoder decoder;
+        kivbench::PlainDecoder decoder(0, 0, &pool);
         for (const auto &packet : padded)
             pictures += decoder.decode(packet);
     }
-    if (pictures != int64_t(state.iterations()) * FrameCount)
+    if (pictures != int64_t(state.iterations()) * stream.frames)
         state.SkipWithError("pictures missing");
     state.SetItemsProcessed(pictures);
 }
-BENCHMARK(BM_DecodePath_Baseline)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(3);
+
+BENCHMARK_CAPTURE(BM_DecodePath, gradient1080, Gradient1080)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_DecodePath_Baseline, gradient1080, Gradient1080)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_DecodePath, camera720, Camera720)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_DecodePath_Baseline, camera720, Camera720)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
 
 } // namespace

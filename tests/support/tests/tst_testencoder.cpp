@@ -89,3 +89,43 @@ TEST(TestEncoder, keyFramesFollowGopSize)
 }
 
 } // namespace
+
+namespace {
+
+// libx264 writes its settings into the first key picture (an SEI message).
+bool hasSetting(const kivtest::EncodedPacket &packet, const char *setting)
+{
+    return packet.data.contains(QByteArray(" ") + setting + ' ');
+}
+
+TEST(TestEncoder, cameraLikeStreamIsHighProfileWithCabacAndDeblocking)
+{
+    const auto fast = kivtest::encodeTestStream(kivtest::TestCodec::H264, 320, 180, 2, 25);
+    const auto camera = kivtest::encodeTestStream(kivtest::TestCodec::H264, 320, 180, 2, 25,
+                                                  kivtest::TestPictures::CameraLike);
+    ASSERT_EQ(fast.size(), 2u);
+    ASSERT_EQ(camera.size(), 2u);
+    EXPECT_TRUE(hasSetting(fast.front(), "cabac=0"));
+    EXPECT_TRUE(hasSetting(camera.front(), "cabac=1"));
+    EXPECT_TRUE(hasSetting(camera.front(), "deblock=1:0:0"));
+    EXPECT_TRUE(hasSetting(camera.front(), "8x8dct=1")); // a High profile tool
+    const Decoded d = decodeAll(AV_CODEC_ID_H264, camera);
+    EXPECT_EQ(d.frames, 2);
+    EXPECT_EQ(d.width, 320);
+}
+
+TEST(TestEncoder, streamsAtSeveralSizesShareTheirKeyPictures)
+{
+    const auto streams = kivtest::encodeTestStreams(
+        kivtest::TestCodec::H264, {QSize(320, 180), QSize(160, 90)}, 6, 3,
+        kivtest::TestPictures::CameraLike);
+    ASSERT_EQ(streams.size(), 2u);
+    ASSERT_EQ(streams[0].size(), 6u);
+    ASSERT_EQ(streams[1].size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(streams[1][i].key, streams[0][i].key) << "frame " << i;
+    EXPECT_EQ(decodeAll(AV_CODEC_ID_H264, streams[1]).width, 160);
+    EXPECT_EQ(decodeAll(AV_CODEC_ID_H264, streams[0]).width, 320);
+}
+
+} // namespace

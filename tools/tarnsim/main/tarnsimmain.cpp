@@ -18,6 +18,9 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 
@@ -27,7 +30,7 @@ namespace {
 
 // Frame 14 format code of H.264 in the media part.
 constexpr int H264Format = 5;
-constexpr int MaxCameras = 16;
+constexpr int MaxCameras = 32; // the recorder's camera masks are 32-bit words
 constexpr int MaxInputs = 16;
 
 // Set by SIGINT and SIGTERM; the event loop polls it (a handler may not call Qt).
@@ -61,7 +64,7 @@ int main(int argc, char *argv[])
     parser.addOptions({
         {QStringLiteral("port"), QStringLiteral("Base port (0: any free pair)."),
          QStringLiteral("port"), QStringLiteral("9000")},
-        {QStringLiteral("cameras"), QStringLiteral("Number of cameras (1-16)."),
+        {QStringLiteral("cameras"), QStringLiteral("Number of cameras (1-32)."),
          QStringLiteral("n"), QStringLiteral("4")},
         {QStringLiteral("inputs"), QStringLiteral("Number of inputs and outputs (0-16)."),
          QStringLiteral("n"), QStringLiteral("4")},
@@ -82,6 +85,14 @@ int main(int argc, char *argv[])
         {QStringLiteral("toggle-input"),
          QStringLiteral("Toggle input 0 every n seconds (0: never)."), QStringLiteral("n"),
          QStringLiteral("0")},
+        // Live video.
+        {QStringLiteral("camera-like"),
+         QStringLiteral("Send a camera-like stream (noise, High profile, CABAC, deblocking) "
+                        "instead of the fast gradient.")},
+        {QStringLiteral("dump-stream"),
+         QStringLiteral("Write the live stream at each size it is sent in to DIR/WxH.h264 "
+                        "(H.264 Annex B) before starting."),
+         QStringLiteral("dir")},
     });
     // The archive's options.
     parser.addOption({QStringLiteral("archive-hours"),
@@ -104,12 +115,42 @@ int main(int argc, char *argv[])
     if (!ok)
         return 2;
 
-    // Two seconds of pictures, one key picture a second, sent in a loop.
-    const auto packets = kivtest::encodeTestStream(kivtest::TestCodec::H264, width, height,
-                                                   2 * fps, fps);
-    if (packets.empty()) {
+    // Two seconds of pictures, one key picture a second, sent in a loop; live
+    // also at half and quarter size for sockets that ask for a small picture.
+    QList<QSize> sizes{QSize(width, height)};
+    for (int divisor : {2, 4}) {
+        const QSize size((width / divisor) & ~1, (height / divisor) & ~1);
+        if (size.width() >= 16 && size.height() >= 16)
+            sizes.append(size);
+    }
+    const auto streams = kivtest::encodeTestStreams(
+        kivtest::TestCodec::H264, sizes, 2 * fps, fps,
+        parser.isSet(QStringLiteral("camera-like")) ? kivtest::TestPictures::CameraLike
+                                                    : kivtest::TestPictures::Gradient);
+    if (streams.empty() || streams.front().empty()) {
         QTextStream(stderr) << "tarnsim: the H.264 encoder could not be opened\n";
         return 1;
+    }
+    const auto &packets = streams.front();
+    for (const auto &stream : streams) {
+        if (stream.size() != packets.size()) {
+            QTextStream(stderr) << "tarnsim: the stream sizes differ in length\n";
+            return 1;
+        }
+    }
+    if (parser.isSet(QStringLiteral("dump-stream"))) {
+        const QDir dir(parser.value(QStringLiteral("dump-stream")));
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            QFile file(dir.filePath(
+                QStringLiteral("%1x%2.h264").arg(sizes.at(i).width()).arg(sizes.at(i).height())));
+            bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            for (const auto &packet : streams.at(size_t(i)))
+                written = written && file.write(packet.data) == packet.data.size();
+            if (!written) {
+                QTextStream(stderr) << "tarnsim: cannot write " << file.fileName() << "\n";
+                return 1;
+            }
+        }
     }
     QList<TarnSimDirect::Picture> pictures;
     for (const auto &packet : packets)
@@ -120,7 +161,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("login")))
         sim.setUser(parser.value(QStringLiteral("login")), parser.value(QStringLiteral("password")));
     sim.setRecorderName(parser.value(QStringLiteral("name")));
-    const quint32 cameraMask = (1u << cameras) - 1;
+    const quint32 cameraMask = cameras == 32 ? ~0u : (1u << cameras) - 1;
     // The archive: the live pictures on every camera, recorded from a few
     // hours before the start on.
     if (archived) {
@@ -157,11 +198,46 @@ int main(int argc, char *argv[])
     QObject::connect(&live, &QTimer::timeout, [&] {
         const auto &packet = packets.at(std::size_t(next));
         const qint64 time = QCoreTimeUtils::mSecsToLocalFileTime(QDateTime::currentMSecsSinceEpoch());
+        QList<TarnSimLiveVariant> variants;
+        for (qsizetype v = 0; v < sizes.size(); ++v)
+            variants.append({sizes.at(v).width(), sizes.at(v).height(),
+                             streams.at(size_t(v)).at(std::size_t(next)).data});
         for (int i = 0; i < cameras; ++i)
-            sim.sendLivePicture(i, H264Format, width, height, packet.data, packet.key, time);
+            sim.sendLivePicture(i, H264Format, variants, packet.key, time);
         next = (next + 1) % int(packets.size());
     });
+    live.setTimerType(Qt::PreciseTimer); // a coarse timer loses pictures at 25 fps
     live.start(1000 / fps);
+
+    // What the viewers ask for and get, whenever that changes: a line per
+    // size asked, with the size sent for it.
+    QString askedReport;
+    QTimer asked;
+    QObject::connect(&asked, &QTimer::timeout, [&] {
+        QMap<QPair<int, int>, int> counts;
+        for (const TarnSimSessionInfo &session : sim.sessions()) {
+            if (session.role != TarnSimRole::Command0)
+                continue;
+            for (auto it = session.pictureSizes.cbegin(); it != session.pictureSizes.cend(); ++it) {
+                if (it.key() < cameras && (session.channelMask >> it.key()) & 1u)
+                    ++counts[{it.value().width(), it.value().height()}];
+            }
+        }
+        QString report;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const QSize sent = sizes.at(
+                TarnSim::liveVariantFor(sizes, QSize(it.key().first, it.key().second)));
+            report += QStringLiteral("tarnsim: live pictures asked at %1x%2 for %3 camera(s), "
+                                     "sent at %4x%5\n")
+                          .arg(it.key().first).arg(it.key().second).arg(it.value())
+                          .arg(sent.width()).arg(sent.height());
+        }
+        if (report != askedReport) {
+            askedReport = report;
+            QTextStream(stdout) << report << Qt::flush;
+        }
+    });
+    asked.start(1000);
 
     QTimer toggler;
     QObject::connect(&toggler, &QTimer::timeout,
@@ -190,6 +266,7 @@ int main(int argc, char *argv[])
     const int code = application.exec();
 
     live.stop();
+    asked.stop();
     toggler.stop();
     direct.stop();
     sim.stop();
