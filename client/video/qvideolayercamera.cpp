@@ -155,6 +155,13 @@ bool QVideoLayerCamera::copyPicture(int tile, IfFrame *frame, const QRect &zoom)
     return texture && m_converter->toCopyTexture(frame, zoom, texture);
 }
 
+bool QVideoLayerCamera::copiesAsIs(int tile) const
+{
+    return m_copied[tile] && canCopy(tile)
+           && m_copyTextures[tile]->size() == m_display->videoRect(tile).size()
+           && m_zoomAnimations[tile].value().toRect() == m_uploadedZoom[tile];
+}
+
 void QVideoLayerCamera::uploadPicture(int tile, IfFrame *frame)
 {
     if (tile >= m_zoomAnimations.size() || tile >= m_rgbTextures.size()
@@ -203,14 +210,15 @@ void QVideoLayerCamera::paint()
 {
     const int count = qMin(m_display->tileCount(), int(m_lastFrames.size()));
     for (int i = 0; i < count && i < m_zoomAnimations.size() && i < m_copied.size(); ++i) {
-        const QRect current = m_zoomAnimations[i].value().toRect();
         const QRect video = m_display->videoRect(i);
         // A picture shown one way whose tile now takes the other (a fade or
-        // zoom began or ended) is loaded again from the held picture.
-        const bool switching = m_copied[i]
-                                   ? !canCopy(i) || m_copyTextures[i]->size() != video.size()
-                                   : texture(i) && canCopy(i);
-        if ((current != m_uploadedZoom[i] || switching) && m_lastFrames[i])
+        // zoom began or ended), or of a past zoom, is loaded again from the
+        // held picture.
+        const bool reload = m_copied[i] ? !copiesAsIs(i)
+                                        : (texture(i) && canCopy(i))
+                                              || m_zoomAnimations[i].value().toRect()
+                                                     != m_uploadedZoom[i];
+        if (reload && m_lastFrames[i])
             uploadPicture(i, m_lastFrames[i].get());
         if (m_copied[i])
             m_copyTextures[i]->copyTo(video.topLeft());
@@ -316,6 +324,17 @@ QRectF QVideoLayerCamera::zoomValue(int tile) const
 IfFrame *QVideoLayerCamera::lastFrame(int tile) const
 {
     return tile >= 0 && tile < m_lastFrames.size() ? m_lastFrames[tile].get() : nullptr;
+}
+
+QRegion QVideoLayerCamera::cover()
+{
+    QRegion region;
+    const int count = qMin(m_display->tileCount(), int(m_lastFrames.size()));
+    for (int i = 0; i < count && i < m_zoomAnimations.size() && i < m_copied.size(); ++i) {
+        if (copiesAsIs(i))
+            region += m_display->videoRect(i);
+    }
+    return region;
 }
 
 bool QVideoLayerCamera::damage(QRegion *region)

@@ -40,10 +40,10 @@ class VideoRendererTextureYUVInterface;
 // GUI thread without it. Everything else runs on the video thread under the
 // display mutex.
 class QVideoLayerCamera : public QObject, public QVideoLayerEventFace,
-      public VideoLayerDamageInterface
+      public VideoLayerDamageInterface, public VideoLayerCoverInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface)
+    Q_INTERFACES(VideoLayerInterface VideoLayerDamageInterface VideoLayerCoverInterface)
 
 public:
     static constexpr qint64 ZoomTicks = 10;
@@ -61,6 +61,8 @@ public:
     void stop() override;
     // VideoLayerDamageInterface
     bool damage(QRegion *region) override;
+    // VideoLayerCoverInterface: the picture rectangles the next paint copies.
+    QRegion cover() override;
 
     // Size of the texture for a picture of `picture` size in a picture
     // rectangle of `rect` size: the aspect fit, each side rounded up to even,
@@ -88,6 +90,9 @@ private:
     // renderer that copies.
     bool canCopy(int tile) const;
     bool copyPicture(int tile, IfFrame *frame, const QRect &zoom);
+    // The tile's copy texture holds its newest picture as the next paint
+    // shows it, with nothing to load again first.
+    bool copiesAsIs(int tile) const;
     void deleteTextures();
 
     bool m_yuvMode = false;
