@@ -75,3 +75,19 @@ public:
 
 #define VideoLayerDamageInterface_iid "com.tesmo.Kiv.VideoLayerDamageInterface/1.0"
 Q_DECLARE_INTERFACE(VideoLayerDamageInterface, VideoLayerDamageInterface_iid)
+
+// A layer whose paint replaces parts of the view whole with opaque pixels,
+// whatever lies below (an optional face of a layer). The display neither
+// clears those parts nor lets the layers below draw there.
+class VideoLayerCoverInterface
+{
+public:
+    virtual ~VideoLayerCoverInterface() = default;
+
+    // What the next paint replaces whole (widget pixels), asked at a drawing
+    // tick after the pictures were delivered. Nothing where unsure.
+    virtual QRegion cover() = 0;
+};
+
+#define VideoLayerCoverInterface_iid "com.tesmo.Kiv.VideoLayerCoverInterface/1.0"
+Q_DECLARE_INTERFACE(VideoLayerCoverInterface, VideoLayerCoverInterface_iid)

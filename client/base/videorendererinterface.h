@@ -67,6 +67,42 @@ public:
 #define VideoRendererTextureYUVInterface_iid "com.tesmo.Kiv.VideoRendererTextureYUVInterface/1.0"
 Q_DECLARE_INTERFACE(VideoRendererTextureYUVInterface, VideoRendererTextureYUVInterface_iid)
 
+// A picture in the window's own pixel format, copied to the window pixel for
+// pixel: no scaling, no blending, no filtering. Same threading and ownership
+// as the textures above.
+class VideoRendererTextureCopyInterface
+{
+public:
+    virtual ~VideoRendererTextureCopyInterface() = default;
+
+    // The picture size, fixed when made.
+    virtual QSize size() = 0;
+    // Loads rows of B, G, R, A bytes, top row first, of exactly size();
+    // false otherwise or when GL failed.
+    virtual bool setData(const uchar *bgra, int bytesPerLine, const QSize &size) = 0;
+    // Copies the picture with its top-left corner at `topLeft` (widget
+    // pixels), within the clip region; true when GL reported no error.
+    virtual bool copyTo(const QPoint &topLeft) = 0;
+};
+
+#define VideoRendererTextureCopyInterface_iid "com.tesmo.Kiv.VideoRendererTextureCopyInterface/1.0"
+Q_DECLARE_INTERFACE(VideoRendererTextureCopyInterface, VideoRendererTextureCopyInterface_iid)
+
+// A renderer that can copy pictures to the window instead of drawing them
+// (an optional face of a renderer).
+class VideoRendererCopyInterface
+{
+public:
+    virtual ~VideoRendererCopyInterface() = default;
+
+    // A texture of that size for copying, owned by the caller; null where
+    // the renderer cannot copy (no framebuffer objects or blits).
+    virtual VideoRendererTextureCopyInterface *createTextureCopy(int width, int height) = 0;
+};
+
+#define VideoRendererCopyInterface_iid "com.tesmo.Kiv.VideoRendererCopyInterface/1.0"
+Q_DECLARE_INTERFACE(VideoRendererCopyInterface, VideoRendererCopyInterface_iid)
+
 // Drawing of one OpenGL widget, in widget pixel coordinates (origin top-left,
 // y down), with source-alpha blending over what lies below.
 //

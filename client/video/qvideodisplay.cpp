@@ -129,7 +129,8 @@ void QVideoDisplay::appendLayer(VideoLayerInterface *layer)
 {
     if (layer && !m_renderThread.load()) {
         m_layers.push_back(layer);
-        m_layerDamage.push_back({dynamic_cast<VideoLayerDamageInterface *>(layer), false, {}});
+        m_layerDamage.push_back({dynamic_cast<VideoLayerDamageInterface *>(layer),
+                                 dynamic_cast<VideoLayerCoverInterface *>(layer), false, {}});
     }
 }
 
@@ -260,10 +261,29 @@ void QVideoDisplay::drawChanges(int pictures)
     // Each rectangle costs a pass over the draws that touch it.
     if (damage.rectCount() > MaxClipRects)
         damage = damage.boundingRect();
-    m_renderer->setClipRegion(damage == QRegion(whole) ? QRegion() : damage);
-    m_renderer->clear(m_background);
-    for (VideoLayerInterface *layer : m_layers)
-        layer->paint();
+    // What the lowest covering layer replaces whole is neither cleared nor
+    // drawn by the layers below it.
+    QRegion below = damage;
+    std::size_t covering = m_layers.size();
+    for (std::size_t i = 0; i < m_layerDamage.size(); ++i) {
+        if (VideoLayerCoverInterface *cover = m_layerDamage[i].cover) {
+            below -= cover->cover();
+            covering = i;
+            break;
+        }
+    }
+    if (below.rectCount() > MaxClipRects)
+        below = below.boundingRect();
+    if (!below.isEmpty()) {
+        m_renderer->setClipRegion(below == QRegion(whole) ? QRegion() : below);
+        m_renderer->clear(m_background);
+        for (std::size_t i = 0; i < covering; ++i)
+            m_layers[i]->paint();
+    }
+    if (below != damage)
+        m_renderer->setClipRegion(damage == QRegion(whole) ? QRegion() : damage);
+    for (std::size_t i = covering; i < m_layers.size(); ++i)
+        m_layers[i]->paint();
     m_renderer->setClipRegion(QRegion());
     QVideoStatistics::add(m_statistics->painted);
     if (m_renderer->present())

@@ -28,6 +28,7 @@ class QCoreCallback;
 class QCoreTaskScheduler;
 class QVideoChannelHelper;
 class QWidget;
+class VideoLayerCoverInterface;
 class VideoLayerDamageInterface;
 
 // One grid layout drawn in one OpenGL widget: one tile per area, each bound
@@ -230,6 +231,7 @@ private:
     struct LayerDamage
     {
         VideoLayerDamageInterface *face = nullptr; // null: redrawn whole every tick
+        VideoLayerCoverInterface *cover = nullptr;
         bool animating = false;
         QRegion last; // reported at the last animating tick
     };

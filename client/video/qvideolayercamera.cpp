@@ -102,13 +102,16 @@ QList<QAction *> QVideoLayerCamera::actions(const QPoint &, int tile)
 void QVideoLayerCamera::start(IfTaskScheduler *)
 {
     m_yuvMode = m_renderer && m_renderer->hasShaders();
+    // Copies take the shader's colours, so only where pictures would
+    // otherwise go through it.
+    m_copier = m_yuvMode ? dynamic_cast<VideoRendererCopyInterface *>(m_renderer) : nullptr;
 }
 
 void QVideoLayerCamera::frame(int tile, IfFrame *frame)
 {
     // After stop the texture vectors are empty while the held pictures stay.
     if (!frame || tile < 0 || tile >= m_lastFrames.size() || tile >= m_rgbTextures.size()
-        || tile >= m_yuvTextures.size())
+        || tile >= m_yuvTextures.size() || tile >= m_copyTextures.size())
         return;
     switch (frame->meta()->format()) {
     case FrameFormat::Yuv420:
@@ -121,18 +124,57 @@ void QVideoLayerCamera::frame(int tile, IfFrame *frame)
         m_rgbTextures[tile] = nullptr;
         delete m_yuvTextures[tile];
         m_yuvTextures[tile] = nullptr;
+        delete m_copyTextures[tile];
+        m_copyTextures[tile] = nullptr;
+        m_copied[tile] = false;
         break;
     default:
         break;
     }
 }
 
+bool QVideoLayerCamera::canCopy(int tile) const
+{
+    return m_copier && m_converter && m_display->tileFade(tile) >= 1
+           && !m_zoomAnimations[tile].isAnimating() && !m_display->videoRect(tile).isEmpty();
+}
+
+bool QVideoLayerCamera::copyPicture(int tile, IfFrame *frame, const QRect &zoom)
+{
+    const QSize size = m_display->videoRect(tile).size();
+    VideoRendererTextureCopyInterface *&texture = m_copyTextures[tile];
+    if (texture && texture->size() != size) {
+        delete texture;
+        texture = nullptr;
+    }
+    if (!texture)
+        texture = m_copier->createTextureCopy(size.width(), size.height());
+    // A renderer that cannot make one is not asked again.
+    if (!texture)
+        m_copier = nullptr;
+    return texture && m_converter->toCopyTexture(frame, zoom, texture);
+}
+
+bool QVideoLayerCamera::copiesAsIs(int tile) const
+{
+    return m_copied[tile] && canCopy(tile)
+           && m_copyTextures[tile]->size() == m_display->videoRect(tile).size()
+           && m_zoomAnimations[tile].value().toRect() == m_uploadedZoom[tile];
+}
+
 void QVideoLayerCamera::uploadPicture(int tile, IfFrame *frame)
 {
     if (tile >= m_zoomAnimations.size() || tile >= m_rgbTextures.size()
-        || tile >= m_yuvTextures.size())
+        || tile >= m_yuvTextures.size() || tile >= m_copyTextures.size())
         return;
     const QRect zoom = m_zoomAnimations[tile].value().toRect();
+    m_copied[tile] = canCopy(tile) && copyPicture(tile, frame, zoom);
+    if (m_copied[tile]) {
+        m_uploadedZoom[tile] = zoom;
+        if (m_lastFrames[tile].get() != frame)
+            m_lastFrames[tile] = frame;
+        return;
+    }
     IfFrameMeta *meta = frame->meta();
     const QSize size = targetTextureSize(QSize(meta->width(), meta->height()),
                                          m_display->videoRect(tile).size());
@@ -167,12 +209,21 @@ void QVideoLayerCamera::uploadPicture(int tile, IfFrame *frame)
 void QVideoLayerCamera::paint()
 {
     const int count = qMin(m_display->tileCount(), int(m_lastFrames.size()));
-    for (int i = 0; i < count && i < m_zoomAnimations.size(); ++i) {
-        const QRect current = m_zoomAnimations[i].value().toRect();
-        if (current != m_uploadedZoom[i] && m_lastFrames[i])
+    for (int i = 0; i < count && i < m_zoomAnimations.size() && i < m_copied.size(); ++i) {
+        const QRect video = m_display->videoRect(i);
+        // A picture shown one way whose tile now takes the other (a fade or
+        // zoom began or ended), or of a past zoom, is loaded again from the
+        // held picture.
+        const bool reload = m_copied[i] ? !copiesAsIs(i)
+                                        : (texture(i) && canCopy(i))
+                                              || m_zoomAnimations[i].value().toRect()
+                                                     != m_uploadedZoom[i];
+        if (reload && m_lastFrames[i])
             uploadPicture(i, m_lastFrames[i].get());
-        if (VideoRendererTextureInterface *picture = texture(i))
-            picture->draw(m_display->videoRect(i), m_display->tileFade(i));
+        if (m_copied[i])
+            m_copyTextures[i]->copyTo(video.topLeft());
+        else if (VideoRendererTextureInterface *picture = texture(i))
+            picture->draw(video, m_display->tileFade(i));
     }
 }
 
@@ -182,6 +233,8 @@ void QVideoLayerCamera::geometryChanged()
     const int count = m_display->tileCount();
     m_rgbTextures.resize(count);
     m_yuvTextures.resize(count);
+    m_copyTextures.resize(count);
+    m_copied.fill(false, count);
     for (int i = 0; i < count && i < m_lastFrames.size(); ++i) {
         if (m_lastFrames[i])
             frame(i, m_lastFrames[i].get());
@@ -198,6 +251,8 @@ void QVideoLayerCamera::tilesChanged()
     const int count = m_display->tileCount();
     m_rgbTextures.resize(count);
     m_yuvTextures.resize(count);
+    m_copyTextures.resize(count);
+    m_copied.fill(false, count);
     m_lastFrames.resize(count);
     m_uploadedZoom.resize(count);
     m_zoomAnimations.resize(count);
@@ -222,6 +277,9 @@ void QVideoLayerCamera::deleteTextures()
     m_rgbTextures.clear();
     qDeleteAll(m_yuvTextures);
     m_yuvTextures.clear();
+    qDeleteAll(m_copyTextures);
+    m_copyTextures.clear();
+    m_copied.clear();
 }
 
 void QVideoLayerCamera::setZoom(int area, QRect zoom)
@@ -247,6 +305,12 @@ VideoRendererTextureInterface *QVideoLayerCamera::texture(int tile) const
     return tile >= 0 && tile < m_rgbTextures.size() ? m_rgbTextures[tile] : nullptr;
 }
 
+VideoRendererTextureCopyInterface *QVideoLayerCamera::copyTexture(int tile) const
+{
+    return tile >= 0 && tile < m_copyTextures.size() && m_copied[tile] ? m_copyTextures[tile]
+                                                                        : nullptr;
+}
+
 QRect QVideoLayerCamera::uploadedZoom(int tile) const
 {
     return tile >= 0 && tile < m_uploadedZoom.size() ? m_uploadedZoom[tile] : QRect();
@@ -260,6 +324,17 @@ QRectF QVideoLayerCamera::zoomValue(int tile) const
 IfFrame *QVideoLayerCamera::lastFrame(int tile) const
 {
     return tile >= 0 && tile < m_lastFrames.size() ? m_lastFrames[tile].get() : nullptr;
+}
+
+QRegion QVideoLayerCamera::cover()
+{
+    QRegion region;
+    const int count = qMin(m_display->tileCount(), int(m_lastFrames.size()));
+    for (int i = 0; i < count && i < m_zoomAnimations.size() && i < m_copied.size(); ++i) {
+        if (copiesAsIs(i))
+            region += m_display->videoRect(i);
+    }
+    return region;
 }
 
 bool QVideoLayerCamera::damage(QRegion *region)

@@ -1,5 +1,6 @@
 #include "client/video/qvideorenderergl.h"
 
+#include "client/video/qvideorenderergltexturecopy.h"
 #include "client/video/qvideorenderergltexturergb.h"
 #include "client/video/qvideorenderergltextureyuv.h"
 
@@ -163,6 +164,56 @@ VideoRendererTextureYUVInterface *QVideoRendererGl::createTextureYUV(int width, 
     if (!m_functionsReady || !m_programsReady || !makeCurrent())
         return nullptr;
     return new QVideoRendererGlTextureYUV(this, width, height);
+}
+
+VideoRendererTextureCopyInterface *QVideoRendererGl::createTextureCopy(int width, int height)
+{
+    if (!m_functionsReady || !makeCurrent() || width <= 0 || height <= 0
+        || !QOpenGLFramebufferObject::hasOpenGLFramebufferObjects()
+        || !QOpenGLFramebufferObject::hasOpenGLFramebufferBlit())
+        return nullptr;
+    auto texture = std::make_unique<QVideoRendererGlTextureCopy>(this, width, height);
+    return texture->isValid() ? texture.release() : nullptr;
+}
+
+bool QVideoRendererGl::copyPicture(GLuint source, const QRect &rect)
+{
+    if (!m_functionsReady || !makeCurrent() || m_viewSize.isEmpty())
+        return false;
+    const QRect visible = rect & QRect(QPoint(0, 0), m_viewSize);
+    // A blit obeys the scissor, and Mesa draws a scissored blit instead of
+    // copying memory: each clip rectangle is copied on its own, unscissored.
+    QList<QRect> parts;
+    if (!m_clipping)
+        parts.append(visible);
+    for (const QRect &clip : std::as_const(m_clipRects)) {
+        if (m_clipping && clip.intersects(visible))
+            parts.append(clip & visible);
+    }
+    if (visible.isEmpty() || parts.isEmpty())
+        return true;
+    QOpenGLExtraFunctions *extra = m_context->extraFunctions();
+    GLint target = 0;
+    m_gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    if (m_clipping)
+        m_gl.glDisable(GL_SCISSOR_TEST);
+    extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+    // GL counts rows from the bottom: the source's bottom row (the picture's
+    // top) goes to the top of the rectangle. In memory both run top down, so
+    // Mesa copies rows as they are (a blit flipped in memory would be drawn).
+    const int h = m_viewSize.height();
+    for (const QRect &part : std::as_const(parts)) {
+        const int sx = part.x() - rect.x(), sy = part.y() - rect.y();
+        extra->glBlitFramebuffer(sx, sy, sx + part.width(), sy + part.height(), part.x(),
+                                 h - part.y(), part.x() + part.width(),
+                                 h - part.y() - part.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    extra->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    if (m_clipping)
+        m_gl.glEnable(GL_SCISSOR_TEST);
+    ++m_pictureCopies;
+    return m_gl.glGetError() == GL_NO_ERROR;
 }
 
 bool QVideoRendererGl::hasShaders()
@@ -456,6 +507,7 @@ void QVideoRendererGl::drawTexture(const float *vertices, const float *texCoords
     setActiveTexture(0);
     m_gl.glBindTexture(GL_TEXTURE_2D, texture);
     clipped(bounds, [&] { m_gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
+    ++m_texturedQuads;
     m_textureProgram->disableAttributeArray("vertex");
     m_textureProgram->disableAttributeArray("texCoord");
     m_vertexBuffer.release();
@@ -483,6 +535,7 @@ void QVideoRendererGl::setYuvQuad(const float *vertices, const float *texCoords,
     m_yuvProgram->enableAttributeArray("texCoord");
     m_yuvProgram->setAttributeBuffer("vertex", GL_FLOAT, 0, 2);
     m_yuvProgram->setAttributeBuffer("texCoord", GL_FLOAT, QuadBytes, 2);
+    ++m_texturedQuads;
 }
 
 void QVideoRendererGl::endYuv()

@@ -31,10 +31,11 @@ class QSurface;
 // Made on the GUI thread without touching GL; used on the thread that owns
 // the context (the video thread while a display runs), under the display
 // mutex. Every GL operation makes the context current first.
-class QVideoRendererGl : public QObject, public VideoRendererGlInterface
+class QVideoRendererGl : public QObject, public VideoRendererGlInterface,
+                         public VideoRendererCopyInterface
 {
     Q_OBJECT
-    Q_INTERFACES(VideoRendererInterface VideoRendererGlInterface)
+    Q_INTERFACES(VideoRendererInterface VideoRendererGlInterface VideoRendererCopyInterface)
 
 public:
     // `context` and `surface` are not owned and must outlive the renderer.
@@ -62,6 +63,9 @@ public:
     void doneCurrent() override;
     QOpenGLContext *context() override;
 
+    // VideoRendererCopyInterface
+    VideoRendererTextureCopyInterface *createTextureCopy(int width, int height) override;
+
     // Used by the textures.
     QOpenGLFunctions *gl() { return &m_gl; }
     // Makes the context current on its surface (nothing when it already is).
@@ -77,6 +81,13 @@ public:
     bool beginYuv();
     void setYuvQuad(const float *vertices, const float *texCoords, qreal alpha);
     void endYuv();
+    // Copies the colour buffer of the framebuffer object `source`, whose
+    // bottom row is the picture's top, to `rect` (widget pixels, the source's
+    // size) of the framebuffer drawn to, within the clip region.
+    bool copyPicture(GLuint source, const QRect &rect);
+    // Pictures copied and textured quads drawn since the renderer was made.
+    int pictureCopies() const { return m_pictureCopies; }
+    int texturedQuads() const { return m_texturedQuads; }
     // Runs `draw` once per clip rectangle that `bounds` (widget pixels)
     // touches, with the scissor on that rectangle; once without clipping.
     template <class Draw>
@@ -131,4 +142,6 @@ private:
     bool m_programsReady = false;
     bool m_functionsReady = false;
     bool m_forcePowerOfTwo = false;
+    int m_pictureCopies = 0;
+    int m_texturedQuads = 0;
 };

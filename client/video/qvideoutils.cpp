@@ -5,13 +5,27 @@
 #include "core/app/qifptr.h"
 #include "core/media/mediafunctions.h"
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 namespace {
 constexpr qint64 ZoomScale = 10000;
+// libswscale's SIMD writers work on blocks of pixels and may write past a
+// row's end: rows get room for whole blocks, and the buffer room after them.
+constexpr int BlockPixels = 64;
+constexpr int CopyBytesPerPixel = 4;
+// The YUV shader takes 16 steps off luma and does not rescale it; libswscale
+// counts brightness in 1/256 of a luma step.
+constexpr int ShaderLumaOffset = -16 * 256;
 }
 
 QVideoUtils::QVideoUtils(IfFrameAllocator *allocator) : m_allocator(allocator) {}
 
-QVideoUtils::~QVideoUtils() = default;
+QVideoUtils::~QVideoUtils()
+{
+    sws_freeContext(m_copySws);
+}
 
 QSize QVideoUtils::scaledSize(IfFrame *frame, const QRect &zoom,
                               VideoRendererTextureInterface *texture)
@@ -71,4 +85,54 @@ bool QVideoUtils::toYuvTexture(IfFrame *frame, const QRect &zoom,
     if (!scaled)
         return false;
     return texture->setFrame(scaled);
+}
+
+bool QVideoUtils::toCopyTexture(IfFrame *frame, const QRect &zoom,
+                                VideoRendererTextureCopyInterface *texture)
+{
+    PicturePlanes in;
+    if (!texture || !picturePlanes(frame, in))
+        return false;
+    const QSize size = texture->size();
+    if (size.isEmpty())
+        return false;
+    const bool whole = zoom == QRect(0, 0, ZoomScale, ZoomScale);
+    const QRect region = whole ? QRect(0, 0, in.width & ~1, in.height & ~1)
+                               : QFrameConverter::cropRegion(in.width, in.height, zoom);
+    if (region.isEmpty())
+        return false;
+    if (!m_copySws || m_copySource != region.size() || m_copyTarget != size) {
+        sws_freeContext(m_copySws);
+        m_copySws = sws_getContext(region.width(), region.height(), AV_PIX_FMT_YUV420P,
+                                   size.width(), size.height(), AV_PIX_FMT_BGRA,
+                                   SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_copySws)
+            return false;
+        int *inverse = nullptr, *table = nullptr;
+        int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        sws_getColorspaceDetails(m_copySws, &inverse, &srcRange, &table, &dstRange, &brightness,
+                                 &contrast, &saturation);
+        sws_setColorspaceDetails(m_copySws, sws_getCoefficients(SWS_CS_ITU601), 1, table, 1,
+                                 ShaderLumaOffset, contrast, saturation);
+        m_copySource = region.size();
+        m_copyTarget = size;
+    }
+    const int line = ((size.width() + BlockPixels - 1) / BlockPixels) * BlockPixels
+                     * CopyBytesPerPixel;
+    const qsizetype needed = qsizetype(line) * (size.height() + 1);
+    if (m_rgbBuffer.size() < needed)
+        m_rgbBuffer.resize(needed);
+    const uint8_t *planes[4] = {
+        in.data[0] + qint64(region.top()) * in.linesize[0] + region.left(),
+        in.data[1] + qint64(region.top() / 2) * in.linesize[1] + region.left() / 2,
+        in.data[2] + qint64(region.top() / 2) * in.linesize[2] + region.left() / 2,
+        nullptr,
+    };
+    uint8_t *const out[4] = {reinterpret_cast<uint8_t *>(m_rgbBuffer.data()), nullptr, nullptr,
+                             nullptr};
+    const int outLines[4] = {line, 0, 0, 0};
+    if (sws_scale(m_copySws, planes, in.linesize, 0, region.height(), out, outLines)
+        != size.height())
+        return false;
+    return texture->setData(reinterpret_cast<const uchar *>(m_rgbBuffer.constData()), line, size);
 }

@@ -6,8 +6,11 @@
 
 #include "core/media/qframeconverter.h"
 
+struct SwsContext;
+
 class IfFrame;
 class IfFrameAllocator;
+class VideoRendererTextureCopyInterface;
 class VideoRendererTextureInterface;
 class VideoRendererTextureRGBInterface;
 class VideoRendererTextureYUVInterface;
@@ -30,6 +33,10 @@ public:
     // failed crop and scale; the texture keeps its content then.
     bool toRgbTexture(IfFrame *frame, const QRect &zoom, VideoRendererTextureRGBInterface *texture);
     bool toYuvTexture(IfFrame *frame, const QRect &zoom, VideoRendererTextureYUVInterface *texture);
+    // Crops and scales to exactly the texture's size and converts to its
+    // pixel format in one pass, with the colours of the renderer's YUV
+    // shader (luma less its offset, unscaled; full-range chroma).
+    bool toCopyTexture(IfFrame *frame, const QRect &zoom, VideoRendererTextureCopyInterface *texture);
     // The zoomed part's size, rounded down to even, at least 2 x 2 and at
     // most the texture's size (rounded down to even).
     QSize scaledSize(IfFrame *frame, const QRect &zoom, VideoRendererTextureInterface *texture);
@@ -42,4 +49,8 @@ private:
     IfFrameAllocator *m_allocator;
     QFrameConverter m_converter;
     QByteArray m_rgbBuffer; // grows, never shrinks
+    // The copy texture's scaler, for the source region and size it was made for.
+    SwsContext *m_copySws = nullptr;
+    QSize m_copySource;
+    QSize m_copyTarget;
 };

@@ -156,4 +156,56 @@ TEST_F(OverlayGlTest, CurrentCameraTileGetsItsRedFrame)
     expectNear(pixel(34, 30), QColor(Qt::black));
 }
 
+TEST_F(OverlayGlTest, AnOpaqueTileCopiesItsPictureAndAFadingTileDrawsIt)
+{
+    auto *camera = static_cast<QVideoLayerCamera *>(layers[1].get());
+    auto halves = [&](Yuv left, Yuv right) {
+        return videotest::makePicture(&world.pool, 64, 64,
+                                      [=](int x, int) { return x < 32 ? left : right; });
+    };
+    display->tiles[1].fade = 0.5;
+    frame(1, halves(LeftColour, RightColour).get());
+    paint();
+    EXPECT_EQ(renderer->pictureCopies(), 0);
+    EXPECT_EQ(camera->copyTexture(1), nullptr);
+    const int quads = renderer->texturedQuads();
+    EXPECT_GE(quads, 1);
+
+    // Faded in, the held picture is copied at the rectangle's own size with
+    // the colours the shader gives.
+    display->tiles[1].fade = 1.0;
+    paint();
+    EXPECT_EQ(renderer->pictureCopies(), 1);
+    EXPECT_EQ(renderer->texturedQuads(), quads);
+    ASSERT_NE(camera->copyTexture(1), nullptr);
+    EXPECT_EQ(camera->copyTexture(1)->size(), QSize(24, 32));
+    expectNear(pixel(37, 17), videotest::expectedRgb(LeftColour));
+    expectNear(pixel(40, 46), videotest::expectedRgb(LeftColour));
+    expectNear(pixel(58, 17), videotest::expectedRgb(RightColour));
+    expectNear(pixel(58, 46), videotest::expectedRgb(RightColour));
+    expectNear(pixel(35, 30), QColor(Qt::black)); // the tile around the picture
+    expectNear(pixel(40, 15), QColor(Qt::black));
+    expectNear(pixel(40, 48), QColor(Qt::black));
+
+    // The copy keeps to the clip region: only the top half takes the new
+    // picture.
+    frame(1, halves(RightColour, LeftColour).get());
+    renderer->setClipRegion(QRegion(0, 0, 64, 32));
+    paint();
+    renderer->setClipRegion(QRegion());
+    EXPECT_EQ(renderer->pictureCopies(), 2);
+    expectNear(pixel(37, 17), videotest::expectedRgb(RightColour));
+    expectNear(pixel(37, 46), videotest::expectedRgb(LeftColour));
+
+    // A zoom glide draws again, and copies once it rests.
+    world.settings.setZoom(1, QRect(0, 0, 5000, 10000));
+    paint();
+    EXPECT_EQ(renderer->pictureCopies(), 2);
+    EXPECT_GT(renderer->texturedQuads(), quads);
+    for (int i = 0; i < QVideoLayerCamera::ZoomTicks; ++i)
+        paint();
+    EXPECT_GT(renderer->pictureCopies(), 2);
+    expectNear(pixel(58, 30), videotest::expectedRgb(RightColour));
+}
+
 } // namespace

@@ -38,6 +38,40 @@ public:
     std::function<bool(QRegion *)> onDamage;
 };
 
+// A damage layer that keeps the clip region its last paint was given.
+class ClipLayer : public DamageLayer
+{
+public:
+    ClipLayer(QString name, CallLog *log, FakeRenderer *renderer)
+        : DamageLayer(std::move(name), log), m_renderer(renderer)
+    {
+    }
+    void paint() override
+    {
+        DamageLayer::paint();
+        QMutexLocker locker(&m_renderer->mutex);
+        ++paints;
+        clip = m_renderer->clip;
+    }
+
+    // Written on the video thread under the renderer's mutex.
+    int paints = 0;
+    QRegion clip;
+
+private:
+    FakeRenderer *m_renderer;
+};
+
+// A clip layer that replaces `covered` whole (set under the display mutex).
+class CoverLayer : public ClipLayer, public VideoLayerCoverInterface
+{
+public:
+    using ClipLayer::ClipLayer;
+    QRegion cover() override { return covered; }
+
+    QRegion covered;
+};
+
 const QString Camera0 = QStringLiteral("video..live..0..tarn.001..0");
 const QString Camera1 = QStringLiteral("video..live..0..tarn.001..1");
 const QString Unknown = QStringLiteral("video..live..0..tarn.001..9");
@@ -543,4 +577,62 @@ TEST_F(VideoDisplayTest, AnExposedWindowIsDrawnWhole)
     QCoreApplication::sendEvent(widget.glWindow(), &expose);
     ASSERT_TRUE(kivtest::waitUntil([&] { return renderer->presents == presents + 1; }));
     EXPECT_TRUE(renderer->lastClearClip().isEmpty());
+}
+
+TEST_F(VideoDisplayTest, WhatALayerCoversIsNeitherClearedNorDrawnByTheLayersBelowIt)
+{
+    FakeGridSettings layout(QSize(1, 1), {QRect(0, 0, 1, 1)});
+    renderer = new FakeRenderer;
+    display = std::make_unique<QVideoDisplay>(&kiv, &video, renderer, &layout, nullptr,
+                                              QContextData(), false);
+    auto *lower = new ClipLayer(QStringLiteral("lower"), &log, renderer);
+    auto *covering = new CoverLayer(QStringLiteral("covering"), &log, renderer);
+    auto *upper = new ClipLayer(QStringLiteral("upper"), &log, renderer);
+    display->appendLayer(lower);
+    display->appendLayer(covering);
+    display->appendLayer(upper);
+    display->resize(QSize(100, 100));
+    std::atomic<int> remaining{0};
+    const QRect mark(0, 0, 60, 60);
+    lower->onDamage = [&](QRegion *region) {
+        if (remaining > 0) {
+            --remaining;
+            *region += mark;
+        }
+        return false;
+    };
+    ASSERT_TRUE(display->start());
+    settle();
+    auto clips = [&](ClipLayer *layer) {
+        QMutexLocker locker(&renderer->mutex);
+        return std::make_pair(layer->paints, layer->clip);
+    };
+
+    const QRect covered(10, 10, 50, 50);
+    {
+        QMutexLocker locker(display->mutex());
+        covering->covered = covered;
+    }
+    int presents = renderer->presents;
+    remaining = 1;
+    ASSERT_TRUE(kivtest::waitUntil([&] { return renderer->presents > presents; }));
+    EXPECT_EQ(renderer->lastClearClip(), QRegion(mark) - covered);
+    EXPECT_EQ(clips(lower).second, QRegion(mark) - covered);
+    EXPECT_EQ(clips(covering).second, QRegion(mark));
+    EXPECT_EQ(clips(upper).second, QRegion(mark));
+
+    // Covered whole: no clear, and the layers below do not paint.
+    {
+        QMutexLocker locker(display->mutex());
+        covering->covered = QRegion(0, 0, 100, 100);
+    }
+    const int clears = renderer->clears;
+    const int lowerPaints = clips(lower).first;
+    const int upperPaints = clips(upper).first;
+    presents = renderer->presents;
+    remaining = 1;
+    ASSERT_TRUE(kivtest::waitUntil([&] { return renderer->presents > presents; }));
+    EXPECT_EQ(renderer->clears, clears);
+    EXPECT_EQ(clips(lower).first, lowerPaints);
+    EXPECT_EQ(clips(upper), std::make_pair(upperPaints + 1, QRegion(mark)));
 }
