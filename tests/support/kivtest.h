@@ -76,6 +76,19 @@ std::vector<std::vector<EncodedPacket>> encodeTestStreams(TestCodec codec,
                                                           const QList<QSize> &sizes, int frames,
                                                           int gopSize, TestPictures pictures);
 
+// What an AVI file holds, read back with libavformat; `ok` is false when it
+// does not open as a file of one stream.
+struct AviContents
+{
+    bool ok = false;
+    int packets = 0;
+    int keyPackets = 0;
+    int width = 0;
+    int height = 0;
+    bool h264 = false;
+};
+AviContents readAvi(const QString &fileName);
+
 // Raw TCP on 127.0.0.1 for protocol tests: either listens (port 0) and accepts one
 // client, or connects to a port. All calls are blocking with time-outs.
 class LoopbackPeer

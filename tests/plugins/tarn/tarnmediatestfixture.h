@@ -48,17 +48,8 @@ private:
     QStringList m_finished;
 };
 
-// What an AVI file holds, read back with libavformat.
-struct AviContents
-{
-    bool ok = false;
-    int packets = 0;
-    int keyPackets = 0;
-    int width = 0;
-    int height = 0;
-    bool h264 = false;
-};
-AviContents readAvi(const QString &fileName);
+using kivtest::AviContents;
+using kivtest::readAvi;
 
 // H.264 pictures of width x height; a key frame every `gop` pictures.
 QList<kivtest::EncodedPacket> testPictures(int count, int gop, int width = 64, int height = 48);

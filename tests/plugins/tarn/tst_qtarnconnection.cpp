@@ -511,8 +511,11 @@ TEST_F(QTarnConnectionTest, MalformedHeaderReconnectsAndLiveVideoResumes)
     sim.clearFrames();
     sim.sendToRole(TarnSimRole::Command0, IfMsgSocket::MaxFrameType + 1, QByteArray());
     EXPECT_TRUE(kivtest::waitUntil([&] { return logged(QStringLiteral("Invalid frame header")); }));
-    // Logged in again, the channel is asked for anew.
+    // Logged in again, the channel is asked for anew. The old session may
+    // still be listed until the simulator sees it close: a new login comes first.
     ASSERT_TRUE(kivtest::waitUntil([&] {
+        if (sim.frameCount(TarnFrameType::Login, TarnSimRole::Command0) == 0)
+            return false;
         for (const TarnSimSessionInfo &session : sim.sessions()) {
             if (session.role == TarnSimRole::Command0 && session.loggedIn && session.sending
                 && session.channelMask == 1)

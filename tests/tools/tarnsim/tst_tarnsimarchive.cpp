@@ -28,10 +28,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include <memory>
 
 namespace {
@@ -88,33 +84,6 @@ private:
     QStringList m_finished;
 };
 
-struct AviCount
-{
-    bool ok = false;
-    int packets = 0;
-    int keys = 0;
-};
-
-AviCount countAvi(const QString &fileName)
-{
-    AviCount count;
-    AVFormatContext *context = nullptr;
-    if (avformat_open_input(&context, fileName.toLocal8Bit().constData(), nullptr, nullptr) < 0)
-        return count;
-    if (avformat_find_stream_info(context, nullptr) >= 0 && context->nb_streams == 1) {
-        AVPacket *packet = av_packet_alloc();
-        while (av_read_frame(context, packet) >= 0) {
-            ++count.packets;
-            if (packet->flags & AV_PKT_FLAG_KEY)
-                ++count.keys;
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-        count.ok = true;
-    }
-    avformat_close_input(&context);
-    return count;
-}
 
 // The simulated recorder set up as the program sets it up, the core with the
 // recorder plug-in connected to it over TCP, and the client's archive players.
@@ -361,10 +330,10 @@ TEST_P(ProgramArchiveExportTest, ExportsTheRangeIntoAnAviFile)
     ASSERT_TRUE(finished);
     EXPECT_EQ(log->finished(), QStringList {QStringLiteral("Export success")});
 
-    const AviCount avi = countAvi(filePath(QStringLiteral("out/export.avi")));
+    const kivtest::AviContents avi = kivtest::readAvi(filePath(QStringLiteral("out/export.avi")));
     ASSERT_TRUE(avi.ok);
     EXPECT_EQ(avi.packets, c.packets);
-    EXPECT_EQ(avi.keys, c.keys);
+    EXPECT_EQ(avi.keyPackets, c.keys);
 }
 
 // Pictures every 100 ms from the recording's begin, a key picture every tenth.
