@@ -139,6 +139,14 @@ qint64 QMsgSocket::receiveBufferCapacity() const
     return qint64(d->receiveBuffer.capacity());
 }
 
+int QMsgSocket::systemReceiveBufferSize() const
+{
+    boost::system::error_code ec;
+    asio::socket_base::receive_buffer_size size;
+    d->stream.get_option(size, ec);
+    return ec ? -1 : size.value();
+}
+
 void QMsgSocket::handleError(const QString &text)
 {
     // Completions that arrive after close are ignored, and so are those
@@ -156,6 +164,16 @@ void QMsgSocket::setSendBufferSize(int bytes)
     d->stream.set_option(asio::socket_base::send_buffer_size(bytes), ec);
     if (ec)
         handleError(systemText(ec));
+}
+
+void QMsgSocket::ensureReceiveBufferSize(int bytes)
+{
+    // Only ever raised: a fixed size also ends the system's own growing of
+    // the buffer with the traffic, and a window smaller than the largest
+    // segment (64 KiB on a local link) stalls the peer for a probe timeout
+    // at every burst, such as sixteen cameras' key pictures at once.
+    if (systemReceiveBufferSize() < bytes)
+        setReceiveBufferSize(bytes);
 }
 
 void QMsgSocket::setReceiveBufferSize(int bytes)
@@ -235,7 +253,7 @@ void QMsgSocket::connectNext()
             return;
         }
         d->rememberPeer();
-        self->setReceiveBufferSize(ConnectReceiveBufferSize);
+        self->ensureReceiveBufferSize(ConnectReceiveBufferSize);
         if (d->state == QMsgSocketState::Error)
             return;
         self->setState(QMsgSocketState::Connected);

@@ -19,7 +19,7 @@ public:
     static constexpr qint64 SendBufferCapacity = 4194304;
     // The high notice is given once this much waits in the send buffer.
     static constexpr qint64 SendBufferHighWater = 2097152;
-    // System receive-buffer size of every outgoing connection.
+    // Least system receive-buffer size of every outgoing connection.
     static constexpr int ConnectReceiveBufferSize = 64000;
     // Most bytes of a frame body asked of the stream at once: the body buffer
     // grows with what arrives, not with the length the header declares.
@@ -53,11 +53,16 @@ public:
 
     // Bytes held for the frame body under read (network thread only).
     qint64 receiveBufferCapacity() const;
+    // The system receive-buffer size of the stream as the system reports it;
+    // -1 without a stream (network thread only).
+    int systemReceiveBufferSize() const;
 
 private:
     struct Private;
 
     void setState(int state);
+    // Sets the system receive buffer to bytes unless it is that large already.
+    void ensureReceiveBufferSize(int bytes);
     void handleError(const QString &text);
     void fail(const QString &text);
     void startResolve(const QByteArray &host, const QByteArray &service);

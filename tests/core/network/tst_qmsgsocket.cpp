@@ -7,6 +7,8 @@
 
 #include <QtCore/QRandomGenerator>
 
+#include <boost/asio/ip/tcp.hpp>
+
 using namespace nettest;
 using kivtest::waitUntil;
 
@@ -387,6 +389,23 @@ TEST_F(MsgSocketTest, ObserverMayReleaseTheLastReferenceInsideACall)
     ASSERT_TRUE(peer.send(frame(1, "bye")));
     EXPECT_TRUE(peer.waitForClose());
     EXPECT_TRUE(waitUntil([&] { return rec.lastState() == QMsgSocketState::Closed; }));
+}
+
+TEST_F(MsgSocketTest, ConnectionKeepsALargerSystemReceiveBuffer)
+{
+    // A fixed buffer would also stop the system from growing it with the
+    // traffic; on a local link its window is below one segment, and every
+    // burst then waits for the peer's probe.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket plain(io, boost::asio::ip::tcp::v4());
+    boost::asio::socket_base::receive_buffer_size systemDefault;
+    plain.get_option(systemDefault);
+    ASSERT_GE(systemDefault.value(), QMsgSocket::ConnectReceiveBufferSize);
+
+    connectSocket();
+    int size = 0;
+    net.run([&] { size = static_cast<QMsgSocket *>(socket.get())->systemReceiveBufferSize(); });
+    EXPECT_EQ(size, systemDefault.value());
 }
 
 TEST_F(MsgSocketTest, BufferSizeFailureIsAnError)
