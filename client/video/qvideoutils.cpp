@@ -122,12 +122,8 @@ bool QVideoUtils::toCopyTexture(IfFrame *frame, const QRect &zoom,
     const qsizetype needed = qsizetype(line) * (size.height() + 1);
     if (m_rgbBuffer.size() < needed)
         m_rgbBuffer.resize(needed);
-    const uint8_t *planes[4] = {
-        in.data[0] + qint64(region.top()) * in.linesize[0] + region.left(),
-        in.data[1] + qint64(region.top() / 2) * in.linesize[1] + region.left() / 2,
-        in.data[2] + qint64(region.top() / 2) * in.linesize[2] + region.left() / 2,
-        nullptr,
-    };
+    const uint8_t *planes[4];
+    planesFrom(in, region.left(), region.top(), planes);
     uint8_t *const out[4] = {reinterpret_cast<uint8_t *>(m_rgbBuffer.data()), nullptr, nullptr,
                              nullptr};
     const int outLines[4] = {line, 0, 0, 0};

@@ -59,6 +59,14 @@ bool picturePlanes(IfFrame *picture, PicturePlanes &planes)
     return true;
 }
 
+void planesFrom(const PicturePlanes &planes, int left, int top, const std::uint8_t *out[4])
+{
+    out[0] = planes.data[0] + qint64(top) * planes.linesize[0] + left;
+    out[1] = planes.data[1] + qint64(top / 2) * planes.linesize[1] + left / 2;
+    out[2] = planes.data[2] + qint64(top / 2) * planes.linesize[2] + left / 2;
+    out[3] = nullptr;
+}
+
 namespace {
 
 // libswscale's SIMD converters work on blocks of pixels: on rows without

@@ -32,6 +32,10 @@ struct PicturePlanes
 // buffer: nothing is then read from the picture.
 bool picturePlanes(IfFrame *picture, PicturePlanes &planes);
 
+// The plane pointers of `planes` from pixel (left, top) on, both even (the
+// chroma planes start at half of each); the strides stay those of `planes`.
+void planesFrom(const PicturePlanes &planes, int left, int top, const std::uint8_t *out[4]);
+
 // Convert a picture (format 20, used size above 0) into packed RGBA (4 bytes a
 // pixel, red first) or RGB24 at the picture's own size. `dstBytesPerLine` is
 // the distance between destination rows; 0 means packed rows (width * 4 or

@@ -73,12 +73,8 @@ bool QFrameConverter::convert(IfFrame *src, IfFrame *dst, const QRect &region)
         || region.bottom() >= in.height || region.left() % 2 || region.top() % 2)
         return false;
 
-    const uint8_t *planes[4] = {
-        in.data[0] + qint64(region.top()) * in.linesize[0] + region.left(),
-        in.data[1] + qint64(region.top() / 2) * in.linesize[1] + region.left() / 2,
-        in.data[2] + qint64(region.top() / 2) * in.linesize[2] + region.left() / 2,
-        nullptr,
-    };
+    const uint8_t *planes[4];
+    planesFrom(in, region.left(), region.top(), planes);
     if (region.width() == out.width && region.height() == out.height) {
         av_image_copy(out.data, out.linesize, planes, in.linesize, AV_PIX_FMT_YUV420P,
                       out.width, out.height);
