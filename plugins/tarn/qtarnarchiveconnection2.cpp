@@ -82,9 +82,10 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
     applySocketState(state);
     if (state == QMsgSocketState::Error) {
         // A connection lost while serving comes back after the reconnect
-        // delay, and the player waits for it; one that fails again (or is
-        // refused at the login) leaves the stream without frames, so that it
-        // holds back no other recorder's streams.
+        // delay, and the player waits for it (the frames received play on);
+        // one that fails again (or is refused at the login, or gets no
+        // answer in time) leaves the stream without frames, so that it holds
+        // back no other recorder's streams.
         if (m_stream) { // gone while the destructor closes the socket
             if (wasServing)
                 m_stream->setReconnecting();

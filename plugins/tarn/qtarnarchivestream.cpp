@@ -7,6 +7,8 @@
 #include "plugins/tarn/qtarngetframesmsg.h"
 #include "plugins/tarn/qtarnseekmsg.h"
 
+#include <algorithm>
+
 QTarnArchiveStream::QTarnArchiveStream(QTarnArchive *owner, int streamIndex,
                                        const QString &readerObjectName)
     : m_streamIndex(streamIndex), m_owner(owner), m_reseekTask(owner->scheduler())
@@ -91,6 +93,7 @@ bool QTarnArchiveStream::seek(qint64 time)
 {
     QMutexLocker locker(&m_lock);
     clearQueue();
+    forgetReceived();
     m_position = time;
     if (!m_connected)
         return false;
@@ -151,7 +154,10 @@ void QTarnArchiveStream::setConnected(bool connected)
     if (connected) {
         if (!m_connected) {
             m_connected = true;
-            restart();
+            if (m_resuming)
+                scheduleReseek();
+            else
+                restart();
         }
         return;
     }
@@ -159,6 +165,7 @@ void QTarnArchiveStream::setConnected(bool connected)
     // has none to wait for once that fails.
     m_connected = false;
     clearQueue();
+    forgetReceived();
     setNextFrameTime(NotAvailable);
 }
 
@@ -166,8 +173,17 @@ void QTarnArchiveStream::setReconnecting()
 {
     QMutexLocker locker(&m_lock);
     m_connected = false;
-    clearQueue();
-    setNextFrameTime(m_noChannel ? NotAvailable : FrameAwaited);
+    if (m_noChannel) {
+        clearQueue();
+        forgetReceived();
+        setNextFrameTime(NotAvailable);
+        return;
+    }
+    // Frames already here play on while the connection comes back; the
+    // recorder is asked for the rest only.
+    m_resuming = hasReceived();
+    if (m_queue.empty())
+        setNextFrameTime(FrameAwaited);
 }
 
 void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
@@ -185,7 +201,7 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
 void QTarnArchiveStream::onSeekReply(qint32 id)
 {
     QMutexLocker locker(&m_lock);
-    if (m_connected && !m_noChannel && m_seeking && belongsToSeek(id))
+    if (m_connected && !m_noChannel && (m_seeking || m_resuming) && belongsToSeek(id))
         requestFrames(RefillFrames);
 }
 
@@ -200,7 +216,13 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
         m_outstanding = m_lastRequested - frameNumber - 1;
 
     const qint64 time = frame->meta()->time();
-    if (m_seeking && m_position <= m_seekTime) {
+    const int channel = frame->meta()->channel();
+    qint64 *received = channel >= 0 && channel < int(m_received.size()) ? &m_received[channel]
+                                                                         : nullptr;
+    if (m_resuming && received && time <= *received) {
+        // Sent again from the key frame before the resumed seek's time: it
+        // was received before the reconnect.
+    } else if (m_seeking && m_position <= m_seekTime) {
         // Brings the picture up to the seek time as fast as the frames come.
         m_position = time;
         deliver(frame);
@@ -210,6 +232,8 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
         if (m_queue.size() == 1)
             setNextFrameTime(time);
     }
+    if (received && time > *received)
+        *received = time;
 
     if (queueShort() && m_outstanding < RefillOutstandingLimit)
         requestFrames(RefillFrames);
@@ -271,6 +295,12 @@ bool QTarnArchiveStream::isReseekPending()
     return m_reseekPending;
 }
 
+bool QTarnArchiveStream::isResuming()
+{
+    QMutexLocker locker(&m_lock);
+    return m_resuming;
+}
+
 // Unsigned arithmetic: the counter may pass 32767 in a long session.
 qint32 QTarnArchiveStream::requestId() const
 {
@@ -318,7 +348,14 @@ void QTarnArchiveStream::requestFrames(int count)
 void QTarnArchiveStream::restart()
 {
     clearQueue();
+    forgetReceived();
     setNextFrameTime(FrameAwaited);
+    scheduleReseek();
+}
+
+// Network thread only, like restart.
+void QTarnArchiveStream::scheduleReseek()
+{
     if (!m_reseekPending) {
         m_reseekPending = true;
         m_reseekTask.start(ReseekDelayMs);
@@ -331,9 +368,46 @@ void QTarnArchiveStream::reseek()
     // its members, never the other way round.
     const qint64 position = m_owner->currentPosition();
     QMutexLocker locker(&m_lock);
-    if (position > 0)
+    if (m_resuming)
+        resume();
+    else if (position > 0)
         seek(position);
     m_reseekPending = false;
+}
+
+void QTarnArchiveStream::resume()
+{
+    // Not connected (dropped again meanwhile): the next login resumes.
+    if (!m_connected || m_noChannel || !m_proxy)
+        return;
+    // The recorder sends in time order, so every frame before the last one
+    // received is here already; frames of the same time on other channels
+    // may not be, and the recorder starts at a key frame at or before the
+    // seek's time anyway: what comes again is dropped by its channel's time.
+    qint64 from = 0;
+    for (qint64 t : m_received)
+        from = qMax(from, t);
+    ++m_seekCounter;
+    m_requestNumber = 1;
+    m_outstanding = 0;
+    QIfPtr<QTarnSeekMsg> msg(new QTarnSeekMsg);
+    QTarnSeekData &data = msg->record();
+    data.time = from;
+    data.requestId = requestId();
+    for (int i = 0; i < 32; ++i)
+        data.channels.setBit(i, (m_channelMask >> i) & 1u);
+    m_proxy->sendCommand(msg.get());
+}
+
+void QTarnArchiveStream::forgetReceived()
+{
+    m_received.fill(0);
+    m_resuming = false;
+}
+
+bool QTarnArchiveStream::hasReceived() const
+{
+    return std::any_of(m_received.begin(), m_received.end(), [](qint64 t) { return t > 0; });
 }
 
 void QTarnArchiveStream::clearQueue()

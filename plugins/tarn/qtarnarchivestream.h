@@ -8,6 +8,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 
+#include <array>
 #include <deque>
 
 class IfFrame;
@@ -72,10 +73,13 @@ public:
     // Connected restarts the stream (once); not connected drops the queue and
     // leaves the stream without frames (-2).
     void setConnected(bool connected);
-    // The connection failed while serving and reconnects: not connected, the
-    // queue dropped, and while a channel is wanted the stream waits for its
-    // frames (0) rather than reporting none, so that the player holds its
-    // position, which the reseek after the next login goes back to.
+    // The connection failed while serving and reconnects: not connected, but
+    // the frames already received stay queued and play on; once they are
+    // played (or when there are none), while a channel is wanted, the stream
+    // waits for its frames (0) rather than reporting none, so that the player
+    // holds its position. The reseek after the next login continues after
+    // the last frame received (or, when none was, goes back to the player's
+    // position), and what the recorder sends again up to there is dropped.
     void setReconnecting();
     void setChannelWanted(int channel, bool wanted);
     void onSeekReply(qint32 requestId);
@@ -93,6 +97,8 @@ public:
     bool isConnected();
     bool isSeeking();
     bool isReseekPending();
+    // Whether the current seek continues an earlier one after a reconnect.
+    bool isResuming();
 
 private:
     qint32 requestId() const;
@@ -100,7 +106,13 @@ private:
     void setNextFrameTime(qint64 value);
     void requestFrames(int count);
     void restart();
+    void scheduleReseek();
     void reseek();
+    // The seek after a reconnect: from the last frame received on, keeping
+    // the queue, the position and the seek's phase.
+    void resume();
+    void forgetReceived();
+    bool hasReceived() const;
     void clearQueue();
     qint64 queueSpan() const;
     bool queueShort() const;
@@ -129,4 +141,9 @@ private:
     QIfPtr<IfObjectProxy> m_proxy;
     QCoreTask m_reseekTask;
     bool m_reseekPending = false;
+    // Per channel, the time of the last frame of the current seek received
+    // (delivered or queued); 0 for none. A resumed seek drops what the
+    // recorder sends again up to there.
+    std::array<qint64, 32> m_received{};
+    bool m_resuming = false;
 };

@@ -46,12 +46,14 @@ bool QTarnCommandLink::open(IfCmdSocketObserver *observer)
     if (!m_sockets || !m_sockets->createCmdSocket(m_id, observer, &created, false) || !created)
         return true;
     m_socket = QIfPtr<IfCmdSocket>::adopt(created);
+    startLoginTimeout();
     m_socket->connectToHost(local8Bit(host()).constData(), port());
     return true;
 }
 
 void QTarnCommandLink::close()
 {
+    stopLoginTimeout();
     m_loggedIn = false;
     if (!m_socket)
         return;
@@ -95,4 +97,13 @@ void QTarnCommandLink::reconnect()
 QString QTarnCommandLink::socketErrorText() const
 {
     return m_socket ? m_socket->errorText() : QString();
+}
+
+void QTarnCommandLink::loginTimedOut()
+{
+    if (m_socket) {
+        m_socket->setObserver(nullptr, m_id);
+        m_socket->close();
+    }
+    m_owner->onStateChanged(m_id, QMsgSocketState::Error);
 }

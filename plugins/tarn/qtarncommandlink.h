@@ -50,6 +50,9 @@ protected:
     // QTarnLink
     void reconnect() override;
     QString socketErrorText() const override;
+    // Closes the socket unheard and reports an error to the owner, as the
+    // socket would.
+    void loginTimedOut() override;
 
 private:
     QTarnCommandSockets *const m_owner;

@@ -99,6 +99,12 @@ void QTarnCommandSockets::setReconnectDelay(int ms)
         l->setReconnectDelay(ms);
 }
 
+void QTarnCommandSockets::setLoginTimeout(int ms)
+{
+    for (const auto &l : m_links)
+        l->setLoginTimeout(ms);
+}
+
 void QTarnCommandSockets::onCommand(int, const QString &, IfCmd *cmd)
 {
     // The recorder's command requests are not served: answered at once, so

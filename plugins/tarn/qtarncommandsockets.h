@@ -59,6 +59,7 @@ public:
     // Test seams for the long timers; values below 1 become 1.
     void setWatchdogPeriod(int ms);
     void setReconnectDelay(int ms);
+    void setLoginTimeout(int ms);
 
     // IfCmdSocketObserver
     void onCommand(int socketId, const QString &objectName, IfCmd *cmd) override;

@@ -128,6 +128,11 @@ void QTarnConnection::setReconnectDelay(int ms)
     m_streams->setReconnectDelay(ms);
 }
 
+void QTarnConnection::setLoginTimeout(int ms)
+{
+    m_commandSockets.setLoginTimeout(ms);
+}
+
 // ---- sockets ----
 
 void QTarnConnection::sendFrame(int socketId, int type, const QByteArray &body)

@@ -99,6 +99,8 @@ public:
     // values below 1 become 1.
     void setWatchdogPeriod(int ms);
     void setReconnectDelay(int ms);
+    // The command sockets' bound on a connect and login.
+    void setLoginTimeout(int ms);
 
     // QTarnCommandSocketsObserver
     void onCommandSocketState(int id, int state) override;

@@ -5,14 +5,18 @@
 #include "messages/qtarnrecords.h"
 #include "plugins/tarn/tarnprotocol.h"
 
+#include <utility>
+
 QTarnLink::QTarnLink(IfTaskScheduler *scheduler, const QTarnServer &server,
                      TarnLogin::Kind loginKind)
-    : m_server(server), m_loginKind(loginKind), m_reconnectTask(scheduler)
+    : m_server(server), m_loginKind(loginKind), m_reconnectTask(scheduler),
+      m_loginTimeoutTask(scheduler)
 { }
 
 QTarnLink::~QTarnLink()
 {
     m_reconnectTask.cancel();
+    m_loginTimeoutTask.cancel();
 }
 
 QString QTarnLink::socketStateText(int state)
@@ -48,8 +52,10 @@ void QTarnLink::applySocketState(int state)
 {
     if (state != QMsgSocketState::Connected)
         m_loggedIn = false;
+    if (state == QMsgSocketState::Closed || state == QMsgSocketState::Error)
+        stopLoginTimeout();
     if (state == QMsgSocketState::Error) {
-        m_stateText = socketErrorText();
+        m_stateText = m_timeoutText.isEmpty() ? socketErrorText() : std::exchange(m_timeoutText, {});
         return;
     }
     const QString text = socketStateText(state);
@@ -62,11 +68,13 @@ void QTarnLink::applySocketState(int state)
 void QTarnLink::sendLogin()
 {
     const TarnLogin::Frame login = TarnLogin::frame(m_server, m_loginKind);
+    m_loginSent = true;
     send(login.type, login.body);
 }
 
 bool QTarnLink::applyLoginResult(qint32 result)
 {
+    stopLoginTimeout();
     m_loggedIn = result == TarnLoginReply::Connected;
     const QString text = TarnProtocol::loginResultText(result);
     if (!text.isEmpty())
@@ -89,4 +97,37 @@ void QTarnLink::cancelReconnect()
 void QTarnLink::onReconnectTask()
 {
     reconnect();
+}
+
+void QTarnLink::setLoginTimeout(qint64 ms)
+{
+    m_loginTimeoutMs = qMax<qint64>(1, ms);
+    if (m_loginTimeoutArmed) {
+        m_loginTimeoutTask.setMethod(this, &QTarnLink::onLoginTimeoutTask);
+        m_loginTimeoutTask.start(m_loginTimeoutMs);
+    }
+}
+
+void QTarnLink::startLoginTimeout()
+{
+    m_loginSent = false;
+    m_timeoutText.clear();
+    m_loginTimeoutArmed = true;
+    // setMethod drops a time-out still pending.
+    m_loginTimeoutTask.setMethod(this, &QTarnLink::onLoginTimeoutTask);
+    m_loginTimeoutTask.start(m_loginTimeoutMs);
+}
+
+void QTarnLink::stopLoginTimeout()
+{
+    m_loginTimeoutArmed = false;
+    m_loginTimeoutTask.cancel();
+}
+
+void QTarnLink::onLoginTimeoutTask()
+{
+    m_loginTimeoutArmed = false;
+    m_timeoutText = m_loginSent ? QStringLiteral("No answer to the login")
+                                : QStringLiteral("Connection timed out");
+    loginTimedOut(); // may delete this link
 }

@@ -23,6 +23,8 @@ bool QTarnSocketClient::startSocket(IfNetworkSocketFactory *factory, int socketI
         return false;
     m_loggedIn = false;
     m_socket = socket;
+    m_socketId = socketId;
+    startLoginTimeout();
     socket->connectToHost(host().toLocal8Bit().constData(), port());
     return true;
 }
@@ -37,6 +39,7 @@ void QTarnSocketClient::onMessage(int, int type, const char *data, int length)
 
 void QTarnSocketClient::closeSocket()
 {
+    stopLoginTimeout();
     m_loggedIn = false;
     if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
         socket->close();
@@ -51,4 +54,13 @@ void QTarnSocketClient::send(int type, const QByteArray &body)
 QString QTarnSocketClient::socketErrorText() const
 {
     return m_socket ? m_socket->errorText() : QString();
+}
+
+void QTarnSocketClient::loginTimedOut()
+{
+    if (m_socket) {
+        m_socket->setObserver(nullptr, m_socketId);
+        m_socket->close();
+    }
+    onStateChanged(m_socketId, QMsgSocketState::Error);
 }

@@ -13,10 +13,12 @@ class IfTaskScheduler;
 // The message socket a recorder client keeps apart from the recorder
 // connection's command sockets (direct streams, archive playback, archive map,
 // AVI export, panorama creation): the socket itself on top of the link every
-// recorder socket has (state text, login, reconnect; see QTarnLink). What a
-// client does with a state change (show it, log it, reconnect or give up)
-// stays its own: its onStateChanged calls applySocketState first and then
-// decides. Frames reach the client through onLoginReply and onLoggedInFrame.
+// recorder socket has (state text, login, its time-out, reconnect; see
+// QTarnLink). What a client does with a state change (show it, log it,
+// reconnect or give up) stays its own: its onStateChanged calls
+// applySocketState first and then decides; a connect or login that gets no
+// answer in time reaches it there as an error. Frames reach the client
+// through onLoginReply and onLoggedInFrame.
 //
 // Threading: the network thread only, like the clients. The socket is closed
 // and its observer cleared by the time the client is gone.
@@ -51,6 +53,13 @@ protected:
     // QTarnLink
     void send(int type, const QByteArray &body) override;
     QString socketErrorText() const override;
+    // Closes the socket unheard (its "Closed" would hide the cause) and
+    // reports an error to the client's onStateChanged. The ended socket stays
+    // the client's until its failure path lets go of it.
+    void loginTimedOut() override;
 
     QIfPtr<IfMsgSocket> m_socket;
+
+private:
+    int m_socketId = 0;
 };

@@ -1,6 +1,7 @@
 #include "tools/tarnsim/tarnsimarchive.h"
 
 #include "core/app/qcoretimeutils.h"
+#include "core/network/ifmsgsocket.h"
 #include "tools/tarnsim/tarnsimwire.h"
 
 #include <QtCore/QDateTime>
@@ -227,6 +228,18 @@ void TarnSimArchive::setAnswerSeeks(bool answer)
     m_answerSeeks = answer;
 }
 
+void TarnSimArchive::setDropEvery(int frames)
+{
+    QMutexLocker locker(&m_lock);
+    m_dropEvery = qMax(0, frames);
+}
+
+int TarnSimArchive::framesSent() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_framesSent;
+}
+
 QList<qint32> TarnSimArchive::mapCells(int array, qint64 beginMs, qint64 endMs) const
 {
     QMutexLocker locker(&m_lock);
@@ -285,6 +298,7 @@ void TarnSimArchive::onClosed(TarnSimSession &session)
 {
     QMutexLocker locker(&m_lock);
     m_cursors.erase(session.id());
+    m_sentBySession.erase(session.id());
 }
 
 void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
@@ -335,6 +349,7 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
         return;
     const TarnArchiveFrameRequest request = TarnSimWire::archiveFrameRequest(body);
     QList<QByteArray> frames;
+    bool drop = false;
     {
         QMutexLocker locker(&m_lock);
         auto it = m_cursors.find(session.id());
@@ -361,9 +376,22 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
                 frames.append(TarnSimWire::archiveHeader(header) + r.payload);
             }
         }
+        if (m_dropEvery > 0) {
+            int &sent = m_sentBySession[session.id()];
+            if (sent >= m_dropEvery)
+                return; // dropped already: the viewer is going
+            if (sent + frames.size() >= m_dropEvery) {
+                frames.resize(m_dropEvery - sent);
+                drop = true;
+            }
+            sent += int(frames.size());
+        }
+        m_framesSent += int(frames.size());
     }
     for (const QByteArray &frame : frames)
         session.send(TarnFrameType::ArchiveFrame, frame);
+    if (drop)
+        session.send(IfMsgSocket::MaxFrameType + 1, QByteArray());
 }
 
 void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &body)

@@ -100,6 +100,13 @@ public:
     // When off, requests get no answer (default on).
     void setAnswerMaps(bool answer);
     void setAnswerSeeks(bool answer);
+    // Drops a playback connection once it has been sent `frames` archive
+    // frames (0, the default: never), as a connection that keeps dropping
+    // would: a frame header no viewer accepts follows the last frame, so that
+    // every frame sent before arrives, and the session gets nothing more.
+    void setDropEvery(int frames);
+    // Archive frames sent so far, on every session.
+    int framesSent() const;
 
     // The cells the map is made of for a range (recordings or set cells).
     QList<qint32> mapCells(int array, qint64 beginMs, qint64 endMs) const;
@@ -150,6 +157,9 @@ private:
     bool m_answerMaps = true;
     bool m_answerSeeks = true;
     std::map<int, Cursor> m_cursors; // by session id
+    int m_dropEvery = 0;
+    std::map<int, int> m_sentBySession; // archive frames, while dropping
+    int m_framesSent = 0;
     std::optional<Loop> m_loop;
     std::function<qint64()> m_clock;
 };

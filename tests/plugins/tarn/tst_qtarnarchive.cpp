@@ -350,10 +350,10 @@ private:
 } // namespace
 
 // A playback connection that fails mid-play (here on a malformed frame header)
-// reconnects, seeks back to the position kept and plays on: the player is
-// never told that the frames have ended (it would end its playback), only
-// that they are awaited, and the frame requests continue on the new
-// connection. A reconnect that fails leaves the stream without frames.
+// reconnects, seeks on from the last frame it received and plays on: the
+// player is never told that the frames have ended (it would end its
+// playback), only that they are awaited, and the frame requests continue on
+// the new connection. A reconnect that fails leaves the stream without frames.
 TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
 {
     for (int k = 0; k < 1200; ++k)
@@ -394,7 +394,7 @@ TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
     const int again = sessionOfStream(0);
     const QByteArray seekBack
         = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
-    EXPECT_EQ(TarnArchiveSeek::fromBody(seekBack.constData(), int(seekBack.size())).time,
+    EXPECT_GE(TarnArchiveSeek::fromBody(seekBack.constData(), int(seekBack.size())).time,
               ticks(before));
 
     ASSERT_EQ(play(200), 200);
@@ -407,7 +407,8 @@ TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
     int requests = 0;
     for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveFrameRequest))
         requests += f.session == again;
-    EXPECT_GE(requests, 3);
+    // The seek's refill and more (the frames kept from before the drop play first).
+    EXPECT_GE(requests, 2);
 
     // Refused at its next login, the stream has no frames to wait for.
     sim.setLoginResult(TarnLoginReply::AccessDenied);
@@ -417,9 +418,98 @@ TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
         [&] { return stream(0)->nextFrameTime() == IfMediaStream::NotAvailable; }));
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return player.values().endsWith(IfMediaStream::NotAvailable); }));
-    EXPECT_EQ(player.values().first(), IfMediaStream::FrameAwaited);
+    EXPECT_FALSE(player.values().contains(IfMediaStream::NoFrame));
 
     aggregate()->removeObserver(&player);
+    unwatch(0, 0, tile.get());
+}
+
+// A connection that keeps dropping: what it delivered before each drop plays
+// on, and the reconnect asks only for what follows, so every recorded frame is
+// shown once and in order, and the recorder sends again at most what lies
+// between a key frame and the last frame received.
+TEST_F(QTarnArchiveTest, RepeatedDropsLoseNoReceivedFrame)
+{
+    constexpr int Frames = 300;
+    constexpr int KeyInterval = 10;
+    for (int k = 0; k < Frames; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % KeyInterval == 0);
+    recordings.setDropEvery(60);
+    createArchive(0x1);
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j)
+            playback(j)->setReconnectDelay(50);
+    });
+    showRange();
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    const int accepted = sim.acceptedCount();
+
+    aggregate()->seek(T0);
+    const qint64 last = T0 + 100 * (Frames - 1);
+    while (aggregate()->position() < last
+           && kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, 10000))
+        aggregate()->playNextFrame();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return tile->count() >= Frames; }));
+
+    const QList<FrameLog::Entry> shown = tile->frames();
+    ASSERT_EQ(shown.size(), Frames);
+    for (int k = 0; k < Frames; ++k)
+        ASSERT_EQ(shown[k].time, T0 + 100 * k) << k;
+    const int drops = sim.acceptedCount() - accepted;
+    EXPECT_GE(drops, Frames / 60 - 1);
+    EXPECT_LE(recordings.framesSent(), Frames + drops * KeyInterval);
+    unwatch(0, 0, tile.get());
+}
+
+// A reconnect that the recorder accepts and never answers gives up after the
+// login time-out: the stream stops waiting (it would hold back every other
+// stream of the player), the tiles say why, and once the recorder answers
+// again playback goes on.
+TEST_F(QTarnArchiveTest, UnansweredReconnectGivesUpAndPlaysOnOnceAnswered)
+{
+    for (int k = 0; k < 600; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    createArchive(0x1);
+    showRange();
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j) {
+            playback(j)->setReconnectDelay(100);
+            playback(j)->setLoginTimeout(500);
+        }
+    });
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    auto play = [&](int count) {
+        int played = 0;
+        for (; played < count; ++played) {
+            if (!kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, 5000)
+                || !aggregate()->playNextFrame())
+                break;
+        }
+        return played;
+    };
+    aggregate()->seek(T0 + 1000);
+    ASSERT_EQ(play(20), 20);
+
+    sim.setAnswerLogins(false);
+    const int accepted = sim.acceptedCount();
+    sim.closeRole(TarnSimRole::Second);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return stream(0)->nextFrameTime() == IfMediaStream::NotAvailable; }));
+    // Nothing waits for it: the other streams have no channel.
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return aggregate()->nextFrameTime() == IfMediaStream::NotAvailable; }));
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return tile->texts().contains(QStringLiteral("No answer to the login")); }));
+    // It keeps trying, each connection after the reconnect delay.
+    EXPECT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() >= accepted + 6; }));
+
+    sim.setAnswerLogins(true);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->isConnected(); }));
+    EXPECT_EQ(play(20), 20);
     unwatch(0, 0, tile.get());
 }
 

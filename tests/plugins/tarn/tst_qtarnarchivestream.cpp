@@ -43,9 +43,9 @@ protected:
         return f;
     }
 
-    void feed(qint32 id, qint64 time, int number)
+    void feed(qint32 id, qint64 time, int number, int channel = 0)
     {
-        const QIfPtr<IfFrame> f = frame(time);
+        const QIfPtr<IfFrame> f = frame(time, channel);
         onNetwork([&] { s()->onFrame(id, f.get(), number); });
     }
     void seekReply(qint32 id)
@@ -153,6 +153,52 @@ TEST_F(QTarnArchiveStreamTest, RequestIdsCarryTheSeekCounter)
     EXPECT_TRUE(kivtest::waitUntil([&] {
         return received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size() == 2;
     }));
+}
+
+// A reconnect keeps what was received: the queue plays on while the
+// connection is away, and the seek after the next login continues from the
+// last frame received; what the recorder sends again up to there is dropped
+// by its channel (another channel's frame of the same time is new).
+TEST_F(QTarnArchiveStreamTest, ReconnectResumesAfterTheLastFrameReceived)
+{
+    connect(0x3);
+    watch(0, 0, nullptr);
+    watch(1, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 3; }));
+    prime();
+    feed(s()->currentRequestId(), T0 + 200, 61);
+    ASSERT_EQ(s()->queuedFrames(), 2);
+
+    onNetwork([&] { s()->setReconnecting(); });
+    EXPECT_EQ(s()->queuedFrames(), 2);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 100);
+    EXPECT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(s()->position(), T0 + 100);
+    onNetwork([&] { s()->setConnected(true); });
+    EXPECT_EQ(s()->queuedFrames(), 1);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 200);
+
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second) == 2; }));
+    const QByteArray body = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
+    const TarnArchiveSeek resumed = TarnArchiveSeek::fromBody(body.constData(), int(body.size()));
+    EXPECT_EQ(resumed.time, QCoreTimeUtils::mSecsToLocalFileTime(T0 + 200));
+    EXPECT_EQ(resumed.channelMask, 3u);
+    EXPECT_EQ(resumed.requestId, 0x20001);
+    seekReply(resumed.requestId);
+    const qint32 refill = s()->currentRequestId();
+    EXPECT_EQ(refill, 0x20002);
+    feed(refill, T0 + 100, 0); // from the key frame before: had it
+    feed(refill, T0 + 200, 1); // had it
+    feed(refill, T0 + 200, 2, 1); // new: channel 1
+    feed(refill, T0 + 300, 3);
+    EXPECT_EQ(s()->queuedFrames(), 3);
+    EXPECT_EQ(s()->position(), T0 + 100); // nothing shown out of turn
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 200);
+
+    // A seek of the player starts afresh: nothing is dropped any more.
+    ASSERT_TRUE(s()->seek(T0));
+    EXPECT_FALSE(s()->isResuming());
 }
 
 TEST_F(QTarnArchiveStreamTest, ReadAheadFollowsTheQueueSpan)

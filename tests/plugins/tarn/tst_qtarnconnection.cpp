@@ -868,6 +868,23 @@ TEST_F(QTarnConnectionTest, FailedSocketsAreReopenedAfterTheDelay)
     EXPECT_EQ(again, archive);
 }
 
+// A recorder that accepts the connections and never answers the logins: each
+// command socket gives up after the login time-out, says so and logs in anew,
+// until the recorder answers.
+TEST_F(QTarnConnectionTest, UnansweredLoginsGiveUpAndReconnect)
+{
+    sim.setAnswerLogins(false);
+    create(server());
+    onNetwork([&] { connection->setLoginTimeout(300); });
+    EXPECT_TRUE(kivtest::waitUntil([&] { return logged(QStringLiteral("No answer to the login")); }));
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return sim.frameCount(TarnFrameType::Login, TarnSimRole::Command0) >= 2
+            && sim.frameCount(TarnFrameType::Login2, TarnSimRole::Second) >= 2;
+    }));
+    sim.setAnswerLogins(true);
+    EXPECT_TRUE(waitForState(QStringLiteral("Connected")));
+}
+
 TEST_F(QTarnConnectionTest, EndOfFileIsShownOnTheTilesOnlyForPlainAddresses)
 {
     sim.setCameraMasks(0x20, 0);
