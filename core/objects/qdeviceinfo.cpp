@@ -8,6 +8,7 @@
 #include <QtXml/QDomDocument>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -598,12 +599,25 @@ bool QDeviceInfo::isAcceptableDescription(const QString &text, qsizetype maxObje
     QXmlStreamReader reader(text);
     int depth = 0;
     qsizetype objects = 0;
+    // Whether the open element at each depth is a "config"; the depth is
+    // bounded, so is this.
+    std::array<bool, MaxDescriptionDepth + 1> isConfig {};
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (++depth > MaxDescriptionDepth)
                 return false;
+            isConfig[depth] = reader.name() == u"config";
             const QXmlStreamAttributes attributes = reader.attributes();
+            // Every configuration item counts as an object of its own: each
+            // one is kept, listed in every view of the device, and one naming
+            // an object of a served kind gets an observer. Counted wherever a
+            // "config" holds it, so never fewer than loadXml keeps.
+            if (maxObjects >= 0 && reader.name() == u"item" && isConfig[depth - 1]
+                && (!attributes.value(QLatin1String("object")).isEmpty()
+                    || !attributes.value(QLatin1String("view")).isEmpty())
+                && ++objects > maxObjects)
+                return false;
             QStringView masks[3];
             qsizetype bits = 0;
             for (int m = 0; m < 3; ++m) {

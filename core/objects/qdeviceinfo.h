@@ -39,11 +39,11 @@ public:
 
     // True for well-formed text within the length and depth limits whose
     // masks ("liveMask", "archMask", "archMask2") have at most MaxMaskBits
-    // and, when `maxObjects` is not negative, whose types describe at most
-    // that many objects together (an object: an index set in at least one of
-    // its type's masks). The per-part limits still allow thousands of
-    // objects; a source that knows how many its devices can have passes that
-    // number.
+    // and, when `maxObjects` is not negative, that makes at most that many
+    // objects together: every index set in at least one of its type's masks
+    // and every configuration item (an "item" of a "config" with an object or
+    // a view). The per-part limits still allow thousands of objects; a source
+    // that knows how many its devices can have passes that number.
     static bool isAcceptableDescription(const QString &text, qsizetype maxObjects = -1);
 
     // `scheduler` runs the deferred notification; without one, changes are

@@ -33,12 +33,14 @@ class QTarnDeviceClientObserver;
 class QTarnDeviceClient
 {
 public:
-    // The most objects a recorder can describe. Its login reply reports its
-    // objects as 32-bit masks of four kinds (cameras, live and archived,
-    // audio channels, inputs and outputs): 4 x 32. Every object costs keys,
-    // an observer and entries in every view of the recorder, so a
-    // description with more is refused whole.
-    static constexpr qsizetype MaxDescribedObjects = 4 * 32;
+    // The most objects a recorder's description can make, configuration
+    // items included. Its login reply reports its objects as 32-bit masks of
+    // four kinds (cameras, live and archived, audio channels, inputs and
+    // outputs): 4 x 32, and the description may add a configuration item
+    // (a settings view) for each. Every object and item costs keys, maybe an
+    // observer and entries in every view of the recorder, so a description
+    // that makes more is refused whole.
+    static constexpr qsizetype MaxDescribedObjects = 2 * 4 * 32;
 
     // The device description is kept with a reference; app, observer and
     // scheduler are not counted.

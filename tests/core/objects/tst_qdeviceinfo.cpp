@@ -450,8 +450,9 @@ TEST_F(DeviceInfo, DescriptionsBeyondTheLimitsAreRefused)
 
 // A source that knows how many objects its devices can have caps the whole
 // description: an object is an index set in any of its type's three masks,
-// counted once however many masks have it.
-TEST_F(DeviceInfo, ObjectCapCountsEachDescribedIndexOnce)
+// counted once however many masks have it, and every configuration item
+// that loadXml would keep counts as one more.
+TEST_F(DeviceInfo, ObjectCapCountsDescribedIndexesAndConfigItems)
 {
     const auto type = [](const QString &id, const QString &live, const QString &archive = {},
                          const QString &archive2 = {}) {
@@ -461,6 +462,16 @@ TEST_F(DeviceInfo, ObjectCapCountsEachDescribedIndexOnce)
     const auto ones = [](int n) { return QString(n, QLatin1Char('1')); };
     const auto describe = [](const QString &types) {
         return QStringLiteral("<device name=\"r\"><types>%1</types></device>").arg(types);
+    };
+    const auto withItems = [](const QString &configItems, const QString &types = {}) {
+        return QStringLiteral("<device name=\"r\"><config>%1</config><types>%2</types></device>")
+            .arg(configItems, types);
+    };
+    const auto items = [](int n) {
+        QString text;
+        for (int i = 0; i < n; ++i)
+            text += QStringLiteral("<item object=\"video.%1\" view=\"v\"/>").arg(i);
+        return text;
     };
     QString many;
     for (int t = 0; t < 256; ++t)
@@ -479,6 +490,15 @@ TEST_F(DeviceInfo, ObjectCapCountsEachDescribedIndexOnce)
         {"clear_bits_are_no_objects", describe(type("a", QString(256, QLatin1Char('0')))), 0, true},
         {"uncapped", describe(many), -1, true},
         {"capped", describe(many), 128, false},
+        {"items_at_the_cap", withItems(items(3), type("a", "11")), 5, true},
+        {"items_add_to_objects", withItems(items(3), type("a", "11")), 4, false},
+        {"view_only_items_count", withItems(QStringLiteral("<item view=\"v\"/>")), 0, false},
+        {"items_without_object_or_view_make_nothing",
+         withItems(QStringLiteral("<item name=\"n\" icon=\"i\"/>").repeated(50)), 0, true},
+        {"type_items_are_no_config_items",
+         describe(QStringLiteral("<type id=\"a\" liveMask=\"1\">"
+                                 "<item number=\"0\" object=\"x\" view=\"v\"/></type>")),
+         1, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

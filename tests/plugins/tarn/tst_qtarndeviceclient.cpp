@@ -8,6 +8,7 @@
 #include "core/messaging/qgeneralmessages.h"
 #include "core/objects/ifdevicemanager.h"
 #include "core/objects/ifobjectproxy.h"
+#include "core/objects/qdeviceinfo.h"
 #include "core/objects/qobjectproxyobserver.h"
 #include "plugins/tarn/qtarndeviceclientobserver.h"
 
@@ -236,6 +237,50 @@ TEST_F(QTarnDeviceClientTest, NamesThatAreNoKeysGetNoObserver)
     deliverSchema(
         schema({{QStringLiteral("video"), 1}}, QStringLiteral("video..live..0..other..3")));
     EXPECT_EQ(client->objectNames(), QStringList {Video0});
+}
+
+// Configuration items count against the same cap as the objects of the
+// masks: a full recorder with a settings item per object is served, one item
+// more is refused whole, and so are 26,000 items (2,000 served objects in 13
+// views each) that fit into the length limit.
+TEST_F(QTarnDeviceClientTest, ConfigItemsCountAgainstTheObjectCap)
+{
+    const QString kinds[] = {QStringLiteral("video"), QStringLiteral("audio"),
+                             QStringLiteral("input"), QStringLiteral("output")};
+    const auto describe = [&](int items) {
+        QIfPtr<IfDeviceInfo> scratch;
+        app->deviceManager()->createDeviceInfo(QStringLiteral("scratch"), scratch.put());
+        for (const QString &kind : kinds)
+            scratch->setTypeMask(kind, QBitArray(32, true), 1, -1);
+        for (int i = 0; i < items; ++i)
+            scratch->addConfigItem(QStringLiteral("settings"),
+                                   QStringLiteral("%1.%2").arg(kinds[i % 4]).arg(i / 4), {}, {});
+        return scratch->saveXml();
+    };
+    const qsizetype cap = QTarnDeviceClient::MaxDescribedObjects;
+    deliverSchema(describe(int(cap) - 4 * 32));
+    QStringList served = client->objectNames();
+    served.sort();
+    ASSERT_EQ(served.size(), cap);
+    const QStringList keys = info->itemKeys();
+
+    QString manyItems;
+    for (int i = 0; i < 26000; ++i)
+        manyItems += QStringLiteral("<item object=\"video.%1\" view=\"v%2\"/>")
+                         .arg(i % 2000)
+                         .arg(i / 2000);
+    const QString many
+        = QStringLiteral("<device name=\"Peer\"><config>%1</config></device>").arg(manyItems);
+    ASSERT_LE(many.size(), QDeviceInfo::MaxDescriptionLength);
+    ASSERT_TRUE(QDeviceInfo::isAcceptableDescription(many));
+
+    for (const QString &text : {describe(int(cap) - 4 * 32 + 1), many}) {
+        deliverSchema(text);
+        QStringList after = client->objectNames();
+        after.sort();
+        EXPECT_TRUE(after == served) << after.size() << " served, " << served.size() << " before";
+        EXPECT_TRUE(info->itemKeys() == keys) << info->itemKeys().size() << " keys";
+    }
 }
 
 TEST_F(QTarnDeviceClientTest, ClearCancelsWhatIsStillQueued)
