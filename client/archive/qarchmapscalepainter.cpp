@@ -3,6 +3,7 @@
 #include "core/app/qcoretimeutils.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 
 #include <cstdlib>
@@ -13,6 +14,10 @@ constexpr qint64 MinuteMs = 60000;
 constexpr qint64 DayMs = 86400000;
 constexpr int PxPerTick = 150;
 constexpr int LabelWidth = 70;
+// Between a tick label and a date label moved past it.
+constexpr int DateGap = 6;
+constexpr int DateFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int TickFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 } // namespace
 
 QArchMapScalePainter::QArchMapScalePainter()
@@ -82,6 +87,72 @@ qint64 QArchMapScalePainter::firstTick(qint64 begin, qint64 step)
     return QCoreTimeUtils::localToUtcMSecs((local + step) / step * step);
 }
 
+QArchMapScalePainter::Layout QArchMapScalePainter::layout(const QFontMetrics &metrics,
+                                                        qint64 begin, qint64 end) const
+{
+    Layout out;
+    const qint64 range = end - begin;
+    if (m_rect.isEmpty() || range <= 0)
+        return out;
+    const qint64 step = chooseStep(range, m_rect.width());
+    qint64 t = firstTick(begin, step);
+
+    out.date = dateLabel(t, step);
+    out.dateBox = QRect(5, m_rect.y() + 20, m_rect.width(), m_rect.height() - 20);
+    if (!out.date.isEmpty())
+        out.dateRect = metrics.boundingRect(out.dateBox, DateFlags, out.date);
+
+    const int px = qRound(double(m_rect.width()) * double(step) / double(range));
+    int x = qRound(double(m_rect.width()) * double(t - begin) / double(range));
+    // A range far wider than the largest step leaves no room between ticks.
+    if (px <= 0)
+        return out;
+    QRect box(0, m_rect.y() + 6, LabelWidth, m_rect.height() - 6);
+    if (px < LabelWidth)
+        box.setWidth(px);
+    int mx = px / 2 < x ? x - px / 2 : x + px / 2;
+    while (x < m_rect.width()) {
+        Tick tick;
+        tick.time = t;
+        tick.x = x;
+        tick.minorX = mx;
+        tick.label = tickLabel(t, step);
+        box.moveCenter(QPoint(x, box.center().y()));
+        tick.labelBox = box;
+        tick.labelRect = metrics.boundingRect(box, TickFlags, tick.label);
+        out.ticks.push_back(tick);
+        t += step;
+        x += px;
+        mx += px;
+    }
+
+    if (out.dateRect.isEmpty())
+        return out;
+    // The date label moves right past every tick label it would cover; the
+    // boxes keep their width, so its text wraps as before.
+    QRect moved = out.dateRect;
+    for (bool clear = false; !clear && moved.right() <= m_rect.right();) {
+        clear = true;
+        for (const Tick &tick : out.ticks) {
+            if (tick.labelRect.intersects(moved)) {
+                moved.moveLeft(tick.labelRect.right() + 1 + DateGap);
+                clear = false;
+            }
+        }
+    }
+    if (moved.right() <= m_rect.right()) {
+        out.dateBox.translate(moved.left() - out.dateRect.left(), 0);
+        out.dateRect = moved;
+        return out;
+    }
+    // No room: the date stays and the labels under it go.
+    for (Tick &tick : out.ticks) {
+        if (tick.labelRect.intersects(out.dateRect))
+            tick.labelRect = QRect();
+    }
+    return out;
+}
+
 void QArchMapScalePainter::paint(QPainter *painter, qint64 begin, qint64 end) const
 {
     if (m_rect.isEmpty())
@@ -92,32 +163,13 @@ void QArchMapScalePainter::paint(QPainter *painter, qint64 begin, qint64 end) co
     pen.setWidth(1);
     painter->setPen(pen);
 
-    const qint64 range = end - begin;
-    if (range <= 0)
-        return;
-    const qint64 step = chooseStep(range, m_rect.width());
-    qint64 t = firstTick(begin, step);
-
-    painter->drawText(QRect(5, m_rect.y() + 20, m_rect.width(), m_rect.height() - 20),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, dateLabel(t, step));
-
-    const int px = qRound(double(m_rect.width()) * double(step) / double(range));
-    int x = qRound(double(m_rect.width()) * double(t - begin) / double(range));
-    // A range far wider than the largest step leaves no room between ticks.
-    if (px <= 0)
-        return;
-    QRect box(0, m_rect.y() + 6, LabelWidth, m_rect.height() - 6);
-    if (px < LabelWidth)
-        box.setWidth(px);
-    int mx = px / 2 < x ? x - px / 2 : x + px / 2;
-    while (x < m_rect.width()) {
-        painter->drawLine(x, m_rect.y(), x, m_rect.y() + 5);
-        painter->drawLine(mx, m_rect.y(), mx, m_rect.y() + 2);
-        box.moveCenter(QPoint(x, box.center().y()));
-        painter->drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                          tickLabel(t, step));
-        t += step;
-        x += px;
-        mx += px;
+    const Layout layout = this->layout(painter->fontMetrics(), begin, end);
+    if (!layout.dateRect.isEmpty())
+        painter->drawText(layout.dateBox, DateFlags, layout.date);
+    for (const Tick &tick : layout.ticks) {
+        painter->drawLine(tick.x, m_rect.y(), tick.x, m_rect.y() + 5);
+        painter->drawLine(tick.minorX, m_rect.y(), tick.minorX, m_rect.y() + 2);
+        if (!tick.labelRect.isEmpty())
+            painter->drawText(tick.labelBox, TickFlags, tick.label);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 // Draws the time scale under the time map: a top line, major ticks at a step
@@ -12,9 +13,32 @@ class QPainter;
 // way between, and the date of the first tick. Ticks fall on whole multiples
 // of the step counted on the local wall clock from 1970-01-01 00:00.
 // Time formats come from the default locale when the painter is built.
+//
+// The date label sits below the row of tick labels; a tick label that wraps
+// (a date and time at midnight) reaches down into that row. The date label
+// then moves right past it, or, where the scale has no room for that, the
+// tick labels it would cover are left out (their ticks stay).
 class QArchMapScalePainter
 {
 public:
+    struct Tick
+    {
+        qint64 time = 0;
+        int x = 0;        // major tick
+        int minorX = 0;   // minor tick half a step away
+        QString label;
+        QRect labelBox;   // the box the label is laid out in
+        QRect labelRect;  // what its text covers; empty when it is left out
+    };
+    // Where paint puts everything, for a range and the painter's font.
+    struct Layout
+    {
+        QString date;
+        QRect dateBox;  // the box the date label is laid out in
+        QRect dateRect; // what its text covers; empty without a date
+        std::vector<Tick> ticks;
+    };
+
     QArchMapScalePainter();
 
     void setRect(const QRect &rect) { m_rect = rect; }
@@ -30,6 +54,9 @@ public:
     QString tickLabel(qint64 time, qint64 step) const;
     // The first tick strictly after `begin`.
     static qint64 firstTick(qint64 begin, qint64 step);
+    // The texts and ticks of the range as paint draws them with `metrics`
+    // (the painter's); no ticks for an empty rectangle or range.
+    Layout layout(const QFontMetrics &metrics, qint64 begin, qint64 end) const;
     void paint(QPainter *painter, qint64 begin, qint64 end) const;
 
 private:

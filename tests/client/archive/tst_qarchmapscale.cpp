@@ -14,6 +14,8 @@
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QScrollArea>
 
+#include <algorithm>
+
 using archivetest::ArchiveUi;
 using archivetest::ScopedZone;
 
@@ -131,6 +133,86 @@ TEST(ArchMapScalePainterTest, PaintsMajorAndMinorTicksAtTheirPlaces)
         EXPECT_EQ(image.pixel(x, 4), grey) << x; // major tick, 5 px deep
         EXPECT_EQ(image.pixel(x - 37, 2), grey) << x; // minor tick half a step before
         EXPECT_NE(image.pixel(x - 37, 4), grey) << x; // which is only 2 px deep
+    }
+}
+
+// A tick at midnight shows its date and time, which wrap under the tick down
+// into the date label's row. Whatever the width, the date label covers no
+// tick label, and paint draws the texts only where the layout puts them.
+TEST(ArchMapScalePainterTest, TheDateLabelCoversNoTickLabel)
+{
+    const qint64 monday = utc(2026, 12, 14);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    struct Case
+    {
+        QLocale locale;
+        int width;
+        qint64 begin;
+        qint64 range;
+        bool allLabels; // room to move the date label past the tick labels
+    };
+    const Case cases[] = {
+        {QLocale::c(), 900, monday - 2 * HourMs, DayMs, true}, // 2 h steps, midnight at 75 px
+        {QLocale::c(), 600, monday - 30 * MinuteMs, 12 * HourMs, true}, // midnight at 25 px
+        {QLocale::c(), 1200, monday - 10 * MinuteMs, 2 * HourMs, true}, // 15 min steps
+        {QLocale::c(), 1920, monday - 3 * HourMs, 2 * DayMs, true}, // 6 h steps
+        {QLocale::c(), 330, monday - 15 * MinuteMs, HourMs, true}, // 30 min steps
+        {QLocale::c(), 220, monday - 30 * MinuteMs, HourMs, false}, // no room beside
+        {gb, 900, monday - 2 * HourMs, DayMs, true},
+        {us, 900, monday - 2 * HourMs, DayMs, true},
+        {QLocale::c(), 900, monday + 8 * HourMs, 10 * MinuteMs, true}, // no midnight
+    };
+    for (const Case &c : cases) {
+        ScopedZone zone("UTC", c.locale);
+        const QString where = QStringLiteral("%1 %2 px from %3")
+                                  .arg(c.locale.name())
+                                  .arg(c.width)
+                                  .arg(QDateTime::fromMSecsSinceEpoch(c.begin, QTimeZone::utc())
+                                           .toString(Qt::ISODate));
+        SCOPED_TRACE(where.toStdString());
+        QArchMapScalePainter scale;
+        const QRect rect(0, 0, c.width, 35);
+        scale.setRect(rect);
+        QImage image(rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        const QArchMapScalePainter::Layout layout =
+            scale.layout(painter.fontMetrics(), c.begin, c.begin + c.range);
+        scale.paint(&painter, c.begin, c.begin + c.range);
+        painter.end();
+
+        ASSERT_FALSE(layout.dateRect.isEmpty());
+        ASSERT_GE(layout.ticks.size(), 1u);
+        EXPECT_GE(layout.dateRect.left(), 0);
+        EXPECT_LE(layout.dateRect.right(), rect.right());
+        std::vector<QRect> drawn {layout.dateRect};
+        for (const QArchMapScalePainter::Tick &tick : layout.ticks) {
+            if (tick.labelRect.isEmpty())
+                continue;
+            EXPECT_FALSE(tick.labelRect.intersects(layout.dateRect))
+                << tick.label.toStdString() << " at " << tick.x;
+            drawn.push_back(tick.labelRect);
+        }
+        if (c.allLabels)
+            EXPECT_EQ(drawn.size(), layout.ticks.size() + 1);
+        else
+            EXPECT_GE(drawn.size(), layout.ticks.size()); // at most one label left out
+
+        // Below the ticks there is only text, and only where the layout says
+        // (a pixel of slack for antialiased edges).
+        int outside = 0;
+        for (int y = 6; y < rect.height(); ++y) {
+            for (int x = 0; x < rect.width(); ++x) {
+                if (image.pixel(x, y) == QColor(Qt::black).rgb())
+                    continue;
+                const bool inside = std::any_of(drawn.cbegin(), drawn.cend(), [&](const QRect &r) {
+                    return r.adjusted(-1, -1, 1, 1).contains(x, y);
+                });
+                outside += inside ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(outside, 0);
     }
 }
 

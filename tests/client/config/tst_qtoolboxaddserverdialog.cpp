@@ -136,6 +136,54 @@ TEST_F(AddServerDialogTest, AddedRecorderConnectsAndShowsItsCamerasInTheToolbox)
         EXPECT_FALSE(line.contains(Password)) << line.toStdString();
 }
 
+// Headings and entry texts of a device tree, in pre-order; entries indented.
+QStringList texts(QTreeWidget *tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *heading = tree->topLevelItem(i);
+        out << heading->text(0);
+        for (int j = 0; j < heading->childCount(); ++j)
+            out << QStringLiteral("  ") + heading->child(j)->text(0);
+    }
+    return out;
+}
+
+// A recorder added while the side panel's servers view is already up, whose
+// audio channel, second input and output come without names: both trees
+// show titled headings and a name on every row.
+TEST_F(AddServerDialogTest, AnAddedRecorderShowsHeadingsAndANameOnEveryRow)
+{
+    sim.setObjectMasks(0x1, 0x3, 0x1);
+    sim.setInputName(0, QStringLiteral("Door"));
+    QServersView servers(&kiv, QStringLiteral("ServersView"), nullptr, nullptr, QContextData());
+    servers.resize(260, 400);
+    servers.show();
+    QToolboxView toolbox(&kiv, QString(), nullptr, nullptr, QContextData());
+    admin.setLoggedIn(true);
+    ModalDriver driver;
+    driver.then([&](QWidget *window) {
+        auto *dialog = qobject_cast<QToolboxAddServerDialog *>(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setPollInterval(50);
+        fill(dialog, QStringLiteral("127.0.0.1"), port(), Login, Password);
+        dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    });
+    driver.then([](QWidget *) {});
+    driver.then([](QWidget *) {});
+    toolbox.addServerButton()->click();
+    ASSERT_EQ(toolbox.devicesBox()->selectedObject(), QStringLiteral("tarn.001"));
+
+    const QStringList expected {"Audio",   "  Audio 1", "Inputs", "  Door", "  Inputs 2",
+                                "Outputs", "  Outputs 1", "Video", "  Gate", "  Yard"};
+    for (QTreeWidget *tree : {static_cast<QTreeWidget *>(toolbox.devicesWidget()),
+                              static_cast<QTreeWidget *>(servers.devicesWidget())}) {
+        EXPECT_TRUE(kivtest::waitUntil([&] { return texts(tree) == expected; }, 20000))
+            << tree->window()->objectName().toStdString() << ": "
+            << texts(tree).join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(AddServerDialogTest, ConnectedComesFromTheStateAnswer)
 {
     QToolboxAddServerDialog dialog(&kiv);
