@@ -15,6 +15,13 @@ QVideoGlWidget::QVideoGlWidget(QWidget *parent) : QWidget(parent)
     m_window->create();
     m_container = QWidget::createWindowContainer(m_window, this);
     m_container->setGeometry(rect());
+    // Drags come through the top-level window to the widget under the
+    // pointer that takes drops. Were that the container, it would pass them
+    // to the embedded window, which gives them to this widget, whose drag
+    // moves and drops the toolkit redirects to the drag's target, the
+    // container again: an endless bounce. So this widget (or an ancestor)
+    // gets them, once.
+    m_container->setAcceptDrops(false);
     m_container->installEventFilter(this);
 
     auto context = std::make_unique<QOpenGLContext>();

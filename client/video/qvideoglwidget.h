@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -12,10 +13,12 @@ class QVideoGlWindow;
 // in this widget (filling it), with its own OpenGL context that the display
 // moves to the video thread while it renders.
 //
-// Input events of the embedded window (mouse, wheel, keys, drag and drop, and
-// a context-menu event after a right-button press) are re-sent to this widget
-// in its own coordinates, so subclasses handle them as usual; the widget's
-// cursor is mirrored on the window.
+// Input events of the embedded window (mouse, wheel, keys, and a context-menu
+// event after a right-button press) are re-sent to this widget in its own
+// coordinates, so subclasses handle them as usual; the widget's cursor is
+// mirrored on the window. Drag and drop reaches this widget once, through its
+// top-level window as for any widget (the container takes no drops), or from
+// the embedded window when a platform hands drags to that.
 // Child widgets meant to appear above the picture must be native
 // (Qt::WA_NativeWindow): non-native siblings are painted below it.
 //

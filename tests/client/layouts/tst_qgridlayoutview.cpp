@@ -1,14 +1,19 @@
 #include "client/app/qadminmanager.h"
+#include "client/app/qsettingsmanager.h"
 #include "client/app/qwindowmanager.h"
 #include "client/layouts/qgridlayoutview.h"
 #include "client/layouts/qgridlayoutviewhost.h"
 #include "client/layouts/qgridlayoutviewproxy.h"
 #include "client/layouts/qgridviewfactory.h"
+#include "client/video/qvideodisplayfactory.h"
+#include "client/video/qvideolayerchanneleditor.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "layoutviewfakes.h"
 #include "modaldriver.h"
+#include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/client/video/videodisplayfakes.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +22,12 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -382,6 +390,187 @@ TEST_F(GridLayoutViewTest, GroupButtonsAppearOnHoverWhileCycling)
     EXPECT_EQ(view->nextButton()->geometry(), QRect(35, 20, 35, 28));
     move(QPoint(200, 200));
     EXPECT_FALSE(view->previousButton()->isVisible());
+}
+
+// A 2 x 2 layout that records what is written into it.
+class RecordingLayout : public videotest::FakeGridSettings
+{
+public:
+    RecordingLayout()
+        : FakeGridSettings(QSize(2, 2), {QRect(0, 0, 1, 1), QRect(1, 0, 1, 1), QRect(0, 1, 1, 1),
+                                         QRect(1, 1, 1, 1)})
+    {
+    }
+
+    QStringList calls;
+
+    void setView(int area, const QString &name) override
+    {
+        calls << QStringLiteral("setView %1 %2").arg(area).arg(name);
+        FakeGridSettings::setView(area, name);
+    }
+    bool setStream(int area, int stream) override
+    {
+        calls << QStringLiteral("setStream %1 %2").arg(area).arg(stream);
+        return FakeGridSettings::setStream(area, stream);
+    }
+    bool swap(int a, int b) override
+    {
+        calls << QStringLiteral("swap %1 %2").arg(a).arg(b);
+        return true;
+    }
+};
+
+// Counts drag events delivered anywhere and swallows them once there are far
+// more than one step needs: a drag circling between objects then fails an
+// expectation instead of overflowing the stack.
+class DragCounter : public QObject
+{
+public:
+    int delivered = 0;
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            return ++delivered > 100;
+        default:
+            return false;
+        }
+    }
+};
+
+// The view with a real video display and the channel editor layer, shown as
+// a window, gets its drags the way the platform delivers them: at its
+// top-level window, which hands them on to the widget under the pointer.
+class GridLayoutDropTest : public kivtest::TempDir
+{
+protected:
+    GridLayoutDropTest() : windows(&kiv) {}
+
+    void SetUp() override
+    {
+        settingsManager.setSettingsPath(path());
+        kiv.setSettings(&settingsManager);
+        kiv.setCmdLine(&options);
+        kiv.setGuiThread(&gui);
+        kiv.setLayouts(&layouts);
+        kiv.setWindows(&windows);
+        kiv.setAdmin(&admin);
+        kiv.setIcons(&icons);
+        kiv.setViews(&views);
+        views.known = {QStringLiteral("video")};
+        factory = std::make_unique<QVideoDisplayFactory>(&kiv);
+        factory->registerRendererFactory(new videotest::FakeRendererFactory);
+        factory->registerLayerFactory(25, new QVideoLayerFactoryDefault<QVideoLayerChannelEditor>);
+        kiv.setVideo(factory.get());
+        layouts.makeSettings = [this](const QString &id) -> GridLayoutSettingsInterface * {
+            if (id != QLatin1String("layout.test"))
+                return new FakeLayoutSettings(id, 1);
+            layout = new RecordingLayout;
+            return layout;
+        };
+        windows.windowState(QStringLiteral("window0"))->setView(QStringLiteral("layout.test"));
+        qApp->installEventFilter(&counter);
+    }
+
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&counter);
+        view.reset();
+        factory->shutdown();
+    }
+
+    // Shows the view with the administrator logged in (or not) and waits for
+    // the display's four tiles.
+    void showView(bool administrator)
+    {
+        if (administrator)
+            admin.logInWithoutPassword();
+        view = std::make_unique<QGridLayoutView>(
+            &kiv, QStringLiteral("WindowMainView"), nullptr, nullptr,
+            QContextData{{QStringLiteral("window"), QStringLiteral("window0")}});
+        view->resize(400, 300);
+        view->show();
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return view->display() && view->display()->tileRects().size() == 4; }, 5000));
+        QCoreApplication::processEvents();
+        ASSERT_NE(view->windowHandle(), nullptr);
+    }
+
+    // Drags `mime` over the view's window to `pos` and drops it there, as the
+    // platform does; answers whether the drop was taken. Every step must
+    // reach its handler without circling.
+    bool dragAndDrop(const QMimeData &mime, const QPoint &pos)
+    {
+        QWindow *window = view->windowHandle();
+        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                            Qt::NoModifier);
+        QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        for (QEvent *e : {static_cast<QEvent *>(&enter), static_cast<QEvent *>(&move),
+                          static_cast<QEvent *>(&drop)}) {
+            counter.delivered = 0;
+            QCoreApplication::sendEvent(window, e);
+            EXPECT_LT(counter.delivered, 10) << "drag event " << int(e->type()) << " bounced";
+        }
+        QCoreApplication::processEvents();
+        return drop.isAccepted();
+    }
+
+    static QMimeData *text(const QString &id)
+    {
+        auto *mime = new QMimeData;
+        mime->setText(id);
+        return mime;
+    }
+
+    QSettingsManager settingsManager;
+    clientcore::FixedOptions options;
+    FakeKiv kiv;
+    QCoreTaskScheduler2 gui;
+    FakeLayoutManager layouts;
+    QWindowManager windows;
+    QAdminManager admin;
+    connfake::IconManager icons;
+    FakeViewManager views;
+    std::unique_ptr<QVideoDisplayFactory> factory;
+    RecordingLayout *layout = nullptr; // owned by the layout manager
+    DragCounter counter;
+    std::unique_ptr<QGridLayoutView> view;
+};
+
+TEST_F(GridLayoutDropTest, AdministratorFillsAndSwapsTilesByDragAndDrop)
+{
+    showView(true);
+    ASSERT_NE(layout, nullptr);
+
+    // A camera from the device tree carries only its id; it lands in the tile
+    // under the pointer (bottom right) with its last stream (0: no channel).
+    std::unique_ptr<QMimeData> camera(text(QStringLiteral("video.cam3")));
+    EXPECT_TRUE(dragAndDrop(*camera, QPoint(300, 220)));
+    EXPECT_EQ(layout->calls.join("; ").toStdString(), "setView 3 video.cam3; setStream 3 0");
+
+    // A tile of this layout dropped on another swaps the two areas.
+    layout->calls.clear();
+    std::unique_ptr<QMimeData> tile(text(QStringLiteral("video.cam3")));
+    tile->setData(QStringLiteral("application/x-area"), "3");
+    tile->setData(QStringLiteral("application/x-layout"), "layout.test");
+    EXPECT_TRUE(dragAndDrop(*tile, QPoint(50, 40)));
+    EXPECT_EQ(layout->calls.join("; ").toStdString(), "swap 3 0");
+
+    // A layout is not the editor's: the view shows it in the window.
+    layout->calls.clear();
+    std::unique_ptr<QMimeData> other(text(QStringLiteral("layout.grid2x2c4")));
+    EXPECT_TRUE(dragAndDrop(*other, QPoint(50, 40)));
+    EXPECT_EQ(layout->calls.join("; ").toStdString(), "");
+    EXPECT_EQ(windows.windowState(QStringLiteral("window0"))->view(),
+              QStringLiteral("layout.grid2x2c4"));
 }
 
 } // namespace

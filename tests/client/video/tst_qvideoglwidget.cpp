@@ -1,12 +1,16 @@
 #include "client/video/qvideoglwidget.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMimeData>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QWindow>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,52 @@ protected:
     {
         seen.append(QStringLiteral("menu"));
         lastPos = e->pos();
+    }
+};
+
+// Records the drag events it gets and takes every drag.
+class DropGlWidget : public QVideoGlWidget
+{
+public:
+    explicit DropGlWidget(QWidget *parent) : QVideoGlWidget(parent) { setAcceptDrops(true); }
+
+    QStringList seen;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override { record(QStringLiteral("enter"), e); }
+    void dragMoveEvent(QDragMoveEvent *e) override { record(QStringLiteral("move"), e); }
+    void dropEvent(QDropEvent *e) override { record(QStringLiteral("drop"), e); }
+    void dragLeaveEvent(QDragLeaveEvent *) override { seen.append(QStringLiteral("leave")); }
+
+private:
+    void record(const QString &what, QDropEvent *e)
+    {
+        const QPoint p = e->position().toPoint();
+        const QString text = e->mimeData()->text();
+        seen.append(QStringLiteral("%1 %2,%3 %4").arg(what).arg(p.x()).arg(p.y()).arg(text));
+        e->acceptProposedAction();
+    }
+};
+
+// Counts the drag events delivered anywhere and swallows them once there are
+// far more than one drag step needs, so that a drag circling between objects
+// ends in a failed expectation instead of a stack overflow.
+class DragCounter : public QObject
+{
+public:
+    int delivered = 0;
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            return ++delivered > 100;
+        default:
+            return false;
+        }
     }
 };
 
@@ -64,4 +114,65 @@ TEST(QVideoGlWidget, InputOfTheSurfaceReachesTheWidget)
 
     widget.setCursor(Qt::CrossCursor);
     EXPECT_EQ(widget.glWindow()->cursor().shape(), Qt::CrossCursor);
+}
+
+// Drags arrive the way the platform delivers them: to the top-level window,
+// which hands them to the widget under the pointer, or, on platforms that
+// pick the innermost native window, to the embedded window. Either way each
+// event reaches the widget once, in its own coordinates.
+TEST(QVideoGlWidget, DragsReachTheWidgetOnceWhicheverWindowGetsThem)
+{
+    QWidget top;
+    top.resize(300, 220);
+    auto *widget = new DropGlWidget(&top);
+    widget->setGeometry(40, 30, 200, 150);
+    top.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(top.windowHandle(), nullptr);
+
+    DragCounter counter;
+    qApp->installEventFilter(&counter);
+    QMimeData mime;
+    mime.setText(QStringLiteral("video.cam1"));
+    // Sends one drag step to `window`; answers whether it was taken.
+    const auto send = [&](QWindow *window, QEvent::Type type, QPoint pos) {
+        std::unique_ptr<QEvent> e;
+        if (type == QEvent::DragEnter)
+            e = std::make_unique<QDragEnterEvent>(pos, Qt::CopyAction, &mime, Qt::LeftButton,
+                                                  Qt::NoModifier);
+        else if (type == QEvent::DragMove)
+            e = std::make_unique<QDragMoveEvent>(pos, Qt::CopyAction, &mime, Qt::LeftButton,
+                                                 Qt::NoModifier);
+        else if (type == QEvent::Drop)
+            e = std::make_unique<QDropEvent>(pos, Qt::CopyAction, &mime, Qt::LeftButton,
+                                             Qt::NoModifier);
+        else
+            e = std::make_unique<QDragLeaveEvent>();
+        counter.delivered = 0;
+        QCoreApplication::sendEvent(window, e.get());
+        EXPECT_LT(counter.delivered, 10) << "drag event " << int(type) << " bounced";
+        return e->isAccepted();
+    };
+
+    // Top-level: (100, 80) there is (60, 50) in the widget.
+    QWindow *topWindow = top.windowHandle();
+    EXPECT_TRUE(send(topWindow, QEvent::DragEnter, QPoint(100, 80)));
+    EXPECT_TRUE(send(topWindow, QEvent::DragMove, QPoint(100, 80)));
+    send(topWindow, QEvent::DragLeave, QPoint());
+    EXPECT_TRUE(send(topWindow, QEvent::DragEnter, QPoint(110, 90)));
+    EXPECT_TRUE(send(topWindow, QEvent::DragMove, QPoint(120, 100)));
+    EXPECT_TRUE(send(topWindow, QEvent::Drop, QPoint(120, 100)));
+    EXPECT_EQ(widget->seen.join("; ").toStdString(),
+              "enter 60,50 video.cam1; move 60,50 video.cam1; leave; enter 70,60 video.cam1; "
+              "move 80,70 video.cam1; drop 80,70 video.cam1");
+
+    // The embedded window's positions are already the widget's.
+    widget->seen.clear();
+    QWindow *gl = widget->glWindow();
+    EXPECT_TRUE(send(gl, QEvent::DragEnter, QPoint(5, 6)));
+    EXPECT_TRUE(send(gl, QEvent::DragMove, QPoint(7, 8)));
+    EXPECT_TRUE(send(gl, QEvent::Drop, QPoint(7, 8)));
+    EXPECT_EQ(widget->seen.join("; ").toStdString(),
+              "enter 5,6 video.cam1; move 7,8 video.cam1; drop 7,8 video.cam1");
+    qApp->removeEventFilter(&counter);
 }
