@@ -5,6 +5,9 @@
 
 #include <QtCore/QtEndian>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <boost/asio.hpp>
@@ -304,6 +307,19 @@ void QMsgSocket::readHeader()
                      });
 }
 
+void QMsgSocket::acknowledgePromptly()
+{
+#ifdef TCP_QUICKACK
+    // The system leaves quick acknowledgement again on its own (whenever
+    // this end answers soon after receiving), so it is set anew after every
+    // read: a delayed acknowledgement holds back a sender that keeps Nagle's
+    // algorithm on, and the tail of its burst of pictures then arrives a
+    // delayed-acknowledgement time late, with the next burst.
+    const int on = 1;
+    ::setsockopt(d->stream.native_handle(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
+}
+
 void QMsgSocket::onHeader(bool ok, const QString &error)
 {
     if (!ok) {
@@ -316,6 +332,7 @@ void QMsgSocket::onHeader(bool ok, const QString &error)
         d->readInFlight = false;
         return;
     }
+    acknowledgePromptly();
     const int type = qFromLittleEndian<qint32>(d->header);
     const int length = qFromLittleEndian<qint32>(d->header + 4);
     if (type < 0 || type > MaxFrameType || length < 0 || length > MaxFrameLength) {
@@ -370,6 +387,7 @@ void QMsgSocket::onBody(bool ok, const QString &error, size_t received)
         d->currentType = 0;
         return;
     }
+    acknowledgePromptly();
     d->bodyReceived += received;
     d->receiveBuffer.resize(d->bodyReceived); // keeps the capacity
     if (d->bodyReceived < d->bodyLength) {

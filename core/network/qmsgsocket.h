@@ -12,7 +12,8 @@ class io_context;
 // socket factory (outgoing) and the network server (accepted). Lives on the
 // network thread: every pending asynchronous operation holds a reference, so
 // a socket stays alive until its operations have ended, and an observer may
-// release its last reference from inside a call.
+// release its last reference from inside a call. What it reads is
+// acknowledged at once (see acknowledgePromptly).
 class QMsgSocket final : public QUnknownObject<IfMsgSocket>
 {
 public:
@@ -67,6 +68,9 @@ private:
     void fail(const QString &text);
     void startResolve(const QByteArray &host, const QByteArray &service);
     void connectNext();
+    // Re-arms the system's quick acknowledgement of what arrived (one call
+    // per read completion; nothing where the system has no such option).
+    void acknowledgePromptly();
     void readHeader();
     void onHeader(bool ok, const QString &error);
     void readBody();

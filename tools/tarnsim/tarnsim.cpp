@@ -79,6 +79,7 @@ struct TarnSim::Private
     std::thread thread;
     quint16 port = 0;
     QList<TarnSimExtension *> extensions;
+    bool nagle = false; // set before start
 
     // Guards everything below; never held while calling an extension.
     mutable QMutex lock;
@@ -253,7 +254,8 @@ void TarnSim::Private::accept(tcp::acceptor &acceptor, int portIndex)
                                                        tcp::socket socket) {
         if (error)
             return; // closed by stop
-        socket.set_option(tcp::no_delay(true));
+        if (!nagle)
+            socket.set_option(tcp::no_delay(true));
         std::shared_ptr<Session> session;
         {
             QMutexLocker locker(&lock);
@@ -648,6 +650,11 @@ void TarnSim::setLoginResult(qint32 result)
 {
     QMutexLocker locker(&d->lock);
     d->config.loginResult = result;
+}
+
+void TarnSim::setNagle(bool on)
+{
+    d->nagle = on;
 }
 
 void TarnSim::setAnswerLogins(bool answer)

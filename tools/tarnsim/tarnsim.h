@@ -109,6 +109,9 @@ public:
 
     // Extensions must be added before start and outlive the simulator's stop.
     void addExtension(TarnSimExtension *extension);
+    // Before start: connections send with Nagle's algorithm on (as some
+    // recorders do) instead of sending each write at once.
+    void setNagle(bool on);
 
     // ---- what the recorder answers (takes effect for later frames) ----
     // With a user set, other credentials get result 1 ("Access denied").

@@ -9,6 +9,11 @@
 #include <QtCore/QSemaphore>
 #include <QtCore/QtEndian>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace nettest {
 
 // ---- FakeApp ----
@@ -25,6 +30,30 @@ FakeApp::FakeApp(const QStringList &arguments)
 }
 
 FakeApp::~FakeApp() = default;
+
+// ---- RefusingPort ----
+
+RefusingPort::RefusingPort()
+{
+    // No SO_REUSEADDR: nobody else may bind the port, and with no listener
+    // the system answers every connection attempt with a reset.
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0)
+        return;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        m_port = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 // ---- network thread ----
 

@@ -63,6 +63,25 @@ public:
     std::unique_ptr<QNetworkManager> manager;
 };
 
+// A loopback port that refuses connections for the holder's life: a socket
+// bound to it but not listening, so no other process can take the port
+// while a test expects the refusal.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+
+    // 0 when no port could be bound.
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
 // Little-endian frame building for raw peers.
 QByteArray int32Bytes(qint32 value);
 QByteArray frame(qint32 type, const QByteArray &body);

@@ -9,6 +9,12 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <atomic>
+
 using namespace nettest;
 using kivtest::waitUntil;
 
@@ -225,15 +231,11 @@ TEST_F(MsgSocketTest, DisconnectShutsDownGracefully)
 
 TEST_F(MsgSocketTest, ConnectionRefusedIsAnError)
 {
-    quint16 port = 0;
-    {
-        kivtest::LoopbackPeer closed;
-        ASSERT_TRUE(closed.listen());
-        port = closed.port();
-    }
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
 
     makeSocket();
-    net.run([&] { socket->connectToHost("127.0.0.1", port); });
+    net.run([&] { socket->connectToHost("127.0.0.1", closed.port()); });
     ASSERT_TRUE(waitUntil([&] { return rec.lastState() == QMsgSocketState::Error; }));
     QString error;
     net.run([&] { error = socket->errorText(); });
@@ -407,6 +409,64 @@ TEST_F(MsgSocketTest, ConnectionKeepsALargerSystemReceiveBuffer)
     net.run([&] { size = static_cast<QMsgSocket *>(socket.get())->systemReceiveBufferSize(); });
     EXPECT_EQ(size, systemDefault.value());
 }
+
+#ifdef TCP_QUICKACK
+// The descriptor of this process's connection whose peer is at `port`.
+int descriptorConnectedTo(quint16 port)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in address {};
+        socklen_t size = sizeof address;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0
+            && address.sin_family == AF_INET && ntohs(address.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+int quickAck(int fd)
+{
+    int value = -1;
+    socklen_t size = sizeof value;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &value, &size) == 0 ? value : -1;
+}
+
+// A sender that keeps Nagle's algorithm on holds the tail of each burst until
+// its data is acknowledged. The system drops quick acknowledgement by itself
+// (after this end answers soon after receiving); it is dropped by hand here
+// before each frame, and every kind of read must have set it again by the
+// time the frame is delivered.
+TEST_F(MsgSocketTest, EveryReadAcknowledgesPromptly)
+{
+    connectSocket();
+    const int fd = descriptorConnectedTo(peer.port());
+    ASSERT_GE(fd, 0);
+    std::atomic<int> atDelivery {-1};
+    rec.onFrame = [&](const ReceivedFrame &) { atDelivery = quickAck(fd); };
+
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+    } cases[] = {
+        {"header only", {}},
+        {"header and body", "picture"},
+        {"body in several reads", QByteArray(3 * QMsgSocket::ReceiveChunkSize + 5, 'p')},
+    };
+    int delivered = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int off = 0;
+        ASSERT_EQ(::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &off, sizeof off), 0);
+        ASSERT_EQ(quickAck(fd), 0);
+        atDelivery = -1;
+        ASSERT_TRUE(peer.send(frame(14, c.body)));
+        ASSERT_TRUE(waitUntil([&] { return atDelivery != -1; }));
+        EXPECT_EQ(atDelivery, 1);
+        EXPECT_EQ(rec.frames().size(), ++delivered);
+    }
+}
+#endif
 
 TEST_F(MsgSocketTest, BufferSizeFailureIsAnError)
 {

@@ -331,13 +331,9 @@ TEST_F(DispatcherTest, RelayLoginGoesToTheRelayHost)
 
 TEST_F(DispatcherTest, FailuresBeforeSendingCancel)
 {
-    quint16 closedPort = 0;
-    {
-        kivtest::LoopbackPeer closed;
-        ASSERT_TRUE(closed.listen());
-        closedPort = closed.port();
-    }
-    auto refused = enqueueOutput("output.1", "127.0.0.1", closedPort);
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    auto refused = enqueueOutput("output.1", "127.0.0.1", closed.port());
     ASSERT_TRUE(waitUntil([&] { return refused->isFinished(); }));
     EXPECT_EQ(refused->resultCode(), QCmdResult::Cancelled);
 

@@ -99,6 +99,8 @@ int main(int argc, char *argv[])
                       QStringLiteral("Hours recorded before the start (1-168)."),
                       QStringLiteral("n"), QStringLiteral("2")});
     parser.addOption({QStringLiteral("no-archive"), QStringLiteral("Serve no archive.")});
+    parser.addOption({QStringLiteral("nagle"),
+                      QStringLiteral("Send with Nagle's algorithm on, as some recorders do.")});
     parser.process(application);
 
     bool ok = true;
@@ -161,6 +163,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("login")))
         sim.setUser(parser.value(QStringLiteral("login")), parser.value(QStringLiteral("password")));
     sim.setRecorderName(parser.value(QStringLiteral("name")));
+    sim.setNagle(parser.isSet(QStringLiteral("nagle")));
     const quint32 cameraMask = cameras == 32 ? ~0u : (1u << cameras) - 1;
     // The archive: the live pictures on every camera, recorded from a few
     // hours before the start on.
