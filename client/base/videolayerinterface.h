@@ -58,9 +58,11 @@ Q_DECLARE_INTERFACE(VideoLayerInterface, VideoLayerInterface_iid)
 // mutex held). A layer without this face is taken to change everything on
 // every tick.
 //
-// Pictures and other frames delivered to a tile, tile rebuilds, geometry
-// changes and widget events routed to the layers already make the display
-// redraw what they touch; a layer reports only changes of its own.
+// Pictures and other frames delivered to a tile, tile rebuilds and geometry
+// changes already make the display redraw the tile they touch; a layer
+// reports the changes of its own, those its event handling makes (hover,
+// drags, editing) included, with every pixel they touch, also outside the
+// tile (lines that reach past it, text that runs over its edge).
 class VideoLayerDamageInterface
 {
 public:

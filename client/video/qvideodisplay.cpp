@@ -551,9 +551,9 @@ bool QVideoDisplay::widgetEvent(QEvent *e)
 {
     if (!m_started)
         return false;
-    // Layers change their drawing on events in many ways (hover, drag,
-    // editing); the next tick redraws all.
-    m_fullDamage = true;
+    // A layer whose drawing follows an event (hover, drag, editing) reports
+    // that through its damage: a pointer moving over the wall redraws only
+    // what changes under it.
     for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it) {
         if ((*it)->event(e))
             return true;

@@ -39,9 +39,10 @@ class VideoLayerDamageInterface;
 // newer one replaces it (counted as dropped). Each tick (one per refresh
 // interval) hands every tile's waiting picture to the layers, then redraws
 // only what changed: the tiles that got a picture or another frame, what the
-// layers report (VideoLayerDamageInterface) and everything after a rebuild,
-// a new size or a widget event. A tick with nothing changed draws nothing and
-// does not swap. Other frames (status texts) reach the layers at once.
+// layers report (VideoLayerDamageInterface, widget events included) and
+// everything after a rebuild, a new size or an exposure. A tick with nothing
+// changed draws nothing and does not swap. Other frames (status texts) reach
+// the layers at once.
 //
 // Threading: construction, start (first half), resize, event, actions,
 // tileRects, the slots and destruction run on the GUI thread; start, render

@@ -10,6 +10,8 @@
 
 #include <QtGui/QFont>
 
+#include <utility>
+
 namespace {
 const QColor MessageTextColor(0, 0, 0, 255);
 const QColor BandColor(255, 255, 255, 128);
@@ -108,6 +110,8 @@ void QVideoLayerBackground::frame(int tile, IfFrame *frame)
         break;
     }
     case FrameFormat::Yuv420:
+        if (message.texture)
+            m_vacated += messageReach(tile);
         delete message.texture;
         message.texture = nullptr;
         break;
@@ -216,13 +220,30 @@ int QVideoLayerBackground::messageFontSize(const QString &message)
     return message.size() <= ShortMessageLength ? LargeFontSize : SmallFontSize;
 }
 
+QRegion QVideoLayerBackground::messageReach(int tile) const
+{
+    // The band bounces one pixel past the tile's edges, its text may be
+    // wider than a narrow tile, and after a resize the band may lie anywhere
+    // until it has slid back: where it was drawn last and where it goes next.
+    const QRect r = m_display->tileRect(tile);
+    const Message &message = m_messages[tile];
+    QRegion reach(r);
+    for (int offset : {message.offset - message.direction, message.offset}) {
+        const QRect band = messageBand(r, offset);
+        reach += band;
+        reach += messageTextRect(band);
+    }
+    return reach;
+}
+
 bool QVideoLayerBackground::damage(QRegion *region)
 {
+    *region += std::exchange(m_vacated, QRegion());
     // A status text's band moves on every drawn tick.
     bool sliding = false;
     for (int i = 0; i < m_messages.size(); ++i) {
         if (m_messages[i].texture && m_display->hasChannel(i)) {
-            *region += m_display->tileRect(i);
+            *region += messageReach(i);
             sliding = true;
         }
     }

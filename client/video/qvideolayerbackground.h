@@ -6,6 +6,7 @@
 #include <QtCore/QVector>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 
 class QWidget;
 class KivInterface;
@@ -69,11 +70,16 @@ private:
     };
 
     void paintMessage(int tile, Message &message);
+    // All that a tile's message drew last and draws next, within the tile
+    // or not.
+    QRegion messageReach(int tile) const;
     void deleteMessages();
 
     QImage m_messageImage;
     QWidget *m_widget;
     QVector<Message> m_messages;
+    // Where messages that went away were drawn, until the next damage check.
+    QRegion m_vacated;
     VideoRendererGlInterface *m_renderer;
     VideoDisplayInterfaceEx *m_display;
     VideoRendererTextureRGBInterface *m_largeTexture = nullptr; // owned

@@ -5,6 +5,7 @@
 #include "client/base/kivinterface.h"
 #include "client/base/videodisplayinterface.h"
 #include "client/base/videorendererinterface.h"
+#include "client/video/qvideorenderergl.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>
@@ -237,9 +238,11 @@ bool QVideoLayerGridEditor::damage(QRegion *region)
     const QRectF frame = m_editFrame.value();
     const bool animating = m_editFrame.isAnimating();
     if (animating || frame != m_drawnFrame) {
-        // The frame's lines reach a pixel beyond it on every side.
-        *region += m_drawnFrame.toAlignedRect().adjusted(-2, -2, 2, 2);
-        *region += frame.toAlignedRect().adjusted(-2, -2, 2, 2);
+        // The outermost line lies a pixel outside the frame.
+        for (const QRectF &r : {m_drawnFrame, frame}) {
+            if (!r.isNull())
+                *region += QVideoRendererGl::outlineReach(r.adjusted(-1, -1, 1, 1));
+        }
     }
     m_drawnFrame = frame;
     return animating;

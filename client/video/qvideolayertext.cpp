@@ -5,6 +5,7 @@
 #include "client/base/videodisplayinterface.h"
 #include "client/base/videorendererinterface.h"
 #include "client/video/qvideopainter.h"
+#include "client/video/qvideorenderergl.h"
 #include "core/app/ifframe.h"
 #include "core/app/qcoretimeutils.h"
 #include "core/app/qifptr.h"
@@ -30,6 +31,7 @@ constexpr int MinTextTileWidth = 192;
 constexpr int MinTextTileHeight = 128;
 constexpr int HighlightOuterAlpha = 196;
 constexpr int HighlightInnerAlpha = 128;
+const QPoint NameOffset(15, 5);
 
 int clampedAlpha(qreal value)
 {
@@ -295,7 +297,7 @@ void QVideoLayerText::paint()
 
         if (r.width() > MinTextTileWidth && r.height() > MinTextTileHeight) {
             if (record.nameTexture)
-                record.nameTexture->draw(r.topLeft() + QPoint(15, 5), 1.0);
+                record.nameTexture->draw(r.topLeft() + NameOffset, 1.0);
             if (record.timeTexture) {
                 const QSize s = record.timeTexture->size();
                 record.timeTexture->draw(r.topRight() + QPoint(-5 - s.width(), 5), s, 1.0);
@@ -452,6 +454,17 @@ qreal QVideoLayerText::extraFlagFade(int tile) const
     return tile >= 0 && tile < m_tiles.size() ? m_tiles[tile].extraFlagFade.value() : 0;
 }
 
+QRect QVideoLayerText::tileReach(int tile) const
+{
+    // The outline reaches past the tile, and a long name runs over its right
+    // edge (the name's texture is as wide as the tile and drawn inset).
+    const QRect r = m_display->tileRect(tile);
+    QRect reach = r | QVideoRendererGl::outlineReach(QRectF(r));
+    if (const Texture &name = m_tiles[tile].nameTexture)
+        reach |= QRect(r.topLeft() + NameOffset, name->size());
+    return reach;
+}
+
 bool QVideoLayerText::damage(QRegion *region)
 {
     bool animating = false;
@@ -464,12 +477,10 @@ bool QVideoLayerText::damage(QRegion *region)
         const QRect dot(r.bottomRight() + QPoint(-21, -21), QSize(IndicatorSize, IndicatorSize));
         const QString name = record.name;
         checkName(t);
-        if (m_channelChanged || record.name != name)
-            *region += r;
-        if (record.highlight.isAnimating()) {
-            *region += r;
+        if (m_channelChanged || record.name != name || record.highlight.isAnimating())
+            *region += tileReach(t);
+        if (record.highlight.isAnimating())
             animating = true;
-        }
         // The archive dot turns into a ring when the countdown runs out.
         if (record.extraFlagFade.isAnimating()
             || (record.countdown > 0 && m_display->tileIsArchive(t))) {

@@ -119,6 +119,8 @@ private:
     void checkName(int tile);
     void updateStamp(int tile, qint64 time, Stamp stamp);
     void paintGreyBars(const QRect &tile);
+    // All that the tile's outline and name may cover, within it or not.
+    QRect tileReach(int tile) const;
 
     int m_tick = 0;
     KivInterface *m_app;

@@ -212,6 +212,12 @@ bool QVideoRendererGl::copyPicture(GLuint source, const QRect &rect)
     extra->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     if (m_clipping)
         m_gl.glEnable(GL_SCISSOR_TEST);
+    if (GLuint(target) == sceneTarget()) {
+        QRegion copied;
+        for (const QRect &part : std::as_const(parts))
+            copied += part;
+        markWritten(copied);
+    }
     ++m_pictureCopies;
     return m_gl.glGetError() == GL_NO_ERROR;
 }
@@ -246,9 +252,32 @@ void QVideoRendererGl::clear(const QColor &color)
         return;
     // The alpha of the cleared surface is always 0.
     m_gl.glClearColor(float(color.redF()), float(color.greenF()), float(color.blueF()), 0.0f);
-    if (!m_clipping)
-        m_sceneWhole = true;
+    if (!m_clipping) {
+        markWritten(QRect(QPoint(0, 0), m_viewSize));
+    } else {
+        QRegion cleared;
+        for (const QRect &clip : std::as_const(m_clipRects))
+            cleared += clip;
+        markWritten(cleared);
+    }
     clipped(QRectF(QPointF(0, 0), QSizeF(m_viewSize)), [&] { m_gl.glClear(GL_COLOR_BUFFER_BIT); });
+}
+
+void QVideoRendererGl::markWritten(const QRegion &region)
+{
+    if (m_sceneWhole)
+        return;
+    m_written += region;
+    if ((QRegion(QRect(QPoint(0, 0), m_viewSize)) - m_written).isEmpty()) {
+        m_sceneWhole = true;
+        m_written = QRegion();
+    }
+}
+
+void QVideoRendererGl::markUndefined()
+{
+    m_sceneWhole = false;
+    m_written = QRegion();
 }
 
 void QVideoRendererGl::scissor(const QRect &clip)
@@ -290,7 +319,7 @@ void QVideoRendererGl::ensureScene()
         m_viewSize, QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
     if (!m_scene->isValid())
         m_scene.reset();
-    m_sceneWhole = false;
+    markUndefined();
 }
 
 bool QVideoRendererGl::keepsScene()
@@ -358,13 +387,18 @@ void QVideoRendererGl::fillRect(const QRect &rect, const QColor &color)
     fillRect(QRectF(rect), color);
 }
 
+QRect QVideoRendererGl::outlineReach(const QRectF &rect)
+{
+    return rect.normalized().adjusted(-1, -1, 2, 2).toAlignedRect();
+}
+
 void QVideoRendererGl::drawRect(const QRectF &rect, const QColor &color)
 {
     const double l = rect.left(), t = rect.top();
     const double r = rect.left() + rect.width(), b = rect.top() + rect.height();
     const float vertices[] = {deviceX(l), deviceY(t), deviceX(r), deviceY(t),
                               deviceX(r + 1), deviceY(b + 1), deviceX(l), deviceY(b + 1)};
-    drawColored(vertices, 4, GL_LINE_LOOP, color, rect.normalized().adjusted(-1, -1, 2, 2));
+    drawColored(vertices, 4, GL_LINE_LOOP, color, QRectF(outlineReach(rect)));
 }
 
 void QVideoRendererGl::drawRect(const QRect &rect, const QColor &color)
@@ -381,7 +415,7 @@ void QVideoRendererGl::resize(const QSize &size)
 {
     // A back buffer of another size comes new.
     if (size != m_viewSize && m_backBuffer == BackBuffer::Preserved)
-        m_sceneWhole = false;
+        markUndefined();
     m_viewSize = size;
     if (m_functionsReady && makeCurrent()) {
         m_gl.glViewport(0, 0, size.width(), size.height());
@@ -421,11 +455,10 @@ bool QVideoRendererGl::present()
         if (m_backBuffer == BackBuffer::Unknown) {
             const bool preserved = probePreservedBackBuffer(target);
             m_backBuffer = preserved ? BackBuffer::Preserved : BackBuffer::Undefined;
-            if (preserved) {
-                // The back buffer holds the whole scene from now on.
+            // The back buffer holds the scene from now on, as whole as the
+            // object it was copied from.
+            if (preserved)
                 m_scene.reset();
-                m_sceneWhole = true;
-            }
         }
         if (m_clipping)
             m_gl.glEnable(GL_SCISSOR_TEST);
@@ -476,6 +509,27 @@ void QVideoRendererGl::blitScene(GLuint target)
     const int w = m_viewSize.width(), h = m_viewSize.height();
     extra->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     extra->glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+GLuint QVideoRendererGl::sceneTarget() const
+{
+    return m_scene ? m_scene->handle() : m_context->defaultFramebufferObject();
+}
+
+QImage QVideoRendererGl::sceneImage()
+{
+    if (!m_functionsReady || !makeCurrent() || m_viewSize.isEmpty())
+        return QImage();
+    const int w = m_viewSize.width(), h = m_viewSize.height();
+    QImage image(w, h, QImage::Format_RGBA8888);
+    GLint bound = 0;
+    m_gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    m_gl.glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget());
+    m_gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    m_gl.glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    m_gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    // GL rows run bottom up.
+    return image.mirrored();
 }
 
 void QVideoRendererGl::doneCurrent()

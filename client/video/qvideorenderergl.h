@@ -5,6 +5,8 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QRect>
+#include <QtGui/QImage>
+#include <QtGui/QRegion>
 #include <QtOpenGL/QOpenGLBuffer>
 #include <QtGui/QOpenGLFunctions>
 
@@ -26,7 +28,8 @@ class QSurface;
 // with a one-pixel probe. Elsewhere the scene is drawn into a framebuffer
 // object of the view's size that present() copies to the back buffer before
 // the swap; without framebuffer objects every drawing tick draws all
-// (keepsScene() is false).
+// (keepsScene() is false). A new or resized scene is kept from the moment
+// every pixel of it was cleared or copied again (however clipped).
 //
 // Made on the GUI thread without touching GL; used on the thread that owns
 // the context (the video thread while a display runs), under the display
@@ -87,6 +90,12 @@ public:
     bool copyPicture(GLuint source, const QRect &rect);
     // Pictures copied and textured quads drawn since the renderer was made.
     int pictureCopies() const { return m_pictureCopies; }
+    // The pixels that drawRect(rect) may touch: its line loop runs along the
+    // rectangle's right and bottom edges plus one, and a line on a pixel
+    // border lands on either side of it.
+    static QRect outlineReach(const QRectF &rect);
+    // The scene as drawn so far, top row first (for checks; reads the GPU).
+    QImage sceneImage();
     int texturedQuads() const { return m_texturedQuads; }
     // Runs `draw` once per clip rectangle that `bounds` (widget pixels)
     // touches, with the scissor on that rectangle; once without clipping.
@@ -113,6 +122,12 @@ private:
     void drawColored(const float *vertices, int count, GLenum primitive, const QColor &color,
                      const QRectF &bounds);
     void scissor(const QRect &clip);
+    // The framebuffer that holds the scene.
+    GLuint sceneTarget() const;
+    // Records pixels replaced whole; the scene is whole once all were.
+    void markWritten(const QRegion &region);
+    // The scene's pixels are undefined again (a new target or size).
+    void markUndefined();
     // The scene target of the view size, made when missing or of another size.
     void ensureScene();
     // Whether the back buffer outlives a swap unchanged; the window's back
@@ -133,8 +148,10 @@ private:
     QOpenGLBuffer m_vertexBuffer{QOpenGLBuffer::VertexBuffer};
     QSize m_viewSize;
     std::unique_ptr<QOpenGLFramebufferObject> m_scene;
-    // The scene was cleared whole since it was made.
+    // Every pixel of the scene was written (cleared or copied) since it was
+    // made; until then `m_written` holds what was.
     bool m_sceneWhole = false;
+    QRegion m_written;
     enum class BackBuffer { Unknown, Preserved, Undefined };
     BackBuffer m_backBuffer = BackBuffer::Unknown;
     bool m_clipping = false;

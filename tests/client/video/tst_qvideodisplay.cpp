@@ -461,12 +461,29 @@ TEST_F(VideoDisplayTest, ATickWithNothingNewDrawsNothing)
     EXPECT_EQ(display->statistics().painted, painted);
     EXPECT_TRUE(log.of(QStringLiteral("paint")).size() == int(painted));
 
-    // A widget event may change any layer's drawing: the next tick draws all.
+    // A pointer moving over layers whose drawing does not follow it draws
+    // nothing; a layer that changes on an event redraws only what it reports.
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     face()->event(&move);
+    waitTicks(3);
+    EXPECT_EQ(renderer->presents, presents);
+
+    const QRect hover(20, 20, 30, 10);
+    std::atomic<bool> hovered{false};
+    {
+        // Damage is asked on the video thread under the display mutex.
+        QMutexLocker locker(display->mutex());
+        damaging->onDamage = [&](QRegion *region) {
+            if (hovered.exchange(false))
+                *region += hover;
+            return false;
+        };
+    }
+    damaging->onEvent = [&](QEvent *) { hovered = true; };
+    face()->event(&move);
     ASSERT_TRUE(kivtest::waitUntil([&] { return renderer->presents == presents + 1; }));
-    EXPECT_TRUE(renderer->lastClearClip().isEmpty()); // no clip: the whole display
+    EXPECT_EQ(renderer->lastClearClip(), QRegion(hover));
     waitTicks(3);
     EXPECT_EQ(renderer->presents, presents + 1);
 }

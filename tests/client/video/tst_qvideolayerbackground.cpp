@@ -154,16 +154,23 @@ TEST_F(BackgroundLayerTest, StatusTextSlidesOnABandUntilAPictureArrives)
     // A second text reuses the texture; a picture removes the message.
     sendText(1, QStringLiteral("Video loss"));
     EXPECT_EQ(world.renderer.liveTextures(), 3);
-    // While a band slides, its tile is redrawn on every tick.
-    QRegion damage;
-    EXPECT_TRUE(layer->damage(&damage));
-    EXPECT_EQ(damage, QRegion(world.display.tileRect(1)));
+    // While a band slides, its tile is redrawn on every tick, and so is the
+    // row above it where the band was last drawn.
+    QRegion sliding;
+    EXPECT_TRUE(layer->damage(&sliding));
+    const QRect tile = world.display.tileRect(1);
+    EXPECT_EQ(sliding,
+              QRegion(tile) + QRect(tile.left() + 5, tile.top() - 1, tile.width() - 10, 1));
     const int offset = layer->messageOffset(1);
     face()->frame(1, videotest::makePicture(&world.pool, 16, 16, [](int, int) {
                          return videotest::Yuv {};
                      }).get());
     EXPECT_FALSE(layer->hasMessage(1));
     EXPECT_EQ(layer->messageOffset(1), offset);
+    // Where it was drawn is redrawn once more, without it.
+    QRegion damage;
+    EXPECT_FALSE(layer->damage(&damage));
+    EXPECT_EQ(damage, sliding);
     damage = QRegion();
     EXPECT_FALSE(layer->damage(&damage));
     EXPECT_TRUE(damage.isEmpty());

@@ -241,3 +241,18 @@ TEST_F(RendererGlTest, ClippedDrawingChangesOnlyTheClipRectanglesOfTheKeptScene)
     renderer->fillRect(QRect(0, 0, Side, Side), Qt::white);
     EXPECT_TRUE(near(pixel(2, 2), Qt::white));
 }
+
+TEST_F(RendererGlTest, AResizedSceneIsKeptOnceEveryPixelWasClearedAgainHoweverClipped)
+{
+    renderer->clear(Qt::black);
+    ASSERT_TRUE(renderer->keepsScene());
+    renderer->resize(QSize(Side, Side / 2));
+    EXPECT_FALSE(renderer->keepsScene());
+    renderer->setClipRegion(QRegion(0, 0, Side / 2, Side / 2));
+    renderer->clear(Qt::black);
+    EXPECT_FALSE(renderer->keepsScene());
+    renderer->setClipRegion(QRegion(Side / 2, 0, Side / 2, Side / 2));
+    renderer->clear(Qt::black);
+    renderer->setClipRegion(QRegion());
+    EXPECT_TRUE(renderer->keepsScene());
+}

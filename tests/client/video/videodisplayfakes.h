@@ -219,6 +219,8 @@ public:
     bool event(QEvent *e) override
     {
         m_log->add(m_name + QStringLiteral(".event"));
+        if (onEvent)
+            onEvent(e);
         return e->type() == takes;
     }
     QList<QAction *> actions(const QPoint &, int) override
@@ -246,6 +248,7 @@ public:
     QString name() const { return m_name; }
 
     QEvent::Type takes = QEvent::None;
+    std::function<void(QEvent *)> onEvent;
     std::function<void(int, IfFrame *)> onFrame;
     std::function<void()> onTilesChanged;
     std::function<void()> onDelete;
