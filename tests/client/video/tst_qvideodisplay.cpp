@@ -373,9 +373,15 @@ TEST_F(VideoDisplayTest, RebuildFadesTilesInAndRedeliversTheLastPicture)
     ASSERT_TRUE(kivtest::waitUntil([&] { return fadeAtRebuild >= 0; }));
     EXPECT_TRUE(kivtest::waitUntil([&] { return display->hasChannel(0); }));
     EXPECT_DOUBLE_EQ(fadeAtRebuild, 0.4);
-    const QStringList calls = log.entries();
-    const int rebuilt = int(calls.indexOf(QStringLiteral("high.tilesChanged")));
-    ASSERT_GE(rebuilt, 0);
+    // The video thread logs the rebuild and the delivery after it; wait for
+    // the call that follows the rebuild before looking at it.
+    QStringList calls;
+    int rebuilt = -1;
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        calls = log.entries();
+        rebuilt = int(calls.indexOf(QStringLiteral("high.tilesChanged")));
+        return rebuilt >= 0 && calls.size() > rebuilt + 1;
+    }));
     EXPECT_EQ(calls.value(rebuilt + 1), QStringLiteral("low.frame"));
 
     ASSERT_TRUE(kivtest::waitUntil([&] { return display->tileFade(0) >= 1.0; }, 3000));
