@@ -7,6 +7,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
+#include <QtCore/QtNumeric>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -160,8 +161,15 @@ qint64 QAdminManager::retryDelay() const
     if (delay == 0)
         return 0;
     // Bounded by the delay itself: a clock set back (or a stored time in the
-    // future) must not lock the administrator out for longer.
-    return std::clamp(m_lastFailure + delay - now(), qint64(0), delay);
+    // future) must not lock the administrator out for longer. The times may
+    // be anything a clock or a file gives, so the difference may not fit.
+    const qint64 at = now();
+    if (m_lastFailure >= at)
+        return delay;
+    qint64 elapsed = 0;
+    if (qSubOverflow(at, m_lastFailure, &elapsed) || elapsed >= delay)
+        return 0;
+    return delay - elapsed;
 }
 
 void QAdminManager::followClockSetBack()
@@ -248,6 +256,19 @@ void QAdminManager::load()
     m_password = settings->value(KeyPassword).toByteArray();
     m_failures = std::max(0, settings->value(KeyFailures, 0).toInt());
     m_lastFailure = settings->value(KeyLastFailure, 0).toLongLong();
+    // A time no clock of this program could have stored (a damaged or edited
+    // file) must not lock the administrator out: no recent failure then.
+    qint64 latest = 0;
+    if (qAddOverflow(now(), FailureSkewMs, &latest))
+        latest = std::numeric_limits<qint64>::max();
+    if (m_lastFailure != 0 && (m_lastFailure < EarliestFailureMs || m_lastFailure > latest)) {
+        if (m_app->log())
+            m_app->log()->write(
+                QStringLiteral("Administrator password: the stored time of the last wrong "
+                               "password (%1) is not plausible; it is ignored")
+                    .arg(m_lastFailure));
+        m_lastFailure = 0;
+    }
     followClockSetBack();
 
     const QList<QByteArray> parts = schemeParts(m_password);

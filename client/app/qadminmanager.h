@@ -30,11 +30,14 @@ class QWidget;
 // time of the last wrong password are kept in "loginInfo" too ("failures",
 // "lastFailure": wall-clock milliseconds since the epoch), so a restart does
 // not start over; after the clock was set back the wait runs from the moment
-// that is noticed, so it is never longer than the delay.
+// that is noticed, so it is never longer than the delay. A stored time that
+// no clock could have given (before EarliestFailureMs, or more than
+// FailureSkewMs ahead of the clock) counts as no recent failure; the log says
+// so when it is loaded.
 //
 // A stored iteration count outside MinIterations..MaxIterations admits no
-// password (one check must not block the GUI thread for seconds); the log says
-// so when the value is loaded.
+// password (too few are unsafe, more would block the GUI thread for long);
+// the log says so when the value is loaded.
 //
 // GUI thread only; loginChanged is emitted synchronously on a real change.
 class QAdminManager : public QObject, public AdminManagerInterface
@@ -57,7 +60,11 @@ public:
     static constexpr qint64 MaxDelayMs = 60000;
     static constexpr int DefaultIterations = 200000;
     static constexpr int MinIterations = 1000;
-    static constexpr int MaxIterations = 1000000;
+    // Earlier versions accepted counts up to this one.
+    static constexpr int MaxIterations = 10000000;
+    // 2000-01-01T00:00:00Z.
+    static constexpr qint64 EarliestFailureMs = 946684800000;
+    static constexpr qint64 FailureSkewMs = 3600 * 1000;
 
     explicit QAdminManager(QObject *parent = nullptr);
 

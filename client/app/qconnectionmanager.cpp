@@ -2,6 +2,7 @@
 
 #include "client/app/qconnectionaddressbook.h"
 #include "client/app/qsettingsmanager.h"
+#include "client/base/apploginterface.h"
 #include "client/base/cmdlineinterface.h"
 #include "client/base/ifcentralserver.h"
 #include "client/base/kivinterface.h"
@@ -160,8 +161,21 @@ void QConnectionManager::showError(const QString &text)
 
 bool QConnectionManager::loginCentral()
 {
-    if (!m_central)
+    if (!m_central) {
+        // The profile cannot connect here at all: the operator is told why
+        // rather than left with a connect that does nothing.
+        const QString text =
+            tr("This installation cannot connect to a central server: the profile \"%1\" "
+               "needs central-server support, which is not installed. Connect to a "
+               "recorder directly instead.")
+                .arg(m_current.description.isEmpty() ? m_current.name : m_current.description);
+        if (AppLogInterface *log = m_app ? m_app->log() : nullptr)
+            log->write(QStringLiteral("Connection: profile \"%1\" needs the core plug-in \"%2\", "
+                                      "which is not loaded; not connected")
+                           .arg(m_current.name, CentralServerPlugin));
+        showError(text);
         return false;
+    }
     if (!m_current.isComplete()) {
         QConnectionAddress edited = m_current;
         if (!m_addressEditor || !m_addressEditor(edited) || !edited.isComplete())

@@ -25,7 +25,8 @@ class QSettingsManager;
 // saveSettings() and closes them in reverse. A central-server profile first
 // logs in through the core plug-in "CentralServerConnection", waiting in a
 // nested event loop; without that plug-in only direct-recorder profiles
-// connect.
+// connect, and a central-server profile fails with the error box and a log
+// line saying why.
 //
 // GUI thread only. Central-server notifications may come from any thread;
 // they reach onCentralState through the GUI thread's task queue. releaseCore

@@ -1,5 +1,6 @@
 #include "client/app/qsettingsmanager.h"
 
+#include "client/app/qconnectionaddress.h"
 #include "client/app/qsettingsglobal.h"
 #include "client/app/qsettingslocal.h"
 
@@ -39,14 +40,44 @@ QString QSettingsManager::defaultSettingsPath()
            + QStringLiteral("/gui");
 }
 
-void QSettingsManager::setSettingsPath(const QString &path)
+void QSettingsManager::setSettingsPath(const QString &path, bool defaultFolder)
 {
     m_path = path;
+    if (path.isEmpty())
+        return;
     // Files of older runs (or of older versions) may still be readable by
     // others: "kiv.ini" and every profile's files are tightened now, not only
     // when this run first writes them.
-    if (!QCorePrivateFile::tighten(path, {QStringLiteral("*.ini")}, 1))
+    bool ok = true;
+    if (defaultFolder) {
+        ok = QCorePrivateFile::tighten(path, {QStringLiteral("*.ini")}, 1);
+    } else {
+        // A folder a person named may be a home folder: only what is ours.
+        ok = QCorePrivateFile::tightenFile(localFileName());
+        for (const QString &profile : storedProfiles()) {
+            ok = QCorePrivateFile::tighten(path + QLatin1Char('/') + profile,
+                                           {QStringLiteral("*.ini")}, 0)
+                 && ok;
+        }
+    }
+    if (!ok)
         qWarning(" settings: cannot make %s private", qPrintable(path));
+}
+
+QStringList QSettingsManager::storedProfiles() const
+{
+    // The address book's group and list (see QConnectionAddressBook), read
+    // without writing anything.
+    QSettingsLocal book(localFileName(), QStringLiteral("connectionAddressBook"));
+    const QVariantList list = book.value(QStringLiteral("addressList")).toList();
+    QStringList names;
+    for (const QVariant &item : list) {
+        QConnectionAddress address;
+        address.fromVariant(item);
+        if (QSettingsGroup::isValidName(address.name) && !names.contains(address.name))
+            names.append(address.name);
+    }
+    return names;
 }
 
 QString QSettingsManager::localFileName() const

@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // Factory of the client's settings objects.
 //
@@ -34,9 +35,12 @@ public:
     static QString defaultSettingsPath();
 
     // Set once, before the first settings object is made. Tightens the
-    // existing "kiv.ini" and profile folders with their files (see
-    // QCorePrivateFile::tighten).
-    void setSettingsPath(const QString &path);
+    // existing "kiv.ini" and the folders of the profiles its address book
+    // names, with their files (see QCorePrivateFile::tighten). The path
+    // itself, with everything in it, only when it is the program's own
+    // default folder (`defaultFolder`): a folder a person named keeps its
+    // mode and what else it holds.
+    void setSettingsPath(const QString &path, bool defaultFolder = false);
     QString settingsPath() const { return m_path; }
     QString localFileName() const;
 
@@ -52,6 +56,9 @@ public:
     GlobalSettingsInterface *globalSettings(const QString &group) override;
 
 private:
+    // The valid profile names of the stored address book.
+    QStringList storedProfiles() const;
+
     QString m_path;
     QString m_profile;
     QHash<QString, QSettingsGroupRegistry> m_registries;

@@ -214,7 +214,7 @@ void QKiv::startUp()
 
     const QString pathOption = options.value(SettingsPathOption).toString();
     m_settingsPath = pathOption.isEmpty() ? QSettingsManager::defaultSettingsPath() : pathOption;
-    m_settings.object.setSettingsPath(m_settingsPath);
+    m_settings.object.setSettingsPath(m_settingsPath, pathOption.isEmpty());
 
     m_log.object.attach(m_core ? m_core->log() : nullptr);
     // Only the presence of the option counts.

@@ -33,7 +33,7 @@ QCoreLog::~QCoreLog()
     m_queue.clear();
 }
 
-void QCoreLog::setLogPath(const QString &folder)
+void QCoreLog::setLogPath(const QString &folder, bool defaultFolder)
 {
     QMutexLocker locker(&m_lock);
     const QString path = folder.isEmpty()
@@ -41,8 +41,15 @@ void QCoreLog::setLogPath(const QString &folder)
                              : QFileInfo(folder).absoluteFilePath();
     m_folder = QDir(path);
     // Log lines name recorders and logins: the files of older runs are
-    // tightened here, the folder and new files are made private on opening.
-    if (!QCorePrivateFile::tighten(path, {QStringLiteral("log*.txt")}, 0))
+    // tightened here, new files (and a missing folder) are made private on
+    // opening. A folder a person named (it may be /tmp or a home folder) is
+    // not ours: only our own file names are tightened there.
+    QStringList ours;
+    for (int i = 1; i <= m_fileCount; ++i)
+        ours.append(QStringLiteral("log%1.txt").arg(i));
+    const bool own = defaultFolder || folder.isEmpty();
+    if (!QCorePrivateFile::tighten(path, own ? QStringList {QStringLiteral("log*.txt")} : ours,
+                                   0, own))
         qWarning("Core log: cannot make %s private", qPrintable(path));
     openLogFile();
 }

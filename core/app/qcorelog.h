@@ -34,9 +34,11 @@ public:
     QCoreLog &operator=(const QCoreLog &) = delete;
 
     // Creates the folder when missing and continues in its newest log file;
-    // without a usable file, lines go to memory and the echo only. The folder
-    // and existing log files are made private.
-    void setLogPath(const QString &folder);
+    // without a usable file, lines go to memory and the echo only. Existing
+    // log files are made private, and so is the folder when it is the
+    // program's own (`defaultFolder`, or the empty folder): one a person named
+    // keeps its mode, and nothing but the log files in it is touched.
+    void setLogPath(const QString &folder, bool defaultFolder = false);
     // Size at which the current file is rotated before the next write.
     void setLogSize(qint64 bytes);
     qint64 logSize() const;

@@ -26,7 +26,7 @@ QString folderName(const QString &name)
 
 } // namespace
 
-void QCoreSettingsManager::setSettingsPath(const QString &path)
+void QCoreSettingsManager::setSettingsPath(const QString &path, bool defaultFolder)
 {
     {
         QMutexLocker lock(&m_lock);
@@ -35,11 +35,13 @@ void QCoreSettingsManager::setSettingsPath(const QString &path)
     // Files of older runs (or of older versions) may still be readable by
     // others: every existing settings file and folder is tightened now, not
     // only when this run first writes it. Only "core" below the path is ours
-    // throughout; the path itself may hold other programs' folders.
+    // throughout; the path itself may hold other programs' folders, and a
+    // path a person named (a home folder, say) keeps its mode.
     if (path.isEmpty())
         return;
-    const bool ok = QCorePrivateFile::tighten(path, {QStringLiteral("*.ini")}, 0)
-                    && QCorePrivateFile::tighten(path + QLatin1String("/core"));
+    bool ok = QCorePrivateFile::tighten(path + QLatin1String("/core"));
+    if (defaultFolder)
+        ok = QCorePrivateFile::tighten(path, {QStringLiteral("*.ini")}, 0) && ok;
     if (!ok)
         qWarning("Core settings: cannot make %s private", qPrintable(path));
 }

@@ -24,8 +24,10 @@ public:
     QCoreSettingsManager &operator=(const QCoreSettingsManager &) = delete;
 
     // Also tightens the existing settings files and folders (see
-    // QCorePrivateFile::tighten).
-    void setSettingsPath(const QString &path);
+    // QCorePrivateFile::tighten): the "core" tree below the path always, the
+    // path itself and its "*.ini" files only when it is the program's own
+    // default folder (`defaultFolder`); a folder a person named keeps its mode.
+    void setSettingsPath(const QString &path, bool defaultFolder = false);
     // Makes `profile` the current profile. False, with no profile current,
     // for a name that cannot be stored as a folder (see isStorableProfile).
     bool load(const QString &profile);

@@ -45,8 +45,10 @@ QApp::QApp(const QString &moduleDir, const QStringList &arguments, bool echo)
 
     m_dataDir = QDir::homePath() + QLatin1Char('/') + QCoreApplication::applicationName();
 
+    // A folder named by an option keeps its mode; the default ones are ours.
     m_log.setLogPath(
-        m_cmdLine->value(QStringLiteral("log_path"), m_dataDir + QStringLiteral("/logs")).toString());
+        m_cmdLine->value(QStringLiteral("log_path"), m_dataDir + QStringLiteral("/logs")).toString(),
+        !m_cmdLine->contains(QStringLiteral("log_path")));
     if (m_cmdLine->contains(QStringLiteral("log_size"))) {
         // A size that is no positive number would rotate before every line
         // and so throw the log away: keep the default then.
@@ -64,7 +66,8 @@ QApp::QApp(const QString &moduleDir, const QStringList &arguments, bool echo)
     m_networkManager = std::make_unique<QNetworkManager>(this, nullptr);
 
     m_settingsManager.setSettingsPath(
-        m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString());
+        m_cmdLine->value(QStringLiteral("settings_path"), m_dataDir).toString(),
+        !m_cmdLine->contains(QStringLiteral("settings_path")));
 
     m_frameAllocator = std::make_unique<QMediaFrameAllocator>();
     m_objectManager = std::make_unique<QCoreObjectManager>();

@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -209,10 +210,10 @@ TEST_F(AdminPasswordTest, StoredIterationCountsOutsideTheRangeAreRefusedAndLogge
         bool refused;
     } cases[] = {
         {"999", true},
-        {QByteArray::number(QAdminManager::MinIterations), false},
-        {QByteArray::number(QAdminManager::MaxIterations), false},
-        {QByteArray::number(QAdminManager::MaxIterations + 1), true},
-        {"10000000", true},
+        {"1000", false},
+        {"1000001", false}, // accepted by earlier versions
+        {"10000000", false},
+        {"10000001", true},
         {"99999999999", true},
     };
     for (const auto &c : cases) {
@@ -238,6 +239,65 @@ TEST_F(AdminPasswordTest, StoredIterationCountsOutsideTheRangeAreRefusedAndLogge
     const QByteArray least =
         QAdminManager::hashPassword(QStringLiteral("pw"), salt, QAdminManager::MinIterations);
     EXPECT_TRUE(QAdminManager::verifyPassword(least, QStringLiteral("pw"), nullptr));
+}
+
+// The time of the last wrong password comes from a file and the clock: any
+// value must neither overflow the wait nor lock the administrator out for
+// good. A stored time no clock could have given counts as no recent failure
+// (the count stays: the next wrong password waits again) and is logged.
+TEST_F(AdminPasswordTest, ImplausibleFailureTimesLockNobodyOut)
+{
+    constexpr qint64 Min = std::numeric_limits<qint64>::min();
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
+    // The cheapest digest allowed keeps the wrong attempts quick.
+    storeRaw(QAdminManager::hashPassword(QStringLiteral("right"), "0123456789abcdef",
+                                         QAdminManager::MinIterations));
+    const struct
+    {
+        qint64 stored;
+        bool ignored;
+    } cases[] = {
+        {Min, true},
+        {Min + 1, true},
+        {-1, true},
+        {1, true},                                                 // 1970
+        {QAdminManager::EarliestFailureMs - 1, true},
+        {clock + QAdminManager::FailureSkewMs + 1, true},          // well ahead
+        {Max, true},
+        {clock - 200, false},                                      // a real one: still waits
+        {clock + 1000, false},                                     // clock set back a little
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        {
+            QSettings file(path() + "/kiv.ini", QSettings::IniFormat);
+            file.setValue("loginInfo/failures", QAdminManager::FreeAttempts + 2);
+            file.setValue("loginInfo/lastFailure", c.stored);
+        }
+        const qsizetype before = log.texts().size();
+        auto next = restarted();
+        const QStringList lines = log.texts().mid(before);
+        const qint64 delay = 4 * QAdminManager::FirstDelayMs;
+        if (c.ignored) {
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("not plausible"))) << qPrintable(lines[0]);
+            EXPECT_EQ(next->retryDelay(), 0);
+            EXPECT_FALSE(next->logIn(QStringLiteral("wrong")));
+            EXPECT_EQ(next->retryDelay(), 2 * delay);
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << qPrintable(lines.join('\n'));
+            EXPECT_EQ(next->retryDelay(), c.stored < clock ? delay - 200 : delay);
+        }
+    }
+
+    // A clock that jumps between the ends of its range in one run.
+    auto next = restarted();
+    clock = Min;
+    EXPECT_FALSE(next->logIn(QStringLiteral("right")));
+    EXPECT_EQ(next->retryDelay(), 4 * QAdminManager::FirstDelayMs);
+    clock = Max;
+    EXPECT_EQ(next->retryDelay(), 0);
+    EXPECT_TRUE(next->logIn(QStringLiteral("right")));
 }
 
 } // namespace

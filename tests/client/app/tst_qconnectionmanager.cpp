@@ -2,6 +2,7 @@
 #include "client/app/qconnectionmanager.h"
 #include "client/app/qmessagecenter.h"
 #include "client/app/qsettingsmanager.h"
+#include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/app/connfakes.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "tests/client/app/fakekiv.h"
@@ -32,6 +33,7 @@ protected:
         kiv.setDealers(&dealer);
         kiv.setMessage(&messages);
         kiv.setCmdLine(&cmdLine);
+        kiv.setLog(&log);
         manager.setErrorBox([this](const QString &text) { errorBoxes.append(text); });
         record();
     }
@@ -74,6 +76,7 @@ protected:
     kivtest::FakeApp core;
     connfake::Dealer dealer;
     connfake::CmdLine cmdLine;
+    clientcore::RecordingLog log;
     FakeKiv kiv;
     QMessageCenter messages{&kiv};
     QConnectionManager manager{nullptr, &settings};
@@ -123,13 +126,21 @@ TEST_F(ConnectionManagerTest, WorksWithoutAnyPlugin)
     EXPECT_EQ(calls, QStringList({"core.connect site "}));
     ASSERT_TRUE(manager.disconnect());
 
-    // A central-server profile fails at once, without a message.
+    // A central-server profile fails at once, and the operator and the log
+    // are told why.
     events.clear();
+    calls.clear();
     EXPECT_FALSE(manager.connect(QStringLiteral("hq"), QStringLiteral("HQ"),
                                  QStringLiteral("server"), 4000, QStringLiteral("user"),
                                  QStringLiteral("secret")));
     EXPECT_EQ(events, QStringList({"state1", "state0"}));
-    EXPECT_TRUE(errorBoxes.isEmpty());
+    EXPECT_TRUE(calls.isEmpty());
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes[0].contains(QStringLiteral("central server"))) << qPrintable(errorBoxes[0]);
+    EXPECT_TRUE(errorBoxes[0].contains(QStringLiteral("\"HQ\""))) << qPrintable(errorBoxes[0]);
+    ASSERT_EQ(log.texts().size(), 1);
+    EXPECT_TRUE(log.texts()[0].contains(QConnectionManager::CentralServerPlugin));
+    EXPECT_TRUE(log.texts()[0].contains(QStringLiteral("\"hq\"")));
     // The accessors still describe the attempt.
     EXPECT_EQ(manager.connectionId(), "hq");
     EXPECT_EQ(manager.connectionAddress(), "server");

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using clientcore::MessageCapture;
 
@@ -400,8 +401,9 @@ TEST_F(SettingsTest, LocalSettingsShareKivIniAndRemoveSubGroups)
 }
 
 // The files hold passwords: after a run every file under the settings folder
-// is 0600 and every folder 0700, whatever the umask; a file written earlier
-// with a wider mode is tightened on the next write.
+// is 0600 and every folder below it 0700, whatever the umask; a file written
+// earlier with a wider mode is tightened on the next write. The settings
+// folder itself, named by a person here, keeps its mode.
 TEST_F(SettingsTest, SettingsFilesAndFoldersArePrivate)
 {
     const mode_t oldMask = ::umask(022);
@@ -427,7 +429,7 @@ TEST_F(SettingsTest, SettingsFilesAndFoldersArePrivate)
         struct stat st {};
         return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
-    EXPECT_EQ(mode(path()), 0700);
+    EXPECT_EQ(mode(path()), 0755);
     QStringList files;
     QDirIterator it(path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
@@ -445,31 +447,59 @@ TEST_F(SettingsTest, SettingsFilesAndFoldersArePrivate)
 }
 
 // Files of an older run stay readable by others unless tightened: setting the
-// path makes "kiv.ini", the profile folders and their files private before
-// anything is written.
+// path makes "kiv.ini", the folders of the address book's profiles and their
+// files private before anything is written. A folder a person named (a home
+// folder, say) keeps its mode and so does all else in it; the program's
+// default folder is its own throughout. Nothing changes through a link.
 TEST_F(SettingsTest, ExistingFilesAndFoldersAreTightenedAtStart)
 {
+    const QString settingsPath = path() + "/settings";
+    const QString outside = path() + "/elsewhere";
     const mode_t oldMask = ::umask(022);
-    ASSERT_TRUE(QDir().mkpath(path() + "/Office"));
-    for (const QString name : {"kiv.ini", "Office/layoutManager.ini"}) {
-        QFile old(path() + "/" + name);
+    for (const QString folder : {"/settings/Office", "/settings/other", "/elsewhere"})
+        ASSERT_TRUE(QDir().mkpath(path() + folder));
+    {
+        QSettings book(settingsPath + "/kiv.ini", QSettings::IniFormat);
+        book.setValue("connectionAddressBook/addressList",
+                      QVariantList {QVariantHash {{"id", "Office"}},
+                                    QVariantHash {{"id", "linked"}},
+                                    QVariantHash {{"id", "../escape"}}});
+    }
+    for (const QString name :
+         {"/settings/Office/layoutManager.ini", "/settings/other/site.ini", "/elsewhere/x.ini"}) {
+        QFile old(path() + name);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     }
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(settingsPath + "/linked").constData()),
+              0);
     ::umask(oldMask);
-    for (const QString name : {"", "/Office"})
-        ASSERT_TRUE(QFile::setPermissions(path() + name, QFileDevice::Permissions(0x7755)));
-
-    QSettingsManager next;
-    next.setSettingsPath(path());
 
     const auto mode = [](const QString &p) {
         struct stat st {};
         return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
-    EXPECT_EQ(mode(path()), 0700);
-    EXPECT_EQ(mode(path() + "/Office"), 0700);
-    EXPECT_EQ(mode(path() + "/kiv.ini"), 0600);
-    EXPECT_EQ(mode(path() + "/Office/layoutManager.ini"), 0600);
+    for (const bool defaultFolder : {false, true}) {
+        SCOPED_TRACE(defaultFolder ? "default folder" : "named folder");
+        for (const QString name : {"", "/Office", "/other"})
+            ASSERT_TRUE(
+                QFile::setPermissions(settingsPath + name, QFileDevice::Permissions(0x7755)));
+        for (const QString name : {"/kiv.ini", "/Office/layoutManager.ini", "/other/site.ini"})
+            ASSERT_TRUE(
+                QFile::setPermissions(settingsPath + name, QFileDevice::Permissions(0x6644)));
+
+        QSettingsManager next;
+        next.setSettingsPath(settingsPath, defaultFolder);
+
+        EXPECT_EQ(mode(settingsPath + "/kiv.ini"), 0600);
+        EXPECT_EQ(mode(settingsPath + "/Office"), 0700);
+        EXPECT_EQ(mode(settingsPath + "/Office/layoutManager.ini"), 0600);
+        EXPECT_EQ(mode(settingsPath), defaultFolder ? 0700 : 0755);
+        EXPECT_EQ(mode(settingsPath + "/other"), defaultFolder ? 0700 : 0755);
+        EXPECT_EQ(mode(settingsPath + "/other/site.ini"), defaultFolder ? 0600 : 0644);
+        EXPECT_EQ(mode(outside), 0755);
+        EXPECT_EQ(mode(outside + "/x.ini"), 0644);
+    }
 }
 
 TEST_F(SettingsTest, ManagerWithoutSettingsPathWritesNoFile)

@@ -173,10 +173,18 @@ TEST_F(ConnectionViewTest, IncompleteServerProfileAsksForWhatIsMissingForThisCon
     EXPECT_TRUE(states.isEmpty());
 
     accept = true;
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton(QMessageBox::Ok));
     view->connectAddress(stored);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !states.isEmpty(); }));
-    // Without a central-server plug-in the login cannot start; the attempt
-    // carried the typed password, the book did not get it.
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return states.contains(ConnectionState::Disconnected); }, 10000));
+    // Without a central-server plug-in the login cannot start, and the
+    // connection error says so; the attempt carried the typed password, the
+    // book did not get it.
+    ASSERT_EQ(driver.seen.size(), 1);
+    EXPECT_TRUE(driver.seen[0].contains(QStringLiteral("cannot connect to a central server")))
+        << qPrintable(driver.seen[0]);
+    EXPECT_TRUE(driver.unexpected.isEmpty());
     EXPECT_EQ(client->connection.connectionPassword(), "typed");
     EXPECT_TRUE(client->book()->address(0).password.isEmpty());
     EXPECT_EQ(view->heldAddress().password, "typed");

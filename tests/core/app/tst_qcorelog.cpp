@@ -251,42 +251,53 @@ TEST_F(QCoreLogTest, MissingFolderIsCreatedAndUnusableFolderFallsBackToMemory)
     EXPECT_EQ(log.lines(out, 0), 1);
 }
 
-// Log lines name recorders and logins: the folder is 0700 and the files 0600
-// whatever the umask, new ones (a fresh folder, a rotation) and those of an
-// older run alike.
+// Log lines name recorders and logins: the log files are 0600 whatever the
+// umask, new ones (a fresh folder, a rotation) and those of an older run
+// alike, and so is the folder when it is the program's own or made by it. A
+// folder a person named (it may be /tmp) keeps its mode, and so does
+// everything in it but the log files.
 TEST_F(QCoreLogTest, FolderAndFilesArePrivate)
 {
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
     const mode_t oldMask = ::umask(022);
-    const QString older = filePath(QStringLiteral("older"));
-    ASSERT_TRUE(QDir().mkpath(older));
-    for (int i : {1, 2}) {
-        QFile file(older + QStringLiteral("/log%1.txt").arg(i));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("old\r\n");
+    for (const bool defaultFolder : {false, true}) {
+        SCOPED_TRACE(defaultFolder ? "default folder" : "named folder");
+        const QString older = filePath(defaultFolder ? QStringLiteral("own") : QStringLiteral("named"));
+        ASSERT_TRUE(QDir().mkpath(older + QStringLiteral("/other")));
+        for (const QString name : {"log1.txt", "log2.txt", "logbook.txt", "other/site.ini"}) {
+            QFile file(older + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old\r\n");
+        }
+        ASSERT_TRUE(QFile::setPermissions(older, QFileDevice::Permissions(0x7755)));
+        {
+            QCoreLog log(false, older);
+            if (defaultFolder)
+                log.setLogPath(older, true);
+            log.setLogSize(0); // log2.txt goes on in log3.txt
+            log.write(QStringLiteral("x"), QString(), QStringLiteral("Core"));
+        }
+        EXPECT_EQ(mode(older), defaultFolder ? 0700 : 0755);
+        for (const QString name : {"log1.txt", "log2.txt", "log3.txt"})
+            EXPECT_EQ(mode(older + QLatin1Char('/') + name), 0600) << qPrintable(name);
+        EXPECT_EQ(mode(older + QStringLiteral("/logbook.txt")), defaultFolder ? 0600 : 0644);
+        EXPECT_EQ(mode(older + QStringLiteral("/other")), 0755);
+        EXPECT_EQ(mode(older + QStringLiteral("/other/site.ini")), 0644);
     }
-    ASSERT_TRUE(QFile::setPermissions(older, QFileDevice::Permissions(0x7755)));
-    {
-        QCoreLog log(false, older);
-        log.setLogSize(0); // log2.txt goes on in log3.txt
-        log.write(QStringLiteral("x"), QString(), QStringLiteral("Core"));
-    }
+
+    // A folder the log makes is private, named or not.
     const QString fresh = filePath(QStringLiteral("new/logs"));
     {
         QCoreLog log(false, fresh);
         log.write(QStringLiteral("x"), QString(), QStringLiteral("Core"));
     }
     ::umask(oldMask);
-
-    const auto mode = [](const QString &p) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-    };
-    for (const QString &folder : {older, fresh, filePath(QStringLiteral("new"))})
+    for (const QString &folder : {fresh, filePath(QStringLiteral("new"))})
         EXPECT_EQ(mode(folder), 0700) << qPrintable(folder);
-    for (const QString &file :
-         {older + QStringLiteral("/log1.txt"), older + QStringLiteral("/log2.txt"),
-          older + QStringLiteral("/log3.txt"), fresh + QStringLiteral("/log1.txt")})
-        EXPECT_EQ(mode(file), 0600) << qPrintable(file);
+    EXPECT_EQ(mode(fresh + QStringLiteral("/log1.txt")), 0600);
 }
 
 TEST_F(QCoreLogTest, CheckTraceFilterAndNotifier)

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -290,6 +291,7 @@ TEST_F(QCoreSettingsTest, ProfileNameThatCannotBeStoredIsRefused)
 
 // Settings hold passwords: files 0600 and folders 0700 whatever the umask,
 // and files written earlier with a wider mode are tightened on the next write.
+// The settings path, named by a person here, keeps its mode.
 TEST_F(QCoreSettingsTest, FilesAndFoldersArePrivate)
 {
     const mode_t oldMask = ::umask(022);
@@ -316,7 +318,7 @@ TEST_F(QCoreSettingsTest, FilesAndFoldersArePrivate)
         return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
     int files = 0;
-    EXPECT_EQ(mode(path()), 0700);
+    EXPECT_EQ(mode(path()), 0755);
     QDirIterator it(path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -337,39 +339,54 @@ TEST_F(QCoreSettingsTest, FilesAndFoldersArePrivate)
 // A file of an older run (the recorder plug-in's holds the recorder password)
 // stays readable by others unless tightened: setting the path makes every
 // existing file and folder of the core's settings private before anything is
-// written. What lies beside "core" is not the core's and is left alone.
+// written. What lies beside "core" is not the core's and is left alone, and
+// so is the path itself when a person named it; nothing is changed through a
+// link.
 TEST_F(QCoreSettingsTest, ExistingFilesAndFoldersAreTightenedAtStart)
 {
     const mode_t oldMask = ::umask(022);
     const QStringList ours = {QStringLiteral("core/plain.ini"),
                               QStringLiteral("core/global/p/tarn.ini"),
                               QStringLiteral("core/local/p/devices.ini")};
-    const QString other = QStringLiteral("gui/readme.txt");
-    for (const QString &name : ours + QStringList {other}) {
+    const QStringList others = {QStringLiteral("gui/readme.txt"), QStringLiteral("site.ini"),
+                                QStringLiteral("elsewhere/shared.ini")};
+    for (const QString &name : ours + others) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(filePath(name)).path()));
         QFile file(filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    ASSERT_EQ(::symlink(QFile::encodeName(filePath(QStringLiteral("elsewhere"))).constData(),
+                        QFile::encodeName(filePath(QStringLiteral("core/linked"))).constData()),
+              0);
     ::umask(oldMask);
-    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions(0x7755)));
-
-    QCoreSettingsManager next;
-    next.setSettingsPath(path());
 
     const auto mode = [](const QString &p) {
         struct stat st {};
         return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
-    EXPECT_EQ(mode(path()), 0700);
-    for (const QString &name : ours) {
-        SCOPED_TRACE(qPrintable(name));
-        EXPECT_EQ(mode(filePath(name)), 0600);
-        for (QString folder = QFileInfo(name).path(); folder != QLatin1String(".");
-             folder = QFileInfo(folder).path())
-            EXPECT_EQ(mode(filePath(folder)), 0700) << qPrintable(folder);
+    for (const bool defaultFolder : {false, true}) {
+        SCOPED_TRACE(defaultFolder ? "default folder" : "named folder");
+        ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions(0x7755)));
+        ASSERT_TRUE(QFile::setPermissions(filePath(QStringLiteral("site.ini")),
+                                          QFileDevice::Permissions(0x6644)));
+
+        QCoreSettingsManager next;
+        next.setSettingsPath(path(), defaultFolder);
+
+        EXPECT_EQ(mode(path()), defaultFolder ? 0700 : 0755);
+        EXPECT_EQ(mode(filePath(QStringLiteral("site.ini"))), defaultFolder ? 0600 : 0644);
+        for (const QString &name : ours) {
+            SCOPED_TRACE(qPrintable(name));
+            EXPECT_EQ(mode(filePath(name)), 0600);
+            for (QString folder = QFileInfo(name).path(); folder != QLatin1String(".");
+                 folder = QFileInfo(folder).path())
+                EXPECT_EQ(mode(filePath(folder)), 0700) << qPrintable(folder);
+        }
+        EXPECT_EQ(mode(filePath(QStringLiteral("gui/readme.txt"))), 0644);
+        EXPECT_EQ(mode(filePath(QStringLiteral("gui"))), 0755);
+        EXPECT_EQ(mode(filePath(QStringLiteral("elsewhere"))), 0755);
+        EXPECT_EQ(mode(filePath(QStringLiteral("elsewhere/shared.ini"))), 0644);
     }
-    EXPECT_EQ(mode(filePath(other)), 0644);
-    EXPECT_EQ(mode(filePath(QStringLiteral("gui"))), 0755);
 }
 
 TEST_F(QCoreSettingsTest, ValuesAndChildGroupsStayWithinTheirGroup)
