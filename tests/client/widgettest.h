@@ -67,4 +67,27 @@ inline QString artifactPath(const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+// Counts the drag events delivered to the objects it filters and swallows
+// them once there are far more than one drag step needs, so that a drag
+// circling between objects ends in a failed expectation instead of a stack
+// overflow.
+class DragCounter : public QObject
+{
+public:
+    int delivered = 0;
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            return ++delivered > 100;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace widgettest

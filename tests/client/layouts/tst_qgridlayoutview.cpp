@@ -15,6 +15,7 @@
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/video/videodisplayfakes.h"
 #include "tests/support/kivtest.h"
+#include "tests/client/widgettest.h"
 
 #include <gtest/gtest.h>
 
@@ -421,28 +422,6 @@ public:
     }
 };
 
-// Counts drag events delivered anywhere and swallows them once there are far
-// more than one step needs: a drag circling between objects then fails an
-// expectation instead of overflowing the stack.
-class DragCounter : public QObject
-{
-public:
-    int delivered = 0;
-
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-        case QEvent::Drop:
-            return ++delivered > 100;
-        default:
-            return false;
-        }
-    }
-};
-
 // The view with a real video display and the channel editor layer, shown as
 // a window, gets its drags the way the platform delivers them: at its
 // top-level window, which hands them on to the widget under the pointer.
@@ -541,7 +520,7 @@ protected:
     FakeViewManager views;
     std::unique_ptr<QVideoDisplayFactory> factory;
     RecordingLayout *layout = nullptr; // owned by the layout manager
-    DragCounter counter;
+    widgettest::DragCounter counter;
     std::unique_ptr<QGridLayoutView> view;
 };
 

@@ -1,4 +1,5 @@
 #include "client/video/qvideoglwidget.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -57,28 +58,6 @@ private:
     }
 };
 
-// Counts the drag events delivered anywhere and swallows them once there are
-// far more than one drag step needs, so that a drag circling between objects
-// ends in a failed expectation instead of a stack overflow.
-class DragCounter : public QObject
-{
-public:
-    int delivered = 0;
-
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-        case QEvent::Drop:
-            return ++delivered > 100;
-        default:
-            return false;
-        }
-    }
-};
-
 } // namespace
 
 TEST(QVideoGlWidget, HasAContextOnItsEmbeddedSurface)
@@ -130,7 +109,7 @@ TEST(QVideoGlWidget, DragsReachTheWidgetOnceWhicheverWindowGetsThem)
     QCoreApplication::processEvents();
     ASSERT_NE(top.windowHandle(), nullptr);
 
-    DragCounter counter;
+    widgettest::DragCounter counter;
     qApp->installEventFilter(&counter);
     QMimeData mime;
     mime.setText(QStringLiteral("video.cam1"));
