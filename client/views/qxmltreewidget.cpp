@@ -41,6 +41,19 @@ void walk(const QTreeWidget *tree, const std::function<bool(QTreeWidgetItem *)> 
     for (int i = 0; i < tree->topLevelItemCount() && !stop; ++i)
         forEachItem(tree->topLevelItem(i), visit, stop);
 }
+
+// A heading's bar: a little of the text colour mixed into the base, so that
+// the tree's own text reads on it in any look (a fixed light grey hid the
+// light text of a dark style sheet).
+QBrush headingBrush(const QPalette &palette)
+{
+    constexpr float TextShare = 0.2f;
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const auto mix = [](float b, float t) { return b + (t - b) * TextShare; };
+    return QColor::fromRgbF(mix(base.redF(), text.redF()), mix(base.greenF(), text.greenF()),
+                            mix(base.blueF(), text.blueF()));
+}
 } // namespace
 
 QXmlTreeWidget::QXmlTreeWidget(QWidget *parent, IconManagerInterface *icons)
@@ -102,11 +115,24 @@ bool QXmlTreeWidget::addItem(const QDomElement &element, QTreeWidgetItem *parent
         QFont font = item->font(0);
         font.setItalic(true);
         item->setFont(0, font);
-        item->setBackground(0, QColor(Qt::lightGray));
+        item->setBackground(0, headingBrush(palette()));
     }
     if (!icon.isEmpty())
         item->setIcon(0, itemIcon(icon, object));
     return addChildren(element, item);
+}
+
+void QXmlTreeWidget::recolourHeadings()
+{
+    const QBrush brush = headingBrush(palette());
+    const bool wereEnabled = m_signalsEnabled;
+    m_signalsEnabled = false;
+    walk(this, [&](QTreeWidgetItem *item) {
+        if (item->type() == QXmlTreeWidgetItem::ItemType && objectOf(item).isEmpty())
+            item->setBackground(0, brush);
+        return false;
+    });
+    m_signalsEnabled = wereEnabled;
 }
 
 QIcon QXmlTreeWidget::itemIcon(const QString &name, const QString &) const
@@ -298,6 +324,15 @@ void QXmlTreeWidget::resizeEvent(QResizeEvent *event)
     QTreeWidget::resizeEvent(event);
     if (m_toolButton)
         m_toolButton->hide();
+}
+
+void QXmlTreeWidget::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    // A style sheet sets the palette when it polishes the tree, often after
+    // the headings were made, and may change at any time.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        recolourHeadings();
 }
 
 void QXmlTreeWidget::startDrag(Qt::DropActions supportedActions)

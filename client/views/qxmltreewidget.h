@@ -76,6 +76,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -86,6 +87,7 @@ protected:
 private:
     void placeToolButton(const QPoint &pos);
     void setDropMarker(const QRect &rect);
+    void recolourHeadings();
     QString objectOf(QTreeWidgetItem *item) const;
 
     QRect m_dropMarker;

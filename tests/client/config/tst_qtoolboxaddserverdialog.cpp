@@ -12,6 +12,7 @@
 #include "tests/client/config/recorderfixture.h"
 #include "tests/client/layouts/modaldriver.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -151,9 +152,12 @@ QStringList texts(QTreeWidget *tree)
 
 // A recorder added while the side panel's servers view is already up, whose
 // audio channel, second input and output come without names: both trees
-// show titled headings and a name on every row.
+// show titled headings that read on their bars in the dark look, and a name
+// on every row.
 TEST_F(AddServerDialogTest, AnAddedRecorderShowsHeadingsAndANameOnEveryRow)
 {
+    ASSERT_TRUE(viewstest::applyBuiltInStyleSheet(QStringLiteral("oem")));
+    const auto plainLook = qScopeGuard([] { viewstest::applyBuiltInStyleSheet(QString()); });
     sim.setObjectMasks(0x1, 0x3, 0x1);
     sim.setInputName(0, QStringLiteral("Door"));
     QServersView servers(&kiv, QStringLiteral("ServersView"), nullptr, nullptr, QContextData());
@@ -181,6 +185,10 @@ TEST_F(AddServerDialogTest, AnAddedRecorderShowsHeadingsAndANameOnEveryRow)
         EXPECT_TRUE(kivtest::waitUntil([&] { return texts(tree) == expected; }, 20000))
             << tree->window()->objectName().toStdString() << ": "
             << texts(tree).join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            EXPECT_GE(viewstest::textContrast(tree, tree->topLevelItem(i)), 3.0)
+                << tree->window()->objectName().toStdString() << ": "
+                << tree->topLevelItem(i)->text(0).toStdString();
     }
 }
 

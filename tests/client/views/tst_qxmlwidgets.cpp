@@ -6,11 +6,13 @@
 #include "client/views/qxmltreewidgetitem.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/layouts/layoutviewfakes.h"
+#include "tests/client/views/viewsfakes.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QDropEvent>
 #include <QtXml/QDomDocument>
 
@@ -59,6 +61,39 @@ TEST(XmlTreeWidgetTest, FillsHeadingsAndFindsTheFirstObject)
     QDomDocument bad;
     EXPECT_FALSE(tree.setContent(parse(bad, "<item><item/><other/></item>"), true));
     EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+// A heading's title reads on its bar in each built-in look and without one,
+// whether the sheet was there before the tree was shown or came later; the
+// recolouring reports no edit. (3:1 is the least for large text; a title
+// lost on its bar measures about 1.)
+TEST(XmlTreeWidgetTest, HeadingTitlesReadInEveryLook)
+{
+    const auto plainLook = qScopeGuard([] { viewstest::applyBuiltInStyleSheet(QString()); });
+    for (const char *name : {"", "default", "oem"}) {
+        const QString sheet = QString::fromLatin1(name);
+        for (const bool sheetFirst : {true, false}) {
+            SCOPED_TRACE((sheet + (sheetFirst ? " first" : " later")).toStdString());
+            if (sheetFirst) {
+                ASSERT_TRUE(viewstest::applyBuiltInStyleSheet(sheet));
+            }
+            QDomDocument document;
+            QXmlTreeWidget tree;
+            ASSERT_TRUE(tree.setContent(parse(document, Sample), false));
+            tree.expandAll();
+            int edits = 0;
+            QObject::connect(&tree, &QXmlTreeWidget::itemTextEdited, [&] { ++edits; });
+            tree.resize(200, 160);
+            tree.show();
+            if (!sheetFirst) {
+                ASSERT_TRUE(viewstest::applyBuiltInStyleSheet(sheet));
+            }
+            EXPECT_GE(viewstest::textContrast(&tree, tree.topLevelItem(0)), 3.0);
+            EXPECT_GE(viewstest::textContrast(&tree, tree.topLevelItem(0)->child(0)), 3.0);
+            EXPECT_EQ(edits, 0);
+            viewstest::applyBuiltInStyleSheet(QString());
+        }
+    }
 }
 
 TEST(XmlTreeWidgetTest, DropsReportOwnEntriesMovedOntoOthers)

@@ -17,11 +17,21 @@
 #include "tests/support/kivtest.h"
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace viewstest {
 
 // The object ids of an XML tree's entries, in pre-order.
 QStringList entries(QTreeWidget *tree);
+
+// Applies one of the client's built-in style sheets ("default", "oem") to the
+// whole application; an empty name clears the sheet. False when it is missing.
+bool applyBuiltInStyleSheet(const QString &name);
+
+// How well an entry's text reads as the tree draws it: the contrast ratio
+// (1 to 21) of its most distinct pixel in column 0 against the most common
+// one there, its background.
+double textContrast(QTreeWidget *tree, QTreeWidgetItem *item);
 
 // Administrator mode switched by the test; announces every change.
 class Admin : public QObject, public AdminManagerInterface
