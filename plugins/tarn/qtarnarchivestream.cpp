@@ -107,15 +107,7 @@ bool QTarnArchiveStream::seek(qint64 time)
     m_requestNumber = 1;
     m_seeking = true;
     m_seekTime = time;
-    if (m_proxy) {
-        QIfPtr<QTarnSeekMsg> msg(new QTarnSeekMsg);
-        QTarnSeekData &data = msg->record();
-        data.time = time;
-        data.requestId = requestId();
-        for (int i = 0; i < 32; ++i)
-            data.channels.setBit(i, (m_channelMask >> i) & 1u);
-        m_proxy->sendCommand(msg.get());
-    }
+    sendSeek(time);
     setNextFrameTime(FrameAwaited);
     return true;
 }
@@ -390,9 +382,16 @@ void QTarnArchiveStream::resume()
     ++m_seekCounter;
     m_requestNumber = 1;
     m_outstanding = 0;
+    sendSeek(from);
+}
+
+void QTarnArchiveStream::sendSeek(qint64 time)
+{
+    if (!m_proxy)
+        return;
     QIfPtr<QTarnSeekMsg> msg(new QTarnSeekMsg);
     QTarnSeekData &data = msg->record();
-    data.time = from;
+    data.time = time;
     data.requestId = requestId();
     for (int i = 0; i < 32; ++i)
         data.channels.setBit(i, (m_channelMask >> i) & 1u);

@@ -111,6 +111,9 @@ private:
     // The seek after a reconnect: from the last frame received on, keeping
     // the queue, the position and the seek's phase.
     void resume();
+    // Asks the playback connection to seek to `time` on the stream's channels,
+    // under the stream's current request id.
+    void sendSeek(qint64 time);
     void forgetReceived();
     bool hasReceived() const;
     void clearQueue();
