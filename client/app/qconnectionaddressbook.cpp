@@ -1,5 +1,6 @@
 #include "client/app/qconnectionaddressbook.h"
 
+#include "client/app/qsettingslocal.h"
 #include "client/base/dealerdatainterface.h"
 #include "client/base/settingsinterface.h"
 
@@ -12,6 +13,18 @@ const QString KeyVersion = QStringLiteral("version");
 const QString KeyAddressList = QStringLiteral("addressList");
 const QString KeyPassword = QStringLiteral("password");
 constexpr int BookVersion = 1;
+
+QList<QConnectionAddress> addressesFrom(const QVariantList &stored)
+{
+    QList<QConnectionAddress> addresses;
+    addresses.reserve(stored.size());
+    for (const QVariant &item : stored) {
+        QConnectionAddress address;
+        address.fromVariant(item);
+        addresses.append(address);
+    }
+    return addresses;
+}
 } // namespace
 
 const QString QConnectionAddressBook::SampleDealer = QStringLiteral("Vovuvurazeru");
@@ -59,11 +72,14 @@ void QConnectionAddressBook::load()
     if (version <= 0 && m_dealer && m_dealer->name() == SampleDealer)
         addAddress(sampleAddress());
 
-    for (const QVariant &item : stored) {
-        QConnectionAddress address;
-        address.fromVariant(item);
+    for (const QConnectionAddress &address : addressesFrom(stored))
         addAddress(address); // a name already present is dropped
-    }
+}
+
+QList<QConnectionAddress> QConnectionAddressBook::storedAddresses(const QString &localFileName)
+{
+    const QSettingsLocal book(localFileName, BookGroup);
+    return addressesFrom(book.value(KeyAddressList).toList());
 }
 
 QConnectionAddress QConnectionAddressBook::address(int index) const

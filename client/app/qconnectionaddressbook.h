@@ -49,6 +49,9 @@ public:
 
     // The entry added to a new book of the sample dealer.
     static QConnectionAddress sampleAddress();
+    // The entries stored in the local settings file `localFileName`, read
+    // without writing anything (before any settings object is made).
+    static QList<QConnectionAddress> storedAddresses(const QString &localFileName);
 
 signals:
     void addressListChanged();

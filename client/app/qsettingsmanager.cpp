@@ -1,6 +1,6 @@
 #include "client/app/qsettingsmanager.h"
 
-#include "client/app/qconnectionaddress.h"
+#include "client/app/qconnectionaddressbook.h"
 #include "client/app/qsettingsglobal.h"
 #include "client/app/qsettingslocal.h"
 
@@ -66,14 +66,9 @@ void QSettingsManager::setSettingsPath(const QString &path, bool defaultFolder)
 
 QStringList QSettingsManager::storedProfiles() const
 {
-    // The address book's group and list (see QConnectionAddressBook), read
-    // without writing anything.
-    QSettingsLocal book(localFileName(), QStringLiteral("connectionAddressBook"));
-    const QVariantList list = book.value(QStringLiteral("addressList")).toList();
     QStringList names;
-    for (const QVariant &item : list) {
-        QConnectionAddress address;
-        address.fromVariant(item);
+    for (const QConnectionAddress &address :
+         QConnectionAddressBook::storedAddresses(localFileName())) {
         if (QSettingsGroup::isValidName(address.name) && !names.contains(address.name))
             names.append(address.name);
     }

@@ -126,6 +126,8 @@ public:
     virtual void drawLine(const QPoint &from, const QPoint &to, const QColor &color) = 0;
     virtual void fillRect(const QRectF &rect, const QColor &color) = 0;
     virtual void fillRect(const QRect &rect, const QColor &color) = 0;
+    // Outlines the rectangle; the pixels it may touch are
+    // videoOutlineReach(rect), past the rectangle on every side.
     virtual void drawRect(const QRectF &rect, const QColor &color) = 0;
     virtual void drawRect(const QRect &rect, const QColor &color) = 0;
     // The pixel space of all drawing (the last size given to resize).
@@ -148,6 +150,14 @@ public:
 
 #define VideoRendererInterface_iid "com.tesmo.Kiv.VideoRendererInterface/1.0"
 Q_DECLARE_INTERFACE(VideoRendererInterface, VideoRendererInterface_iid)
+
+// The pixels that drawRect(rect) may touch: its line loop runs along the
+// rectangle's right and bottom edges plus one, and a line on a pixel border
+// lands on either side of it. Layers report this as their damage.
+inline QRect videoOutlineReach(const QRectF &rect)
+{
+    return rect.normalized().adjusted(-1, -1, 2, 2).toAlignedRect();
+}
 
 // The OpenGL renderer, with its context.
 class VideoRendererGlInterface : public VideoRendererInterface

@@ -5,7 +5,6 @@
 #include "client/base/kivinterface.h"
 #include "client/base/videodisplayinterface.h"
 #include "client/base/videorendererinterface.h"
-#include "client/video/qvideorenderergl.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>
@@ -241,7 +240,7 @@ bool QVideoLayerGridEditor::damage(QRegion *region)
         // The outermost line lies a pixel outside the frame.
         for (const QRectF &r : {m_drawnFrame, frame}) {
             if (!r.isNull())
-                *region += QVideoRendererGl::outlineReach(r.adjusted(-1, -1, 1, 1));
+                *region += videoOutlineReach(r.adjusted(-1, -1, 1, 1));
         }
     }
     m_drawnFrame = frame;

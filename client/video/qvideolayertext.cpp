@@ -5,7 +5,6 @@
 #include "client/base/videodisplayinterface.h"
 #include "client/base/videorendererinterface.h"
 #include "client/video/qvideopainter.h"
-#include "client/video/qvideorenderergl.h"
 #include "core/app/ifframe.h"
 #include "core/app/qcoretimeutils.h"
 #include "core/app/qifptr.h"
@@ -459,7 +458,7 @@ QRect QVideoLayerText::tileReach(int tile) const
     // The outline reaches past the tile, and a long name runs over its right
     // edge (the name's texture is as wide as the tile and drawn inset).
     const QRect r = m_display->tileRect(tile);
-    QRect reach = r | QVideoRendererGl::outlineReach(QRectF(r));
+    QRect reach = r | videoOutlineReach(QRectF(r));
     if (const Texture &name = m_tiles[tile].nameTexture)
         reach |= QRect(r.topLeft() + NameOffset, name->size());
     return reach;

@@ -212,12 +212,8 @@ bool QVideoRendererGl::copyPicture(GLuint source, const QRect &rect)
     extra->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     if (m_clipping)
         m_gl.glEnable(GL_SCISSOR_TEST);
-    if (GLuint(target) == sceneTarget()) {
-        QRegion copied;
-        for (const QRect &part : std::as_const(parts))
-            copied += part;
-        markWritten(copied);
-    }
+    if (GLuint(target) == sceneTarget())
+        markWritten(parts);
     ++m_pictureCopies;
     return m_gl.glGetError() == GL_NO_ERROR;
 }
@@ -252,22 +248,20 @@ void QVideoRendererGl::clear(const QColor &color)
         return;
     // The alpha of the cleared surface is always 0.
     m_gl.glClearColor(float(color.redF()), float(color.greenF()), float(color.blueF()), 0.0f);
-    if (!m_clipping) {
-        markWritten(QRect(QPoint(0, 0), m_viewSize));
-    } else {
-        QRegion cleared;
-        for (const QRect &clip : std::as_const(m_clipRects))
-            cleared += clip;
-        markWritten(cleared);
-    }
+    if (m_clipping)
+        markWritten(m_clipRects);
+    else
+        markWritten({QRect(QPoint(0, 0), m_viewSize)});
     clipped(QRectF(QPointF(0, 0), QSizeF(m_viewSize)), [&] { m_gl.glClear(GL_COLOR_BUFFER_BIT); });
 }
 
-void QVideoRendererGl::markWritten(const QRegion &region)
+void QVideoRendererGl::markWritten(const QList<QRect> &rects)
 {
+    // Once the scene is whole (every tick after the first few), nothing to do.
     if (m_sceneWhole)
         return;
-    m_written += region;
+    for (const QRect &rect : rects)
+        m_written += rect;
     if ((QRegion(QRect(QPoint(0, 0), m_viewSize)) - m_written).isEmpty()) {
         m_sceneWhole = true;
         m_written = QRegion();
@@ -387,18 +381,13 @@ void QVideoRendererGl::fillRect(const QRect &rect, const QColor &color)
     fillRect(QRectF(rect), color);
 }
 
-QRect QVideoRendererGl::outlineReach(const QRectF &rect)
-{
-    return rect.normalized().adjusted(-1, -1, 2, 2).toAlignedRect();
-}
-
 void QVideoRendererGl::drawRect(const QRectF &rect, const QColor &color)
 {
     const double l = rect.left(), t = rect.top();
     const double r = rect.left() + rect.width(), b = rect.top() + rect.height();
     const float vertices[] = {deviceX(l), deviceY(t), deviceX(r), deviceY(t),
                               deviceX(r + 1), deviceY(b + 1), deviceX(l), deviceY(b + 1)};
-    drawColored(vertices, 4, GL_LINE_LOOP, color, QRectF(outlineReach(rect)));
+    drawColored(vertices, 4, GL_LINE_LOOP, color, QRectF(videoOutlineReach(rect)));
 }
 
 void QVideoRendererGl::drawRect(const QRect &rect, const QColor &color)

@@ -90,10 +90,6 @@ public:
     bool copyPicture(GLuint source, const QRect &rect);
     // Pictures copied and textured quads drawn since the renderer was made.
     int pictureCopies() const { return m_pictureCopies; }
-    // The pixels that drawRect(rect) may touch: its line loop runs along the
-    // rectangle's right and bottom edges plus one, and a line on a pixel
-    // border lands on either side of it.
-    static QRect outlineReach(const QRectF &rect);
     // The scene as drawn so far, top row first (for checks; reads the GPU).
     QImage sceneImage();
     int texturedQuads() const { return m_texturedQuads; }
@@ -125,7 +121,7 @@ private:
     // The framebuffer that holds the scene.
     GLuint sceneTarget() const;
     // Records pixels replaced whole; the scene is whole once all were.
-    void markWritten(const QRegion &region);
+    void markWritten(const QList<QRect> &rects);
     // The scene's pixels are undefined again (a new target or size).
     void markUndefined();
     // The scene target of the view size, made when missing or of another size.

@@ -102,10 +102,8 @@ void QTarnLink::onReconnectTask()
 void QTarnLink::setLoginTimeout(qint64 ms)
 {
     m_loginTimeoutMs = qMax<qint64>(1, ms);
-    if (m_loginTimeoutArmed) {
-        m_loginTimeoutTask.setMethod(this, &QTarnLink::onLoginTimeoutTask);
-        m_loginTimeoutTask.start(m_loginTimeoutMs);
-    }
+    if (m_loginTimeoutArmed)
+        armLoginTimeout();
 }
 
 void QTarnLink::startLoginTimeout()
@@ -113,6 +111,11 @@ void QTarnLink::startLoginTimeout()
     m_loginSent = false;
     m_timeoutText.clear();
     m_loginTimeoutArmed = true;
+    armLoginTimeout();
+}
+
+void QTarnLink::armLoginTimeout()
+{
     // setMethod drops a time-out still pending.
     m_loginTimeoutTask.setMethod(this, &QTarnLink::onLoginTimeoutTask);
     m_loginTimeoutTask.start(m_loginTimeoutMs);

@@ -101,6 +101,8 @@ protected:
 
 private:
     void onReconnectTask();
+    // (Re)starts the time-out task for the full bound from now.
+    void armLoginTimeout();
     void onLoginTimeoutTask();
 
     const QTarnServer &m_server;
