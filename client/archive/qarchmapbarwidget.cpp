@@ -253,8 +253,10 @@ void QArchMapBarWidget::updateMessage()
     if (!m_playerIf)
         return;
     QString text;
-    if (m_playerIf->state() == ArchivePlayerInterface::EndOfStream)
-        text = tr("Error !");
+    if (m_playerIf->isSourceAway())
+        text = tr("Recorder not available, waiting for it ...");
+    else if (m_playerIf->state() == ArchivePlayerInterface::EndOfStream)
+        text = tr("Nothing to play here");
     else if (m_playerIf->isSyncing())
         text = tr("Waiting for data ...");
     else if (m_cursorTime > 0)
@@ -330,7 +332,7 @@ void QArchMapBarWidget::timerEvent(QTimerEvent *event)
     if (!m_playerIf)
         return;
     setCursorTime(m_playerIf->position());
-    if (m_playerIf->isSyncing())
+    if (m_playerIf->isSyncing() || m_playerIf->isSourceAway())
         return;
     const QString text = m_cursorTime > 0 ? QCoreTimeUtils::timeText(m_cursorTime) : QString();
     if (text != m_message) {

@@ -17,6 +17,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimerEvent>
 #include <QtGui/QIcon>
 #include <QtWidgets/QComboBox>
@@ -34,6 +35,27 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
+
+// The files an export named `dir/base.*` writes that exist already: the
+// single file "base.avi" and the parts "base_01.avi", "base_02.avi", ... of
+// an export too large for one file.
+QStringList existingExportFiles(const QFileInfo &target)
+{
+    const QString baseName = target.baseName();
+    const QDir dir(target.path());
+    const QRegularExpression name(QStringLiteral("^%1(_\\d{2,})?\\.avi$")
+                                      .arg(QRegularExpression::escape(baseName)));
+    QStringList found;
+    // Links count too, also those that lead nowhere: the export would
+    // write there.
+    const QStringList entries
+        = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString &entry : entries) {
+        if (name.match(entry).hasMatch())
+            found << dir.filePath(entry);
+    }
+    return found;
+}
 
 } // namespace
 
@@ -151,13 +173,47 @@ void QExportAviDialog::getSaveFileName()
 {
     const QString file = QFileDialog::getSaveFileName(this, tr("Save as"), QDir::homePath(),
                                                       tr("AVI files (*.avi)"));
-    if (!file.isEmpty())
-        m_fileNameEdit->setText(file);
+    if (file.isEmpty())
+        return;
+    m_fileNameEdit->setText(file);
+    // The chooser has asked already whether to replace this file.
+    m_confirmedFile = QFileInfo(file).absoluteFilePath();
+}
+
+bool QExportAviDialog::mayReplace(const QFileInfo &target)
+{
+    const QStringList existing = existingExportFiles(target);
+    if (existing.isEmpty())
+        return true;
+    if (existing.size() == 1 && QFileInfo(existing.first()).absoluteFilePath() == m_confirmedFile
+        && target.absoluteFilePath() == m_confirmedFile)
+        return true;
+    QString text;
+    if (existing.size() == 1) {
+        text = tr("%1 already exists.\nDo you want to replace it?")
+                   .arg(QFileInfo(existing.first()).fileName());
+    } else {
+        QStringList names;
+        for (const QString &path : existing.mid(0, 3))
+            names << QFileInfo(path).fileName();
+        if (existing.size() > 3)
+            names << QStringLiteral("...");
+        text = tr("%1 files of this export already exist: %2.\nDo you want to replace them?")
+                   .arg(existing.size())
+                   .arg(names.join(QStringLiteral(", ")));
+    }
+    return QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void QExportAviDialog::accept()
 {
     if (m_exporting)
+        return;
+    const QFileInfo file(m_fileNameEdit->text());
+    // No keeps the dialog open with what was typed.
+    if (!mayReplace(file))
         return;
     const QIfPtr<IfTarnExportAviStart> command = createItem<IfTarnExportAviStart>(m_app);
     if (!command) {
@@ -165,7 +221,6 @@ void QExportAviDialog::accept()
         return;
     }
     auto *request = static_cast<QTarnExportAviStartRequest *>(command->request());
-    const QFileInfo file(m_fileNameEdit->text());
     request->camera = m_camera;
     request->path = file.path();
     request->baseName = file.baseName();

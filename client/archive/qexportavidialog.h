@@ -13,6 +13,7 @@ class KivInterface;
 class QComboBox;
 class QDateTimeEdit;
 class QDialogButtonBox;
+class QFileInfo;
 class QLineEdit;
 class QProgressBar;
 class QToolButton;
@@ -20,10 +21,11 @@ class QToolButton;
 // Exports a stretch of the current camera's recording to AVI files through
 // the recorder plug-in's export object of the player's archive
 // ("object.tarnAviExport.<player index>" of the camera's device). Ok starts
-// the export; the dialog then shows its progress, polled every second without
-// waiting for the answers, until
-// the plug-in's finish message closes it. Cancel during an export asks the
-// plug-in to stop and waits for that message. GUI thread only.
+// the export, after asking whether to replace the files it would write that
+// exist already; the dialog then shows its progress, polled every second
+// without waiting for the answers, until the plug-in's finish message closes
+// it. Cancel during an export asks the plug-in to stop and waits for that
+// message. GUI thread only.
 class QExportAviDialog : public QDialog
 {
     Q_OBJECT
@@ -66,6 +68,8 @@ protected:
 
 private:
     void buildForm();
+    // Asks before an export replaces files that exist; true to go on.
+    bool mayReplace(const QFileInfo &target);
     void onExporterMessage(IfUnknownObject *message, qint64 value);
     void onProgressAnswered();
     void dropProgressPoll();
@@ -79,6 +83,7 @@ private:
     int m_progressWaitedMs = 0;
     bool m_exporting = false;
     int m_timerId = 0;
+    QString m_confirmedFile; // replacing it was confirmed in the file chooser
 
     QWidget *m_params = nullptr;
     QLineEdit *m_cameraEdit = nullptr;

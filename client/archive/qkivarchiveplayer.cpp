@@ -8,6 +8,7 @@
 
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -70,6 +71,12 @@ int QKivArchivePlayer::state()
 {
     QMutexLocker locker(&m_mutex);
     return m_state;
+}
+
+bool QKivArchivePlayer::isSourceAway()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_sourceAway;
 }
 
 qint64 QKivArchivePlayer::position()
@@ -204,6 +211,12 @@ bool QKivArchivePlayer::callOnArchiveThread(QCoreFunctionTaskBase<bool> *raw)
 
 bool QKivArchivePlayer::playHandler(int state, int direction, int divisor)
 {
+    // Nothing sought or played yet (a freshly opened archive browser has no
+    // cursor): the stream would wait for a seek that nobody sends.
+    if (m_stream && m_stream->position() <= 0) {
+        if (const qint64 start = startTime(direction); start > 0)
+            seekHandler(start);
+    }
     setState(state);
     if (m_stream)
         m_stream->setDirection(direction);
@@ -232,6 +245,14 @@ bool QKivArchivePlayer::seekHandler(qint64 time)
 
 bool QKivArchivePlayer::streamChangedHandler(qint64 value)
 {
+    if (value == IfMediaStream::SourceAway) {
+        // The source keeps trying: playback keeps its state and goes on from
+        // its position when the stream is back, unless a command ends it.
+        resetPacing();
+        setSourceAway(true);
+        return true;
+    }
+    setSourceAway(false);
     if (value == IfMediaStream::NoFrame || value == IfMediaStream::NotAvailable) {
         resetPacing();
         // Only playback ends with the stream; a stopped player stays stopped.
@@ -242,6 +263,8 @@ bool QKivArchivePlayer::streamChangedHandler(qint64 value)
         }
         if (playing)
             setState(EndOfStream);
+        // Nothing is coming: no longer waiting for data.
+        setSyncing(false);
     } else if (value == IfMediaStream::FrameAwaited) {
         setSyncing(true);
     } else {
@@ -250,6 +273,21 @@ bool QKivArchivePlayer::streamChangedHandler(qint64 value)
         setSyncing(false);
     }
     return true;
+}
+
+qint64 QKivArchivePlayer::startTime(int direction)
+{
+    const qint64 from = m_reader ? m_reader->begin() : 0;
+    const qint64 to = m_reader ? m_reader->end() : 0;
+    if (from <= 0 || to <= from)
+        return 0;
+    // The recorded range, once a source has reported it; the recorder itself
+    // goes on to the next recorded picture.
+    const qint64 first = m_stream->begin();
+    const qint64 last = m_stream->end();
+    if (direction == IfMediaStream::Backward)
+        return last > from ? std::min(to, last) : to;
+    return first > 0 && first < to ? std::max(from, first) : from;
 }
 
 bool QKivArchivePlayer::shutdownHandler()
@@ -277,7 +315,7 @@ void QKivArchivePlayer::restart()
 bool QKivArchivePlayer::isIdle()
 {
     QMutexLocker locker(&m_mutex);
-    return m_syncing || m_state == Stopped || m_state == EndOfStream;
+    return m_syncing || m_sourceAway || m_state == Stopped || m_state == EndOfStream;
 }
 
 void QKivArchivePlayer::deliverFrame()
@@ -351,6 +389,19 @@ void QKivArchivePlayer::setSyncing(bool syncing)
             return;
         m_syncing = syncing;
     }
+    restart();
+    handNotice(m_syncingNotice, &QKivArchivePlayer::emitSyncingChanged);
+}
+
+void QKivArchivePlayer::setSourceAway(bool away)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_sourceAway == away)
+            return;
+        m_sourceAway = away;
+    }
+    // Back: delivery goes on from a fresh anchor.
     restart();
     handNotice(m_syncingNotice, &QKivArchivePlayer::emitSyncingChanged);
 }

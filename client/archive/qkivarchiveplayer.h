@@ -28,6 +28,11 @@ class QThread;
 // thread without waiting (at once when already on it).
 // A command waits for its handler without time-out while the archive thread
 // runs; it gives up (false) when that thread is not running or stops.
+//
+// The stream's next frame time drives the player: a ready frame ends syncing
+// and restarts delivery, 0 is syncing, -1 and -2 end playback (end of stream)
+// and -3 (the recorder is away) pauses it without a change of state, so that
+// playback goes on by itself once the stream is back.
 class QKivArchivePlayer : public QObject,
                           public ArchivePlayerInterface,
                           public IfMediaStreamObserver
@@ -81,6 +86,7 @@ public:
     void addEvents(const QList<ArchiveEvent> &events) override;
     void removeEvents(int key) override;
     QList<ArchiveEvent> events(const QString &object) override;
+    bool isSourceAway() override;
 
     // IfMediaStreamObserver
     bool streamChanged(IfMediaStream *stream, qint64 value) override;
@@ -115,6 +121,9 @@ private:
     bool stopHandler();
     bool seekHandler(qint64 time);
     bool streamChangedHandler(qint64 value);
+    // Play with no position yet: where the map range (the archive browser)
+    // stands, in `direction`; 0 without a map range.
+    qint64 startTime(int direction);
     bool shutdownHandler();
 
     // Pacing (archive thread).
@@ -125,19 +134,21 @@ private:
 
     void setState(int state);
     void setSyncing(bool syncing);
+    void setSourceAway(bool away);
     void setPosition(qint64 position);
-    bool isIdle(); // syncing, stopped or at the end
+    bool isIdle(); // syncing, source away, stopped or at the end
 
     // Hands a GUI-thread notice, cancelling the previous one of its kind.
     void handNotice(QIfPtr<NoticeTask> &holder, void (QKivArchivePlayer::*emitter)());
     void emitStateChanged() { emit stateChanged(); }
     void emitSyncingChanged() { emit syncingChanged(); }
 
-    QMutex m_mutex; // state, syncing, position
+    QMutex m_mutex; // state, syncing, source away, position
     KivInterface *m_app;
     int m_state = Stopped;
     const int m_index;
     bool m_syncing = false;
+    bool m_sourceAway = false;
     qint64 m_position = 0;
     IfArchiveReader *m_reader = nullptr;
     IfMediaStream *m_stream = nullptr;

@@ -117,6 +117,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 
 #include <utility>
 
@@ -126,6 +127,18 @@ const QString SettingsPathOption = QStringLiteral("settings_path");
 const QString GuiTraceOption = QStringLiteral("guitrace");
 const QString ServerOption = QStringLiteral("server");
 const QString EmapOption = QStringLiteral("kiv.emap");
+
+// Widgets a person types into keep their keys: text fields, and the widgets
+// whose keys go to a line edit of theirs (spin boxes, date and time edits,
+// editable combo boxes), where arrows, + and - step or edit the value.
+bool takesTypedKeys(QObject *watched)
+{
+    if (watched->inherits("QLineEdit") || watched->inherits("QTextEdit")
+        || watched->inherits("QPlainTextEdit") || watched->inherits("QAbstractSpinBox"))
+        return true;
+    const auto *combo = qobject_cast<const QComboBox *>(watched);
+    return combo && combo->isEditable();
+}
 
 // Adds a search path once, however many application objects the process
 // makes.
@@ -382,8 +395,7 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
     // plain window (the OpenGL video windows) count where they arrive.
     if (watched->isWindowType() && watched->inherits("QWidgetWindow"))
         return false;
-    if (watched->inherits("QLineEdit") || watched->inherits("QTextEdit")
-        || watched->inherits("QPlainTextEdit") || watched->inherits("QQuickAccessDialog"))
+    if (takesTypedKeys(watched) || watched->inherits("QQuickAccessDialog"))
         return false;
     const QString name = watched->objectName();
     if (name.contains(QLatin1String("scriptCompleterPopup"))

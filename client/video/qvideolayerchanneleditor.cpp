@@ -13,6 +13,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QPointer>
 #include <QtCore/QRecursiveMutex>
 #include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
@@ -160,8 +161,16 @@ bool QVideoLayerChannelEditor::startTileDrag(int tile)
     drag->setMimeData(data);
     // The drag runs its own event loop: other handlers need the lock meanwhile.
     locker.unlock();
+    const QPointer<QVideoLayerChannelEditor> self(this);
     drag->exec(Qt::CopyAction | Qt::MoveAction);
     drag->deleteLater();
+    // A layout change during the drag replaces the display and its layers.
+    if (!self)
+        return true;
+    // However the drag ended (dropped elsewhere, cancelled), no preview of
+    // it stays on this display.
+    locker.relock();
+    hidePreview();
     return true;
 }
 
@@ -218,6 +227,10 @@ QIfPtr<IfVideoChannel> QVideoLayerChannelEditor::findChannel(const QString &id)
 bool QVideoLayerChannelEditor::drop(QDropEvent *e)
 {
     QMutexLocker locker(m_display->mutex());
+    // A drop ends the drag wherever it lands: on a gap between tiles, where
+    // the last move left the preview standing, nothing is written but the
+    // preview goes all the same.
+    hidePreview();
     int tile = -1;
     if (!acceptsDrop(e, &tile))
         return false;
@@ -242,7 +255,6 @@ bool QVideoLayerChannelEditor::drop(QDropEvent *e)
             settings->setStream(tile, stream);
         }
     }
-    hidePreview();
     return true;
 }
 

@@ -27,6 +27,8 @@ class VideoRendererTextureRGBInterface;
 // tiles of the shown layout by drag and drop. A drag of a camera id ("video."
 // prefix) over the display dims it and shows the camera's live picture in the
 // tile under the cursor; the drop writes the camera into the layout settings.
+// Any end of the drag (a drop, on a tile or not, a leave, a cancel) takes
+// the veil and the preview away.
 // A tile's camera can be dragged too: dropped on another tile of the same
 // layout it swaps the two areas.
 //

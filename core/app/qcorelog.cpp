@@ -12,7 +12,12 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 const QString CoreAddress = QStringLiteral("Core");
@@ -27,9 +32,7 @@ QCoreLog::QCoreLog(bool echo, const QString &folder) : m_echo(echo)
 QCoreLog::~QCoreLog()
 {
     QMutexLocker locker(&m_lock);
-    if (m_file)
-        m_file->close();
-    m_file.reset();
+    closeFile();
     m_queue.clear();
 }
 
@@ -39,6 +42,8 @@ void QCoreLog::setLogPath(const QString &folder, bool defaultFolder)
     const QString path = folder.isEmpty()
                              ? QCoreApplication::applicationDirPath() + QStringLiteral("/logs")
                              : QFileInfo(folder).absoluteFilePath();
+    if (m_folder.absolutePath() != path)
+        m_refused.clear();
     m_folder = QDir(path);
     // Log lines name recorders and logins: the files of older runs are
     // tightened here, new files (and a missing folder) are made private on
@@ -52,6 +57,10 @@ void QCoreLog::setLogPath(const QString &folder, bool defaultFolder)
                                    0, own))
         qWarning("Core log: cannot make %s private", qPrintable(path));
     openLogFile();
+    const bool noted = writeNotes();
+    locker.unlock();
+    if (noted)
+        m_notify.notify(nullptr, 0);
 }
 
 void QCoreLog::setLogSize(qint64 bytes)
@@ -71,56 +80,141 @@ QString QCoreLog::fileName(int index) const
     return m_folder.filePath(QStringLiteral("log%1.txt").arg(index));
 }
 
-void QCoreLog::makePrivate(const QString &file)
+void QCoreLog::closeFile()
 {
-    // Creates missing folders, so that QFile does not make the file with the
-    // umask's mode; renamed files keep theirs.
-    if (!QCorePrivateFile::prepare(file))
-        qWarning("Core log: cannot make %s private", qPrintable(file));
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+}
+
+void QCoreLog::refuse(const QStringList &names)
+{
+    QStringList fresh;
+    for (const QString &name : names) {
+        if (!m_refused.contains(name)) {
+            m_refused.append(name);
+            fresh.append(QDir::toNativeSeparators(name));
+        }
+    }
+    if (fresh.isEmpty())
+        return;
+    // A folder others can write may hold a link planted at a log file name:
+    // following it would append to (and at rotation empty) any file of the
+    // user.
+    const QString text = QStringLiteral("Log file left alone and not written, a link or no file "
+                                        "of its own: %1")
+                             .arg(fresh.join(QStringLiteral(", ")));
+    qWarning("Core log: %s", qPrintable(text));
+    m_notes.append(text);
+}
+
+QList<int> QCoreLog::usableIndexes()
+{
+    QList<int> usable;
+    QStringList foreign;
+    for (int i = 1; i <= m_fileCount; ++i) {
+        if (QCorePrivateFile::isForeignEntry(fileName(i)))
+            foreign.append(fileName(i));
+        else
+            usable.append(i);
+    }
+    refuse(foreign);
+    return usable;
+}
+
+bool QCoreLog::openCurrent(bool truncate)
+{
+    const QString name = fileName(m_index);
+    const int fd = QCorePrivateFile::openForAppend(name, truncate);
+    if (fd < 0) {
+        const int error = errno;
+        // Put there since the look.
+        if (error == ELOOP || error == EMLINK || error == EISDIR || error == EINVAL)
+            refuse({name});
+        else
+            qWarning("Core log: cannot open %s: %s", qPrintable(name), std::strerror(error));
+        return false;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    m_file = std::move(file);
+    return true;
 }
 
 bool QCoreLog::openLogFile()
 {
-    if (m_file)
-        m_file->close();
-    m_file.reset();
-
+    closeFile();
+    const QList<int> usable = usableIndexes();
+    if (usable.isEmpty())
+        return false;
     // A restarted program continues in the newest file of the previous run.
-    m_index = 1;
-    for (int k = m_fileCount; k >= 2; --k) {
-        if (QFile::exists(fileName(k))) {
-            m_index = quint8(k);
+    m_index = quint8(usable.first());
+    for (auto it = usable.crbegin(); it != usable.crend() && *it >= 2; ++it) {
+        if (QFile::exists(fileName(*it))) {
+            m_index = quint8(*it);
             break;
         }
     }
-    auto file = std::make_unique<QFile>(fileName(m_index));
-    makePrivate(file->fileName());
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    m_file = std::move(file);
-    return true;
+    return openCurrent(false);
 }
 
 bool QCoreLog::rotate()
 {
-    if (m_file)
-        m_file->close();
-    m_file.reset();
-
-    if (m_index == m_fileCount) {
-        // The oldest file goes; the others move down, so the last one is new.
-        QFile::remove(fileName(1));
-        for (int i = 1; i < m_fileCount; ++i)
-            QFile::rename(fileName(i + 1), fileName(i));
+    closeFile();
+    const QList<int> usable = usableIndexes();
+    const auto next = std::find_if(usable.cbegin(), usable.cend(),
+                                   [this](int index) { return index > m_index; });
+    if (next != usable.cend()) {
+        m_index = quint8(*next);
     } else {
-        ++m_index;
+        if (usable.isEmpty())
+            return false;
+        // The oldest file goes; the others move down, so the last one is new.
+        // Only regular files move: a link met meanwhile stays where it is.
+        QStringList foreign;
+        if (!QCorePrivateFile::removeFile(fileName(usable.first())))
+            foreign.append(fileName(usable.first()));
+        for (qsizetype k = 0; k + 1 < usable.size(); ++k) {
+            if (!QCorePrivateFile::renameFile(fileName(usable.at(k + 1)), fileName(usable.at(k)))) {
+                for (const int index : {usable.at(k), usable.at(k + 1)}) {
+                    if (QCorePrivateFile::isForeignEntry(fileName(index)))
+                        foreign.append(fileName(index));
+                }
+            }
+        }
+        refuse(foreign);
+        m_index = quint8(usable.last());
     }
-    auto file = std::make_unique<QFile>(fileName(m_index));
-    makePrivate(file->fileName());
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return openCurrent(true);
+}
+
+bool QCoreLog::writeNotes()
+{
+    if (m_notes.isEmpty())
         return false;
-    m_file = std::move(file);
+    for (const QString &note : std::as_const(m_notes))
+        appendLine(formatLine(QString(), CoreAddress, note));
+    m_notes.clear();
     return true;
+}
+
+void QCoreLog::appendLine(const QString &line)
+{
+    m_lines.append(line);
+    if (m_lines.size() > m_lineLimit) {
+        m_lines.removeFirst();
+        ++m_dropped;
+    }
+    const QByteArray bytes = toLatin1Lossy(line);
+    if (m_file)
+        m_file->write(bytes);
+    if (m_echo)
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    else
+        qDebug().noquote() << line.trimmed();
 }
 
 QByteArray QCoreLog::toLatin1Lossy(const QString &text)
@@ -162,26 +256,15 @@ void QCoreLog::write(const QString &message, const QString &id, const QString &a
 
         // A failed rotation leaves the log without a file; the line itself
         // still reaches memory and the echo rather than being lost.
-        if (m_file && m_file->size() >= m_logSize)
+        if (m_file && m_file->size() >= m_logSize) {
             rotate();
+            writeNotes();
+        }
 
         static const QRegularExpression lineBreak(QStringLiteral("\r{0,1}\n"));
         const QStringList parts = message.split(lineBreak, Qt::KeepEmptyParts);
-        for (const QString &part : parts) {
-            const QString line = formatLine(id, address, part);
-            m_lines.append(line);
-            if (m_lines.size() > m_lineLimit) {
-                m_lines.removeFirst();
-                ++m_dropped;
-            }
-            const QByteArray bytes = toLatin1Lossy(line);
-            if (m_file)
-                m_file->write(bytes);
-            if (m_echo)
-                std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-            else
-                qDebug().noquote() << line.trimmed();
-        }
+        for (const QString &part : parts)
+            appendLine(formatLine(id, address, part));
     }
     m_notify.notify(nullptr, 0);
 }

@@ -15,7 +15,10 @@
 class QFile;
 
 // The core log: a ring of "log1.txt".."log4.txt" in the log folder (the newest
-// lines always in the highest existing number; folder 0700, files 0600), the
+// lines always in the highest existing number; folder 0700, files 0600). A
+// link (or a folder, or a file with other names) where a log file goes is
+// never written, moved or removed: the ring goes on over the other names, and
+// the log says so once on stderr and in its lines. It keeps the
 // last 100 lines in memory, an echo to the debug output (or the standard
 // output), an optional filter, a notifier fired after each write, and a queue
 // of notification records for a receiver that a plug-in may install.
@@ -69,10 +72,20 @@ public:
     static QByteArray toLatin1Lossy(const QString &text);
 
 private:
-    // Prepares `file` and its folder for a private write (a warning when not).
-    static void makePrivate(const QString &file);
     bool openLogFile();
     bool rotate();
+    // Opens the file of the current index, emptied when `truncate` is set.
+    bool openCurrent(bool truncate);
+    void closeFile();
+    // The indexes whose names hold no foreign entry (see
+    // QCorePrivateFile::isForeignEntry); the others are reported.
+    QList<int> usableIndexes();
+    // Warns once per name and folder about an entry left alone.
+    void refuse(const QStringList &names);
+    // Writes the pending warnings as lines of the log.
+    bool writeNotes();
+    // A formatted line to memory, the file and the echo.
+    void appendLine(const QString &line);
     QString fileName(int index) const;
 
     const quint8 m_fileCount = FileCount;
@@ -86,6 +99,8 @@ private:
     QDir m_folder;
     mutable QRecursiveMutex m_lock;
     QStringList m_lines;
+    QStringList m_refused; // names reported in this folder
+    QStringList m_notes; // warnings not written yet
     QNotify m_notify;
     QList<QCoreNotification> m_queue;
     IfAppLogNotificationReceiver *m_receiver = nullptr;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,18 @@ bool isKind(const struct stat &st, Kind kind)
     return kind == Kind::Folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
 }
 
+// The errno of an entry that is not of the kind wanted: ELOOP for a link,
+// ENOTDIR where a folder is wanted, EISDIR for a folder where a file is, and
+// EINVAL for anything else (a device, a pipe, a socket).
+int wrongKind(const struct stat &st, Kind kind)
+{
+    if (S_ISLNK(st.st_mode))
+        return ELOOP;
+    if (kind == Kind::Folder)
+        return ENOTDIR;
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
 // Closes a descriptor and keeps errno.
 void closeKeepingErrno(int fd)
 {
@@ -33,19 +46,32 @@ void closeKeepingErrno(int fd)
     errno = saved;
 }
 
+// Closes a descriptor and reports `error`, whatever close left in errno.
+int closeWithError(int fd, int error)
+{
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+std::atomic<QCorePrivateFile::BeforeOpenHook> beforeOpen {nullptr};
+
 // Opens the entry `name` of the folder `dirFd` (AT_FDCWD for a path) as a
 // folder or a regular file and gives it `mode`, never through a link in its
-// place. The descriptor, or -1 with errno set: ENOENT when missing, ELOOP for
-// a link, EINVAL for an entry of another kind.
+// place. The descriptor, or -1 with errno set for every failure: ENOENT when
+// missing, and for an entry of another kind (also one that replaced the entry
+// looked at) as wrongKind says.
 int openPrivate(int dirFd, const char *name, Kind kind, mode_t mode)
 {
     struct stat st {};
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
     if (!isKind(st, kind)) {
-        errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+        errno = wrongKind(st, kind);
         return -1;
     }
+    if (const QCorePrivateFile::BeforeOpenHook hook = beforeOpen.load())
+        hook(dirFd, name);
     const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK
                       | (kind == Kind::Folder ? O_DIRECTORY : 0);
     int fd = ::openat(dirFd, name, flags);
@@ -58,9 +84,16 @@ int openPrivate(int dirFd, const char *name, Kind kind, mode_t mode)
     }
     if (fd < 0)
         return -1;
-    // The entry may have been replaced between the two looks.
-    if (::fstat(fd, &st) != 0 || !isKind(st, kind)
-        || ((st.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0)) {
+    // The entry may have been replaced between the two looks: errno then
+    // still holds what an earlier call left, which a caller must not read
+    // as the entry having vanished.
+    if (::fstat(fd, &st) != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    if (!isKind(st, kind))
+        return closeWithError(fd, wrongKind(st, kind));
+    if ((st.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) {
         closeKeepingErrno(fd);
         return -1;
     }
@@ -141,13 +174,9 @@ bool makeFolder(const QByteArray &path, bool tightenExisting)
     return true;
 }
 
-} // namespace
-
-bool QCorePrivateFile::prepare(const QString &filePath, const QString &root)
+// Makes the folders of `file` (absolute and clean) as prepare describes.
+bool makeFolders(const QString &file, const QString &root)
 {
-    if (filePath.isEmpty())
-        return false;
-    const QString file = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
     const QString folder = QFileInfo(file).path();
     QString top = root.isEmpty() ? folder : QDir::cleanPath(QFileInfo(root).absoluteFilePath());
     if (top != folder && !folder.startsWith(top + QLatin1Char('/')))
@@ -170,7 +199,37 @@ bool QCorePrivateFile::prepare(const QString &filePath, const QString &root)
         if (!makeFolder(QFile::encodeName(path), true))
             return false;
     }
+    return true;
+}
 
+// What is at `path`, never following a link: 1 for a regular file of one
+// name, 0 when nothing is there, -1 with errno set for anything else (ELOOP
+// for a symbolic link, EMLINK for a file with other names) or a failed look.
+int checkFile(const QByteArray &path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? 0 : -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = wrongKind(st, Kind::File);
+        return -1;
+    }
+    if (st.st_nlink > 1) {
+        errno = EMLINK;
+        return -1;
+    }
+    return 1;
+}
+
+} // namespace
+
+bool QCorePrivateFile::prepare(const QString &filePath, const QString &root)
+{
+    if (filePath.isEmpty())
+        return false;
+    const QString file = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    if (!makeFolders(file, root))
+        return false;
     const int fd = ::open(QFile::encodeName(file).constData(),
                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, FileMode);
     if (fd < 0)
@@ -179,6 +238,80 @@ bool QCorePrivateFile::prepare(const QString &filePath, const QString &root)
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, FileMode) == 0;
     ::close(fd);
     return ok;
+}
+
+int QCorePrivateFile::openForAppend(const QString &filePath, bool truncate)
+{
+    if (filePath.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const QString file = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    if (!makeFolders(file, {}))
+        return -1;
+    // O_NOFOLLOW refuses a link in the file's place, a dangling one too (it
+    // is not created through); O_NONBLOCK keeps a pipe put there from
+    // blocking the open. Emptied only once the file is known to be ours.
+    const int fd = ::open(QFile::encodeName(file).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          FileMode);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode))
+        return closeWithError(fd, wrongKind(st, Kind::File));
+    if (st.st_nlink > 1)
+        return closeWithError(fd, EMLINK);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (((st.st_mode & 07777) != FileMode && ::fchmod(fd, FileMode) != 0)
+        || (truncate && ::ftruncate(fd, 0) != 0) || flags < 0
+        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool QCorePrivateFile::isForeignEntry(const QString &filePath)
+{
+    if (filePath.isEmpty())
+        return false;
+    struct stat st {};
+    return ::lstat(QFile::encodeName(filePath).constData(), &st) == 0
+           && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
+}
+
+bool QCorePrivateFile::removeFile(const QString &filePath)
+{
+    const QByteArray path = QFile::encodeName(filePath);
+    const int state = checkFile(path);
+    if (state <= 0)
+        return state == 0;
+    // unlink never follows a link: an entry swapped in meanwhile goes, not
+    // what it points to.
+    return ::unlink(path.constData()) == 0 || errno == ENOENT;
+}
+
+bool QCorePrivateFile::renameFile(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const int state = checkFile(source);
+    if (state <= 0)
+        return state == 0;
+    if (checkFile(target) < 0)
+        return false;
+    // rename acts on the two entries, never on what a link points to.
+    return ::rename(source.constData(), target.constData()) == 0;
+}
+
+void QCorePrivateFile::setBeforeOpenHook(BeforeOpenHook hook)
+{
+    beforeOpen.store(hook);
 }
 
 bool QCorePrivateFile::tighten(const QString &folder, const QStringList &nameFilters, int depth,

@@ -37,4 +37,35 @@ public:
     // Tightens one existing file to 0600 (true when it is missing, false when
     // it is a link or no regular file).
     static bool tightenFile(const QString &filePath);
+
+    // Opens `filePath` for appending, never through a link: creates it with
+    // mode 0600 (its missing folders as `prepare` without a root) or opens the
+    // regular file there and tightens it to 0600, emptied when `truncate` is
+    // set. The descriptor (close-on-exec), or -1 with errno set: ELOOP for a
+    // symbolic link in the file's place (a dangling one included: nothing is
+    // created through it), EMLINK for a file with other names (a hard link),
+    // EISDIR or EINVAL for another kind of entry. What is there is left as it
+    // is.
+    static int openForAppend(const QString &filePath, bool truncate = false);
+
+    // Whether something is at `filePath` that openForAppend, removeFile and
+    // renameFile leave alone: a symbolic link, a file with other names, a
+    // folder or another kind of entry, looked at without following a link.
+    // False when nothing is there, for a regular file of one name, and when
+    // the entry cannot be looked at.
+    static bool isForeignEntry(const QString &filePath);
+    // Removes `filePath` when it is a regular file of one name. True when it
+    // is gone (or was missing); false, with errno set as for openForAppend and
+    // the entry left as it is, for a link or another kind.
+    static bool removeFile(const QString &filePath);
+    // Renames the regular file `from` to `to` when `to` is missing or a
+    // regular file of one name. True when moved (or `from` was missing);
+    // false, both left as they are, when either is a link or another kind.
+    static bool renameFile(const QString &from, const QString &to);
+
+    // For tests: called in the tightening between the look at an entry and
+    // its opening (the folder's descriptor or AT_FDCWD, and the entry's name),
+    // where another process may replace the entry. None by default.
+    using BeforeOpenHook = void (*)(int dirFd, const char *name);
+    static void setBeforeOpenHook(BeforeOpenHook hook);
 };

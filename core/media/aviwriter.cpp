@@ -7,6 +7,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -169,7 +171,7 @@ bool AviWriter::openFile(IfFrame *frame)
     m_codecType = meta->format();
     m_lastFrameTime = meta->time();
     m_streamTime = 0;
-    m_lastDts = 0;
+    m_lastSlot = -1;
     return true;
 }
 
@@ -177,13 +179,16 @@ bool AviWriter::writeFrame(IfFrame *frame)
 {
     IfFrameMeta *meta = frame->meta();
     const qint64 time = meta->time();
-    qint64 gap = time - m_lastFrameTime;
+    // Pauses in the recording are shortened to one second; a clock that
+    // steps back does not move the file's time back.
+    const qint64 gap = std::clamp<qint64>(time - m_lastFrameTime, 0, MaxFrameGapMs);
     m_lastFrameTime = time;
-    // Pauses in the recording are shortened to one second.
-    if (gap > MaxFrameGapMs)
-        gap = MaxFrameGapMs;
     m_streamTime += gap;
-    const qint64 pts = qRound64(double(m_streamTime) / m_framePeriod);
+    // The slot of the frame's time, or the next free one. The muxer fills the
+    // slots it skips with empty chunks, so the gap between two decoding
+    // timestamps is how long a picture stands.
+    const qint64 slot
+        = std::max(qRound64(double(m_streamTime) / m_framePeriod), m_lastSlot + 1);
 
     AVPacket *packet = av_packet_alloc();
     if (!packet)
@@ -191,16 +196,16 @@ bool AviWriter::writeFrame(IfFrame *frame)
     packet->data = static_cast<uint8_t *>(static_cast<void *>(frame->data()));
     packet->size = frame->size();
     packet->stream_index = m_stream->index;
-    packet->pts = pts;
+    // An AVI file keeps frames in decoding order and no presentation times.
+    packet->pts = slot;
+    packet->dts = slot;
     if (meta->keyFrame() != 0)
         packet->flags |= AV_PKT_FLAG_KEY;
-    if (pts > m_lastDts)
-        packet->dts = ++m_lastDts;
-    else
-        packet->dts = pts;
 
     const bool ok = check(av_interleaved_write_frame(m_context, packet));
     av_packet_free(&packet);
+    if (ok)
+        m_lastSlot = slot;
     return ok;
 }
 
@@ -215,7 +220,7 @@ void AviWriter::close()
     m_height = 0;
     m_codecType = 0;
     m_streamTime = 0;
-    m_lastDts = 0;
+    m_lastSlot = -1;
     m_lastFrameTime = 0;
     m_open = false;
 }

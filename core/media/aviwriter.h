@@ -16,6 +16,16 @@ class IfFrame;
 // a directory and a base name: "dir/base.avi" while it fits one file, otherwise
 // "dir/base_01.avi", "dir/base_02.avi", ...
 //
+// Timing: the stream's rate is the one given to setOutput. A frame goes into
+// the slot its time falls on, counted in periods of 1/rate from the first frame
+// of its file (each part file starts a timeline of its own); a pause of more
+// than a second counts as one second, and a time that steps back counts as no
+// time. The slots between two frames hold empty chunks, which players read as
+// "show the previous picture again", so a file plays as long as the recording
+// it holds. A frame whose slot is already taken goes into the next free one:
+// frames are never dropped or reordered (later frames depend on them), so a
+// recording with more pictures a second than the rate makes a longer file.
+//
 // Used by one thread at a time; no lock. Progress and errors go to the core log
 // (id "AviWriter", address "Core"), or to the debug output without a log.
 class AviWriter
@@ -72,8 +82,10 @@ private:
     QString m_extension = QStringLiteral("avi");
     QString m_fileName;
     qint64 m_lastFrameTime = 0;
+    // Milliseconds since the file's first frame, pauses shortened.
     qint64 m_streamTime = 0;
-    qint64 m_lastDts = 0;
+    // The slot of the last frame written to the file; -1 before its first.
+    qint64 m_lastSlot = -1;
     int m_width = 0;
     int m_height = 0;
     int m_codecType = 0;

@@ -14,12 +14,15 @@ class IfMediaStreamObserver;
 //     0  a frame is awaited but not there yet (for example just after a seek)
 //    -1  no frame
 //    -2  not available (for example not in the current direction)
+//    -3  not available for now: the source has lost its recorder and keeps
+//        trying; it reports again once it is back (a player waits for it)
 class IfMediaStream
 {
 public:
     static constexpr qint64 FrameAwaited = 0;
     static constexpr qint64 NoFrame = -1;
     static constexpr qint64 NotAvailable = -2;
+    static constexpr qint64 SourceAway = -3;
 
     static constexpr int Forward = 0;
     static constexpr int Backward = 1;

@@ -228,7 +228,12 @@ void QCoreArchiveMediaStream::pickNext()
 {
     qint64 time = NotAvailable;
     IfMediaStream *candidate = nullptr;
-    if (!m_order.empty()) {
+    if (m_order.empty()) {
+        // A member whose source is away comes back by itself: the player waits.
+        if (std::any_of(m_members.begin(), m_members.end(),
+                        [](const Member &m) { return m.nextFrameTime == SourceAway; }))
+            time = SourceAway;
+    } else {
         auto it = m_order.begin();
         if (m_direction == Backward && it->first > 0)
             it = std::prev(m_order.end());

@@ -17,7 +17,9 @@ class IfApp;
 // order: forward play lets the member with the earliest next frame deliver,
 // backward play the one with the latest. While any member is still waiting
 // for its frame (next frame time 0) nothing plays, so no member runs ahead of
-// another after a seek; members at -1 or -2 drop out and hold nobody back.
+// another after a seek; members at -1, -2 or -3 drop out and hold nobody back.
+// When every member has dropped out the aggregate reports -3 (its player waits)
+// if one of them is away, otherwise -2.
 //
 // Threading: every IfMediaStream operation holds the aggregate's recursive
 // lock for its whole run, including its calls into members and into its own
@@ -70,7 +72,7 @@ private:
         qint64 nextFrameTime = -1;
     };
 
-    static bool isOrdered(qint64 time) { return time != NoFrame && time != NotAvailable; }
+    static bool isOrdered(qint64 time) { return time >= FrameAwaited; }
 
     bool refreshTask(IfMediaStream *member);
     void rebuildOrder();

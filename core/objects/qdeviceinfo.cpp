@@ -4,6 +4,7 @@
 #include "core/objects/qobjectkey.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
 
@@ -598,7 +599,13 @@ bool QDeviceInfo::isAcceptableDescription(const QString &text, qsizetype maxObje
         return false;
     QXmlStreamReader reader(text);
     int depth = 0;
+    // What loadXml keeps, counted as it keys it: configuration items by
+    // object and view (a repeat replaces the earlier item), a type's objects
+    // by its id (a repeated type replaces the earlier masks: its largest
+    // element counts). Neither table grows past the cap: counting stops there.
     qsizetype objects = 0;
+    QSet<QString> itemKeys;
+    QHash<QString, qsizetype> typeObjects;
     // Whether the open element at each depth is a "config"; the depth is
     // bounded, so is this.
     std::array<bool, MaxDescriptionDepth + 1> isConfig {};
@@ -613,11 +620,18 @@ bool QDeviceInfo::isAcceptableDescription(const QString &text, qsizetype maxObje
             // one is kept, listed in every view of the device, and one naming
             // an object of a served kind gets an observer. Counted wherever a
             // "config" holds it, so never fewer than loadXml keeps.
-            if (maxObjects >= 0 && reader.name() == u"item" && isConfig[depth - 1]
-                && (!attributes.value(QLatin1String("object")).isEmpty()
-                    || !attributes.value(QLatin1String("view")).isEmpty())
-                && ++objects > maxObjects)
-                return false;
+            if (maxObjects >= 0 && reader.name() == u"item" && isConfig[depth - 1]) {
+                const QStringView object = attributes.value(QLatin1String("object"));
+                const QStringView view = attributes.value(QLatin1String("view"));
+                if (!object.isEmpty() || !view.isEmpty()) {
+                    const QString key = object.toString() + u'.' + view.toString();
+                    if (!itemKeys.contains(key)) {
+                        if (++objects > maxObjects)
+                            return false;
+                        itemKeys.insert(key);
+                    }
+                }
+            }
             QStringView masks[3];
             qsizetype bits = 0;
             for (int m = 0; m < 3; ++m) {
@@ -630,12 +644,19 @@ bool QDeviceInfo::isAcceptableDescription(const QString &text, qsizetype maxObje
             // fewer than it makes.
             if (maxObjects < 0 || reader.name() != u"type")
                 break;
+            qsizetype set = 0;
             for (qsizetype i = 0; i < bits; ++i) {
-                const bool set = std::any_of(std::begin(masks), std::end(masks),
-                                             [i](QStringView mask) {
-                                                 return i < mask.size() && mask.at(i) != u'0';
-                                             });
-                if (set && ++objects > maxObjects)
+                set += std::any_of(std::begin(masks), std::end(masks), [i](QStringView mask) {
+                    return i < mask.size() && mask.at(i) != u'0';
+                });
+            }
+            if (set == 0)
+                break;
+            qsizetype &counted = typeObjects[attributes.value(QLatin1String("id")).toString()];
+            if (set > counted) {
+                objects += set - counted;
+                counted = set;
+                if (objects > maxObjects)
                     return false;
             }
             break;

@@ -40,10 +40,13 @@ public:
     // True for well-formed text within the length and depth limits whose
     // masks ("liveMask", "archMask", "archMask2") have at most MaxMaskBits
     // and, when `maxObjects` is not negative, that makes at most that many
-    // objects together: every index set in at least one of its type's masks
-    // and every configuration item (an "item" of a "config" with an object or
-    // a view). The per-part limits still allow thousands of objects; a source
-    // that knows how many its devices can have passes that number.
+    // objects together, counted as loadXml keeps them: every index set in at
+    // least one of its type's masks (a type id met again counts once, as
+    // many as its largest element sets), and every configuration item (an "item" of a
+    // "config" with an object or a view) of a distinct object and view. The
+    // per-part limits still allow thousands of objects; a source that knows
+    // how many its devices can have passes that number. Memory stays bounded
+    // by that number whatever the text holds.
     static bool isAcceptableDescription(const QString &text, qsizetype maxObjects = -1);
 
     // `scheduler` runs the deferred notification; without one, changes are

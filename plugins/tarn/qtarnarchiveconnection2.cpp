@@ -80,22 +80,33 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
 {
     const bool wasServing = isLoggedIn(); // before the state ends the login
     applySocketState(state);
-    if (state == QMsgSocketState::Error) {
-        // A connection lost while serving comes back after the reconnect
-        // delay, and the player waits for it (the frames received play on);
-        // one that fails again (or is refused at the login, or gets no
-        // answer in time) leaves the stream without frames, so that it holds
-        // back no other recorder's streams.
+    const bool error = state == QMsgSocketState::Error;
+    if (error) {
+        // A connection lost while serving (also one whose recorder stopped
+        // answering) comes back after the reconnect delay, and the player
+        // waits for it (the frames received play on); one that fails again
+        // (or is refused at the login, or gets no answer to it in time)
+        // leaves the stream without frames, so that it holds back no other
+        // recorder's streams.
         if (m_stream) { // gone while the destructor closes the socket
             if (wasServing)
                 m_stream->setReconnecting();
             else
-                m_stream->setConnected(false);
+                m_stream->setUnreachable(); // a player waits for the recorder
         }
         closeSocket();
         startReconnect();
+        // Any other error says more than that the recorder did not answer.
+        m_unanswered = m_stateText == noAnswerText();
+        // Failed before a login was answered: the recorder is away until one is.
+        if (!wasServing)
+            m_awayReason = m_stateText;
     }
-    m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+    // A reconnect after a recorder stopped answering shows nothing better
+    // than that until the recorder answers again ("Connected" would claim
+    // it does).
+    if (error || !m_unanswered)
+        m_owner->pushStreamStatusText(m_streamIndex, statusText());
     logState();
 }
 
@@ -106,13 +117,21 @@ void QTarnArchiveConnection2::setChannelWanted(int channel, bool wanted)
 
 void QTarnArchiveConnection2::sendPictureSize(int channel, const QSize &size)
 {
-    if (!m_socket)
+    m_pictureSizes.insert(channel, size);
+    // Before the login it goes with the others once the login is accepted.
+    if (!isLoggedIn())
         return;
     TarnArchivePictureSize record;
     record.channel = channel;
     record.width = size.width();
     record.height = size.height();
     send(TarnFrameType::ArchivePictureSize, record.toBody());
+}
+
+void QTarnArchiveConnection2::sendPictureSizes()
+{
+    for (auto it = m_pictureSizes.cbegin(); it != m_pictureSizes.cend(); ++it)
+        sendPictureSize(it.key(), it.value());
 }
 
 void QTarnArchiveConnection2::onRangeChanged()
@@ -143,6 +162,8 @@ void QTarnArchiveConnection2::closeSocket()
     if (m_proxyObserver)
         m_proxyObserver->detach();
     QTarnSocketClient::closeSocket();
+    m_seekAwaited = false;
+    m_framesAwaited = false;
 }
 
 void QTarnArchiveConnection2::logState()
@@ -154,12 +175,26 @@ void QTarnArchiveConnection2::logState()
                    QCoreUtils::compositeName(server().address));
 }
 
+QString QTarnArchiveConnection2::statusText() const
+{
+    if (m_awayReason.isEmpty())
+        return m_stateText;
+    return QTarnArchive::tr("Recorder not available (%1), waiting for it ...").arg(m_awayReason);
+}
+
 void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
 {
-    if (applyLoginResult(TarnLoginReply::resultOf(data, length))) {
+    const bool accepted = applyLoginResult(TarnLoginReply::resultOf(data, length));
+    // The recorder is back, whatever it answers.
+    m_awayReason.clear();
+    if (!m_unanswered)
+        m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+    if (accepted) {
         m_stream->setConnected(true);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
         send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
+        // The recorder forgets them with the connection.
+        sendPictureSizes();
     } else {
         m_stream->setConnected(false);
     }
@@ -169,13 +204,26 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
 void QTarnArchiveConnection2::onRange(const char *data, int length)
 {
     const TarnArchiveRange range = TarnArchiveRange::fromBody(data, length);
-    m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin),
-                       QCoreTimeUtils::localFileTimeToMSecs(range.end));
+    m_rangeEndMs = QCoreTimeUtils::localFileTimeToMSecs(range.end);
+    m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin), m_rangeEndMs);
 }
 
 void QTarnArchiveConnection2::onSeekReply(const char *data, int length)
 {
-    m_stream->onSeekReply(TarnArchiveSeekReply::fromBody(data, length).requestId);
+    const qint32 id = TarnArchiveSeekReply::fromBody(data, length).requestId;
+    if (m_seekAwaited && id == m_seekId)
+        m_seekAwaited = false;
+    onAnswer();
+    m_stream->onSeekReply(id);
+}
+
+void QTarnArchiveConnection2::onAnswer()
+{
+    answerReceived(awaitsAnswer());
+    if (m_unanswered) {
+        m_unanswered = false;
+        m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+    }
 }
 
 void QTarnArchiveConnection2::onFrames(const char *data, int length)
@@ -183,9 +231,21 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
     if (!data || length < TarnArchiveFrameHeader::Size)
         return;
     const TarnArchiveFrameHeader header = TarnArchiveFrameHeader::fromBody(data, length);
+    // Whatever the frame holds, the recorder is answering; the request ends
+    // with its last frame, a frame that ends the data or the end of the
+    // recordings (a request there may get fewer frames than it asked for).
+    const bool ends = header.channel > 31 || header.time <= 0;
+    if (!ends)
+        m_lastFrameMs = QCoreTimeUtils::localFileTimeToMSecs(header.time);
+    if (m_framesAwaited
+        && (atRangeEnd()
+            || (header.requestId == m_framesId
+                && (ends || header.frameNumber >= m_framesCount - 1))))
+        m_framesAwaited = false;
+    onAnswer();
     if (quint64(length) < quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength))
         return;
-    if (header.channel > 31 || header.time <= 0) {
+    if (ends) {
         m_stream->endOfData();
         return;
     }
@@ -200,9 +260,12 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
         m_stream->endOfData();
 }
 
+// Seeks and frame requests belong to the session of one login: one that
+// arrives without it (the socket is down or logging in) is dropped, and the
+// stream seeks again after the next login.
 void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
 {
-    if (!m_socket || !msg)
+    if (!isLoggedIn() || !msg)
         return;
     const auto *data = static_cast<const QTarnSeekData *>(msg->data());
     const qint64 now = m_clock();
@@ -219,15 +282,28 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     seek.streamCode = TarnArchiveSeek::streamCodeOf(m_streamIndex);
     seek.requestId = data->requestId;
     send(TarnFrameType::ArchiveSeek, seek.toBody());
+    m_seekAwaited = true;
+    m_seekId = seek.requestId;
+    m_framesAwaited = false;
+    m_lastFrameMs = 0;
+    expectAnswer();
 }
 
 void QTarnArchiveConnection2::onGetFrames(int, IfTarnGetFramesMsg *msg)
 {
-    if (!m_socket || !msg)
+    if (!isLoggedIn() || !msg)
         return;
     const auto *data = static_cast<const QTarnGetFramesData *>(msg->data());
     TarnArchiveFrameRequest request;
     request.count = data->count;
     request.requestId = data->requestId;
     send(TarnFrameType::ArchiveFrameRequest, request.toBody());
+    // At the end of the recordings the recorder may have nothing to send.
+    m_framesAwaited = request.count > 0 && !atRangeEnd();
+    m_framesId = request.requestId;
+    m_framesCount = request.count;
+    if (awaitsAnswer())
+        expectAnswer();
+    else
+        stopAnswerTimeout();
 }

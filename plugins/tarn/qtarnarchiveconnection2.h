@@ -4,6 +4,7 @@
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
@@ -24,6 +25,15 @@ class QTarnArchiveStream;
 // reader object "object.tarnArchiveReader.<device>.<reader>.<stream>" and
 // hands the recorder's replies and frames back to the stream.
 //
+// A seek or frame request that the recorder stops answering (QTarnLink's
+// answer bound) fails the connection like a drop: it reconnects and the
+// stream resumes after the last frame received. Until the recorder answers
+// again the tiles say that it does not answer, whatever the socket reports
+// while reconnecting. A connection that fails before its login is answered (the
+// recorder is away: refused, no answer, restarting) leaves the stream waiting
+// for the recorder (-3), so that a playing player goes on once it is back, and
+// the tiles say that the recorder is not available until a login is answered.
+//
 // Runs on the network thread: socket handlers, the reconnect task, the range
 // subscription and the proxy observer's handlers. Owned by QTarnArchive.
 class QTarnArchiveConnection2 : public QTarnSocketClient
@@ -42,7 +52,8 @@ public:
     void onStateChanged(int socketId, int state) override;
 
     void setChannelWanted(int channel, bool wanted);
-    // Frame 1021 while a socket exists.
+    // Frame 1021: at once while logged in, else after the next accepted
+    // login; every login sends the last size of each channel again.
     void sendPictureSize(int channel, const QSize &size);
 
     int streamIndex() const { return m_streamIndex; }
@@ -71,6 +82,21 @@ private:
     void onSeek(int observerId, IfTarnSeekMsg *msg);
     void onGetFrames(int observerId, IfTarnGetFramesMsg *msg);
 
+    void sendPictureSizes();
+    // The tiles' text: the state text, or while the recorder is away that it
+    // is not available and the connection waits for it.
+    QString statusText() const;
+    // A reply or frame arrived: the answer bound goes on while anything is
+    // still awaited; the first answer after a time-out clears the tiles' text.
+    void onAnswer();
+    bool awaitsAnswer() const { return m_seekAwaited || m_framesAwaited; }
+    // The frames received reached the end of the recorded range: the
+    // recorder may have nothing more to send, however many were asked for.
+    bool atRangeEnd() const
+    {
+        return m_lastFrameMs > 0 && m_rangeEndMs > 0 && m_lastFrameMs >= m_rangeEndMs;
+    }
+
     const int m_streamIndex;
     const QString m_readerObjectName;
     QTarnArchive *const m_owner; // not owned
@@ -80,4 +106,23 @@ private:
     qint64 m_lastRefresh = 0;
     TarnFrameParser m_parser;
     std::function<qint64()> m_clock;
+    // The picture size last asked for, by channel.
+    QMap<int, QSize> m_pictureSizes;
+    // What the recorder still owes: the reply to the last seek, the frames of
+    // the last frame request (up to number m_framesCount - 1). A seek voids
+    // what an earlier request still owed, a request what the one before owed.
+    bool m_seekAwaited = false;
+    qint32 m_seekId = 0;
+    bool m_framesAwaited = false;
+    qint32 m_framesId = 0;
+    qint32 m_framesCount = 0;
+    // The end of the recorded range as last reported, and the time of the
+    // last frame received since the last seek (0: none).
+    qint64 m_rangeEndMs = 0;
+    qint64 m_lastFrameMs = 0;
+    // The recorder stopped answering: the tiles say so until it answers again.
+    bool m_unanswered = false;
+    // The error of a connection that failed before its login was answered;
+    // empty once a login is answered.
+    QString m_awayReason;
 };

@@ -37,8 +37,12 @@ void QTarnArchiveConnectionMap::reconnect()
 
 void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int length)
 {
-    if (type == TarnFrameType::MapReply)
-        onMapReply(data, length);
+    if (type != TarnFrameType::MapReply)
+        return;
+    // Answered, usable or not.
+    m_mapsAwaited = qMax(0, m_mapsAwaited - 1);
+    answerReceived(m_mapsAwaited > 0);
+    onMapReply(data, length);
 }
 
 void QTarnArchiveConnectionMap::onStateChanged(int, int state)
@@ -69,6 +73,7 @@ void QTarnArchiveConnectionMap::openSocket()
 {
     if (m_socket)
         return;
+    m_mapsAwaited = 0;
     startSocket(m_owner->socketFactory(), 0);
 }
 
@@ -81,6 +86,8 @@ void QTarnArchiveConnectionMap::requestMap()
     request.begin = QCoreTimeUtils::mSecsToLocalFileTime(reader->begin());
     request.end = QCoreTimeUtils::mSecsToLocalFileTime(reader->end());
     send(TarnFrameType::MapRequest, request.toBody());
+    ++m_mapsAwaited;
+    expectAnswer();
 }
 
 void QTarnArchiveConnectionMap::logState()

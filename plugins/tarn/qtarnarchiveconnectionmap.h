@@ -14,6 +14,9 @@ class QTarnArchive;
 // (base port, or the relay), for the recording map of that range and writes
 // the reply, one colour per cell, into the "map" object of each channel.
 //
+// A map request that gets no answer in time (QTarnLink's answer bound) fails
+// the socket like any error: it reconnects and asks again after the login.
+//
 // Runs on the network thread: socket handlers, the reconnect task and the
 // range subscription. Owned by QTarnArchive.
 class QTarnArchiveConnectionMap : public QTarnSocketClient
@@ -61,4 +64,6 @@ private:
 
     QTarnArchive *const m_owner; // not owned
     QCoreCallback m_callbacks;
+    // Map requests of the current socket still without their reply.
+    int m_mapsAwaited = 0;
 };

@@ -155,10 +155,21 @@ void QTarnArchiveStream::setConnected(bool connected)
     }
     // Also when already not connected: a stream waiting for its reconnect
     // has none to wait for once that fails.
+    disconnect(NotAvailable);
+}
+
+void QTarnArchiveStream::setUnreachable()
+{
+    QMutexLocker locker(&m_lock);
+    disconnect(m_noChannel ? NotAvailable : SourceAway);
+}
+
+void QTarnArchiveStream::disconnect(qint64 nextFrameTime)
+{
     m_connected = false;
     clearQueue();
     forgetReceived();
-    setNextFrameTime(NotAvailable);
+    setNextFrameTime(nextFrameTime);
 }
 
 void QTarnArchiveStream::setReconnecting()
@@ -174,6 +185,8 @@ void QTarnArchiveStream::setReconnecting()
     // Frames already here play on while the connection comes back; the
     // recorder is asked for the rest only.
     m_resuming = hasReceived();
+    for (size_t i = 0; i < m_filters.size(); ++i)
+        m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
     if (m_queue.empty())
         setNextFrameTime(FrameAwaited);
 }
@@ -209,23 +222,24 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
 
     const qint64 time = frame->meta()->time();
     const int channel = frame->meta()->channel();
-    qint64 *received = channel >= 0 && channel < int(m_received.size()) ? &m_received[channel]
-                                                                         : nullptr;
-    if (m_resuming && received && time <= *received) {
+    const bool known = channel >= 0 && channel < int(m_received.size());
+    if (known && m_resuming && receivedBefore(channel, time)) {
         // Sent again from the key frame before the resumed seek's time: it
         // was received before the reconnect.
-    } else if (m_seeking && m_position <= m_seekTime) {
-        // Brings the picture up to the seek time as fast as the frames come.
-        m_position = time;
-        deliver(frame);
     } else {
-        m_seeking = false;
-        m_queue.emplace_back(frame);
-        if (m_queue.size() == 1)
-            setNextFrameTime(time);
+        if (m_seeking && m_position <= m_seekTime) {
+            // Brings the picture up to the seek time as fast as the frames come.
+            m_position = time;
+            deliver(frame);
+        } else {
+            m_seeking = false;
+            m_queue.emplace_back(frame);
+            if (m_queue.size() == 1)
+                setNextFrameTime(time);
+        }
+        if (known)
+            noteReceived(channel, time);
     }
-    if (received && time > *received)
-        *received = time;
 
     if (queueShort() && m_outstanding < RefillOutstandingLimit)
         requestFrames(RefillFrames);
@@ -364,6 +378,8 @@ void QTarnArchiveStream::reseek()
         resume();
     else if (position > 0)
         seek(position);
+    else
+        setNextFrameTime(NotAvailable); // nothing to go back to: no frame until a seek
     m_reseekPending = false;
 }
 
@@ -401,7 +417,41 @@ void QTarnArchiveStream::sendSeek(qint64 time)
 void QTarnArchiveStream::forgetReceived()
 {
     m_received.fill(0);
+    m_receivedAtLast.fill(0);
+    m_filters.fill({});
     m_resuming = false;
+}
+
+void QTarnArchiveStream::noteReceived(int channel, qint64 time)
+{
+    if (time > m_received[channel]) {
+        m_received[channel] = time;
+        m_receivedAtLast[channel] = 1;
+    } else if (time == m_received[channel]) {
+        ++m_receivedAtLast[channel];
+    }
+}
+
+bool QTarnArchiveStream::receivedBefore(int channel, qint64 time)
+{
+    ResumeFilter &filter = m_filters[channel];
+    if (!filter.active)
+        return false;
+    if (time < filter.mark)
+        return true;
+    if (time == filter.mark) {
+        // A frame of the mark's millisecond beyond those received is new.
+        if (filter.left <= 0)
+            return false;
+        --filter.left;
+        return true;
+    }
+    // Past the mark: the recorder sends new frames only from here on, and
+    // later frames of an earlier or the same time play as they always do.
+    filter.active = false;
+    m_resuming = std::any_of(m_filters.begin(), m_filters.end(),
+                             [](const ResumeFilter &f) { return f.active; });
+    return false;
 }
 
 bool QTarnArchiveStream::hasReceived() const

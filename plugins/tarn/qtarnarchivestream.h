@@ -73,13 +73,19 @@ public:
     // Connected restarts the stream (once); not connected drops the queue and
     // leaves the stream without frames (-2).
     void setConnected(bool connected);
+    // The connection failed before its login was answered and tries again
+    // (the recorder is away): as not connected, but while a channel is wanted
+    // the stream reports -3, so that a player waits for it rather than ending.
+    void setUnreachable();
     // The connection failed while serving and reconnects: not connected, but
     // the frames already received stay queued and play on; once they are
     // played (or when there are none), while a channel is wanted, the stream
     // waits for its frames (0) rather than reporting none, so that the player
     // holds its position. The reseek after the next login continues after
     // the last frame received (or, when none was, goes back to the player's
-    // position), and what the recorder sends again up to there is dropped.
+    // position), and what the recorder sends again up to there is dropped:
+    // on each channel the frames before its last one received and as many of
+    // that millisecond as had arrived, until its first frame past it.
     void setReconnecting();
     void setChannelWanted(int channel, bool wanted);
     void onSeekReply(qint32 requestId);
@@ -97,7 +103,8 @@ public:
     bool isConnected();
     bool isSeeking();
     bool isReseekPending();
-    // Whether the current seek continues an earlier one after a reconnect.
+    // Whether the current seek continues an earlier one after a reconnect
+    // and drops, on some channel, what the recorder sends again.
     bool isResuming();
 
 private:
@@ -106,6 +113,8 @@ private:
     void setNextFrameTime(qint64 value);
     void requestFrames(int count);
     void restart();
+    // Not connected: the queue goes and the stream reports `nextFrameTime`.
+    void disconnect(qint64 nextFrameTime);
     void scheduleReseek();
     void reseek();
     // The seek after a reconnect: from the last frame received on, keeping
@@ -116,6 +125,11 @@ private:
     void sendSeek(qint64 time);
     void forgetReceived();
     bool hasReceived() const;
+    // Notes a frame received on `channel` (0..31) at `time`.
+    void noteReceived(int channel, qint64 time);
+    // Whether a frame of a resumed seek was received before the reconnect;
+    // ends the channel's filter at its first frame past the mark.
+    bool receivedBefore(int channel, qint64 time);
     void clearQueue();
     qint64 queueSpan() const;
     bool queueShort() const;
@@ -145,8 +159,19 @@ private:
     QCoreTask m_reseekTask;
     bool m_reseekPending = false;
     // Per channel, the time of the last frame of the current seek received
-    // (delivered or queued); 0 for none. A resumed seek drops what the
-    // recorder sends again up to there.
+    // (delivered or queued; 0 for none) and how many frames of that
+    // millisecond were (frame times are whole milliseconds).
     std::array<qint64, 32> m_received{};
+    std::array<int, 32> m_receivedAtLast{};
+    // Per channel, what a resumed seek drops of what the recorder sends
+    // again: every frame before the mark and `left` frames at it. The filter
+    // ends with the channel's first frame past the mark.
+    struct ResumeFilter
+    {
+        bool active = false;
+        qint64 mark = 0;
+        int left = 0;
+    };
+    std::array<ResumeFilter, 32> m_filters{};
     bool m_resuming = false;
 };

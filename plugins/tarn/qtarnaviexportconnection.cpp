@@ -105,6 +105,7 @@ void QTarnAviExportConnection::sendSeek()
     seek.streamCode = TarnArchiveSeek::streamCodeOf(0);
     seek.requestId = m_requestCounter++;
     send(TarnFrameType::ArchiveSeek, seek.toBody());
+    expectAnswer();
 }
 
 void QTarnAviExportConnection::requestNextFrame()
@@ -113,10 +114,16 @@ void QTarnAviExportConnection::requestNextFrame()
     request.count = 1;
     request.requestId = m_requestCounter++;
     send(TarnFrameType::ArchiveFrameRequest, request.toBody());
+    expectAnswer();
 }
 
 void QTarnAviExportConnection::onLoggedInFrame(int type, const char *data, int length)
 {
+    // One request at a time: its answer ends the bound, the next request
+    // starts it again (an answer the recorder never gives ends the export
+    // through onStateChanged).
+    if (type == TarnFrameType::ArchiveSeekReply || type == TarnFrameType::ArchiveFrame)
+        answerReceived(false);
     switch (type) {
     case TarnFrameType::ArchiveSeekReply:
         onSeekReply(data, length);

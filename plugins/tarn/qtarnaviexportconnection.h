@@ -25,7 +25,9 @@ class QTarnArchive;
 // the recordings one frame per request and writes each frame unchanged into
 // the AVI writer (which splits the output into parts). Every way an export
 // ends sends exactly one TarnExportAviFinished with the result text to the
-// clients of the object; a new start replaces a running export silently.
+// clients of the object; a new start replaces a running export silently. A
+// seek or frame that the recorder does not answer in time (QTarnLink's answer
+// bound) ends the export like a connection error.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.

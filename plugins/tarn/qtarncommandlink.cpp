@@ -83,7 +83,7 @@ bool QTarnCommandLink::acceptFrame(int type, const char *data, int length)
     return m_loggedIn;
 }
 
-void QTarnCommandLink::send(int type, const QByteArray &body)
+void QTarnCommandLink::writeFrame(int type, const QByteArray &body)
 {
     if (m_socket)
         m_socket->sendFrame(type, body.constData(), int(body.size()));
@@ -99,7 +99,7 @@ QString QTarnCommandLink::socketErrorText() const
     return m_socket ? m_socket->errorText() : QString();
 }
 
-void QTarnCommandLink::loginTimedOut()
+void QTarnCommandLink::timedOut()
 {
     if (m_socket) {
         m_socket->setObserver(nullptr, m_id);

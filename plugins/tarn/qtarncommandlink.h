@@ -42,17 +42,21 @@ public:
     // its reply is, and that reply is applied here.
     bool acceptFrame(int type, const char *data, int length);
 
-    // QTarnLink
-    void send(int type, const QByteArray &body) override;
+    // QTarnLink: frames sent before the recorder answered the login wait for
+    // it; the owner flushes them once it has handled the answer.
+    using QTarnLink::send;
+    using QTarnLink::flushHeld;
     using QTarnLink::cancelReconnect;
 
 protected:
     // QTarnLink
     void reconnect() override;
+    bool hasSocket() const override { return !m_socket.isNull(); }
+    void writeFrame(int type, const QByteArray &body) override;
     QString socketErrorText() const override;
     // Closes the socket unheard and reports an error to the owner, as the
     // socket would.
-    void loginTimedOut() override;
+    void timedOut() override;
 
 private:
     QTarnCommandSockets *const m_owner;

@@ -129,6 +129,10 @@ void QTarnCommandSockets::onFrame(int socketId, int type, const char *data, int 
     if (socketId == 1 && type == TarnFrameType::ServerState)
         ++m_stateCounter;
     m_observer->onCommandFrame(socketId, type, data, length);
+    // What was sent while the login was under way follows the opening frames
+    // the observer sends with the answer.
+    if (type == l->loginReplyType())
+        l->flushHeld();
 }
 
 void QTarnCommandSockets::onStateChanged(int socketId, int state)

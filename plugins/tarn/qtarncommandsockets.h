@@ -53,7 +53,8 @@ public:
     QString stateText(int id) const;
     // State text 0, or "state text 0 / state text 1" when they differ.
     QString stateText() const;
-    // One raw frame on socket `id`; nothing while it is not open.
+    // One raw frame on socket `id`; nothing while it is not open. Until the
+    // recorder answers the socket's login the frame waits (QTarnLink::send).
     void send(int id, int type, const QByteArray &body);
 
     // Test seams for the long timers; values below 1 become 1.

@@ -401,7 +401,8 @@ void QTarnConnection::onClientCommand(QTarnDeviceClient *, const QString &object
     if (!command)
         return;
     const auto cmd = QIfPtr<IfCmd>::query(command);
-    if (cmd && m_commandSockets.isConnected(1))
+    // Not before the recorder accepted socket 1's login: the login goes first.
+    if (cmd && m_commandSockets.isLoggedIn(1))
         m_commandSockets.socket(1)->sendCommand(objectName, cmd);
     else
         command->cancel();
@@ -413,6 +414,6 @@ void QTarnConnection::onClientMessage(QTarnDeviceClient *, const QString &object
     if (!message)
         return;
     const auto msg = QIfPtr<IfMsg>::query(message);
-    if (msg && m_commandSockets.isConnected(1))
+    if (msg && m_commandSockets.isLoggedIn(1))
         m_commandSockets.socket(1)->sendMessage(objectName, msg);
 }

@@ -503,7 +503,8 @@ void QTarnConnectionCommands::onSetOutput(int index, IfSetOutput *cmd)
 void QTarnConnectionCommands::onForwardCommand(int channel, IfCmdBase *cmd)
 {
     const auto command = QIfPtr<IfCmd>::query(cmd);
-    if (command && m_commandSockets->isConnected(1))
+    // Not before the recorder accepted socket 1's login: the login goes first.
+    if (command && m_commandSockets->isLoggedIn(1))
         m_commandSockets->socket(1)->sendCommand(m_channels[channel].recorderObjectName, command);
     else
         cmd->cancel();
@@ -512,6 +513,6 @@ void QTarnConnectionCommands::onForwardCommand(int channel, IfCmdBase *cmd)
 void QTarnConnectionCommands::onForwardMessage(int channel, IfMsgBase *msg)
 {
     const auto message = QIfPtr<IfMsg>::query(msg);
-    if (message && m_commandSockets->isConnected(1))
+    if (message && m_commandSockets->isLoggedIn(1))
         m_commandSockets->socket(1)->sendMessage(m_channels[channel].recorderObjectName, message);
 }

@@ -34,13 +34,16 @@ class QTarnDeviceClient
 {
 public:
     // The most objects a recorder's description can make, configuration
-    // items included. Its login reply reports its objects as 32-bit masks of
-    // four kinds (cameras, live and archived, audio channels, inputs and
-    // outputs): 4 x 32, and the description may add a configuration item
-    // (a settings view) for each. Every object and item costs keys, maybe an
-    // observer and entries in every view of the recorder, so a description
-    // that makes more is refused whole.
-    static constexpr qsizetype MaxDescribedObjects = 2 * 4 * 32;
+    // items included, counted as QDeviceInfo::isAcceptableDescription counts
+    // them (an item per distinct object and view). Its login reply reports
+    // its objects as 32-bit masks of four kinds (cameras, live and archived,
+    // audio channels, inputs and outputs): 4 x 32, and the description lists
+    // settings views for each (two on a full recorder). Four views per object
+    // make 4 x 32 x (1 + 4) = 640; 1024 leaves room for views of the device
+    // itself and another kind of object. Every object and item costs keys,
+    // maybe an observer and entries in every view of the recorder, so a
+    // description that makes more is refused whole.
+    static constexpr qsizetype MaxDescribedObjects = 1024;
 
     // The device description is kept with a reference; app, observer and
     // scheduler are not counted.

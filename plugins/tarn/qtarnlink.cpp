@@ -5,18 +5,20 @@
 #include "messages/qtarnrecords.h"
 #include "plugins/tarn/tarnprotocol.h"
 
+#include <algorithm>
 #include <utility>
 
 QTarnLink::QTarnLink(IfTaskScheduler *scheduler, const QTarnServer &server,
                      TarnLogin::Kind loginKind)
     : m_server(server), m_loginKind(loginKind), m_reconnectTask(scheduler),
-      m_loginTimeoutTask(scheduler)
+      m_loginTimeoutTask(scheduler), m_answerTimeoutTask(scheduler)
 { }
 
 QTarnLink::~QTarnLink()
 {
     m_reconnectTask.cancel();
     m_loginTimeoutTask.cancel();
+    m_answerTimeoutTask.cancel();
 }
 
 QString QTarnLink::socketStateText(int state)
@@ -52,8 +54,10 @@ void QTarnLink::applySocketState(int state)
 {
     if (state != QMsgSocketState::Connected)
         m_loggedIn = false;
-    if (state == QMsgSocketState::Closed || state == QMsgSocketState::Error)
+    if (state == QMsgSocketState::Closed || state == QMsgSocketState::Error) {
         stopLoginTimeout();
+        stopAnswerTimeout();
+    }
     if (state == QMsgSocketState::Error) {
         m_stateText = m_timeoutText.isEmpty() ? socketErrorText() : std::exchange(m_timeoutText, {});
         return;
@@ -69,13 +73,63 @@ void QTarnLink::sendLogin()
 {
     const TarnLogin::Frame login = TarnLogin::frame(m_server, m_loginKind);
     m_loginSent = true;
-    send(login.type, login.body);
+    writeFrame(login.type, login.body);
+}
+
+void QTarnLink::send(int type, const QByteArray &body)
+{
+    if (!hasSocket())
+        return;
+    if (m_loginAnswered) {
+        writeFrame(type, body);
+        return;
+    }
+    const qint64 key = heldKey(type, body);
+    if (key >= 0)
+        std::erase_if(m_held, [key](const HeldFrame &held) { return held.key == key; });
+    m_held.push_back({type, body, key});
+}
+
+void QTarnLink::flushHeld()
+{
+    if (!m_loggedIn)
+        return;
+    // Taken first: a frame written may report a failure that drops the rest.
+    const std::vector<HeldFrame> held = std::exchange(m_held, {});
+    for (const HeldFrame &frame : held)
+        writeFrame(frame.type, frame.body);
+}
+
+void QTarnLink::dropHeld()
+{
+    m_held.clear();
+}
+
+qint64 QTarnLink::heldKey(int type, const QByteArray &body)
+{
+    switch (type) {
+    case TarnFrameType::SendingSwitch:
+    case TarnFrameType::ChannelMask:
+    case TarnFrameType::AudioMask:
+        return qint64(type) << 32;
+    case TarnFrameType::PictureSize:
+    case TarnFrameType::FrameRate:
+    case TarnFrameType::ArchivePictureSize:
+        // By the channel, the body's first word.
+        return (qint64(type) << 32)
+            | quint32(TarnProtocol::intAt(body.constData(), int(body.size()), 0));
+    default:
+        return -1;
+    }
 }
 
 bool QTarnLink::applyLoginResult(qint32 result)
 {
+    m_loginAnswered = true;
     stopLoginTimeout();
     m_loggedIn = result == TarnLoginReply::Connected;
+    if (!m_loggedIn)
+        dropHeld();
     const QString text = TarnProtocol::loginResultText(result);
     if (!text.isEmpty())
         m_stateText = text;
@@ -108,6 +162,9 @@ void QTarnLink::setLoginTimeout(qint64 ms)
 
 void QTarnLink::startLoginTimeout()
 {
+    m_loginAnswered = false;
+    dropHeld();
+    stopAnswerTimeout();
     m_loginSent = false;
     m_timeoutText.clear();
     m_loginTimeoutArmed = true;
@@ -125,6 +182,9 @@ void QTarnLink::stopLoginTimeout()
 {
     m_loginTimeoutArmed = false;
     m_loginTimeoutTask.cancel();
+    // Ended or let go of: nothing waits for this socket's login any more.
+    if (!m_loginAnswered)
+        dropHeld();
 }
 
 void QTarnLink::onLoginTimeoutTask()
@@ -132,5 +192,64 @@ void QTarnLink::onLoginTimeoutTask()
     m_loginTimeoutArmed = false;
     m_timeoutText = m_loginSent ? QStringLiteral("No answer to the login")
                                 : QStringLiteral("Connection timed out");
-    loginTimedOut(); // may delete this link
+    timedOut(); // may delete this link
+}
+
+void QTarnLink::setAnswerTimeout(qint64 ms)
+{
+    m_answerTimeoutMs = qMax<qint64>(1, ms);
+    if (m_answerAwaited) {
+        m_answerDue.setRemainingTime(m_answerTimeoutMs);
+        armAnswerTimeout(m_answerTimeoutMs);
+    }
+}
+
+void QTarnLink::expectAnswer()
+{
+    if (m_answerAwaited)
+        return;
+    m_answerAwaited = true;
+    m_answerDue.setRemainingTime(m_answerTimeoutMs);
+    armAnswerTimeout(m_answerTimeoutMs);
+}
+
+void QTarnLink::answerReceived(bool stillAwaited)
+{
+    if (!stillAwaited) {
+        stopAnswerTimeout();
+        return;
+    }
+    // The task armed already finds the later deadline and waits on.
+    m_answerDue.setRemainingTime(m_answerTimeoutMs);
+    if (!m_answerAwaited) {
+        m_answerAwaited = true;
+        armAnswerTimeout(m_answerTimeoutMs);
+    }
+}
+
+void QTarnLink::stopAnswerTimeout()
+{
+    m_answerAwaited = false;
+    m_answerTimeoutTask.cancel();
+}
+
+void QTarnLink::armAnswerTimeout(qint64 ms)
+{
+    // setMethod drops a time-out still pending.
+    m_answerTimeoutTask.setMethod(this, &QTarnLink::onAnswerTimeoutTask);
+    m_answerTimeoutTask.start(qMax<qint64>(1, ms));
+}
+
+void QTarnLink::onAnswerTimeoutTask()
+{
+    if (!m_answerAwaited)
+        return;
+    const qint64 left = m_answerDue.remainingTime();
+    if (left > 0) {
+        armAnswerTimeout(left);
+        return;
+    }
+    m_answerAwaited = false;
+    m_timeoutText = noAnswerText();
+    timedOut(); // may delete this link
 }

@@ -54,6 +54,7 @@ QTarnPtzPanoramaCreatorObserver::QTarnPtzPanoramaCreatorObserver(
     m_frameHeightFactor = frameFactor(app, FramesPerHeightOption, DefaultFramesPerHeight);
     m_firstCaptureDelayMs = delayOption(FirstCaptureDelayOption, FirstCaptureDelayMs);
     m_captureDelayMs = delayOption(CaptureDelayOption, CaptureDelayMs);
+    setAnswerTimeout(delayOption(AnswerTimeoutOption, AnswerTimeoutMs));
 
     IfSettingsManager *manager = app ? app->settingsManager() : nullptr;
     IfSettings *settings = nullptr;
@@ -218,10 +219,14 @@ void QTarnPtzPanoramaCreatorObserver::onLoginReply(const char *data, int length)
         = {TarnFrameType::SendingSwitch, TarnFrameType::ChannelMask, TarnFrameType::FrameRate};
     for (int i = 0; i < 3 && m_socket; ++i)
         send(types[i], frames[i]);
+    // The channel's frames are awaited until the creation ends.
+    if (m_socket && !m_finished)
+        expectAnswer();
 }
 
 void QTarnPtzPanoramaCreatorObserver::onMediaFrame(const char *data, int length)
 {
+    answerReceived(!m_finished);
     TarnFrameHeader header;
     if (!TarnFrameHeader::readComplete(data, length, &header))
         return;

@@ -33,8 +33,9 @@ struct QTarnServer;
 // ("PtzPanorama_<device>_<channel>", key "panorama"), so a new observer starts
 // with the last stored panorama.
 //
-// A socket failure or a refused login ends the creation (logged): the observer
-// is finished again and keeps the last stored panorama. Behind a relay address
+// A socket failure, a refused login or frames that stop coming (QTarnLink's
+// answer bound) end the creation (logged): the observer is finished again and
+// keeps the last stored panorama. Behind a relay address
 // the socket logs in with the relay record.
 //
 // Threading: the network thread only (the connection's handlers, the socket's
@@ -56,6 +57,9 @@ public:
     static constexpr qint64 CaptureDelayMs = 2500;
     static constexpr const char *FirstCaptureDelayOption = "ptzPanoramaCreator.firstCaptureDelayMs";
     static constexpr const char *CaptureDelayOption = "ptzPanoramaCreator.captureDelayMs";
+    // The bound on the channel's frames (QTarnLink::AnswerTimeoutMs), an
+    // option for the same reason.
+    static constexpr const char *AnswerTimeoutOption = "ptzPanoramaCreator.answerTimeoutMs";
     // Largest panorama accepted, in pixels.
     static constexpr qint64 MaxPixels = 64 * 1024 * 1024;
     // Settings key of the stored image.

@@ -31,21 +31,24 @@ bool QTarnSocketClient::startSocket(IfNetworkSocketFactory *factory, int socketI
 
 void QTarnSocketClient::onMessage(int, int type, const char *data, int length)
 {
-    if (type == loginReplyType())
+    if (type == loginReplyType()) {
         onLoginReply(data, length);
-    else if (m_loggedIn)
+        flushHeld();
+    } else if (m_loggedIn) {
         onLoggedInFrame(type, data, length);
+    }
 }
 
 void QTarnSocketClient::closeSocket()
 {
     stopLoginTimeout();
+    stopAnswerTimeout();
     m_loggedIn = false;
     if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
         socket->close();
 }
 
-void QTarnSocketClient::send(int type, const QByteArray &body)
+void QTarnSocketClient::writeFrame(int type, const QByteArray &body)
 {
     if (m_socket)
         m_socket->send(type, body.constData(), int(body.size()));
@@ -56,7 +59,7 @@ QString QTarnSocketClient::socketErrorText() const
     return m_socket ? m_socket->errorText() : QString();
 }
 
-void QTarnSocketClient::loginTimedOut()
+void QTarnSocketClient::timedOut()
 {
     if (m_socket) {
         m_socket->setObserver(nullptr, m_socketId);

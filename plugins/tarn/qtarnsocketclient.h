@@ -16,21 +16,22 @@ class IfTaskScheduler;
 // recorder socket has (state text, login, its time-out, reconnect; see
 // QTarnLink). What a client does with a state change (show it, log it,
 // reconnect or give up) stays its own: its onStateChanged calls
-// applySocketState first and then decides; a connect or login that gets no
-// answer in time reaches it there as an error. Frames reach the client
-// through onLoginReply and onLoggedInFrame.
+// applySocketState first and then decides; a connect, login or awaited
+// answer that gets no answer in time reaches it there as an error. Frames
+// reach the client through onLoginReply and onLoggedInFrame; what the client
+// sent before the login was answered goes out after its onLoginReply.
 //
 // Threading: the network thread only, like the clients. The socket is closed
 // and its observer cleared by the time the client is gone.
 class QTarnSocketClient : public QTarnLink, public IfMsgSocketObserver
 {
 public:
-    bool hasSocket() const { return !m_socket.isNull(); }
+    bool hasSocket() const override { return !m_socket.isNull(); }
 
     // IfMsgSocketObserver: the answer to the link's login goes to
-    // onLoginReply; any other frame reaches onLoggedInFrame only while the
-    // recorder has accepted the login. Whoever answers at the port before
-    // that is not trusted with anything.
+    // onLoginReply (and then what waited for it goes out); any other frame
+    // reaches onLoggedInFrame only while the recorder has accepted the login.
+    // Whoever answers at the port before that is not trusted with anything.
     void onMessage(int socketId, int type, const char *data, int length) final;
 
 protected:
@@ -42,7 +43,7 @@ protected:
     // connecting to the link's host and port; false when the factory makes none.
     bool startSocket(IfNetworkSocketFactory *factory, int socketId);
     // Lets go of the socket first (closing reports "Closed" from inside
-    // close), then closes it. Not logged in any more.
+    // close), then closes it. Not logged in any more, nothing awaited.
     void closeSocket();
 
     // The recorder's answer to the login (see applyLoginResult).
@@ -51,12 +52,12 @@ protected:
     virtual void onLoggedInFrame(int type, const char *data, int length) = 0;
 
     // QTarnLink
-    void send(int type, const QByteArray &body) override;
+    void writeFrame(int type, const QByteArray &body) override;
     QString socketErrorText() const override;
     // Closes the socket unheard (its "Closed" would hide the cause) and
     // reports an error to the client's onStateChanged. The ended socket stays
     // the client's until its failure path lets go of it.
-    void loginTimedOut() override;
+    void timedOut() override;
 
     QIfPtr<IfMsgSocket> m_socket;
 

@@ -71,7 +71,10 @@ bool TarnFrameParser::parse(const TarnFrameHeader &header, const char *payload,
 
     IfFrame *frame = nullptr;
     if (header.flags & TarnFrameHeader::FlagText) {
-        if (!allocator->allocateText(&frame, TarnMediaText::fromBody(media, n).text))
+        // Cut short inside its prefix it is malformed and dropped like any
+        // other malformed part: an empty text frame would clear the decoder.
+        if (n < TarnMediaText::Size
+            || !allocator->allocateText(&frame, TarnMediaText::fromBody(media, n).text))
             return false;
     } else {
         if (n <= TarnMediaPart::HeaderSize

@@ -30,7 +30,8 @@ public:
     // Converts one live media frame. The caller has checked that `payload`
     // holds header.payloadLength bytes and that the channel is below 32. On
     // true *out holds a frame with one reference for the caller; on false the
-    // frame was dropped (bad picture header, JFIF picture, no memory ...).
+    // frame was dropped (bad picture header, JFIF picture, a text event
+    // shorter than its prefix, no memory ...).
     bool parse(const TarnFrameHeader &header, const char *payload, IfFrameAllocator *allocator,
                IfFrame **out);
     // Converts one archive frame through parse: frame kinds 1, 2 and 3 become

@@ -1,11 +1,63 @@
 #include "tests/support/kivtest.h"
 
+#include <QtCore/QFile>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 namespace kivtest {
+
+namespace {
+
+quint32 le32(const QByteArray &data, qsizetype at)
+{
+    if (at < 0 || at + 4 > data.size())
+        return 0;
+    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+// Walks the chunks in [begin, end) of an AVI file (RIFF "AVI " and the
+// "AVIX" extensions of large files), descending into RIFF and LIST chunks.
+void walk(const QByteArray &data, qsizetype begin, qsizetype end, const QByteArray &listType,
+          AviContents &contents, bool &streamHeaderSeen)
+{
+    qsizetype at = begin;
+    while (at + 8 <= end) {
+        const QByteArray id = data.mid(at, 4);
+        const qsizetype size = le32(data, at + 4);
+        const qsizetype payload = at + 8;
+        if (payload + size > end)
+            return;
+        if (id == "RIFF" || id == "LIST") {
+            walk(data, payload + 4, payload + size, data.mid(payload, 4), contents,
+                 streamHeaderSeen);
+        } else if (id == "avih" && size >= 20) {
+            contents.totalFrames = int(le32(data, payload + 16));
+        } else if (id == "strh" && size >= 36 && !streamHeaderSeen
+                   && data.mid(payload, 4) == "vids") {
+            streamHeaderSeen = true;
+            const quint32 scale = le32(data, payload + 20);
+            const quint32 rate = le32(data, payload + 24);
+            contents.rate = scale > 0 ? double(rate) / scale : 0.0;
+            contents.streamLength = int(le32(data, payload + 32));
+        } else if ((listType == "movi" || listType == "rec ") && id.startsWith("00")
+                   && (id.endsWith("dc") || id.endsWith("db"))) {
+            if (size == 0) {
+                ++contents.emptyChunks;
+            } else {
+                contents.frameSlots.append(contents.chunks);
+                contents.frames.append(data.mid(payload, size));
+            }
+            ++contents.chunks;
+        }
+        at = payload + size + (size & 1);
+    }
+}
+
+} // namespace
 
 AviContents readAvi(const QString &fileName)
 {
@@ -30,6 +82,13 @@ AviContents readAvi(const QString &fileName)
         contents.ok = true;
     }
     avformat_close_input(&context);
+
+    QFile file(fileName);
+    if (contents.ok && file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
+        bool streamHeaderSeen = false;
+        walk(data, 0, data.size(), QByteArray(), contents, streamHeaderSeen);
+    }
     return contents;
 }
 

@@ -77,15 +77,25 @@ std::vector<std::vector<EncodedPacket>> encodeTestStreams(TestCodec codec,
                                                           int gopSize, TestPictures pictures);
 
 // What an AVI file holds, read back with libavformat; `ok` is false when it
-// does not open as a file of one stream.
+// does not open as a file of one stream. The chunk counts and header fields
+// are read from the file's RIFF structure itself, as a player reads them.
 struct AviContents
 {
     bool ok = false;
-    int packets = 0;
+    int packets = 0; // coded frames (libavformat skips empty chunks)
     int keyPackets = 0;
     int width = 0;
     int height = 0;
     bool h264 = false;
+    QList<QByteArray> frames; // the coded frames' bytes, in file order
+    QList<qint64> frameSlots; // each coded frame's place among the chunks, from 0
+    int chunks = 0; // video chunks, empty ones included
+    int emptyChunks = 0;
+    int totalFrames = 0; // of the main header
+    int streamLength = 0; // of the video stream header, in frames
+    double rate = 0.0; // of the video stream header, frames per second
+    // How long the file plays: its chunks at the stream's rate.
+    double seconds() const { return rate > 0.0 ? chunks / rate : 0.0; }
 };
 AviContents readAvi(const QString &fileName);
 

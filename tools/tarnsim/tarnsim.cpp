@@ -564,7 +564,9 @@ bool TarnSim::start(quint16 basePort)
         boost::system::error_code error;
         tcp::acceptor first(d->io);
         first.open(tcp::v4(), error);
-        if (!error && basePort)
+        // Always: a restart on the same ports must not wait for the
+        // connections of this run to leave TIME_WAIT.
+        if (!error)
             first.set_option(asio::socket_base::reuse_address(true), error);
         if (!error)
             first.bind(tcp::endpoint(loopback, basePort), error);
@@ -575,7 +577,7 @@ bool TarnSim::start(quint16 basePort)
             continue;
         tcp::acceptor second(d->io);
         second.open(tcp::v4(), error);
-        if (!error && basePort)
+        if (!error)
             second.set_option(asio::socket_base::reuse_address(true), error);
         if (!error)
             second.bind(tcp::endpoint(loopback, quint16(base + 1)), error);
@@ -624,6 +626,11 @@ void TarnSim::stop()
         d->work.reset();
     });
     d->thread.join();
+    // Ready for another start.
+    d->acceptor0.reset();
+    d->acceptor1.reset();
+    d->io.restart();
+    d->stopping = false;
     QMutexLocker locker(&d->lock);
     d->sessions.clear();
     d->infos.clear();

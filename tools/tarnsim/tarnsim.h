@@ -103,7 +103,8 @@ public:
     // The same on a given base port (0: chosen by the system); false when
     // either port is taken.
     bool start(quint16 basePort);
-    // Closes every connection and the listeners; joins the thread.
+    // Closes every connection and the listeners; joins the thread. A start
+    // may follow, on the same base port as a restarted recorder would.
     void stop();
     quint16 port() const;
 

@@ -228,6 +228,12 @@ void TarnSimArchive::setAnswerSeeks(bool answer)
     m_answerSeeks = answer;
 }
 
+void TarnSimArchive::setAnswerFrameRequests(bool answer)
+{
+    QMutexLocker locker(&m_lock);
+    m_answerFrameRequests = answer;
+}
+
 void TarnSimArchive::setDropEvery(int frames)
 {
     QMutexLocker locker(&m_lock);
@@ -353,7 +359,7 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
     {
         QMutexLocker locker(&m_lock);
         auto it = m_cursors.find(session.id());
-        if (it == m_cursors.end())
+        if (it == m_cursors.end() || !m_answerFrameRequests)
             return;
         Cursor &cursor = it->second;
         if (m_loop) {

@@ -100,6 +100,7 @@ public:
     // When off, requests get no answer (default on).
     void setAnswerMaps(bool answer);
     void setAnswerSeeks(bool answer);
+    void setAnswerFrameRequests(bool answer);
     // Drops a playback connection once it has been sent `frames` archive
     // frames (0, the default: never), as a connection that keeps dropping
     // would: a frame header no viewer accepts follows the last frame, so that
@@ -156,6 +157,7 @@ private:
     quint32 m_mapFlags = TarnRecordingMap::FlagValid;
     bool m_answerMaps = true;
     bool m_answerSeeks = true;
+    bool m_answerFrameRequests = true;
     std::map<int, Cursor> m_cursors; // by session id
     int m_dropEvery = 0;
     std::map<int, int> m_sentBySession; // archive frames, while dropping

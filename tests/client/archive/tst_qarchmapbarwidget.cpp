@@ -221,13 +221,27 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
     stream.report();
     EXPECT_EQ(messages.last(), "Waiting for data ...");
 
+    // The recorder is away: said so while playback waits, and the poll
+    // leaves the text alone.
+    stream.set(IfMediaStream::SourceAway);
+    stream.report();
+    EXPECT_EQ(messages.last(), "Recorder not available, waiting for it ...");
+    EXPECT_TRUE(widget.isPolling());
+    kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
+    EXPECT_EQ(widget.message(), "Recorder not available, waiting for it ...");
+    stream.set(T + 80, T + 40);
+    stream.script = {T + 120};
+    stream.report(); // back: playback goes on
+    ASSERT_TRUE(kivtest::waitUntil([&] { return widget.cursorTime() == T + 80; }, 2000));
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T + 80));
+
     stream.set(-1);
     stream.report();
-    EXPECT_EQ(messages.last(), "Error !");
+    EXPECT_EQ(messages.last(), "Nothing to play here");
     EXPECT_TRUE(widget.isPolling()); // the end keeps the poll running
     stream.set(T + 120, T + 80);
     stream.report(); // no longer syncing, still at the end
-    EXPECT_EQ(messages.last(), "Error !");
+    EXPECT_EQ(messages.last(), "Nothing to play here");
 
     ui.player(0)->stop();
     EXPECT_FALSE(widget.isPolling());

@@ -3,17 +3,24 @@
 #include "core/app/qcoretimeutils.h"
 #include "core/objects/ifobjectproxy.h"
 #include "tests/client/archive/archiveuifixture.h"
+#include "tests/client/layouts/modaldriver.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 using archivetest::ArchiveUi;
 using archivetest::ModalCloser;
@@ -79,7 +86,7 @@ private:
     QNotify m_messages;
 };
 
-class ExportAviDialogTest : public ::testing::Test
+class ExportAviFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -101,7 +108,53 @@ protected:
     ArchiveUi ui;
     QStringList ids;
     FakeExporter *exporter = nullptr; // held by the object manager
+};
+
+// Every message box is accepted, every other dialog rejected.
+class ExportAviDialogTest : public ExportAviFixture
+{
+protected:
     ModalCloser modals;
+};
+
+// The dialog shown as a person sees it, the questions answered one by one.
+class ExportAviReplaceTest : public ExportAviFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExportAviFixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void writeFile(const QString &name, const QByteArray &content = "precious")
+    {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray contentOf(const QString &name)
+    {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<QExportAviDialog> show(const QString &typed)
+    {
+        auto dialog = make();
+        dialog->show();
+        dialog->fileNameLineEdit()->setText(typed);
+        return dialog;
+    }
+
+    static void pressOk(QExportAviDialog *dialog)
+    {
+        dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    }
+
+    QTemporaryDir folder;
+    layoutview::ModalDriver answers;
 };
 
 TEST_F(ExportAviDialogTest, ProposesTheShownRangeAFileAtHomeAndNamesTheCamera)
@@ -249,6 +302,106 @@ TEST_F(ExportAviDialogTest, ACancelledFileChooserKeepsTheName)
     QMetaObject::invokeMethod(dialog.get(), "getSaveFileName");
     EXPECT_EQ(dialog->fileNameLineEdit()->text(), "/tmp/keep.avi");
     EXPECT_FALSE(modals.titles.isEmpty());
+}
+
+// Ok asks before the export replaces a file of that name; No keeps the
+// dialog as it was, with what was typed, and touches nothing; Yes goes on.
+TEST_F(ExportAviReplaceTest, OkAsksBeforeReplacingAFileNoKeepsTheDialogYesExports)
+{
+    writeFile("clip.avi");
+    const QString typed = folder.filePath("clip.avi");
+    const auto dialog = show(typed);
+
+    answers.then(layoutview::ModalDriver::clickButton(QMessageBox::No));
+    pressOk(dialog.get());
+    EXPECT_EQ(answers.seen, QStringList{"clip.avi already exists.\nDo you want to replace it?"});
+    EXPECT_TRUE(exporter->received.isEmpty());
+    EXPECT_FALSE(dialog->isExporting());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(dialog->fileNameLineEdit()->text(), typed);
+    EXPECT_FALSE(dialog->paramsWidget()->isHidden());
+    EXPECT_EQ(contentOf("clip.avi"), "precious");
+
+    answers.then(layoutview::ModalDriver::clickButton(QMessageBox::Yes));
+    pressOk(dialog.get());
+    EXPECT_EQ(answers.seen.size(), 2);
+    EXPECT_EQ(exporter->received, QStringList{"TarnExportAviStart"});
+    EXPECT_EQ(exporter->request.baseName, "clip");
+    EXPECT_TRUE(dialog->isExporting());
+    EXPECT_TRUE(answers.unexpected.isEmpty());
+}
+
+// The question names the files the export would write: "base.avi" and the
+// parts "base_01.avi", ... of a large export, where base ends at the first dot.
+TEST_F(ExportAviReplaceTest, TheQuestionComesForTheFilesTheExportWrites)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList present;
+        QString typed;
+        QString question; // empty: none
+    };
+    const Case cases[] = {
+        {"parts", {"big_01.avi", "big_02.avi"}, "big.avi",
+         "2 files of this export already exist: big_01.avi, big_02.avi.\n"
+         "Do you want to replace them?"},
+        {"name with dots", {"my.avi"}, "my.video.avi",
+         "my.avi already exists.\nDo you want to replace it?"},
+        {"other names", {"other.mp4", "otherwise.avi", "other_x.avi", "other_1.avi"}, "other.avi",
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : c.present)
+            writeFile(name);
+        answers.seen.clear();
+        exporter->received.clear();
+        if (!c.question.isEmpty())
+            answers.then(layoutview::ModalDriver::clickButton(QMessageBox::No));
+        const auto dialog = show(folder.filePath(c.typed));
+        pressOk(dialog.get());
+        EXPECT_EQ(answers.seen, c.question.isEmpty() ? QStringList{} : QStringList{c.question});
+        EXPECT_EQ(dialog->isExporting(), c.question.isEmpty());
+    }
+    EXPECT_TRUE(answers.unexpected.isEmpty());
+}
+
+// A file chosen with the file chooser, which asked about replacing it
+// already, is not asked about a second time; another name typed is.
+TEST_F(ExportAviReplaceTest, AFileConfirmedInTheChooserIsNotAskedAgain)
+{
+    writeFile("chosen.avi");
+    writeFile("typed.avi");
+    const auto dialog = show(folder.filePath("video.avi"));
+    answers.then([&](QWidget *window) {
+        auto *chooser = qobject_cast<QFileDialog *>(window);
+        ASSERT_NE(chooser, nullptr);
+        chooser->selectFile(folder.filePath("chosen.avi"));
+        auto *buttons = chooser->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        // Clicked once this answer is done, so that the chooser's own
+        // question gets its answer too.
+        QTimer::singleShot(0, buttons->button(QDialogButtonBox::Save), &QAbstractButton::click);
+    });
+    answers.then(layoutview::ModalDriver::clickButton(QMessageBox::Yes));
+    dialog->saveFileButton()->click();
+    ASSERT_EQ(answers.seen.size(), 2);
+    EXPECT_TRUE(answers.seen[1].contains("already exists")) << answers.seen[1].toStdString();
+    EXPECT_EQ(dialog->fileNameLineEdit()->text(), folder.filePath("chosen.avi"));
+
+    dialog->fileNameLineEdit()->setText(folder.filePath("typed.avi"));
+    answers.then(layoutview::ModalDriver::clickButton(QMessageBox::No));
+    pressOk(dialog.get());
+    EXPECT_EQ(answers.seen.size(), 3);
+    EXPECT_FALSE(dialog->isExporting());
+
+    dialog->fileNameLineEdit()->setText(folder.filePath("chosen.avi"));
+    pressOk(dialog.get());
+    EXPECT_EQ(answers.seen.size(), 3);
+    EXPECT_TRUE(dialog->isExporting());
+    EXPECT_TRUE(answers.unexpected.isEmpty());
 }
 
 } // namespace

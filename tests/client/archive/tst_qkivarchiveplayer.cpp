@@ -266,14 +266,103 @@ TEST_F(KivArchivePlayerTest, ANewCommandLeavesTheEndOfStream)
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayBack);
 }
 
-TEST_F(KivArchivePlayerTest, WithoutAPositionNothingIsDelivered)
+// Nothing sought or played yet: play starts where the map range stands (at
+// the first recorded time when that is later; backwards at its end). Without
+// a map range nothing is sought.
+TEST_F(KivArchivePlayerTest, PlayWithoutAPositionSeeksWhereTheMapRangeStands)
 {
-    for (qint64 position : {qint64(0), qint64(-1)}) {
-        stream.set(1000040, position);
+    constexpr qint64 T = 1700000000000LL;
+    constexpr qint64 H = 3600000;
+    struct Case
+    {
+        const char *name;
+        qint64 position;
+        std::pair<qint64, qint64> map, recorded;
+        bool (QKivArchivePlayer::*command)();
+        qint64 seek; // 0: none
+    };
+    const Case cases[] = {
+        {"no map range", -1, {0, 0}, {T, T + H}, &QKivArchivePlayer::playX1, 0},
+        {"recording unknown", -1, {T, T + H}, {0, 0}, &QKivArchivePlayer::playX1, T},
+        {"recording from before", 0, {T, T + H}, {T - H, T + 2 * H}, &QKivArchivePlayer::playX2,
+         T},
+        {"recording from inside", -1, {T, T + H}, {T + 60000, T + 2 * H},
+         &QKivArchivePlayer::playMax, T + 60000},
+        {"step", -1, {T, T + H}, {T + 60000, T + 2 * H}, &QKivArchivePlayer::stepForw,
+         T + 60000},
+        {"backwards", -1, {T, T + H}, {T - H, T + 600000}, &QKivArchivePlayer::playBack,
+         T + 600000},
+        {"backwards, recording unknown", -1, {T, T + H}, {0, 0}, &QKivArchivePlayer::playBack,
+         T + H},
+    };
+    for (const Case &c : cases) {
+        reader.setTimeRange(c.map.first, c.map.second);
+        stream.setRange(c.recorded.first, c.recorded.second);
+        stream.set(1000040, c.position);
+        stream.seeks.clear();
         stream.plays = 0;
-        player->playX1();
-        EXPECT_EQ(stream.plays, 0) << position;
-        EXPECT_TRUE(scheduler.timed.empty());
+        (player.get()->*c.command)();
+        EXPECT_EQ(stream.plays, 0) << c.name; // the seek's frames are awaited
+        EXPECT_EQ(stream.seeks, c.seek ? std::vector<qint64> {c.seek} : std::vector<qint64> {})
+            << c.name;
+        EXPECT_EQ(player->position(), c.seek) << c.name;
+        player->stop();
+    }
+
+    // From the seek on it plays as after any seek.
+    reader.setTimeRange(T, T + H);
+    stream.set(0, -1);
+    player->playX1();
+    stream.report(); // awaiting the seek's frames
+    stream.set(T + 40, T);
+    stream.script = {T + 80};
+    stream.report();
+    EXPECT_EQ(stream.plays, 1);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    // With a position, play goes on from there.
+    player->stop();
+    stream.seeks.clear();
+    player->playX1();
+    EXPECT_TRUE(stream.seeks.empty());
+}
+
+// While the recorder is away (-3) playback keeps its state and delivers
+// nothing; once the stream is back it plays on by itself, unless a person
+// stopped it meanwhile.
+TEST_F(KivArchivePlayerTest, PlaybackGoesOnWhenTheRecorderIsBack)
+{
+    int syncingNotices = 0;
+    QObject::connect(player.get(), &QKivArchivePlayer::syncingChanged, [&] { ++syncingNotices; });
+    for (bool stopMeanwhile : {false, true}) {
+        stream.set(1000040, 1000000);
+        stream.script = {1000080};
+        player->playX2();
+        ASSERT_EQ(stream.plays, 1);
+        stream.set(IfMediaStream::SourceAway);
+        syncingNotices = 0;
+        stream.report();
+        EXPECT_TRUE(player->isSourceAway());
+        EXPECT_EQ(syncingNotices, 1);
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX2) << stopMeanwhile;
+        while (scheduler.runNextTimed()) { }
+        EXPECT_EQ(stream.plays, 1); // the pending delivery was cancelled
+        if (stopMeanwhile)
+            player->stop();
+
+        stream.set(IfMediaStream::FrameAwaited);
+        stream.report();
+        EXPECT_FALSE(player->isSourceAway());
+        EXPECT_TRUE(player->isSyncing());
+        stream.set(1000080, 1000040);
+        stream.script = {1000120};
+        stream.report();
+        EXPECT_EQ(player->state(), stopMeanwhile ? ArchivePlayerInterface::Stopped
+                                                 : ArchivePlayerInterface::PlayX2);
+        while (scheduler.runNextTimed()) { }
+        EXPECT_EQ(stream.plays, stopMeanwhile ? 1 : 3) << stopMeanwhile;
+        EXPECT_EQ(player->position(), stopMeanwhile ? 1000040 : 1000120) << stopMeanwhile;
+        player->stop();
+        stream.plays = 0;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "client/assembly/qkiv.h"
 
+#include "client/app/qconnectionmanager.h"
 #include "client/app/qlogview.h"
 #include "client/app/qlogviewhost.h"
 #include "client/config/qconnectioneditwidget.h"
@@ -24,9 +25,13 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QVBoxLayout>
 #include <QtXml/QDomDocument>
 
 #include <memory>
@@ -63,6 +68,20 @@ public:
 
 private:
     QSet<int> m_bound;
+};
+
+// The key presses that reach the object it filters.
+class KeyRecorder : public QObject
+{
+public:
+    QList<int> keys;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent *>(event)->key();
+        return false;
+    }
 };
 
 class QKivTest : public kivtest::TempDir
@@ -397,6 +416,71 @@ TEST_F(QKivTest, KeyEventsReachTheShortcutManagerOutsideTextEntry)
     ASSERT_TRUE(kiv->plugins()->removePlugin(QStringLiteral("ShortcutsKeyboard")));
     QKeyEvent press(QEvent::KeyPress, bound, Qt::NoModifier);
     EXPECT_FALSE(kiv->eventFilter(&plain, &press));
+}
+
+// Keys typed into a spin box, a date or time edit or an editable combo box
+// go to its line edit, even those the default shortcuts bind (the arrows,
+// + and - move and zoom a PTZ camera); elsewhere the shortcuts keep them.
+TEST_F(QKivTest, TypedKeysStayWithSpinBoxesDateEditsAndEditableComboBoxes)
+{
+    QKiv *kiv = makeKiv();
+    // The shortcuts act while a profile is connected.
+    ASSERT_TRUE(kiv->connection()->connect(QStringLiteral("default"), QStringLiteral("Default")));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *spin = new QSpinBox;
+    spin->setRange(0, 100000);
+    spin->setValue(5000);
+    auto *date = new QDateEdit(QDate(2024, 5, 10));
+    auto *combo = new QComboBox;
+    combo->setEditable(true);
+    combo->addItems({QStringLiteral("25"), QStringLiteral("30")});
+    auto *plain = new QWidget;
+    plain->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget *w : {static_cast<QWidget *>(spin), static_cast<QWidget *>(date),
+                       static_cast<QWidget *>(combo), plain})
+        layout->addWidget(w);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window.isActiveWindow(); }, 2000));
+
+    // A key pressed and released at the window, which hands it to the focus
+    // widget.
+    const auto type = [&](QWidget *focus, int key, const QString &text) {
+        focus->setFocus();
+        EXPECT_TRUE(kivtest::waitUntil([focus] { return focus->hasFocus(); }, 2000));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.windowHandle(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.windowHandle(), &release);
+    };
+
+    type(spin, Qt::Key_Up, QString());
+    EXPECT_EQ(spin->value(), 5001);
+    type(spin, Qt::Key_Down, QString());
+    type(spin, Qt::Key_Down, QString());
+    EXPECT_EQ(spin->value(), 4999);
+
+    type(date, Qt::Key_Up, QString());
+    EXPECT_NE(date->date(), QDate(2024, 5, 10));
+    type(date, Qt::Key_Down, QString());
+    EXPECT_EQ(date->date(), QDate(2024, 5, 10));
+
+    combo->lineEdit()->setText(QStringLiteral("2"));
+    combo->lineEdit()->end(false);
+    type(combo, Qt::Key_Plus, QStringLiteral("+"));
+    type(combo, Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_EQ(combo->currentText(), "2+-");
+
+    // Outside text entry the default shortcut takes the arrow before the
+    // widget sees it.
+    KeyRecorder reached;
+    plain->installEventFilter(&reached);
+    type(plain, Qt::Key_Up, QString());
+    type(plain, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(reached.keys, QList<int>{Qt::Key_A});
+
+    kiv->connection()->disconnect();
 }
 
 TEST_F(QKivTest, MouseEventsOfWidgetsAreAnnounced)

@@ -6,7 +6,10 @@
 #include "tests/client/views/mainviewfixture.h"
 #include "tests/client/widgettest.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -112,6 +115,68 @@ TEST_F(GeneralConfigurationViewTest, HardwareDecodingBoxIsOffAndDisabledWhenNotO
     QVideoAcceleration::setEnabled(true);
     kiv()->video()->loadSettings(kiv());
     EXPECT_FALSE(QVideoAcceleration::isEnabled());
+}
+
+// The module folder holds the style sheets the build puts beside the
+// program.
+class GeneralConfigurationStyleTest : public GeneralConfigurationViewTest
+{
+protected:
+    void SetUp() override
+    {
+        const QDir built(QStringLiteral(KIV_PROGRAM_DIR "/styles"));
+        ASSERT_TRUE(QDir(path()).mkpath(QStringLiteral("styles")));
+        for (const char *name : {"kiv_style.qss", "win_style.qss"}) {
+            ASSERT_TRUE(built.exists(QLatin1String(name))) << name << " is not beside the program";
+            ASSERT_TRUE(QFile::copy(built.filePath(QLatin1String(name)),
+                                    filePath(QStringLiteral("styles/")) + QLatin1String(name)));
+        }
+        GeneralConfigurationViewTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        if (m_core) // not when the sheets were missing
+            GeneralConfigurationViewTest::TearDown();
+    }
+
+    static QString sheet(const char *name)
+    {
+        QFile file(QStringLiteral(KIV_PROGRAM_DIR "/styles/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QString();
+        return QString::fromLocal8Bit(file.readAll());
+    }
+
+    // The lightness of the screen's own background, as drawn.
+    int backgroundLightness()
+    {
+        QCoreApplication::processEvents();
+        return view->grab().toImage().pixelColor(3, 3).lightness();
+    }
+};
+
+// "Dark" and "Light" on the general configuration screen change the look of
+// the whole application.
+TEST_F(GeneralConfigurationStyleTest, DarkAndLightChangeTheLook)
+{
+    auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    open()->show();
+    auto *styles = child<QComboBox>("styleComboBox");
+    ASSERT_EQ(styles->itemText(0), "Dark");
+    ASSERT_EQ(styles->itemText(1), "Light");
+
+    styles->setCurrentIndex(0);
+    EXPECT_EQ(kiv()->styleSheets()->currentStyleSheet(), "kiv");
+    EXPECT_EQ(application->styleSheet(), sheet("kiv_style.qss"));
+    EXPECT_LT(backgroundLightness(), 100);
+
+    styles->setCurrentIndex(1);
+    EXPECT_EQ(kiv()->styleSheets()->currentStyleSheet(), "win");
+    EXPECT_EQ(application->styleSheet(), sheet("win_style.qss"));
+    EXPECT_GT(backgroundLightness(), 180);
 }
 
 } // namespace

@@ -480,12 +480,19 @@ protected:
         ASSERT_NE(view->windowHandle(), nullptr);
     }
 
+    // Sends one drag event to the view's window as the platform does; every
+    // event must reach its handler without circling.
+    void deliver(QEvent *e)
+    {
+        counter.delivered = 0;
+        QCoreApplication::sendEvent(view->windowHandle(), e);
+        EXPECT_LT(counter.delivered, 10) << "drag event " << int(e->type()) << " bounced";
+    }
+
     // Drags `mime` over the view's window to `pos` and drops it there, as the
-    // platform does; answers whether the drop was taken. Every step must
-    // reach its handler without circling.
+    // platform does; answers whether the drop was taken.
     bool dragAndDrop(const QMimeData &mime, const QPoint &pos)
     {
-        QWindow *window = view->windowHandle();
         QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
                               Qt::NoModifier);
         QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
@@ -493,13 +500,20 @@ protected:
         QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
                         Qt::NoModifier);
         for (QEvent *e : {static_cast<QEvent *>(&enter), static_cast<QEvent *>(&move),
-                          static_cast<QEvent *>(&drop)}) {
-            counter.delivered = 0;
-            QCoreApplication::sendEvent(window, e);
-            EXPECT_LT(counter.delivered, 10) << "drag event " << int(e->type()) << " bounced";
-        }
+                          static_cast<QEvent *>(&drop)})
+            deliver(e);
         QCoreApplication::processEvents();
         return drop.isAccepted();
+    }
+
+    QVideoLayerChannelEditor *channelEditor() const
+    {
+        VideoDisplayInterfaceEx *display = view->display();
+        for (int i = 0; display && i < display->layerCount(); ++i) {
+            if (auto *editor = dynamic_cast<QVideoLayerChannelEditor *>(display->layer(i)))
+                return editor;
+        }
+        return nullptr;
     }
 
     static QMimeData *text(const QString &id)
@@ -550,6 +564,51 @@ TEST_F(GridLayoutDropTest, AdministratorFillsAndSwapsTilesByDragAndDrop)
     EXPECT_EQ(layout->calls.join("; ").toStdString(), "");
     EXPECT_EQ(windows.windowState(QStringLiteral("window0"))->view(),
               QStringLiteral("layout.grid2x2c4"));
+}
+
+// The drag's live preview and the veil over the other tiles end with the
+// drag wherever it ends: dropped on the line between two tiles (where the
+// last move leaves the preview standing), or leaving the window.
+TEST_F(GridLayoutDropTest, ADropOnTheLineBetweenTilesOrALeaveEndsThePreview)
+{
+    showView(true);
+    ASSERT_NE(layout, nullptr);
+    QVideoLayerChannelEditor *editor = channelEditor();
+    ASSERT_NE(editor, nullptr);
+    const QList<QRect> tiles = view->display()->tileRects();
+    // The column between the two left tiles and the two right ones.
+    const QPoint onTile(tiles[3].center());
+    const QPoint between(tiles[2].right() + 1, tiles[3].center().y());
+    ASSERT_FALSE(tiles[2].contains(between));
+    ASSERT_FALSE(tiles[3].contains(between));
+
+    std::unique_ptr<QMimeData> camera(text(QStringLiteral("video.cam3")));
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    const auto enterOnTile = [&] {
+        QDragEnterEvent enter(onTile, actions, camera.get(), Qt::LeftButton, Qt::NoModifier);
+        deliver(&enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(editor->requestedId(), "video.cam3");
+    };
+
+    enterOnTile();
+    // A move after an accepted enter comes accepted, as the platform sends it.
+    QDragMoveEvent move(between, actions, camera.get(), Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(Qt::CopyAction);
+    move.accept();
+    deliver(&move);
+    QDropEvent drop(between, actions, camera.get(), Qt::LeftButton, Qt::NoModifier);
+    deliver(&drop);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_TRUE(layout->calls.isEmpty());
+    EXPECT_TRUE(editor->requestedId().isEmpty());
+
+    enterOnTile();
+    QDragLeaveEvent leave;
+    deliver(&leave);
+    EXPECT_TRUE(editor->requestedId().isEmpty());
+    EXPECT_TRUE(layout->calls.isEmpty());
 }
 
 } // namespace

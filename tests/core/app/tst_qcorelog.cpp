@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
 #include <memory>
@@ -215,9 +216,14 @@ TEST_F(QCoreLogTest, RestartContinuesInHighestExistingFile)
 
 TEST_F(QCoreLogTest, FailedRotationKeepsTheLineInMemory)
 {
-    // A directory in the way makes opening log2.txt fail.
-    ASSERT_TRUE(QDir(path()).mkdir(QStringLiteral("log2.txt")));
-    auto log = makeLog();
+    const QString folder = filePath(QStringLiteral("logs"));
+    QCoreLog opened(false, folder);
+    auto *log = &opened;
+    // The folder replaced by a file makes opening log2.txt fail.
+    ASSERT_TRUE(QDir().rename(folder, filePath(QStringLiteral("moved"))));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     CountingCallback *cb = new CountingCallback;
     QIfPtr<IfCallback> hold(cb);
     log->notifier()->add(cb, 1);
@@ -229,6 +235,7 @@ TEST_F(QCoreLogTest, FailedRotationKeepsTheLineInMemory)
     EXPECT_TRUE(out[0].endsWith(QStringLiteral("| lost?\r\n")));
     EXPECT_EQ(cb->calls, 2);
     log->notifier()->remove(cb, 1);
+    EXPECT_EQ(readFile(filePath(QStringLiteral("moved/log1.txt"))), QByteArray());
 }
 
 TEST_F(QCoreLogTest, MissingFolderIsCreatedAndUnusableFolderFallsBackToMemory)
@@ -298,6 +305,107 @@ TEST_F(QCoreLogTest, FolderAndFilesArePrivate)
     for (const QString &folder : {fresh, filePath(QStringLiteral("new"))})
         EXPECT_EQ(mode(folder), 0700) << qPrintable(folder);
     EXPECT_EQ(mode(fresh + QStringLiteral("/log1.txt")), 0600);
+}
+
+// A log folder others can write may hold links planted at the log file
+// names (dangling ones too). Nothing is written, emptied, created, moved or
+// removed through them, at opening or at rotation: the log says so once per
+// folder on stderr and in its own lines, and goes on in the names left, or in
+// memory and the echo when none is left.
+TEST_F(QCoreLogTest, LinksAtLogFileNamesAreNeverWrittenNorMoved)
+{
+    static QStringList warnings;
+    warnings.clear();
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    });
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString outside = filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QStringList targets;
+    for (int i = 1; i <= 4; ++i) {
+        targets.append(outside + QStringLiteral("/precious%1").arg(i));
+        QFile file(targets.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("precious ") + QByteArray::number(i) + "\n");
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(targets.last()).constData(), 0640), 0);
+    }
+    const QString dangling = outside + QStringLiteral("/none");
+    const auto plant = [&](const QString &folder, const QList<std::pair<int, QString>> &links) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        for (const auto &[index, target] : links)
+            ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/log%1.txt").arg(index)));
+    };
+    const auto expectUntouched = [&](const QString &folder,
+                                     const QList<std::pair<int, QString>> &links) {
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(readFile(targets[i - 1]),
+                      QByteArray("precious ") + QByteArray::number(i) + "\n");
+            EXPECT_EQ(mode(targets[i - 1]), 0640) << i;
+        }
+        EXPECT_FALSE(QFileInfo::exists(dangling));
+        for (const auto &[index, target] : links)
+            EXPECT_EQ(QFileInfo(folder + QStringLiteral("/log%1.txt").arg(index)).symLinkTarget(),
+                      target);
+    };
+
+    // Every name linked: lines go to memory and the echo only.
+    const QString all = filePath(QStringLiteral("all"));
+    const QList<std::pair<int, QString>> allLinks = {
+        {1, targets[0]}, {2, targets[1]}, {3, targets[2]}, {4, targets[3]}};
+    plant(all, allLinks);
+    {
+        QCoreLog log(false, all);
+        log.write(QStringLiteral("first"), QString(), QStringLiteral("Core"));
+        log.setLogSize(0);
+        for (int i = 0; i < 6; ++i)
+            log.write(QStringLiteral("m%1").arg(i), QString(), QStringLiteral("Core"));
+        log.setLogPath(all);
+        log.write(QStringLiteral("after"), QString(), QStringLiteral("Core"));
+        QStringList out;
+        EXPECT_EQ(log.lines(out, 0), 9);
+        EXPECT_TRUE(out.first().contains(QStringLiteral("not written"))) << qPrintable(out.first());
+        EXPECT_TRUE(out.last().endsWith(QStringLiteral("| after\r\n")));
+    }
+    expectUntouched(all, allLinks);
+    ASSERT_EQ(warnings.size(), 1) << qPrintable(warnings.join(u'\n'));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("log%1.txt").arg(i))) << i;
+
+    // Two names linked, one of them dangling: the log goes on in the two
+    // others, and its first file says why.
+    warnings.clear();
+    const QString some = filePath(QStringLiteral("some"));
+    const QList<std::pair<int, QString>> someLinks = {{2, targets[1]}, {4, dangling}};
+    plant(some, someLinks);
+    {
+        QCoreLog log(false, some);
+        log.write(QStringLiteral("first"), QString(), QStringLiteral("Core"));
+    }
+    const QList<QByteArray> first = readFile(some + QStringLiteral("/log1.txt")).split('\n');
+    EXPECT_EQ(first.size(), 3);
+    EXPECT_TRUE(first.size() == 3 && first[0].contains("not written")
+                && first[1].endsWith("| first\r"))
+        << readFile(some + QStringLiteral("/log1.txt")).constData();
+    {
+        QCoreLog log(false, some);
+        log.setLogSize(0);
+        for (int i = 0; i < 5; ++i)
+            log.write(QStringLiteral("m%1").arg(i), QString(), QStringLiteral("Core"));
+    }
+    expectUntouched(some, someLinks);
+    EXPECT_TRUE(readFile(some + QStringLiteral("/log1.txt")).endsWith("| m3\r\n"));
+    EXPECT_TRUE(readFile(some + QStringLiteral("/log3.txt")).endsWith("| m4\r\n"));
+    EXPECT_EQ(mode(some + QStringLiteral("/log3.txt")), 0600);
+    // Once per log: the second log of the folder warned once more.
+    EXPECT_EQ(warnings.size(), 2) << qPrintable(warnings.join(u'\n'));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
 
 TEST_F(QCoreLogTest, CheckTraceFilterAndNotifier)

@@ -7,8 +7,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -117,6 +120,93 @@ TEST_F(PrivateFileTest, PrepareKeepsTheRootAndTightensBelowIt)
     EXPECT_EQ(mode(filePath("outside/x.ini")), 0600);
     EXPECT_FALSE(QCorePrivateFile::prepare(filePath("ours/linked.ini"), filePath("ours")));
     expectOutsideUntouched();
+}
+
+// A log is appended through openForAppend: a link of either kind in the
+// file's place, a dangling one too, is never written, created through or
+// changed, and neither is a folder; a regular file of one name is tightened
+// and appended to, or emptied when asked.
+TEST_F(PrivateFileTest, OpenForAppendWritesOnlyAFileOfItsOwn)
+{
+    makeFile("ours/own.txt");
+    ASSERT_TRUE(QFile::link(filePath("outside/none"), filePath("ours/dangling.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(filePath("outside/shared.ini")).constData(),
+                     QFile::encodeName(filePath("ours/hard.txt")).constData()),
+              0);
+    makeFolder("ours/folder.txt");
+    const struct
+    {
+        const char *name;
+        int error; // 0: opens
+    } cases[] = {
+        {"ours/linked.ini", ELOOP}, {"ours/dangling.txt", ELOOP}, {"ours/hard.txt", EMLINK},
+        {"ours/folder.txt", EISDIR}, {"ours/own.txt", 0},         {"ours/new.txt", 0},
+    };
+    // Appended twice, then emptied and written once more.
+    for (const auto &[truncate, expected] : {std::pair {false, "x"}, {false, "xx"}, {true, "x"}}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            errno = 0;
+            const int fd = QCorePrivateFile::openForAppend(filePath(c.name), truncate);
+            EXPECT_EQ(fd < 0 ? errno : 0, c.error);
+            if (fd < 0)
+                continue;
+            EXPECT_EQ(::write(fd, "x", 1), 1);
+            ::close(fd);
+            EXPECT_EQ(mode(filePath(c.name)), 0600);
+            QFile file(filePath(c.name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray(expected));
+        }
+    }
+    expectOutsideUntouched();
+    EXPECT_FALSE(QFile::exists(filePath("outside/none")));
+    QFile shared(filePath("outside/shared.ini"));
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(shared.readAll().isEmpty());
+}
+
+// An entry replaced between the look and the opening by one of another kind
+// is a failure, not an entry that vanished: errno is set for it, whatever an
+// earlier call left there (ENOENT here, which callers read as "gone").
+TEST_F(PrivateFileTest, AnEntryReplacedByAnotherKindIsAFailure)
+{
+    enum class Swap { Folder, Pipe };
+    static Swap swap;
+    static const char *target;
+    QCorePrivateFile::setBeforeOpenHook([](int dirFd, const char *name) {
+        if (!target || !QByteArray(name).endsWith(target))
+            return;
+        target = nullptr;
+        ASSERT_EQ(::unlinkat(dirFd, name, 0), 0);
+        const int made = swap == Swap::Folder ? ::mkdirat(dirFd, name, 0755)
+                                              : ::mkfifoat(dirFd, name, 0644);
+        ASSERT_EQ(made, 0);
+        errno = ENOENT;
+    });
+    const struct
+    {
+        const char *name;
+        Swap swap;
+        bool wholeFolder; // tighten the folder, or the file alone
+    } cases[] = {
+        {"folder_for_a_file", Swap::Folder, false},
+        {"pipe_for_a_file", Swap::Pipe, false},
+        {"folder_for_a_file_in_a_tightened_folder", Swap::Folder, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeFolder(c.name, 0700);
+        const QString file = QStringLiteral("%1/a.ini").arg(QLatin1String(c.name));
+        makeFile(file);
+        swap = c.swap;
+        target = "a.ini";
+        EXPECT_FALSE(c.wholeFolder ? QCorePrivateFile::tighten(filePath(c.name))
+                                   : QCorePrivateFile::tightenFile(filePath(file)));
+        EXPECT_EQ(target, nullptr);
+        EXPECT_EQ(mode(filePath(file)), c.swap == Swap::Folder ? 0755 : 0644);
+    }
+    QCorePrivateFile::setBeforeOpenHook(nullptr);
 }
 
 } // namespace

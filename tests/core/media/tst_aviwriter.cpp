@@ -10,6 +10,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -135,7 +137,7 @@ TEST_F(AviWriterTest, SplitsIntoNumberedPartsAtSizeLimit)
             AviWriter writer(&log, Limit);
             ASSERT_TRUE(writer.setOutput(path() + "/out", "cam", 25));
             for (size_t i = 0; i < packets.size(); ++i)
-                ASSERT_TRUE(writer.write(frame(packets[i], format, 320, 240, qint64(i) * 40)));
+                ASSERT_TRUE(writer.write(frame(packets[i], format, 320, 240, qint64(i) * 100)));
         } // the destructor ends the last file
 
         const QStringList names = files();
@@ -148,6 +150,18 @@ TEST_F(AviWriterTest, SplitsIntoNumberedPartsAtSizeLimit)
             ASSERT_TRUE(contents.opened) << names[i].toStdString();
             ASSERT_FALSE(contents.packets.empty());
             EXPECT_TRUE(contents.keys[0]) << "each part starts at a key frame";
+            // Each part starts a timeline of its own at its first frame; ten
+            // pictures a second at 25 stand two or three slots each.
+            const kivtest::AviContents avi = kivtest::readAvi(path() + "/out/" + names[i]);
+            ASSERT_FALSE(avi.frameSlots.isEmpty());
+            EXPECT_EQ(avi.frameSlots.first(), 0);
+            QList<qint64> steps;
+            for (qsizetype k = 1; k < avi.frameSlots.size(); ++k)
+                steps.append(avi.frameSlots[k] - avi.frameSlots[k - 1]);
+            EXPECT_TRUE(std::all_of(steps.begin(), steps.end(),
+                                    [](qint64 step) { return step == 2 || step == 3; }))
+                << ::testing::PrintToString(steps);
+            EXPECT_EQ(avi.chunks, avi.frameSlots.last() + 1);
             // Every part but the last has reached the limit.
             if (i + 1 < names.size()) {
                 EXPECT_GE(QFileInfo(path() + "/out/" + names[i]).size(), Limit);
@@ -207,26 +221,58 @@ TEST_F(AviWriterTest, SizeOrCodecChangeStartsNextPart)
     EXPECT_EQ(writer.fileName(), QDir::cleanPath(path() + "/out/x.avi"));
 }
 
-TEST_F(AviWriterTest, TimestampsFollowFrameTimes)
+TEST_F(AviWriterTest, FramesLandInTheSlotsOfTheirTimes)
 {
-    // At 25 fps: 0, 40 -> timestamps 0, 1. 50 ms rounds to timestamp 1 again,
-    // which the muxer refuses without harm to the file; 80 -> 2. A pause of
-    // five seconds counts as one (2 + 25 = 27) and the file goes on.
-    const auto packets = kivtest::encodeTestStream(TestCodec::Mjpeg, 64, 48, 6, 1);
-    AviWriter writer(&log);
-    ASSERT_TRUE(writer.setOutput(path() + "/out", "t", 25));
-    const qint64 times[] = {0, 40, 50, 80, 5080, 5120};
-    const bool accepted[] = {true, true, false, true, true, true};
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(writer.write(frame(packets[i], FrameFormat::Mjpeg, 64, 48, times[i])),
-                  accepted[i])
-            << i;
-        EXPECT_TRUE(writer.isOpen());
+    // Each frame goes into the slot of its time at the file's rate, or the
+    // next free one; the slots in between are empty chunks, so the file plays
+    // as long as the recording. Nothing is dropped or reordered.
+    const struct
+    {
+        const char *name;
+        int fps;
+        QList<qint64> times; // milliseconds
+        QList<qint64> expected; // slots
+    } cases[] = {
+        {"ten_a_second_at_25", 25, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900},
+         {0, 3, 5, 8, 10, 13, 15, 18, 20, 23}},
+        {"ten_a_second_at_30", 30, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900},
+         {0, 3, 6, 9, 12, 15, 18, 21, 24, 27}},
+        // 50 ms rounds to slot 1, which is taken; 80 ms then finds slot 2 taken.
+        {"taken_slot_moves_on", 25, {0, 40, 50, 80, 200}, {0, 1, 2, 3, 5}},
+        // Fifty pictures a second at 25: one per slot, the file runs longer.
+        {"faster_than_the_rate", 25, {0, 20, 40, 60, 80, 100, 120}, {0, 1, 2, 3, 4, 5, 6}},
+        // A pause of five seconds counts as one.
+        {"pause_counts_one_second", 25, {0, 40, 5040, 5080}, {0, 1, 26, 27}},
+        // A clock stepping back counts as no time: the frame takes the next slot.
+        {"time_steps_back", 25, {0, 100, 50, 200, -3600000, -3599900}, {0, 3, 4, 6, 7, 9}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto packets
+            = kivtest::encodeTestStream(TestCodec::Mjpeg, 64, 48, int(c.times.size()), 1);
+        ASSERT_EQ(packets.size(), size_t(c.times.size()));
+        const QString base = QString::fromLatin1(c.name);
+        {
+            AviWriter writer(&log);
+            ASSERT_TRUE(writer.setOutput(path() + "/out", base, c.fps));
+            for (qsizetype i = 0; i < c.times.size(); ++i)
+                EXPECT_TRUE(writer.write(frame(packets[size_t(i)], FrameFormat::Mjpeg, 64, 48,
+                                               1700000000000LL + c.times[i])))
+                    << i;
+        }
+        const kivtest::AviContents avi = kivtest::readAvi(path() + "/out/" + base + ".avi");
+        ASSERT_TRUE(avi.ok);
+        ASSERT_EQ(avi.frames.size(), c.times.size());
+        for (qsizetype i = 0; i < avi.frames.size(); ++i)
+            EXPECT_EQ(avi.frames[i], packets[size_t(i)].data) << i;
+        EXPECT_EQ(avi.frameSlots, c.expected);
+        const int chunks = int(c.expected.last()) + 1;
+        EXPECT_EQ(avi.chunks, chunks);
+        EXPECT_EQ(avi.emptyChunks, chunks - int(c.times.size()));
+        EXPECT_EQ(avi.totalFrames, chunks);
+        EXPECT_EQ(avi.streamLength, chunks);
+        EXPECT_DOUBLE_EQ(avi.rate, c.fps);
     }
-    writer.close();
-    const FileContents contents = readBack(path() + "/out/t.avi");
-    ASSERT_EQ(contents.packets.size(), 5u);
-    EXPECT_EQ(contents.packets[2], packets[3].data);
 }
 
 TEST_F(AviWriterTest, RefusesWhatCannotBeWritten)

@@ -190,6 +190,34 @@ TEST_F(ArchiveMediaStream, membersGoingUnavailableAreReportedOnce)
     EXPECT_EQ(a.plays + b.plays, 0);
 }
 
+// A member whose recorder is away (-3) holds nobody back; once nothing else
+// can play the aggregate reports it, so that its player waits, and what the
+// member reports when it is back plays as before.
+TEST_F(ArchiveMediaStream, memberWhoseSourceIsAwayIsReportedOnceNothingElsePlays)
+{
+    FakeMediaStream a(100), b(200), c(-2);
+    a.setRange(50, 400);
+    for (FakeMediaStream *m : {&a, &b, &c})
+        ASSERT_TRUE(aggregate->addMember(m));
+    report(a, IfMediaStream::SourceAway);
+    EXPECT_EQ(aggregate->nextFrameTime(), 200);
+    report(b, IfMediaStream::NoFrame);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::SourceAway);
+    EXPECT_FALSE(aggregate->playNextFrame());
+    EXPECT_EQ(aggregate->begin(), 0); // an away member's range does not count
+
+    report(a, IfMediaStream::FrameAwaited);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::FrameAwaited);
+    report(a, 300);
+    EXPECT_TRUE(aggregate->playNextFrame());
+    EXPECT_EQ(a.plays, 1);
+    // Played out with nobody away: nothing is left to wait for.
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::NotAvailable);
+    EXPECT_EQ(observer.times(), (std::vector<qint64>{100, IfMediaStream::SourceAway,
+                                                     IfMediaStream::FrameAwaited, 300,
+                                                     IfMediaStream::NotAvailable}));
+}
+
 TEST_F(ArchiveMediaStream, seekAsksEveryMemberEvenAfterARefusal)
 {
     EXPECT_TRUE(aggregate->seek(700)); // no member: true

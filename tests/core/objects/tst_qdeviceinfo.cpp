@@ -451,7 +451,8 @@ TEST_F(DeviceInfo, DescriptionsBeyondTheLimitsAreRefused)
 // A source that knows how many objects its devices can have caps the whole
 // description: an object is an index set in any of its type's three masks,
 // counted once however many masks have it, and every configuration item
-// that loadXml would keep counts as one more.
+// that loadXml would keep counts as one more. Loading keys items by object and
+// view and types by id: a repeat replaces, and so counts once.
 TEST_F(DeviceInfo, ObjectCapCountsDescribedIndexesAndConfigItems)
 {
     const auto type = [](const QString &id, const QString &live, const QString &archive = {},
@@ -476,6 +477,33 @@ TEST_F(DeviceInfo, ObjectCapCountsDescribedIndexesAndConfigItems)
     QString many;
     for (int t = 0; t < 256; ++t)
         many += type(QStringLiteral("t%1").arg(t), ones(QDeviceInfo::MaxMaskBits));
+    // A full recorder: 32 objects of each of four kinds, each in `views`
+    // settings views, every item given `repeats` times.
+    const auto recorder = [&](int views, int repeats = 1) {
+        QString types;
+        QString configItems;
+        for (const char *kind : {"video", "audio", "input", "output"}) {
+            types += type(QLatin1String(kind), ones(32), ones(32), ones(32));
+            for (int i = 0; i < 32; ++i) {
+                for (int v = 0; v < views; ++v)
+                    configItems += QStringLiteral("<item object=\"%1.%2\" view=\"view%3\" "
+                                                  "name=\"Settings %3\"/>")
+                                       .arg(QLatin1String(kind))
+                                       .arg(i)
+                                       .arg(v)
+                                       .repeated(repeats);
+            }
+        }
+        return withItems(configItems, types);
+    };
+    // 26,000 distinct items (2,000 objects in 13 views) within the length limit.
+    QString manyItems;
+    for (int i = 0; i < 26000; ++i)
+        manyItems += QStringLiteral("<item object=\"video.%1\" view=\"v%2\"/>")
+                         .arg(i % 2000)
+                         .arg(i / 2000);
+    manyItems = withItems(manyItems);
+    ASSERT_LE(manyItems.size(), QDeviceInfo::MaxDescriptionLength);
     const struct
     {
         const char *name;
@@ -495,6 +523,17 @@ TEST_F(DeviceInfo, ObjectCapCountsDescribedIndexesAndConfigItems)
         {"view_only_items_count", withItems(QStringLiteral("<item view=\"v\"/>")), 0, false},
         {"items_without_object_or_view_make_nothing",
          withItems(QStringLiteral("<item name=\"n\" icon=\"i\"/>").repeated(50)), 0, true},
+        {"full_recorder_two_views", recorder(2), 128 + 2 * 128, true},
+        {"full_recorder_two_views_one_over", recorder(2), 128 + 2 * 128 - 1, false},
+        {"full_recorder_four_views", recorder(4), 128 + 4 * 128, true},
+        {"full_recorder_four_views_one_over", recorder(4), 128 + 4 * 128 - 1, false},
+        {"repeated_items_count_once", recorder(2, 3), 128 + 2 * 128, true},
+        {"many_distinct_items_uncapped", manyItems, -1, true},
+        {"many_distinct_items", manyItems, 1024, false},
+        {"repeated_types_count_once",
+         describe(type("a", ones(64)) + type("a", ones(32), ones(64)) + type("b", "1")), 65, true},
+        {"repeated_types_count_their_most",
+         describe(type("a", ones(32)) + type("a", ones(64)) + type("b", "1")), 64, false},
         {"type_items_are_no_config_items",
          describe(QStringLiteral("<type id=\"a\" liveMask=\"1\">"
                                  "<item number=\"0\" object=\"x\" view=\"v\"/></type>")),

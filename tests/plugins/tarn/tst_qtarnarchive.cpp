@@ -10,7 +10,9 @@
 #include "plugins/tarn/qtarnseekmsg.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
+#include "tools/tarnsim/tarnsimwire.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
@@ -497,13 +499,16 @@ TEST_F(QTarnArchiveTest, UnansweredReconnectGivesUpAndPlaysOnOnceAnswered)
     sim.setAnswerLogins(false);
     const int accepted = sim.acceptedCount();
     sim.closeRole(TarnSimRole::Second);
+    // The recorder is away: the stream holds nobody back (the other streams
+    // have no channel) and tells the player to wait for it.
     ASSERT_TRUE(kivtest::waitUntil(
-        [&] { return stream(0)->nextFrameTime() == IfMediaStream::NotAvailable; }));
-    // Nothing waits for it: the other streams have no channel.
+        [&] { return stream(0)->nextFrameTime() == IfMediaStream::SourceAway; }));
     EXPECT_TRUE(kivtest::waitUntil(
-        [&] { return aggregate()->nextFrameTime() == IfMediaStream::NotAvailable; }));
-    EXPECT_TRUE(kivtest::waitUntil(
-        [&] { return tile->texts().contains(QStringLiteral("No answer to the login")); }));
+        [&] { return aggregate()->nextFrameTime() == IfMediaStream::SourceAway; }));
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return tile->texts().contains(QStringLiteral(
+            "Recorder not available (No answer to the login), waiting for it ..."));
+    }));
     // It keeps trying, each connection after the reconnect delay.
     EXPECT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() >= accepted + 6; }));
 
@@ -511,6 +516,195 @@ TEST_F(QTarnArchiveTest, UnansweredReconnectGivesUpAndPlaysOnOnceAnswered)
     ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->isConnected(); }));
     EXPECT_EQ(play(20), 20);
     unwatch(0, 0, tile.get());
+}
+
+// A recorder that stops answering after the login is noticed: a request
+// without an answer within the bound fails the connection like a drop, the
+// tiles say that the recorder does not answer (not "Connected") while the
+// player holds its position, and once the recorder answers again playback
+// goes on. A recorder that answers slowly but steadily, and a player that
+// asks for nothing, are never cut off.
+TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
+{
+    constexpr qint64 Bound = 1200;
+    const QString noAnswer = QStringLiteral("No answer from the recorder");
+    for (int k = 0; k < 600; ++k)
+        recordings.addPicture(0, T0 + 20000 + 100 * k, k % 10 == 0);
+    // Frame requests are answered here, at the pace the test chooses.
+    recordings.setAnswerFrameRequests(false);
+    createArchive(0x1);
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j) {
+            playback(j)->setReconnectDelay(100);
+            playback(j)->setAnswerTimeout(Bound);
+        }
+    });
+    showRange();
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    const int accepted = sim.acceptedCount();
+    auto awaiting = [&] {
+        bool out = false;
+        onNetwork([&] { out = playback(0)->isAwaitingAnswer(); });
+        return out;
+    };
+    auto lastRequest = [&] {
+        const QList<QByteArray> bodies
+            = received(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second);
+        return bodies.isEmpty() ? TarnArchiveFrameRequest{}
+                                : TarnArchiveFrameRequest::fromBody(bodies.last().constData(),
+                                                                    int(bodies.last().size()));
+    };
+
+    // Slow but steady: one frame every sixth of the bound, a second apart in
+    // time, until the queue holds enough and the one-frame request that
+    // ends the read-ahead is answered too.
+    aggregate()->seek(T0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return lastRequest().count == 99; }));
+    const int session = sessionOfStream(0);
+    ASSERT_NE(session, 0);
+    EXPECT_TRUE(awaiting());
+    const QByteArray payload = TarnSimWire::mediaPart(5, 320, 240, QByteArray(16, 'Z'));
+    QMap<qint32, int> sent;
+    qint64 time = T0;
+    for (int k = 0; k < 20; ++k) {
+        const TarnArchiveFrameRequest request = lastRequest();
+        if (sent[request.requestId] >= request.count)
+            break;
+        TarnArchiveFrameHeader header;
+        header.time = header.position = ticks(time);
+        header.requestId = request.requestId;
+        header.frameNumber = sent[request.requestId]++;
+        header.kind = TarnArchiveFrameHeader::KindKey1;
+        header.payloadLength = qint32(payload.size());
+        sim.sendTo(session, TarnFrameType::ArchiveFrame,
+                   TarnSimWire::archiveHeader(header) + payload);
+        time += 1000;
+        QThread::msleep(Bound / 6);
+    }
+    ASSERT_EQ(lastRequest().count, 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !awaiting(); }));
+    // A pause with nothing asked for.
+    QThread::msleep(2 * Bound);
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(tile->texts().contains(noAnswer));
+    EXPECT_TRUE(stream(0)->isConnected());
+
+    // Answers the login and then nothing: a seek goes unanswered, and so does
+    // the seek after every reconnect.
+    recordings.setAnswerSeeks(false);
+    tile->clear();
+    aggregate()->seek(T0 + 20000);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() >= accepted + 2; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return tile->texts().size() >= 2; }));
+    for (const QString &text : tile->texts())
+        EXPECT_EQ(text, noAnswer);
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
+
+    recordings.setAnswerSeeks(true);
+    recordings.setAnswerFrameRequests(true);
+    int played = 0;
+    for (; played < 20; ++played) {
+        if (!kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, 10000)
+            || !aggregate()->playNextFrame())
+            break;
+    }
+    EXPECT_EQ(played, 20);
+    EXPECT_GE(aggregate()->position(), T0 + 20000);
+    EXPECT_EQ(tile->texts().last(), QStringLiteral("Connected"));
+    unwatch(0, 0, tile.get());
+}
+
+// At the end of the recordings a request gets fewer frames than it asked for,
+// or none: a player waiting there is not taken for a recorder that stopped
+// answering.
+TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
+{
+    constexpr qint64 Bound = 500;
+    constexpr int Frames = 80;
+    for (int k = 0; k < Frames; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    createArchive(0x1);
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j)
+            playback(j)->setAnswerTimeout(Bound);
+    });
+    showRange();
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    const int accepted = sim.acceptedCount();
+
+    aggregate()->seek(T0);
+    const qint64 last = T0 + 100 * (Frames - 1);
+    while (aggregate()->position() < last
+           && kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, 5000))
+        aggregate()->playNextFrame();
+    ASSERT_EQ(aggregate()->position(), last);
+    // The refill asked for at the end gets nothing.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second) >= 2;
+    }));
+    QThread::msleep(3 * Bound);
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(tile->texts().contains(QStringLiteral("No answer from the recorder")));
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
+    unwatch(0, 0, tile.get());
+}
+
+// The login is the first frame a playback connection sends: a picture size
+// asked for while the recorder has not answered it waits for the answer, and
+// every later login sends it again (the recorder forgets it with the
+// connection).
+TEST_F(QTarnArchiveTest, PictureSizeWaitsForTheLoginAndFollowsEveryLogin)
+{
+    sim.setAnswerLogins(false);
+    createArchive(0x1);
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j)
+            playback(j)->setReconnectDelay(100);
+    });
+    reader()->setTimeRange(T0 - 3600000, T0 + 3600000);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return received(TarnFrameType::Login2, TarnSimRole::Second).size() == 3; }));
+    watch(0, 0, nullptr, 352, 288);
+    QThread::msleep(200);
+    for (const TarnSimFrame &f : sim.frames()) {
+        if (f.role == TarnSimRole::Second) {
+            EXPECT_EQ(f.type, TarnFrameType::Login2);
+        }
+    }
+
+    sim.sendToRole(TarnSimRole::Second, TarnFrameType::LoginReply2, TarnLoginReply{}.toBody());
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::ArchivePictureSize, TarnSimRole::Second) == 1; }));
+    auto checkSession = [&](int session) {
+        QList<int> types;
+        for (const TarnSimFrame &f : sim.frames()) {
+            if (f.session == session)
+                types.append(f.type);
+        }
+        ASSERT_FALSE(types.isEmpty());
+        EXPECT_EQ(types.first(), TarnFrameType::Login2);
+        EXPECT_EQ(types.count(TarnFrameType::ArchivePictureSize), 1);
+        const QByteArray body = received(TarnFrameType::ArchivePictureSize, TarnSimRole::Second).last();
+        const auto size = TarnArchivePictureSize::fromBody(body.constData(), int(body.size()));
+        EXPECT_EQ(size.channel, 0);
+        EXPECT_EQ(size.width, 352);
+        EXPECT_EQ(size.height, 288);
+    };
+    const int first = sim.frames(TarnFrameType::ArchivePictureSize).last().session;
+    checkSession(first);
+
+    sim.setAnswerLogins(true);
+    sim.sendTo(first, IfMsgSocket::MaxFrameType + 1, QByteArray());
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::ArchivePictureSize, TarnSimRole::Second) == 2; }));
+    const int again = sim.frames(TarnFrameType::ArchivePictureSize).last().session;
+    EXPECT_NE(again, first);
+    checkSession(again);
+    unwatch(0, 0, nullptr);
 }
 
 // Nothing from the peer is acted on before an accepted login reply: a range

@@ -160,6 +160,31 @@ TEST_F(QTarnArchiveConnectionMapTest, MalformedHeaderReconnects)
     }));
 }
 
+// A map request that the recorder does not answer in time fails the socket
+// like any other failure: it is opened again and asks again, and once the
+// recorder answers the maps are filled.
+TEST_F(QTarnArchiveConnectionMapTest, UnansweredRequestReconnectsAndAsksAgain)
+{
+    setTestCells();
+    recordings.setAnswerMaps(false);
+    createArchive(0x1);
+    onNetwork([&] {
+        archive->mapConnection()->setReconnectDelay(50);
+        archive->mapConnection()->setAnswerTimeout(300);
+    });
+    const qint64 end = T0 + 1500 * 1000;
+    reader()->setTimeRange(T0, end);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return sim.frameCount(TarnFrameType::Login, TarnSimRole::Media) >= 3
+            && sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) >= 3;
+    }));
+    EXPECT_FALSE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
+
+    recordings.setAnswerMaps(true);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }));
+    EXPECT_EQ(cells(0)[0], Green);
+}
+
 // Nothing from the peer is acted on before its login reply: a map sent first
 // leaves the maps alone; the same map after the login fills them.
 TEST_F(QTarnArchiveConnectionMapTest, MapBeforeTheLoginIsIgnored)

@@ -201,6 +201,49 @@ TEST_F(QTarnArchiveStreamTest, ReconnectResumesAfterTheLastFrameReceived)
     EXPECT_FALSE(s()->isResuming());
 }
 
+// After a resumed reconnect only what the recorder sends again is dropped:
+// on each channel the frames before the last one received and as many of
+// that millisecond as had arrived. From the first frame past it on, frames of
+// the same millisecond or an earlier time (a recorder clock stepping back)
+// play as they do without a reconnect.
+TEST_F(QTarnArchiveStreamTest, ResumedSeekDropsOnlyWhatIsSentAgain)
+{
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    prime();
+    const qint64 mark = T0 + 200;
+    feed(s()->currentRequestId(), mark, 61);
+    ASSERT_EQ(s()->queuedFrames(), 2);
+
+    onNetwork([&] {
+        s()->setReconnecting();
+        s()->setConnected(true);
+    });
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second) == 2; }));
+    const QByteArray body = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
+    seekReply(TarnArchiveSeek::fromBody(body.constData(), int(body.size())).requestId);
+    const qint32 id = s()->currentRequestId();
+    int number = 0;
+    feed(id, T0 + 100, number++); // had it
+    feed(id, mark, number++); // had it
+    EXPECT_EQ(s()->queuedFrames(), 2);
+    feed(id, mark, number++); // a second frame of that millisecond: new
+    EXPECT_EQ(s()->queuedFrames(), 3);
+    EXPECT_TRUE(s()->isResuming());
+    for (int k = 1; k <= 20; ++k)
+        feed(id, mark + 100 * k, number++);
+    EXPECT_FALSE(s()->isResuming());
+    EXPECT_EQ(s()->queuedFrames(), 23);
+
+    const qint64 last = mark + 2000;
+    feed(id, last, number++); // the same millisecond as the last frame
+    feed(id, last - 560, number++); // the recorder's clock steps back
+    feed(id, mark - 50, number++); // even before the mark
+    EXPECT_EQ(s()->queuedFrames(), 26);
+}
+
 TEST_F(QTarnArchiveStreamTest, ReadAheadFollowsTheQueueSpan)
 {
     connect();

@@ -11,6 +11,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <algorithm>
+
 using namespace tarnmediatest;
 
 namespace {
@@ -52,7 +54,7 @@ protected:
     }
 
     int start(qint64 fromMs, qint64 toMs, const QString &baseName = QStringLiteral("export"),
-              int camera = Camera)
+              int camera = Camera, int fps = 25)
     {
         auto command = app->create<IfTarnExportAviStart>();
         if (!command)
@@ -61,7 +63,7 @@ protected:
         request->camera = camera;
         request->path = filePath(QStringLiteral("out"));
         request->baseName = baseName;
-        request->fps = 25;
+        request->fps = fps;
         request->startTime = fromMs;
         request->endTime = toMs;
         return app->execute(exportName(), command.get());
@@ -90,6 +92,11 @@ protected:
         bool running = false;
         onNetwork([&] { running = connection->archive()->exportConnection()->isExporting(); });
         return running;
+    }
+
+    void setAnswerTimeout(qint64 ms)
+    {
+        onNetwork([&] { connection->archive()->exportConnection()->setAnswerTimeout(ms); });
     }
 
     QString aviFile(const QString &baseName = QStringLiteral("export")) const
@@ -144,6 +151,67 @@ TEST_F(AviExportTest, ExportsTheRangeIntoAnAviFile)
     ASSERT_TRUE(finished(2));
     EXPECT_EQ(exporter.requestIds().mid(13, 2), (QList<qint32> {13, 14}));
     EXPECT_EQ(readAvi(aviFile(QStringLiteral("second"))).packets, 4);
+}
+
+// A clip plays at the speed it was recorded: each picture stands in the slots
+// of the file's rate up to the next picture's time (empty chunks), and a
+// recording with more pictures a second than the rate loses none.
+TEST_F(AviExportTest, ClipsPlayAtTheRecordedSpeed)
+{
+    const struct
+    {
+        const char *name;
+        qint64 stepMs; // between two recorded pictures
+        int fps; // of the file
+        qint64 rangeMs;
+        int frames; // from T0 to the first picture past the range's end
+    } cases[] = {
+        {"ten_a_second_at_25", 100, 25, 20000, 202},
+        {"ten_a_second_at_30", 100, 30, 20000, 202},
+        {"fifty_a_second_at_25", 20, 25, 2000, 102},
+    };
+    constexpr int Recorded = 220;
+    const QList<kivtest::EncodedPacket> pictures = testPictures(Recorded, 10);
+    ASSERT_EQ(pictures.size(), Recorded);
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordings.clearRecordings();
+        for (int i = 0; i < Recorded; ++i)
+            recordings.addPicture(Camera, T0 + i * c.stepMs, pictures[i].key, pictures[i].data,
+                                  {}, 5, 64, 48);
+        const QString base = QString::fromLatin1(c.name);
+        ASSERT_EQ(start(T0, T0 + c.rangeMs, base, Camera, c.fps), 1);
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+
+        const AviContents avi = readAvi(aviFile(base));
+        ASSERT_TRUE(avi.ok);
+        EXPECT_DOUBLE_EQ(avi.rate, c.fps);
+        // Every coded picture, in order, each in the slot of its time or,
+        // when that is taken, in the next free one.
+        ASSERT_EQ(avi.frames.size(), c.frames);
+        QList<qint64> expected;
+        for (int i = 0; i < c.frames; ++i) {
+            EXPECT_EQ(avi.frames[i], pictures[i].data) << i;
+            const qint64 due = qRound64(double(i * c.stepMs) * c.fps / 1000.0);
+            expected.append(expected.isEmpty() ? due : std::max(due, expected.last() + 1));
+        }
+        EXPECT_EQ(avi.frameSlots, expected);
+        EXPECT_EQ(avi.chunks, expected.last() + 1);
+        EXPECT_EQ(avi.emptyChunks, avi.chunks - c.frames);
+        EXPECT_EQ(avi.totalFrames, avi.chunks);
+        EXPECT_EQ(avi.streamLength, avi.chunks);
+        if (c.stepMs * c.fps >= 1000) {
+            // The file lasts as long as the recording: from the first picture
+            // to the last, which stands one slot, within half a slot.
+            const double recorded = double((c.frames - 1) * c.stepMs) / 1000.0;
+            EXPECT_NEAR(avi.seconds(), recorded + 1.0 / c.fps, 0.5 / c.fps + 1e-9);
+        } else {
+            // One picture per slot: longer than the recording, nothing lost.
+            EXPECT_EQ(avi.chunks, c.frames);
+        }
+    }
 }
 
 TEST_F(AviExportTest, ProgressAndCancel)
@@ -212,6 +280,9 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         {"other_channel", Camera, otherChannelFrame, QStringLiteral("Archive read error!"), 2},
         {"connection_lost", Camera, [&](int) { sim.closeRole(TarnSimRole::Second); },
          QStringLiteral("TARN connection error!"), 2},
+        // The held frame request goes unanswered past the (shortened) bound.
+        {"no_answer", Camera, [&](int) { setAnswerTimeout(200); },
+         QStringLiteral("TARN connection error!"), 2},
         {"nothing_recorded", 0, nullptr, QStringLiteral("Archive seek error!"), -1},
     };
     int count = 0;
@@ -232,6 +303,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         else
             EXPECT_FALSE(QFile::exists(aviFile(base)));
         exporter.release();
+        setAnswerTimeout(QTarnLink::AnswerTimeoutMs);
     }
 
     // The file cannot be written: the export must not end as a success.

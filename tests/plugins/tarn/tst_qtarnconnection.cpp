@@ -25,6 +25,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 
@@ -530,6 +531,54 @@ TEST_F(QTarnConnectionTest, MalformedHeaderReconnectsAndLiveVideoResumes)
     EXPECT_TRUE(kivtest::waitUntil([&] { return coded->bytes() == "again"; }));
     ASSERT_TRUE(stream->unsubscribeCoded(1));
     stream->codedFrameNotify()->remove(coded.get(), 0);
+}
+
+// The login is the first frame of a command socket too: a picture size asked
+// for while socket 0 logs in again waits for the recorder's answer.
+TEST_F(QTarnConnectionTest, PictureSizeWaitsForTheLoginOfSocket0)
+{
+    setUpRecorder();
+    create(server());
+    ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+    auto camera = object<IfVideoChannel>(QStringLiteral("video"), 0);
+    ASSERT_TRUE(camera);
+    IfVideoStream *stream = camera->stream(2);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->subscribeCoded(1, 352, 288));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return sim.lastBody(TarnFrameType::PictureSize, TarnSimRole::Command0)
+            == TarnPictureSizeRecord{0, 352, 288}.toBody();
+    }));
+
+    sim.setAnswerLogins(false);
+    const int logins = sim.frameCount(TarnFrameType::Login, TarnSimRole::Command0);
+    sim.closeRole(TarnSimRole::Command0);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::Login, TarnSimRole::Command0) == logins + 1; }));
+    const int session = sim.frames(TarnFrameType::Login).last().session;
+    ASSERT_TRUE(stream->subscribeCoded(2, 704, 576));
+    auto sent = [&] {
+        QList<int> types;
+        for (const TarnSimFrame &f : sim.frames()) {
+            if (f.session == session)
+                types.append(f.type);
+        }
+        return types;
+    };
+    QThread::msleep(200);
+    EXPECT_EQ(sent(), QList<int>{TarnFrameType::Login});
+
+    TarnLoginReply reply;
+    reply.liveCameraMask = 0x1;
+    reply.archiveCameraMask = 0x3;
+    sim.sendTo(session, TarnFrameType::LoginReply, reply.toBody());
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return sim.lastBody(TarnFrameType::PictureSize, TarnSimRole::Command0)
+            == TarnPictureSizeRecord{0, 704, 576}.toBody();
+    }));
+    EXPECT_EQ(sent().first(), TarnFrameType::Login);
+    EXPECT_TRUE(stream->unsubscribeCoded(2));
+    EXPECT_TRUE(stream->unsubscribeCoded(1));
 }
 
 // A camera that leaves the recorder's live mask is detached, and attached

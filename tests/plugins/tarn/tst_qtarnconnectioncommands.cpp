@@ -12,6 +12,7 @@
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QThread>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
 
@@ -360,6 +361,26 @@ TEST_F(TarnConnectionCommandsTest, OtherItemsGoToTheRecordersObject)
     EXPECT_FALSE(items.at(1).command);
     EXPECT_EQ(items.at(1).iid, IfPtzGotoHomePositionMsg::IID);
     EXPECT_EQ(items.at(1).objectName, QStringLiteral("video..live..0..tarn..1"));
+
+    // Socket 1 logging in again: nothing goes out before the recorder has
+    // answered the login, which comes first; commands are cancelled.
+    sim.setAnswerLogins(false);
+    const int logins = sim.frameCount(TarnFrameType::Login2, TarnSimRole::Second);
+    sim.closeRole(TarnSimRole::Command1);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::Login2, TarnSimRole::Second) == logins + 1; }));
+    const int session = sim.frames(TarnFrameType::Login2).last().session;
+    auto early = make<QSnapshotGet>();
+    EXPECT_EQ(t->execute(Camera1, early), 3);
+    send(Camera1, make<QPtzGotoHomePositionMsg>());
+    QThread::msleep(100);
+    for (const TarnSimFrame &frame : sim.frames()) {
+        if (frame.session == session) {
+            EXPECT_EQ(frame.type, TarnFrameType::Login2);
+        }
+    }
+    EXPECT_EQ(commands.items().size(), 2);
+    sim.setAnswerLogins(true);
 
     // A recorder that is not reached: forwarded commands are cancelled.
     EXPECT_EQ(connectServer(QStringLiteral("tarn.002"), QStringLiteral("127.0.0.1"), 1), 1);

@@ -240,28 +240,54 @@ TEST_F(QTarnDeviceClientTest, NamesThatAreNoKeysGetNoObserver)
 }
 
 // Configuration items count against the same cap as the objects of the
-// masks: a full recorder with a settings item per object is served, one item
-// more is refused whole, and so are 26,000 items (2,000 served objects in 13
-// views each) that fit into the length limit.
+// masks, one per object and view as loading keeps them: a full recorder with
+// two or four settings views per object is served with every item, one item
+// past the cap is refused whole, and so are 26,000 items (2,000 served
+// objects in 13 views each) that fit into the length limit.
 TEST_F(QTarnDeviceClientTest, ConfigItemsCountAgainstTheObjectCap)
 {
     const QString kinds[] = {QStringLiteral("video"), QStringLiteral("audio"),
                              QStringLiteral("input"), QStringLiteral("output")};
-    const auto describe = [&](int items) {
+    const int fullRecorder = 4 * 32;
+    // 32 objects of each kind, each in `views` settings views, and
+    // `deviceViews` views of the recorder itself.
+    const auto describe = [&](int views, int deviceViews) {
         QIfPtr<IfDeviceInfo> scratch;
         app->deviceManager()->createDeviceInfo(QStringLiteral("scratch"), scratch.put());
-        for (const QString &kind : kinds)
+        for (const QString &kind : kinds) {
             scratch->setTypeMask(kind, QBitArray(32, true), 1, -1);
-        for (int i = 0; i < items; ++i)
-            scratch->addConfigItem(QStringLiteral("settings"),
-                                   QStringLiteral("%1.%2").arg(kinds[i % 4]).arg(i / 4), {}, {});
+            for (int i = 0; i < 32; ++i) {
+                for (int v = 0; v < views; ++v)
+                    scratch->addConfigItem(QStringLiteral("view%1").arg(v),
+                                           QStringLiteral("%1.%2").arg(kind).arg(i),
+                                           QStringLiteral("Settings"), {});
+            }
+        }
+        for (int d = 0; d < deviceViews; ++d)
+            scratch->addConfigItem(QStringLiteral("device%1").arg(d), {}, QStringLiteral("Device"),
+                                   {});
         return scratch->saveXml();
     };
+    const auto items = [&](const QString &view) {
+        return info->saveXml().count(QStringLiteral(" view=\"%1").arg(view));
+    };
+    for (const int views : {2, 4}) {
+        SCOPED_TRACE(views);
+        deliverSchema(describe(views, 0));
+        // An observer for every object of the masks and every object of an item.
+        EXPECT_EQ(client->objectNames().size(), 2 * fullRecorder);
+        EXPECT_EQ(info->configItemKeys().size(), fullRecorder);
+        EXPECT_EQ(items(QStringLiteral("view")), views * fullRecorder);
+    }
+
     const qsizetype cap = QTarnDeviceClient::MaxDescribedObjects;
-    deliverSchema(describe(int(cap) - 4 * 32));
+    const int room = int(cap) - fullRecorder - 4 * fullRecorder;
+    ASSERT_GT(room, 0);
+    deliverSchema(describe(4, room));
     QStringList served = client->objectNames();
     served.sort();
-    ASSERT_EQ(served.size(), cap);
+    ASSERT_EQ(served.size(), 2 * fullRecorder);
+    ASSERT_EQ(items(QStringLiteral("device")), room);
     const QStringList keys = info->itemKeys();
 
     QString manyItems;
@@ -274,12 +300,13 @@ TEST_F(QTarnDeviceClientTest, ConfigItemsCountAgainstTheObjectCap)
     ASSERT_LE(many.size(), QDeviceInfo::MaxDescriptionLength);
     ASSERT_TRUE(QDeviceInfo::isAcceptableDescription(many));
 
-    for (const QString &text : {describe(int(cap) - 4 * 32 + 1), many}) {
+    for (const QString &text : {describe(4, room + 1), many}) {
         deliverSchema(text);
         QStringList after = client->objectNames();
         after.sort();
         EXPECT_TRUE(after == served) << after.size() << " served, " << served.size() << " before";
         EXPECT_TRUE(info->itemKeys() == keys) << info->itemKeys().size() << " keys";
+        EXPECT_EQ(items(QStringLiteral("device")), room);
     }
 }
 

@@ -78,7 +78,38 @@ protected:
     }
 };
 
+// The bound on the channel's frames shortened.
+class SilentPanoramaTest : public PanoramaTest
+{
+protected:
+    QStringList options() const override
+    {
+        return PanoramaTest::options()
+            << QStringLiteral("-ptzPanoramaCreator.answerTimeoutMs") << QStringLiteral("300");
+    }
+};
+
 } // namespace
+
+// A recorder that sends none of the channel's frames after the login ends the
+// creation once the bound has passed, as a failed socket does.
+TEST_F(SilentPanoramaTest, CreationWithoutFramesEnds)
+{
+    feed.stop();
+    post<IfTarnCreatePtzPanoramaMsg>();
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return !app->logMessages().filter(QStringLiteral("Panorama creation failed")).isEmpty();
+    }));
+    EXPECT_FALSE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Media) == 0; }));
+    // Ended: the operator's PTZ commands pass again.
+    const int moves = int(sim.frames(TarnFrameType::Ptz).size());
+    auto move = app->create<IfPtzMoveMsg>();
+    ASSERT_TRUE(move);
+    *static_cast<QPtzMove *>(move->data()) = {100, 0};
+    proxy(videoKey(Channel))->sendCommand(move.get());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return sim.frames(TarnFrameType::Ptz).size() == moves + 1; }));
+}
 
 // A refused login of the panorama connection ends the creation, so the
 // operator's PTZ commands pass again.

@@ -7,6 +7,7 @@
 #include "tools/tarnsim/tarnsimwire.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 
 using namespace tarnmediatest;
 
@@ -258,6 +259,49 @@ TEST_F(DirectStreamTest, PicturesBeforeTheLoginAreIgnored)
     EXPECT_EQ(frames[0]->frames(), 0);
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::LoginReply, TarnLoginReply{}.toBody());
     EXPECT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() > 2; }));
+}
+
+namespace {
+
+// The socket outlives its last viewer for a minute.
+class DirectStreamLongCloseTest : public DirectStreamTest
+{
+protected:
+    QStringList options() const override
+    {
+        return {QStringLiteral("-streamCloseDelay"), QStringLiteral("60")};
+    }
+};
+
+} // namespace
+
+// The login is the first frame of a stream's connection: a viewer who leaves
+// before the recorder answered it switches the sending off only after the
+// answer, and then the switch stays off.
+TEST_F(DirectStreamLongCloseTest, SendingSwitchWaitsForTheLogin)
+{
+    create();
+    onNetwork([&] { connection->directStream(Channel, 0)->setLoginTimeout(60000); });
+    sim.setAnswerLogins(false);
+    const int logins = sim.frameCount(TarnFrameType::Login, TarnSimRole::Media);
+    watch(0);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::Login, TarnSimRole::Media) == logins + 1; }));
+    const int id = sim.frames(TarnFrameType::Login).last().session;
+    unwatch(0);
+    bool pending = false;
+    onNetwork([&] { pending = connection->directStream(Channel, 0)->isClosePending(); });
+    ASSERT_TRUE(pending);
+    QThread::msleep(100);
+    int others = 0;
+    for (const TarnSimFrame &f : sim.frames())
+        others += f.session == id && f.type != TarnFrameType::Login;
+    EXPECT_EQ(others, 0);
+
+    sim.sendTo(id, TarnFrameType::LoginReply, TarnLoginReply{}.toBody());
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return received(TarnFrameType::SendingSwitch, id).size() == 2; }));
+    EXPECT_EQ(received(TarnFrameType::SendingSwitch, id), (QList<QByteArray>{ints({1}), ints({0})}));
 }
 
 // Frame rates configured while the stream has no socket are kept and sent

@@ -180,6 +180,12 @@ TEST_F(TarnFrameParserTest, TextEventsBecomeTextFrames)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(f->data())),
               QStringLiteral("Motion"));
+
+    // Shorter than the prefix: malformed, dropped rather than an empty text.
+    for (int n = 0; n < TarnMediaText::Size; ++n)
+        EXPECT_EQ(parse(QByteArray(n, 'T'), TarnFrameHeader::FlagText), nullptr) << n;
+    // The prefix alone is a text event without text.
+    EXPECT_NE(parse(QByteArray(TarnMediaText::Size, '\0'), TarnFrameHeader::FlagText), nullptr);
 }
 
 TEST_F(TarnFrameParserTest, MetadataObjectIsSharedWhileTheBytesRepeat)

@@ -1,11 +1,17 @@
 #include "tools/tarnsim/tarnsimarchive.h"
 
+#include "client/archive/qarchmapbarwidget.h"
+#include "client/archive/qarchmapfullwidget.h"
 #include "client/archive/qkivarchive.h"
+#include "client/archive/qkivarchiveplayerview.h"
 #include "client/base/archiveinterface.h"
+#include "client/base/iconmanagerinterface.h"
 #include "core/app/ifcallback.h"
 #include "core/app/ifframe.h"
 #include "core/app/ifnotify.h"
 #include "core/app/ifobjectmanager.h"
+#include "core/app/qcoretaskscheduler2.h"
+#include "core/app/qcoretimeutils.h"
 #include "core/assembly/qapp.h"
 #include "core/network/qnetworkmanager.h"
 #include "core/objects/ifdevicemanager.h"
@@ -25,9 +31,15 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMutex>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -84,6 +96,42 @@ private:
     QStringList m_finished;
 };
 
+// One distinct icon per name and state, so that a button's icon tells which it is.
+class Icons final : public IconManagerInterface
+{
+public:
+    QStringList iconNames() override { return {}; }
+    void addIcon(const QString &, const QImage &) override { }
+    void setObjectIcon(const QString &, const QString &) override { }
+    void resetObjectIcon(const QString &) override { }
+    QIcon icon(const QString &name, int state) override
+    {
+        const auto key = std::make_pair(name, state);
+        auto it = m_icons.find(key);
+        if (it == m_icons.end()) {
+            QPixmap pixmap(4, 4);
+            pixmap.fill(QColor::fromHsv(int(m_icons.size() * 37 % 360), 255, 255));
+            it = m_icons.emplace(key, QIcon(pixmap)).first;
+        }
+        return it->second;
+    }
+
+private:
+    std::map<std::pair<QString, int>, QIcon> m_icons;
+};
+
+// A click as a person's: a press and a release of the left button on the widget.
+void click(QWidget *widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
 
 // The simulated recorder set up as the program sets it up, the core with the
 // recorder plug-in connected to it over TCP, and the client's archive players.
@@ -117,7 +165,10 @@ protected:
         }));
 
         kiv.setCore(app->app());
+        kiv.setGuiThread(&gui);
+        kiv.setIcons(&icons);
         archive = std::make_unique<QKivArchive>(nullptr, &kiv);
+        kiv.setArchive(archive.get());
         archive->start();
         player = archive->player(0);
         ASSERT_NE(player, nullptr);
@@ -125,6 +176,7 @@ protected:
 
     void TearDown() override
     {
+        browser.reset();
         if (watched)
             stream(0)->unsubscribeCoded(1);
         if (watched)
@@ -160,16 +212,27 @@ protected:
     // the archive browser shows them.
     void showArchive()
     {
+        watchCamera();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        player->setMapRange(now - 23 * 3600000LL, now + 3600000);
+        waitForPlayback();
+    }
+
+    // An archive tile on camera 0.
+    void watchCamera()
+    {
         IfVideoStream *s = stream(0);
         ASSERT_NE(s, nullptr);
         s->codedFrameNotify()->add(log.get(), 0);
         ASSERT_TRUE(s->subscribeCoded(1, Width, Height));
         watched = true;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        player->setMapRange(now - 23 * 3600000LL, now + 3600000);
-        // The playback connection of stream 0 logs in once the map range is
-        // set, its stream wants the tile's camera and has made the seek that
-        // follows a login (a later one would start the playback over).
+    }
+
+    // The playback connection of stream 0 logs in once the map range is
+    // set, its stream wants the tile's camera and has made the seek that
+    // follows a login (a later one would start the playback over).
+    void waitForPlayback()
+    {
         ASSERT_TRUE(kivtest::waitUntil([&] {
             bool ready = false;
             onNetwork([&] {
@@ -181,6 +244,40 @@ protected:
         }));
     }
 
+    // The archive browser of player 0, shown; its time map asks for the
+    // last day as it is first drawn.
+    void openBrowser()
+    {
+        browser = std::make_unique<QKivArchivePlayerView>(&kiv, QStringLiteral("ArchPlayerView"),
+                                                          nullptr, nullptr, QContextData {});
+        browser->resize(900, 200);
+        browser->show();
+    }
+
+    QToolButton *button(const char *name) const
+    {
+        return browser->findChild<QToolButton *>(QLatin1String(name));
+    }
+    // The Play button shows its lit icon.
+    bool playX1Lit()
+    {
+        return button("playX1Button")->icon().cacheKey()
+            == icons.icon(QStringLiteral("play"), IconManagerInterface::On).cacheKey();
+    }
+    QString statusLine() const { return browser->messageLabel()->text(); }
+
+    // Reconnects of the playback connections within a fraction of a second,
+    // and a login that gets no answer ends after half a second.
+    void quickReconnects()
+    {
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+                connection->archive()->playbackConnection(j)->setReconnectDelay(200);
+                connection->archive()->playbackConnection(j)->setLoginTimeout(500);
+            }
+        });
+    }
+
     // Half an hour before the end of the recording, between two pictures.
     qint64 seekTime() const { return begin + Hours * 3600000 - 1800000 + PeriodMs / 2; }
 
@@ -190,8 +287,11 @@ protected:
     std::unique_ptr<TarnPluginTestApp> app;
     QIfPtr<IfDeviceInfo> info;
     QTarnConnection *connection = nullptr; // made and deleted on the network thread
+    QCoreTaskScheduler2 gui;
+    Icons icons;
     FakeKiv kiv;
     std::unique_ptr<QKivArchive> archive;
+    std::unique_ptr<QKivArchivePlayerView> browser;
     ArchivePlayerInterface *player = nullptr;
     QIfPtr<Log> log {new Log};
     bool watched = false;
@@ -289,6 +389,98 @@ TEST_F(ProgramArchiveTest, StepsForwardPictureByPicture)
         })) << "step "
             << step << ": position " << player->position() - first;
     }
+}
+
+// ---- a recorder that goes away ----
+
+struct AwayCase
+{
+    const char *name;
+    // Takes the recorder away from a playing player, and brings it back.
+    void (*leave)(TarnSim &sim, quint16 port);
+    bool (*comeBack)(TarnSim &sim, quint16 port);
+};
+
+class ProgramArchiveAwayTest : public ProgramArchiveTest,
+                               public ::testing::WithParamInterface<AwayCase>
+{ };
+
+// Playing in the archive browser when the recorder goes away: playback waits
+// for it with Play still lit and the status line saying why, and goes on from
+// where it was once the recorder is back, without anyone pressing Play.
+TEST_P(ProgramArchiveAwayTest, PlaybackGoesOnOnceTheRecorderIsBack)
+{
+    const AwayCase &c = GetParam();
+    showArchive();
+    quickReconnects();
+    openBrowser();
+    player->seek(seekTime());
+    click(button("playX1Button"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 20000))
+        << "position " << player->position() << ", state " << player->state();
+
+    const quint16 port = sim.port();
+    c.leave(sim, port);
+    // The frames already here play out; the reconnect then fails.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->isSourceAway(); }, 20000));
+    const qint64 left = player->position();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return statusLine() == QStringLiteral("Recorder not available, waiting for it ...");
+    })) << statusLine().toStdString();
+    EXPECT_TRUE(playX1Lit());
+
+    ASSERT_TRUE(c.comeBack(sim, port));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= left + 2000; }, 30000))
+        << "position " << player->position() - left << " ms on, state " << player->state()
+        << ", away " << player->isSourceAway();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_FALSE(player->isSourceAway());
+    EXPECT_TRUE(playX1Lit());
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
+        << statusLine().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, ProgramArchiveAwayTest,
+    ::testing::Values(
+        // It stops answering logins and drops the playback connections.
+        AwayCase {"StopsAnsweringLogins",
+                  [](TarnSim &sim, quint16) {
+                      sim.setAnswerLogins(false);
+                      sim.closeRole(TarnSimRole::Second);
+                  },
+                  [](TarnSim &sim, quint16) {
+                      sim.setAnswerLogins(true);
+                      return true;
+                  }},
+        // It restarts: nothing listens for a while, then it takes connections
+        // again on the same ports.
+        AwayCase {"Restarts", [](TarnSim &sim, quint16) { sim.stop(); },
+                  [](TarnSim &sim, quint16 port) { return sim.start(port); }}),
+    [](const ::testing::TestParamInfo<AwayCase> &info) { return std::string(info.param.name); });
+
+// ---- a freshly opened archive browser ----
+
+// Play before anyone picked a time: the browser plays from where it stands
+// (the first recording in the day it shows), not "Waiting for data ...".
+TEST_F(ProgramArchiveTest, PlayInAFreshBrowserPlaysFromWhereItStands)
+{
+    watchCamera();
+    openBrowser();
+    waitForPlayback();
+    ASSERT_EQ(player->position(), 0);
+    click(button("playX1Button"));
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= begin + 2000; }, 20000))
+        << "position " << player->position() << ", state " << player->state() << ", "
+        << statusLine().toStdString();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_TRUE(playX1Lit());
+    const QList<qint64> times = log->times();
+    ASSERT_FALSE(times.isEmpty());
+    EXPECT_EQ(times.first(), begin); // the recording's first picture
 }
 
 // ---- AVI export ----
