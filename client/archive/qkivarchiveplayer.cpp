@@ -270,7 +270,17 @@ bool QKivArchivePlayer::streamChangedHandler(qint64 value)
     } else {
         if (m_stream)
             setPosition(m_stream->position());
-        setSyncing(false);
+        bool syncing;
+        {
+            QMutexLocker locker(&m_mutex);
+            syncing = m_syncing;
+        }
+        // A frame is ready: delivery goes on, also when nothing was being
+        // awaited any more (an end or a refusal that a seek or a login undid).
+        if (syncing)
+            setSyncing(false); // restarts delivery
+        else
+            restart();
     }
     return true;
 }

@@ -92,6 +92,7 @@ int QTarnArchiveStream::direction()
 bool QTarnArchiveStream::seek(qint64 time)
 {
     QMutexLocker locker(&m_lock);
+    ++m_seeks;
     clearQueue();
     forgetReceived();
     m_position = time;
@@ -370,10 +371,22 @@ void QTarnArchiveStream::scheduleReseek()
 
 void QTarnArchiveStream::reseek()
 {
-    // Read before taking the stream's lock: the aggregate locks itself before
-    // its members, never the other way round.
+    quint64 seeks = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        seeks = m_seeks;
+    }
+    // Read without the stream's lock: the aggregate locks itself before its
+    // members, never the other way round.
     const qint64 position = m_owner->currentPosition();
     QMutexLocker locker(&m_lock);
+    if (m_seeks != seeks) {
+        // A seek came in meanwhile (the aggregate sets its position after
+        // its members have sought): it has gone to the recorder, and the
+        // position just read may be older than it.
+        m_reseekPending = false;
+        return;
+    }
     if (m_resuming)
         resume();
     else if (position > 0)

@@ -142,6 +142,9 @@ private:
     bool m_noChannel = true;
     bool m_connected = false;
     qint32 m_seekCounter = 0;
+    // Every seek, sent or not: a reseek that reads the aggregate's position
+    // steps aside for a seek made while it read.
+    quint64 m_seeks = 0;
     qint32 m_requestNumber = 0;
     qint64 m_seekTime = 0;
     qint64 m_position = 0;

@@ -255,6 +255,29 @@ TEST_F(KivArchivePlayerTest, EndOfStreamEndsPlaybackButLeavesAStoppedPlayerStopp
     EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
 }
 
+// A stopped player that hears "nothing there" while its seek is still
+// awaited, then is told to play: the first frame that comes ready starts
+// delivery, although nothing was being awaited any more.
+TEST_F(KivArchivePlayerTest, AFrameReadyAfterAPassingEndStartsPlayback)
+{
+    for (qint64 passing : {IfMediaStream::NoFrame, IfMediaStream::NotAvailable}) {
+        player->stop();
+        player->seek(1000000);
+        stream.report(); // waits for data after the seek
+        ASSERT_TRUE(player->isSyncing());
+        stream.set(passing);
+        stream.report();
+        ASSERT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+        player->playX1();
+        const int plays = stream.plays;
+        stream.set(1000040, 1000000);
+        stream.script = {1000080};
+        stream.report();
+        EXPECT_EQ(stream.plays, plays + 1) << passing;
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1) << passing;
+    }
+}
+
 TEST_F(KivArchivePlayerTest, ANewCommandLeavesTheEndOfStream)
 {
     player->playX1();
