@@ -266,7 +266,11 @@ bool QKivArchivePlayer::streamChangedHandler(qint64 value)
         // Nothing is coming: no longer waiting for data.
         setSyncing(false);
     } else if (value == IfMediaStream::FrameAwaited) {
-        setSyncing(true);
+        // Nothing sought or played yet (the stream reads -1 until then): a
+        // source that has logged in waits for the first seek, which is no
+        // data being awaited.
+        if (!m_stream || m_stream->position() > 0)
+            setSyncing(true);
     } else {
         if (m_stream)
             setPosition(m_stream->position());

@@ -391,8 +391,6 @@ void QTarnArchiveStream::reseek()
         resume();
     else if (position > 0)
         seek(position);
-    else
-        setNextFrameTime(NotAvailable); // nothing to go back to: no frame until a seek
     m_reseekPending = false;
 }
 

@@ -41,6 +41,30 @@ protected:
         }));
     }
 
+    // Camera 0's playback, with `configure` run on the network thread for
+    // each of the three playback connections before the range is shown, and
+    // its stream 0 watched on `tile`.
+    void openCamera0(FrameLog *tile, const std::function<void(QTarnArchiveConnection2 *)> &configure)
+    {
+        createArchive(0x1);
+        onNetwork([&] {
+            for (int j = 0; j < 3; ++j)
+                configure(playback(j));
+        });
+        showRange();
+        watch(0, 0, tile);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    }
+
+    // Plays from `from` while frames come within `waitMs`, up to `last`.
+    void playThrough(qint64 from, qint64 last, int waitMs)
+    {
+        aggregate()->seek(from);
+        while (aggregate()->position() < last
+               && kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, waitMs))
+            aggregate()->playNextFrame();
+    }
+
     // Playback sessions of the simulator (port index 1 for a plain address).
     QList<TarnSimSessionInfo> playbackSessions() const
     {
@@ -360,15 +384,8 @@ TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
 {
     for (int k = 0; k < 1200; ++k)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
-    createArchive(0x1);
-    onNetwork([&] {
-        for (int j = 0; j < 3; ++j)
-            playback(j)->setReconnectDelay(100);
-    });
-    showRange();
     const QIfPtr<FrameLog> tile(new FrameLog);
-    watch(0, 0, tile.get());
-    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    openCamera0(tile.get(), [](QTarnArchiveConnection2 *c) { c->setReconnectDelay(100); });
     ReportLog player;
     ASSERT_TRUE(aggregate()->setObserver(&player));
 
@@ -437,22 +454,12 @@ TEST_F(QTarnArchiveTest, RepeatedDropsLoseNoReceivedFrame)
     for (int k = 0; k < Frames; ++k)
         recordings.addPicture(0, T0 + 100 * k, k % KeyInterval == 0);
     recordings.setDropEvery(60);
-    createArchive(0x1);
-    onNetwork([&] {
-        for (int j = 0; j < 3; ++j)
-            playback(j)->setReconnectDelay(50);
-    });
-    showRange();
     const QIfPtr<FrameLog> tile(new FrameLog);
-    watch(0, 0, tile.get());
-    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    openCamera0(tile.get(), [](QTarnArchiveConnection2 *c) { c->setReconnectDelay(50); });
     const int accepted = sim.acceptedCount();
 
-    aggregate()->seek(T0);
     const qint64 last = T0 + 100 * (Frames - 1);
-    while (aggregate()->position() < last
-           && kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, 10000))
-        aggregate()->playNextFrame();
+    playThrough(T0, last, 10000);
     ASSERT_TRUE(kivtest::waitUntil([&] { return tile->count() >= Frames; }));
 
     const QList<FrameLog::Entry> shown = tile->frames();
@@ -625,22 +632,12 @@ TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
     constexpr int Frames = 80;
     for (int k = 0; k < Frames; ++k)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
-    createArchive(0x1);
-    onNetwork([&] {
-        for (int j = 0; j < 3; ++j)
-            playback(j)->setAnswerTimeout(Bound);
-    });
-    showRange();
     const QIfPtr<FrameLog> tile(new FrameLog);
-    watch(0, 0, tile.get());
-    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    openCamera0(tile.get(), [](QTarnArchiveConnection2 *c) { c->setAnswerTimeout(Bound); });
     const int accepted = sim.acceptedCount();
 
-    aggregate()->seek(T0);
     const qint64 last = T0 + 100 * (Frames - 1);
-    while (aggregate()->position() < last
-           && kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }, 5000))
-        aggregate()->playNextFrame();
+    playThrough(T0, last, 5000);
     ASSERT_EQ(aggregate()->position(), last);
     // The refill asked for at the end gets nothing.
     ASSERT_TRUE(kivtest::waitUntil([&] {

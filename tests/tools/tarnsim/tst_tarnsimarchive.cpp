@@ -25,6 +25,7 @@
 #include "plugins/tarn/qtarnarchivestream.h"
 #include "plugins/tarn/qtarnconnection.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/client/archive/fakeicons.h"
 #include "tests/support/kivtest.h"
 #include "tests/support/tarnplugintestapp.h"
 #include "tools/tarnsim/tarnsim.h"
@@ -94,30 +95,6 @@ private:
     mutable QMutex m_lock;
     QList<qint64> m_times;
     QStringList m_finished;
-};
-
-// One distinct icon per name and state, so that a button's icon tells which it is.
-class Icons final : public IconManagerInterface
-{
-public:
-    QStringList iconNames() override { return {}; }
-    void addIcon(const QString &, const QImage &) override { }
-    void setObjectIcon(const QString &, const QString &) override { }
-    void resetObjectIcon(const QString &) override { }
-    QIcon icon(const QString &name, int state) override
-    {
-        const auto key = std::make_pair(name, state);
-        auto it = m_icons.find(key);
-        if (it == m_icons.end()) {
-            QPixmap pixmap(4, 4);
-            pixmap.fill(QColor::fromHsv(int(m_icons.size() * 37 % 360), 255, 255));
-            it = m_icons.emplace(key, QIcon(pixmap)).first;
-        }
-        return it->second;
-    }
-
-private:
-    std::map<std::pair<QString, int>, QIcon> m_icons;
 };
 
 // A click as a person's: a press and a release of the left button on the widget.
@@ -288,7 +265,7 @@ protected:
     QIfPtr<IfDeviceInfo> info;
     QTarnConnection *connection = nullptr; // made and deleted on the network thread
     QCoreTaskScheduler2 gui;
-    Icons icons;
+    archivetest::FakeIcons icons; // one distinct icon per name and state
     FakeKiv kiv;
     std::unique_ptr<QKivArchive> archive;
     std::unique_ptr<QKivArchivePlayerView> browser;
