@@ -274,16 +274,9 @@ bool QKivArchivePlayer::streamChangedHandler(qint64 value)
     } else {
         if (m_stream)
             setPosition(m_stream->position());
-        bool syncing;
-        {
-            QMutexLocker locker(&m_mutex);
-            syncing = m_syncing;
-        }
         // A frame is ready: delivery goes on, also when nothing was being
         // awaited any more (an end or a refusal that a seek or a login undid).
-        if (syncing)
-            setSyncing(false); // restarts delivery
-        else
+        if (!setSyncing(false))
             restart();
     }
     return true;
@@ -395,29 +388,28 @@ void QKivArchivePlayer::setState(int state)
     handNotice(m_stateNotice, &QKivArchivePlayer::emitStateChanged);
 }
 
-void QKivArchivePlayer::setSyncing(bool syncing)
+bool QKivArchivePlayer::setSyncing(bool syncing)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_syncing == syncing)
-            return;
-        m_syncing = syncing;
-    }
-    restart();
-    handNotice(m_syncingNotice, &QKivArchivePlayer::emitSyncingChanged);
+    return setWaitFlag(m_syncing, syncing);
 }
 
 void QKivArchivePlayer::setSourceAway(bool away)
 {
+    setWaitFlag(m_sourceAway, away);
+}
+
+bool QKivArchivePlayer::setWaitFlag(bool &flag, bool value)
+{
     {
         QMutexLocker locker(&m_mutex);
-        if (m_sourceAway == away)
-            return;
-        m_sourceAway = away;
+        if (flag == value)
+            return false;
+        flag = value;
     }
-    // Back: delivery goes on from a fresh anchor.
+    // Done waiting: delivery goes on from a fresh anchor.
     restart();
     handNotice(m_syncingNotice, &QKivArchivePlayer::emitSyncingChanged);
+    return true;
 }
 
 void QKivArchivePlayer::setPosition(qint64 position)

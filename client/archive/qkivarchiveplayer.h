@@ -133,8 +133,12 @@ private:
     bool scheduleFrame(qint64 time);
 
     void setState(int state);
-    void setSyncing(bool syncing);
+    // True when it changed (delivery then restarts).
+    bool setSyncing(bool syncing);
     void setSourceAway(bool away);
+    // Sets syncing or source away under the mutex; on a change restarts
+    // delivery and tells the views.
+    bool setWaitFlag(bool &flag, bool value);
     void setPosition(qint64 position);
     bool isIdle(); // syncing, source away, stopped or at the end
 

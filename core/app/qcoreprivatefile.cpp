@@ -221,6 +221,34 @@ int checkFile(const QByteArray &path)
     return 1;
 }
 
+// Opens or creates (mode 0600) the regular file `file` with `flags`, never
+// through a link, and gives it mode 0600. With `singleName` a file with other
+// names is refused (EMLINK). The descriptor, or -1 with errno set.
+int openRegular(const QString &file, int flags, bool singleName)
+{
+    // O_NOFOLLOW refuses a link in the file's place, a dangling one too (it
+    // is not created through); O_NONBLOCK keeps a pipe put there from
+    // blocking the open.
+    const int fd = ::open(QFile::encodeName(file).constData(),
+                          flags | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, FileMode);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode))
+        return closeWithError(fd, wrongKind(st, Kind::File));
+    if (singleName && st.st_nlink > 1)
+        return closeWithError(fd, EMLINK);
+    if ((st.st_mode & 07777) != FileMode && ::fchmod(fd, FileMode) != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 bool QCorePrivateFile::prepare(const QString &filePath, const QString &root)
@@ -230,14 +258,11 @@ bool QCorePrivateFile::prepare(const QString &filePath, const QString &root)
     const QString file = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
     if (!makeFolders(file, root))
         return false;
-    const int fd = ::open(QFile::encodeName(file).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, FileMode);
+    const int fd = openRegular(file, O_WRONLY, false);
     if (fd < 0)
         return false;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, FileMode) == 0;
     ::close(fd);
-    return ok;
+    return true;
 }
 
 int QCorePrivateFile::openForAppend(const QString &filePath, bool truncate)
@@ -249,26 +274,12 @@ int QCorePrivateFile::openForAppend(const QString &filePath, bool truncate)
     const QString file = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
     if (!makeFolders(file, {}))
         return -1;
-    // O_NOFOLLOW refuses a link in the file's place, a dangling one too (it
-    // is not created through); O_NONBLOCK keeps a pipe put there from
-    // blocking the open. Emptied only once the file is known to be ours.
-    const int fd = ::open(QFile::encodeName(file).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                          FileMode);
+    const int fd = openRegular(file, O_WRONLY | O_APPEND, true);
     if (fd < 0)
         return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        closeKeepingErrno(fd);
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode))
-        return closeWithError(fd, wrongKind(st, Kind::File));
-    if (st.st_nlink > 1)
-        return closeWithError(fd, EMLINK);
+    // Emptied only now that the file is known to be ours.
     const int flags = ::fcntl(fd, F_GETFL);
-    if (((st.st_mode & 07777) != FileMode && ::fchmod(fd, FileMode) != 0)
-        || (truncate && ::ftruncate(fd, 0) != 0) || flags < 0
+    if ((truncate && ::ftruncate(fd, 0) != 0) || flags < 0
         || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         closeKeepingErrno(fd);
         return -1;
