@@ -181,14 +181,30 @@ void TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &req
         TarnArchiveFrameHeader header;
         header.channel = quint32(cursor.channel);
         header.time = toTicks(m_loop->beginMs + cursor.step * m_loop->periodMs);
-        header.position = header.time;
-        header.requestId = request.requestId;
-        header.frameNumber = number++;
         header.kind = m_loop->keys.contains(int(picture)) ? TarnArchiveFrameHeader::KindKey1 : 0;
-        header.payloadLength = qint32(payload.size());
-        frames.append(TarnSimWire::archiveHeader(header) + payload);
+        appendFrame(cursor, request, header, payload, number, frames);
         ++cursor.channel;
     }
+}
+
+void TarnSimArchive::appendFrame(Cursor &cursor, const TarnArchiveFrameRequest &request,
+                                 TarnArchiveFrameHeader header, const QByteArray &payload,
+                                 qint32 &number, QList<QByteArray> &frames) const
+{
+    header.position = header.time;
+    header.requestId = request.requestId;
+    header.frameNumber = number++;
+    header.payloadLength = qint32(payload.size());
+    frames.append(TarnSimWire::archiveHeader(header) + payload);
+    if (m_shortTextEvery <= 0 || ++cursor.sinceText < m_shortTextEvery || number >= request.count)
+        return;
+    cursor.sinceText = 0;
+    const QByteArray text(2, 'T');
+    header.frameNumber = number++;
+    header.kind = TarnArchiveFrameHeader::KindText;
+    header.metaLength = 0;
+    header.payloadLength = qint32(text.size());
+    frames.append(TarnSimWire::archiveHeader(header) + text);
 }
 
 void TarnSimArchive::setRange(qint64 beginMs, qint64 endMs)
@@ -238,6 +254,18 @@ void TarnSimArchive::setDropEvery(int frames)
 {
     QMutexLocker locker(&m_lock);
     m_dropEvery = qMax(0, frames);
+}
+
+void TarnSimArchive::setEndMarker(bool send)
+{
+    QMutexLocker locker(&m_lock);
+    m_endMarker = send;
+}
+
+void TarnSimArchive::setShortTextEvery(int frames)
+{
+    QMutexLocker locker(&m_lock);
+    m_shortTextEvery = qMax(0, frames);
 }
 
 int TarnSimArchive::framesSent() const
@@ -373,14 +401,16 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
                 TarnArchiveFrameHeader header;
                 header.channel = quint32(r.channel);
                 header.time = toTicks(r.timeMs);
-                header.position = header.time;
                 header.metaLength = r.metaLength;
-                header.requestId = request.requestId;
-                header.frameNumber = number++;
                 header.kind = r.kind;
-                header.payloadLength = qint32(r.payload.size());
-                frames.append(TarnSimWire::archiveHeader(header) + r.payload);
+                appendFrame(cursor, request, header, r.payload, number, frames);
             }
+        }
+        if (m_endMarker && frames.size() < request.count) {
+            TarnArchiveFrameHeader marker;
+            marker.requestId = request.requestId;
+            marker.frameNumber = qint32(frames.size());
+            frames.append(TarnSimWire::archiveHeader(marker));
         }
         if (m_dropEvery > 0) {
             int &sent = m_sentBySession[session.id()];

@@ -109,6 +109,18 @@ public:
     // Archive frames sent so far, on every session.
     int framesSent() const;
 
+    // The end marker: a frame request that reaches the end of the recordings
+    // (or of the loop's recording) with frames still to give gets, after
+    // the frames there are, a frame header without payload whose time is 0,
+    // as a recorder ends its data. Off by default: the request gets only the
+    // frames there are.
+    void setEndMarker(bool send);
+    // Puts a text event cut short inside its 4-byte prefix (2 bytes of media
+    // part) after every `frames` archive frames a session is sent (0, the
+    // default: none). It takes the time and channel of the frame before it
+    // and counts as one of the request's frames, as a stored event would.
+    void setShortTextEvery(int frames);
+
     // The cells the map is made of for a range (recordings or set cells).
     QList<qint32> mapCells(int array, qint64 beginMs, qint64 endMs) const;
 
@@ -123,6 +135,7 @@ private:
         quint32 mask = 0;
         qint64 step = 0; // the loop's picture number
         int channel = 0; // the next channel to look at in that step
+        int sinceText = 0; // frames sent since the last short text event
     };
 
     struct Loop
@@ -148,6 +161,11 @@ private:
     // Up to the request's count of frames from the cursor on, as frames 1004.
     void readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request,
                   QList<QByteArray> &frames) const;
+    // Appends the frame of `header` and `payload` and, when one is due after
+    // it and the request has room, a short text event; `number` counts both.
+    void appendFrame(Cursor &cursor, const TarnArchiveFrameRequest &request,
+                     TarnArchiveFrameHeader header, const QByteArray &payload, qint32 &number,
+                     QList<QByteArray> &frames) const;
 
     mutable QMutex m_lock;
     QList<Recording> m_recordings; // by time
@@ -162,6 +180,8 @@ private:
     int m_dropEvery = 0;
     std::map<int, int> m_sentBySession; // archive frames, while dropping
     int m_framesSent = 0;
+    bool m_endMarker = false;
+    int m_shortTextEvery = 0;
     std::optional<Loop> m_loop;
     std::function<qint64()> m_clock;
 };
