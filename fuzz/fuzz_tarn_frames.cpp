@@ -63,6 +63,7 @@ void archiveFrame(const char *data, int length)
     for (int i = 0; i < 2; ++i) {
         IfFrame *frame = nullptr;
         if (parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, &allocator(), &frame)
+                == TarnFrameParser::Parsed::Frame
             && frame)
             frame->release();
     }

@@ -251,12 +251,13 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
     }
     IfApp *app = m_owner->app();
     QIfPtr<IfFrame> frame;
-    if (app
-        && m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, app->frameAllocator(),
-                                 frame.put())
-        && frame)
+    const TarnFrameParser::Parsed parsed = app
+        ? m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, app->frameAllocator(),
+                                frame.put())
+        : TarnFrameParser::Parsed::Unusable;
+    if (parsed == TarnFrameParser::Parsed::Frame && frame)
         m_stream->onFrame(header.requestId, frame.get(), header.frameNumber);
-    else
+    else if (parsed != TarnFrameParser::Parsed::Skipped)
         m_stream->endOfData();
 }
 

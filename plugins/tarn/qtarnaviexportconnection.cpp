@@ -63,6 +63,7 @@ void QTarnAviExportConnection::onExportStart(int, IfTarnExportAviStart *command)
         return;
     }
     m_camera = request->camera;
+    resetRange();
     m_start = start;
     m_current = start;
     m_end = end;
@@ -189,13 +190,28 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
         return;
     }
     const TarnArchiveFrameHeader header = TarnArchiveFrameHeader::fromBody(data, length);
+    // The recorder's marker for the end of its recordings: a frame without
+    // payload and without a time or a channel. A frame that carries a payload
+    // is a frame, and unusable as such.
+    if (header.payloadLength == 0
+        && (header.time <= 0 || header.channel >= quint32(TarnProtocol::ChannelCount))) {
+        finishAtEndOfRecordings();
+        return;
+    }
     const quint64 needed = quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength);
     IfFrameAllocator *allocator = m_owner->app()->frameAllocator();
     IfFrame *frame = nullptr;
-    if (quint64(length) < needed || header.time <= 0 || header.channel != quint32(m_camera)
-        || !allocator
-        || !m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, allocator, &frame)
-        || !frame) {
+    TarnFrameParser::Parsed parsed = TarnFrameParser::Parsed::Unusable;
+    if (quint64(length) >= needed && header.time > 0 && header.channel == quint32(m_camera)
+        && allocator)
+        parsed
+            = m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, allocator, &frame);
+    if (parsed == TarnFrameParser::Parsed::Skipped) {
+        // One lost event; the recordings go on after it.
+        requestNextFrame();
+        return;
+    }
+    if (parsed != TarnFrameParser::Parsed::Frame || !frame) {
         finishExport(tr("Archive read error!"));
         return;
     }
@@ -207,10 +223,22 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
         return;
     }
     m_current = header.position;
+    if (m_current >= m_start)
+        m_wroteInRange = true;
     if (m_current > m_end || m_current == 0)
         finishExport(tr("Export success"));
     else
         requestNextFrame();
+}
+
+void QTarnAviExportConnection::finishAtEndOfRecordings()
+{
+    if (!m_exporting)
+        return;
+    // The frames before the start only lead up to it (the seek lands on the
+    // key frame before the start): alone they are no recording of the range.
+    finishExport(m_wroteInRange ? tr("Export success")
+                                : tr("Nothing was recorded between the start and the end."));
 }
 
 void QTarnAviExportConnection::finishExport(const QString &result)
@@ -237,4 +265,5 @@ void QTarnAviExportConnection::resetRange()
     m_current = 0;
     m_end = 0;
     m_duration = -1.0;
+    m_wroteInRange = false;
 }

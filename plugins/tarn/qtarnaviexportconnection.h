@@ -25,9 +25,12 @@ class QTarnArchive;
 // the recordings one frame per request and writes each frame unchanged into
 // the AVI writer (which splits the output into parts). Every way an export
 // ends sends exactly one TarnExportAviFinished with the result text to the
-// clients of the object; a new start replaces a running export silently. A
-// seek or frame that the recorder does not answer in time (QTarnLink's answer
-// bound) ends the export like a connection error.
+// clients of the object; a new start replaces a running export silently. The
+// end of the recordings inside the range (the recorder's end marker) ends it
+// as a success once a frame of the range was written; a text event cut short
+// inside its prefix is passed over. A seek or frame that the recorder does not
+// answer in time (QTarnLink's answer bound) ends the export like a connection
+// error.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
@@ -70,6 +73,10 @@ private:
     void requestNextFrame();
     void onSeekReply(const char *data, int length);
     void onFrame(const char *data, int length);
+    // The recorder has nothing after the last frame received: the export is
+    // complete when it wrote a frame of the range, and otherwise says that
+    // nothing was recorded there.
+    void finishAtEndOfRecordings();
     void finishExport(const QString &result);
     void log(const QString &text);
     void resetRange();
@@ -87,4 +94,6 @@ private:
     qint32 m_requestCounter = 0;
     qint32 m_camera = 0;
     bool m_exporting = false;
+    // A frame at or after the start was written.
+    bool m_wroteInRange = false;
 };

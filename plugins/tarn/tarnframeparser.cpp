@@ -53,40 +53,48 @@ void TarnFrameParser::clear()
 bool TarnFrameParser::parse(const TarnFrameHeader &header, const char *payload,
                             IfFrameAllocator *allocator, IfFrame **out)
 {
+    return convert(header, payload, allocator, out) == Parsed::Frame;
+}
+
+TarnFrameParser::Parsed TarnFrameParser::convert(const TarnFrameHeader &header, const char *payload,
+                                                 IfFrameAllocator *allocator, IfFrame **out)
+{
     if (!allocator || !out || !payload)
-        return false;
+        return Parsed::Unusable;
     const int p = header.payloadLength;
     const int m = header.metaLength;
     // The metadata block must lie inside the payload; anything else would
     // make the media part reach outside the received body.
     if (p < 0 || m < 0 || m > p)
-        return false;
+        return Parsed::Unusable;
     const int n = p - m;
     const char *media = payload;
 
     if (isPrefixedJfif(media, n))
-        return false;
+        return Parsed::Unusable;
     if (n > JfifSize && std::memcmp(media, JfifSignature, JfifSize) == 0)
-        return false;
+        return Parsed::Unusable;
 
     IfFrame *frame = nullptr;
     if (header.flags & TarnFrameHeader::FlagText) {
-        // Cut short inside its prefix it is malformed and dropped like any
-        // other malformed part: an empty text frame would clear the decoder.
-        if (n < TarnMediaText::Size
-            || !allocator->allocateText(&frame, TarnMediaText::fromBody(media, n).text))
-            return false;
+        // Cut short inside its prefix it is dropped rather than made an empty
+        // text frame, which would clear the decoder; it is one lost event,
+        // and what follows it is sound.
+        if (n < TarnMediaText::Size)
+            return Parsed::Skipped;
+        if (!allocator->allocateText(&frame, TarnMediaText::fromBody(media, n).text))
+            return Parsed::Unusable;
     } else {
         if (n <= TarnMediaPart::HeaderSize
             || !allocator->allocate(n - TarnMediaPart::HeaderSize, &frame))
-            return false;
+            return Parsed::Unusable;
         const TarnMediaPart picture = TarnMediaPart::fromBody(media, n);
         const int format = picture.format();
         if (picture.check != picture.expectedCheck()
             || (format != FrameFormat::Mpeg4 && format != FrameFormat::Mjpeg
                 && format != FrameFormat::H264)) {
             frame->release();
-            return false;
+            return Parsed::Unusable;
         }
         IfFrameMeta *meta = frame->meta();
         meta->setFormat(format);
@@ -124,11 +132,12 @@ bool TarnFrameParser::parse(const TarnFrameHeader &header, const char *payload,
         }
     }
     *out = frame;
-    return true;
+    return Parsed::Frame;
 }
 
-bool TarnFrameParser::parseArchive(const TarnArchiveFrameHeader &header, const char *payload,
-                                   IfFrameAllocator *allocator, IfFrame **out)
+TarnFrameParser::Parsed TarnFrameParser::parseArchive(const TarnArchiveFrameHeader &header,
+                                                      const char *payload,
+                                                      IfFrameAllocator *allocator, IfFrame **out)
 {
     TarnFrameHeader live;
     live.time = header.time;
@@ -151,7 +160,7 @@ bool TarnFrameParser::parseArchive(const TarnArchiveFrameHeader &header, const c
     }
     live.reserved = 0;
     live.payloadLength = header.payloadLength;
-    return parse(live, payload, allocator, out);
+    return convert(live, payload, allocator, out);
 }
 
 // Audio frames

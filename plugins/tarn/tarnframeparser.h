@@ -34,15 +34,29 @@ public:
     // shorter than its prefix, no memory ...).
     bool parse(const TarnFrameHeader &header, const char *payload, IfFrameAllocator *allocator,
                IfFrame **out);
-    // Converts one archive frame through parse: frame kinds 1, 2 and 3 become
+
+    // What became of a frame; parse tells Frame only.
+    enum class Parsed {
+        Frame, // *out holds the frame
+        // Dropped, as live video drops it, and nothing to stop reading for:
+        // a text event shorter than its prefix.
+        Skipped,
+        // Anything else parse drops (bad picture header, JFIF picture, no
+        // memory ...).
+        Unusable,
+    };
+    // Converts one archive frame like parse: frame kinds 1, 2 and 3 become
     // the flags key 1, key 2 and text event.
-    bool parseArchive(const TarnArchiveFrameHeader &header, const char *payload,
-                      IfFrameAllocator *allocator, IfFrame **out);
+    Parsed parseArchive(const TarnArchiveFrameHeader &header, const char *payload,
+                        IfFrameAllocator *allocator, IfFrame **out);
 
     // Drops the cached metadata of every channel.
     void clear();
 
 private:
+    Parsed convert(const TarnFrameHeader &header, const char *payload, IfFrameAllocator *allocator,
+                   IfFrame **out);
+
     struct CacheEntry
     {
         QByteArray bytes;

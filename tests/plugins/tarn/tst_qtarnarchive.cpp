@@ -472,6 +472,29 @@ TEST_F(QTarnArchiveTest, RepeatedDropsLoseNoReceivedFrame)
     unwatch(0, 0, tile.get());
 }
 
+// A text event cut short inside its prefix is one lost event: playback goes
+// on past it and shows every recorded picture.
+TEST_F(QTarnArchiveTest, ShortTextEventsAreSkipped)
+{
+    constexpr int Frames = 300;
+    for (int k = 0; k < Frames; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    recordings.setShortTextEvery(33);
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    openCamera0(tile.get(), [](QTarnArchiveConnection2 *) {});
+
+    const qint64 last = T0 + 100 * (Frames - 1);
+    playThrough(T0, last, 5000);
+    EXPECT_EQ(aggregate()->position(), last);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return tile->count() >= Frames; }));
+    const QList<FrameLog::Entry> shown = tile->frames();
+    ASSERT_EQ(shown.size(), Frames);
+    for (int k = 0; k < Frames; ++k)
+        ASSERT_EQ(shown[k].time, T0 + 100 * k) << k;
+    EXPECT_GE(recordings.framesSent(), Frames + Frames / 34);
+    unwatch(0, 0, tile.get());
+}
+
 // A reconnect that the recorder accepts and never answers gives up after the
 // login time-out: the stream stops waiting (it would hold back every other
 // stream of the player), the tiles say why, and once the recorder answers

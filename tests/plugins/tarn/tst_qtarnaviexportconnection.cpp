@@ -268,6 +268,13 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         header.time = QCoreTimeUtils::mSecsToLocalFileTime(T0);
         sim.sendTo(session, TarnFrameType::ArchiveFrame, header.toBytes());
     };
+    const auto zeroTimeFrame = [&](int session) {
+        const QByteArray media = TarnMediaPart::build(5, 64, 48, 0, QByteArray(16, 'x'));
+        TarnArchiveFrameHeader header;
+        header.channel = Camera;
+        header.payloadLength = qint32(media.size());
+        sim.sendTo(session, TarnFrameType::ArchiveFrame, header.toBytes() + media);
+    };
     const struct
     {
         const char *name;
@@ -283,6 +290,8 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         // The held frame request goes unanswered past the (shortened) bound.
         {"no_answer", Camera, [&](int) { setAnswerTimeout(200); },
          QStringLiteral("TARN connection error!"), 2},
+        // No time, but a payload: a frame, not the end marker.
+        {"payload_without_time", Camera, zeroTimeFrame, QStringLiteral("Archive read error!"), 2},
         {"nothing_recorded", 0, nullptr, QStringLiteral("Archive seek error!"), -1},
     };
     int count = 0;
@@ -325,6 +334,46 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
     ASSERT_TRUE(finished(++count));
     EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("TARN authorization error!"));
     EXPECT_FALSE(QFile::exists(aviFile(QStringLiteral("refused"))));
+}
+
+// The recorder's end marker inside the range ends the export: a success with
+// every recorded frame from the seek on written, or, when none of them lies in
+// the range, a message that says so. Text events cut short inside their prefix
+// are passed over.
+TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
+{
+    record(30, 200, 5); // T0 to T0 + 5800 ms, key frames every 1000 ms
+    recordings.setEndMarker(true);
+    const QString success = QStringLiteral("Export success");
+    const struct
+    {
+        const char *name;
+        qint64 fromMs; // after T0
+        qint64 toMs;
+        int shortTextEvery;
+        QString text;
+        int packets;
+    } cases[] = {
+        // Pictures 5 to 29.
+        {"past_the_end", 1000, 60000, 0, success, 25},
+        {"past_the_end_with_short_text", 1000, 60000, 3, success, 25},
+        // Pictures 0 to 16, the first past the end included.
+        {"short_text_inside", 0, 3000, 4, success, 17},
+        // The seek lands on the last key frame (picture 25) before the start.
+        {"after_the_recordings", 10000, 20000, 0,
+         QStringLiteral("Nothing was recorded between the start and the end."), 5},
+    };
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordings.setShortTextEvery(c.shortTextEvery);
+        const QString base = QString::fromLatin1(c.name);
+        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last(), c.text);
+        EXPECT_FALSE(exporting());
+        EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
+    }
 }
 
 // Nothing from the peer is acted on before its login reply: a seek reply that

@@ -217,7 +217,8 @@ TEST_F(TarnFrameParserTest, ArchiveFramesUseTheirKind)
     header.channel = 6;
     header.kind = TarnArchiveFrameHeader::KindKey2;
     header.payloadLength = int(payload.size());
-    ASSERT_TRUE(parser.parseArchive(header, payload.constData(), &allocator, &frame));
+    ASSERT_EQ(parser.parseArchive(header, payload.constData(), &allocator, &frame),
+              TarnFrameParser::Parsed::Frame);
     EXPECT_EQ(frame->meta()->keyFrame(), 2);
     EXPECT_EQ(frame->meta()->channel(), 6);
     release();
@@ -225,8 +226,23 @@ TEST_F(TarnFrameParserTest, ArchiveFramesUseTheirKind)
     const QByteArray event = TarnMediaPart::buildText("Alarm");
     header.kind = TarnArchiveFrameHeader::KindText;
     header.payloadLength = int(event.size());
-    ASSERT_TRUE(parser.parseArchive(header, event.constData(), &allocator, &frame));
+    ASSERT_EQ(parser.parseArchive(header, event.constData(), &allocator, &frame),
+              TarnFrameParser::Parsed::Frame);
     EXPECT_EQ(frame->meta()->format(), FrameFormat::Text);
+    release();
+
+    // Cut short inside its prefix the event is skipped; a picture whose
+    // header does not check is unusable.
+    header.payloadLength = 3;
+    EXPECT_EQ(parser.parseArchive(header, "Ala", &allocator, &frame),
+              TarnFrameParser::Parsed::Skipped);
+    QByteArray bad = payload;
+    bad[0] = char(bad[0] + 1);
+    header.kind = TarnArchiveFrameHeader::KindKey1;
+    header.payloadLength = int(bad.size());
+    EXPECT_EQ(parser.parseArchive(header, bad.constData(), &allocator, &frame),
+              TarnFrameParser::Parsed::Unusable);
+    frame = nullptr;
 }
 
 class TarnAudioFrameTest : public ::testing::Test
