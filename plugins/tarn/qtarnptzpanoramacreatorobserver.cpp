@@ -54,7 +54,10 @@ QTarnPtzPanoramaCreatorObserver::QTarnPtzPanoramaCreatorObserver(
     m_frameHeightFactor = frameFactor(app, FramesPerHeightOption, DefaultFramesPerHeight);
     m_firstCaptureDelayMs = delayOption(FirstCaptureDelayOption, FirstCaptureDelayMs);
     m_captureDelayMs = delayOption(CaptureDelayOption, CaptureDelayMs);
-    setAnswerTimeout(delayOption(AnswerTimeoutOption, AnswerTimeoutMs));
+    // A link's bound is at least 1 ms, which fails the creation at once: 0
+    // or below means the default.
+    const qint64 answerBound = delayOption(AnswerTimeoutOption, AnswerTimeoutMs);
+    setAnswerTimeout(answerBound > 0 ? answerBound : AnswerTimeoutMs);
 
     IfSettingsManager *manager = app ? app->settingsManager() : nullptr;
     IfSettings *settings = nullptr;

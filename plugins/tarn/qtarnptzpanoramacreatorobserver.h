@@ -58,7 +58,7 @@ public:
     static constexpr const char *FirstCaptureDelayOption = "ptzPanoramaCreator.firstCaptureDelayMs";
     static constexpr const char *CaptureDelayOption = "ptzPanoramaCreator.captureDelayMs";
     // The bound on the channel's frames (QTarnLink::AnswerTimeoutMs), an
-    // option for the same reason.
+    // option for the same reason; 0 or below means the default.
     static constexpr const char *AnswerTimeoutOption = "ptzPanoramaCreator.answerTimeoutMs";
     // Largest panorama accepted, in pixels.
     static constexpr qint64 MaxPixels = 64 * 1024 * 1024;

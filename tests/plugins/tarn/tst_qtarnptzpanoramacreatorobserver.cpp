@@ -89,7 +89,28 @@ protected:
     }
 };
 
+// The bound on the channel's frames set to 0.
+class ZeroBoundPanoramaTest : public PanoramaTest
+{
+protected:
+    QStringList options() const override
+    {
+        return PanoramaTest::options()
+            << QStringLiteral("-ptzPanoramaCreator.answerTimeoutMs") << QStringLiteral("0");
+    }
+};
+
 } // namespace
+
+// A bound of 0 is the default one, not one that ends the creation before the
+// first frame can come.
+TEST_F(ZeroBoundPanoramaTest, ZeroAnswerBoundMeansTheDefault)
+{
+    post<IfTarnCreatePtzPanoramaMsg>();
+    EXPECT_TRUE(kivtest::waitUntil([&] { return finished(); }));
+    EXPECT_TRUE(app->logMessages().filter(QStringLiteral("Panorama creation failed")).isEmpty());
+    post<IfTarnStopCreatingPtzPanoramaMsg>();
+}
 
 // A recorder that sends none of the channel's frames after the login ends the
 // creation once the bound has passed, as a failed socket does.
