@@ -78,6 +78,9 @@ public:
     QString errorText() override { return m_inner->errorText(); }
     QString peerAddress() override { return m_inner->peerAddress(); }
     int peerPort() override { return m_inner->peerPort(); }
+    // The run's time is the scheduler's clock, not the wall clock the real
+    // socket measures: only whole frames count as answers here.
+    qint64 receiveIdleMs() override { return -1; }
     void setObserver(IfMsgSocketObserver *observer, int id) override
     {
         m_observer = observer;

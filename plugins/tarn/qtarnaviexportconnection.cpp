@@ -24,6 +24,7 @@ QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QS
       m_observer(std::make_unique<QObjectProxyObserver>(owner->scheduler(), objectName, 0)),
       m_objectName(objectName)
 {
+    setProbeByRange(true);
     m_observer->addHandler<IfTarnExportAviStart>(this, &QTarnAviExportConnection::onExportStart);
     m_observer->addHandler<IfTarnExportAviProgress>(this,
                                                     &QTarnAviExportConnection::onExportProgress);
@@ -211,6 +212,13 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
         finishExport(tr("Export success"));
     else
         requestNextFrame();
+}
+
+void QTarnAviExportConnection::endOfRecordings()
+{
+    // The writer opens its file with the first frame written.
+    finishExport(m_writer->fileName().isEmpty() ? tr("Nothing recorded in the range")
+                                                : tr("Export success"));
 }
 
 void QTarnAviExportConnection::finishExport(const QString &result)

@@ -27,7 +27,9 @@ class QTarnArchive;
 // ends sends exactly one TarnExportAviFinished with the result text to the
 // clients of the object; a new start replaces a running export silently. A
 // seek or frame that the recorder does not answer in time (QTarnLink's answer
-// bound) ends the export like a connection error.
+// bound) is probed with the range request: a recorder that answers it has
+// nothing more to send, and the export ends as at the end of the recordings;
+// one that does not ends the export like a connection error.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
@@ -64,12 +66,16 @@ private:
     void reconnect() override { }
     void onLoginReply(const char *data, int length) override;
     void onLoggedInFrame(int type, const char *data, int length) override;
+    void onNothingMore() override { endOfRecordings(); }
 
     void openSocket();
     void sendSeek();
     void requestNextFrame();
     void onSeekReply(const char *data, int length);
     void onFrame(const char *data, int length);
+    // The recordings of the camera end here: the export ends with what it
+    // has written.
+    void endOfRecordings();
     void finishExport(const QString &result);
     void log(const QString &text);
     void resetRange();

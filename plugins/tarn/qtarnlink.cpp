@@ -198,7 +198,7 @@ void QTarnLink::onLoginTimeoutTask()
 void QTarnLink::setAnswerTimeout(qint64 ms)
 {
     m_answerTimeoutMs = qMax<qint64>(1, ms);
-    if (m_answerAwaited) {
+    if (m_answerAwaited && !m_probing) {
         m_answerDue.setRemainingTime(m_answerTimeoutMs);
         armAnswerTimeout(m_answerTimeoutMs);
     }
@@ -206,8 +206,9 @@ void QTarnLink::setAnswerTimeout(qint64 ms)
 
 void QTarnLink::expectAnswer()
 {
-    if (m_answerAwaited)
+    if (m_answerAwaited && !m_probing)
         return;
+    m_probing = false;
     m_answerAwaited = true;
     m_answerDue.setRemainingTime(m_answerTimeoutMs);
     armAnswerTimeout(m_answerTimeoutMs);
@@ -215,6 +216,7 @@ void QTarnLink::expectAnswer()
 
 void QTarnLink::answerReceived(bool stillAwaited)
 {
+    m_probing = false;
     if (!stillAwaited) {
         stopAnswerTimeout();
         return;
@@ -227,9 +229,19 @@ void QTarnLink::answerReceived(bool stillAwaited)
     }
 }
 
+bool QTarnLink::probeAnswered()
+{
+    if (!m_probing)
+        return false;
+    stopAnswerTimeout();
+    onNothingMore();
+    return true;
+}
+
 void QTarnLink::stopAnswerTimeout()
 {
     m_answerAwaited = false;
+    m_probing = false;
     m_answerTimeoutTask.cancel();
 }
 
@@ -244,12 +256,29 @@ void QTarnLink::onAnswerTimeoutTask()
 {
     if (!m_answerAwaited)
         return;
-    const qint64 left = m_answerDue.remainingTime();
+    qint64 left = m_answerDue.remainingTime();
+    // Bytes still arriving (a large frame over a thin link) are an answer
+    // coming: the bound runs from the last of them.
+    const qint64 idle = receiveIdleMs();
+    if (idle >= 0) {
+        const qint64 bound = m_probing ? m_probeTimeoutMs : m_answerTimeoutMs;
+        if (bound - idle > left) {
+            left = bound - idle;
+            m_answerDue.setRemainingTime(left);
+        }
+    }
     if (left > 0) {
         armAnswerTimeout(left);
         return;
     }
+    if (!m_probing && sendProbe()) {
+        m_probing = true;
+        m_answerDue.setRemainingTime(m_probeTimeoutMs);
+        armAnswerTimeout(m_probeTimeoutMs);
+        return;
+    }
     m_answerAwaited = false;
+    m_probing = false;
     m_timeoutText = noAnswerText();
     timedOut(); // may delete this link
 }
