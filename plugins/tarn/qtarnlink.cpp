@@ -6,13 +6,24 @@
 #include "plugins/tarn/tarnprotocol.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 QTarnLink::QTarnLink(IfTaskScheduler *scheduler, const QTarnServer &server,
                      TarnLogin::Kind loginKind)
     : m_server(server), m_loginKind(loginKind), m_reconnectTask(scheduler),
-      m_loginTimeoutTask(scheduler), m_answerTimeoutTask(scheduler)
+      m_loginTimeoutTask(scheduler), m_answerTimeoutTask(scheduler), m_clock([] {
+          return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+      })
 { }
+
+void QTarnLink::setClock(std::function<qint64()> clock)
+{
+    if (clock)
+        m_clock = std::move(clock);
+}
 
 QTarnLink::~QTarnLink()
 {
@@ -199,7 +210,7 @@ void QTarnLink::setAnswerTimeout(qint64 ms)
 {
     m_answerTimeoutMs = qMax<qint64>(1, ms);
     if (m_answerAwaited && !m_probing) {
-        m_answerDue.setRemainingTime(m_answerTimeoutMs);
+        m_answerDueMs = m_clock() + m_answerTimeoutMs;
         armAnswerTimeout(m_answerTimeoutMs);
     }
 }
@@ -210,7 +221,7 @@ void QTarnLink::expectAnswer()
         return;
     m_probing = false;
     m_answerAwaited = true;
-    m_answerDue.setRemainingTime(m_answerTimeoutMs);
+    m_answerDueMs = m_clock() + m_answerTimeoutMs;
     armAnswerTimeout(m_answerTimeoutMs);
 }
 
@@ -222,7 +233,7 @@ void QTarnLink::answerReceived(bool stillAwaited)
         return;
     }
     // The task armed already finds the later deadline and waits on.
-    m_answerDue.setRemainingTime(m_answerTimeoutMs);
+    m_answerDueMs = m_clock() + m_answerTimeoutMs;
     if (!m_answerAwaited) {
         m_answerAwaited = true;
         armAnswerTimeout(m_answerTimeoutMs);
@@ -256,7 +267,8 @@ void QTarnLink::onAnswerTimeoutTask()
 {
     if (!m_answerAwaited)
         return;
-    qint64 left = m_answerDue.remainingTime();
+    const qint64 now = m_clock();
+    qint64 left = m_answerDueMs - now;
     // Bytes still arriving (a large frame over a thin link) are an answer
     // coming: the bound runs from the last of them.
     const qint64 idle = receiveIdleMs();
@@ -264,7 +276,7 @@ void QTarnLink::onAnswerTimeoutTask()
         const qint64 bound = m_probing ? m_probeTimeoutMs : m_answerTimeoutMs;
         if (bound - idle > left) {
             left = bound - idle;
-            m_answerDue.setRemainingTime(left);
+            m_answerDueMs = now + left;
         }
     }
     if (left > 0) {
@@ -273,7 +285,7 @@ void QTarnLink::onAnswerTimeoutTask()
     }
     if (!m_probing && sendProbe()) {
         m_probing = true;
-        m_answerDue.setRemainingTime(m_probeTimeoutMs);
+        m_answerDueMs = m_clock() + m_probeTimeoutMs;
         armAnswerTimeout(m_probeTimeoutMs);
         return;
     }

@@ -4,10 +4,10 @@
 #include "plugins/tarn/tarnlogin.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <functional>
 #include <vector>
 
 class IfTaskScheduler;
@@ -74,6 +74,9 @@ public:
     void setAnswerTimeout(qint64 ms);
     // Test seam: the bound on the probe's answer (at least 1 ms).
     void setProbeTimeout(qint64 ms) { m_probeTimeoutMs = qMax<qint64>(1, ms); }
+    // Test seam: the monotonic clock (milliseconds) that the answer bound
+    // reads; a steady clock by default. Set it before any answer is awaited.
+    void setClock(std::function<qint64()> clock);
     bool isAwaitingAnswer() const { return m_answerAwaited; }
     // The bound ran out and the probe's answer is awaited.
     bool isProbing() const { return m_probing; }
@@ -206,7 +209,8 @@ private:
     bool m_answerAwaited = false;
     qint64 m_probeTimeoutMs = ProbeTimeoutMs;
     bool m_probing = false;
-    // When the awaited answer is due (monotonic clock); the task, armed for
-    // the bound, checks it, so that an answer need not re-arm it.
-    QDeadlineTimer m_answerDue;
+    // When the awaited answer is due (m_clock); the task, armed for the
+    // bound, checks it, so that an answer need not re-arm it.
+    qint64 m_answerDueMs = 0;
+    std::function<qint64()> m_clock;
 };

@@ -137,9 +137,27 @@ public:
     TarnSimRole role() const override { return m_owner->info(m_id).role; }
     bool isLoggedIn() const override { return m_owner->info(m_id).loggedIn; }
 
-    void send(int type, const QByteArray &body) override { sendSlowly(type, body, 1, 0); }
+    void send(int type, const QByteArray &body) override { queue(type, body, 0, 1, 0); }
 
     void sendSlowly(int type, const QByteArray &body, int pieces, int intervalMs) override
+    {
+        queue(type, body, 0, pieces, intervalMs);
+    }
+
+    void sendAfter(int delayMs, int type, const QByteArray &body) override
+    {
+        auto timer = std::make_shared<asio::steady_timer>(m_socket.get_executor());
+        timer->expires_after(std::chrono::milliseconds(qMax(0, delayMs)));
+        std::weak_ptr<Session> weak = weak_from_this();
+        timer->async_wait([weak, timer, type, body](const boost::system::error_code &error) {
+            if (auto self = weak.lock(); self && !error)
+                self->send(type, body);
+        });
+    }
+
+    // Queues the frame in `pieces` parts, the first `firstPauseMs` after what
+    // is queued before it, the others `intervalMs` apart.
+    void queue(int type, const QByteArray &body, int firstPauseMs, int pieces, int intervalMs)
     {
         if (!m_socket.is_open() || (m_loginAnswered && m_owner->silentAfterLogin()))
             return;
@@ -151,7 +169,7 @@ public:
         const qsizetype count = std::clamp<qsizetype>(pieces, 1, frame.size());
         const qsizetype size = (frame.size() + count - 1) / count;
         for (qsizetype at = 0; at < frame.size(); at += size)
-            m_queue.push_back({frame.mid(at, size), at == 0 ? 0 : qMax(0, intervalMs)});
+            m_queue.push_back({frame.mid(at, size), qMax(0, at == 0 ? firstPauseMs : intervalMs)});
         if (idle)
             writeNext();
     }

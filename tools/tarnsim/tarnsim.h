@@ -79,6 +79,10 @@ public:
     // The frame goes out in `pieces` parts `intervalMs` apart, as over a thin
     // link; what is sent after it waits behind it.
     virtual void sendSlowly(int type, const QByteArray &body, int pieces, int intervalMs) = 0;
+    // The frame goes out `delayMs` from now; what is sent meanwhile goes out
+    // before it (as an answer that takes the recorder long while it answers
+    // other requests).
+    virtual void sendAfter(int delayMs, int type, const QByteArray &body) = 0;
     virtual void close() = 0;
 };
 

@@ -266,6 +266,12 @@ void TarnSimArchive::setMapFlags(quint32 flags)
     m_mapFlags = flags;
 }
 
+void TarnSimArchive::setMapDelay(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_mapDelayMs = qMax(0, ms);
+}
+
 void TarnSimArchive::setAnswerMaps(bool answer)
 {
     QMutexLocker locker(&m_lock);
@@ -481,12 +487,14 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
     const qint64 endMs = toMs(request.end);
     double coverage = 1.0;
     quint32 flags = 0;
+    int delayMs = 0;
     {
         QMutexLocker locker(&m_lock);
         if (!m_answerMaps)
             return;
         coverage = m_coverage;
         flags = m_mapFlags;
+        delayMs = m_mapDelayMs;
     }
     TarnRecordingMap map;
     map.rangeBegin = request.begin;
@@ -499,5 +507,5 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
     map.array1 = TarnSimWire::runLengthCode(mapCells(1, beginMs, endMs));
     map.array2 = TarnSimWire::runLengthCode(mapCells(2, beginMs, endMs));
     map.array3 = TarnSimWire::runLengthCode(mapCells(3, beginMs, endMs));
-    session.send(TarnFrameType::MapReply, TarnSimWire::recordingMap(map));
+    session.sendAfter(delayMs, TarnFrameType::MapReply, TarnSimWire::recordingMap(map));
 }

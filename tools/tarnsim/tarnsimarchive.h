@@ -104,6 +104,9 @@ public:
     void setMapCoverage(double fraction);
     // Replaces the flags word of the map reply (default bit 31 only).
     void setMapFlags(quint32 flags);
+    // Map replies go out this long after their request (default 0), as from
+    // a recorder that takes long to make a map.
+    void setMapDelay(int ms);
     // When off, requests get no answer (default on).
     void setAnswerMaps(bool answer);
     void setAnswerSeeks(bool answer);
@@ -185,6 +188,7 @@ private:
     double m_coverage = 1.0;
     quint32 m_mapFlags = TarnRecordingMap::FlagValid;
     bool m_answerMaps = true;
+    int m_mapDelayMs = 0;
     bool m_answerSeeks = true;
     bool m_answerFrameRequests = true;
     std::map<int, Cursor> m_cursors; // by session id

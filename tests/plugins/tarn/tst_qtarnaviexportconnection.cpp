@@ -96,7 +96,10 @@ protected:
 
     void setAnswerTimeout(qint64 ms)
     {
-        onNetwork([&] { connection->archive()->exportConnection()->setAnswerTimeout(ms); });
+        onNetwork([&] {
+            connection->archive()->exportConnection()->setAnswerTimeout(ms);
+            connection->archive()->exportConnection()->setProbeTimeout(ms);
+        });
     }
 
     QString aviFile(const QString &baseName = QStringLiteral("export")) const
@@ -280,9 +283,18 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         {"other_channel", Camera, otherChannelFrame, QStringLiteral("Archive read error!"), 2},
         {"connection_lost", Camera, [&](int) { sim.closeRole(TarnSimRole::Second); },
          QStringLiteral("TARN connection error!"), 2},
-        // The held frame request goes unanswered past the (shortened) bound.
-        {"no_answer", Camera, [&](int) { setAnswerTimeout(200); },
+        // The held frame request goes unanswered past the (shortened) bound,
+        // and so does the probe: the recorder is silent.
+        {"no_answer", Camera,
+         [&](int) {
+             sim.setSilentAfterLogin(true);
+             setAnswerTimeout(200);
+         },
          QStringLiteral("TARN connection error!"), 2},
+        // The recorder answers the probe: it has nothing more to send, and
+        // the export ends with what it wrote.
+        {"nothing_more", Camera, [&](int) { setAnswerTimeout(200); },
+         QStringLiteral("Export success"), 2},
         {"nothing_recorded", 0, nullptr, QStringLiteral("Archive seek error!"), -1},
     };
     int count = 0;
@@ -303,6 +315,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         else
             EXPECT_FALSE(QFile::exists(aviFile(base)));
         exporter.release();
+        sim.setSilentAfterLogin(false);
         setAnswerTimeout(QTarnLink::AnswerTimeoutMs);
     }
 
