@@ -182,10 +182,16 @@ TEST_F(QTarnArchiveConnectionMapTest, UnansweredRequestReconnectsAndAsksAgain)
     }));
     EXPECT_FALSE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
 
-    // It answers again (and drops what it had not answered).
+    // It answers again, and drops the connection whose map it never
+    // answered (a connection that got its probe answered waits on for it).
     sim.setSilentAfterLogin(false);
-    sim.closeRole(TarnSimRole::Media);
-    EXPECT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }));
+    onNetwork([&] { archive->mapConnection()->setLoginTimeout(500); });
+    bool filled = false;
+    for (int attempt = 0; attempt < 5 && !filled; ++attempt) {
+        sim.closeRole(TarnSimRole::Media);
+        filled = kivtest::waitUntil([&] { return map(31)->end() == end; }, 2000);
+    }
+    EXPECT_TRUE(filled);
     EXPECT_EQ(cells(0)[0], Green);
 }
 
