@@ -71,6 +71,10 @@ public:
     // Empty / 0 when the remote end cannot be obtained.
     virtual QString peerAddress() = 0;
     virtual int peerPort() = 0;
+    // Milliseconds since bytes last arrived from the peer (any part of a
+    // frame, also of one still arriving); -1 before any did. Lets a reader
+    // tell a slow peer from a silent one while a large frame trickles in.
+    virtual qint64 receiveIdleMs() = 0;
 
     // Sets the observer (not counted, may be null) and the id passed back to it.
     virtual void setObserver(IfMsgSocketObserver *observer, int id) = 0;

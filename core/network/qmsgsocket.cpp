@@ -3,6 +3,7 @@
 #include "core/app/qifptr.h"
 #include "core/network/qmsgsendbuffer.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QtEndian>
 
 #include <netinet/in.h>
@@ -50,6 +51,8 @@ struct QMsgSocket::Private
     std::vector<char> receiveBuffer;
     size_t bodyLength = 0;
     size_t bodyReceived = 0;
+    // Started when bytes last arrived; invalid before any did.
+    QElapsedTimer lastReceived;
     // Endpoints of the connection attempt; the next one is tried on failure.
     tcp::resolver::results_type endpoints;
     tcp::resolver::results_type::const_iterator nextEndpoint;
@@ -320,6 +323,16 @@ void QMsgSocket::acknowledgePromptly()
 #endif
 }
 
+void QMsgSocket::noteReceived()
+{
+    d->lastReceived.start();
+}
+
+qint64 QMsgSocket::receiveIdleMs()
+{
+    return d->lastReceived.isValid() ? d->lastReceived.elapsed() : -1;
+}
+
 void QMsgSocket::onHeader(bool ok, const QString &error)
 {
     if (!ok) {
@@ -333,6 +346,7 @@ void QMsgSocket::onHeader(bool ok, const QString &error)
         return;
     }
     acknowledgePromptly();
+    noteReceived();
     const int type = qFromLittleEndian<qint32>(d->header);
     const int length = qFromLittleEndian<qint32>(d->header + 4);
     if (type < 0 || type > MaxFrameType || length < 0 || length > MaxFrameLength) {
@@ -388,6 +402,7 @@ void QMsgSocket::onBody(bool ok, const QString &error, size_t received)
         return;
     }
     acknowledgePromptly();
+    noteReceived();
     d->bodyReceived += received;
     d->receiveBuffer.resize(d->bodyReceived); // keeps the capacity
     if (d->bodyReceived < d->bodyLength) {

@@ -36,6 +36,7 @@ public:
     QString errorText() override;
     QString peerAddress() override;
     int peerPort() override;
+    qint64 receiveIdleMs() override;
     void setObserver(IfMsgSocketObserver *observer, int id) override;
     void setSendBufferSize(int bytes) override;
     void setReceiveBufferSize(int bytes) override;
@@ -71,6 +72,8 @@ private:
     // Re-arms the system's quick acknowledgement of what arrived (one call
     // per read completion; nothing where the system has no such option).
     void acknowledgePromptly();
+    // Bytes arrived: notes when, for receiveIdleMs.
+    void noteReceived();
     void readHeader();
     void onHeader(bool ok, const QString &error);
     void readBody();

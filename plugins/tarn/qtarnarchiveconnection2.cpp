@@ -28,6 +28,7 @@ QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int stream
     if (reader)
         reader->addStream(m_stream.get());
 
+    setProbeByRange(true);
     m_proxyObserver = std::make_unique<QObjectProxyObserver>(owner->scheduler(), QString(), 0);
     m_proxyObserver->addHandler<IfTarnSeekMsg>(this, &QTarnArchiveConnection2::onSeek);
     m_proxyObserver->addHandler<IfTarnGetFramesMsg>(this, &QTarnArchiveConnection2::onGetFrames);
@@ -192,7 +193,10 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
     if (accepted) {
         m_stream->setConnected(true);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
-        send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
+        // Bounded like any request: an idle connection of a recorder that
+        // answers nothing after the login is let go as well.
+        sendRangeRequest();
+        expectAnswer();
         // The recorder forgets them with the connection.
         sendPictureSizes();
     } else {
@@ -204,8 +208,20 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
 void QTarnArchiveConnection2::onRange(const char *data, int length)
 {
     const TarnArchiveRange range = TarnArchiveRange::fromBody(data, length);
-    m_rangeEndMs = QCoreTimeUtils::localFileTimeToMSecs(range.end);
-    m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin), m_rangeEndMs);
+    m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin),
+                       QCoreTimeUtils::localFileTimeToMSecs(range.end));
+    onAnswer();
+}
+
+void QTarnArchiveConnection2::onNothingMore()
+{
+    // The recorder is there and sends nothing more for the seek or the
+    // frames asked for: their data end here, as at the end marker.
+    const bool ended = m_seekAwaited || m_framesAwaited;
+    m_seekAwaited = false;
+    m_framesAwaited = false;
+    if (ended)
+        m_stream->endOfData();
 }
 
 void QTarnArchiveConnection2::onSeekReply(const char *data, int length)
@@ -232,15 +248,11 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
         return;
     const TarnArchiveFrameHeader header = TarnArchiveFrameHeader::fromBody(data, length);
     // Whatever the frame holds, the recorder is answering; the request ends
-    // with its last frame, a frame that ends the data or the end of the
-    // recordings (a request there may get fewer frames than it asked for).
+    // with its last frame or a frame that ends the data (one that gets fewer
+    // frames than it asked for ends when the probe finds the recorder there).
     const bool ends = header.channel > 31 || header.time <= 0;
-    if (!ends)
-        m_lastFrameMs = QCoreTimeUtils::localFileTimeToMSecs(header.time);
-    if (m_framesAwaited
-        && (atRangeEnd()
-            || (header.requestId == m_framesId
-                && (ends || header.frameNumber >= m_framesCount - 1))))
+    if (m_framesAwaited && header.requestId == m_framesId
+        && (ends || header.frameNumber >= m_framesCount - 1))
         m_framesAwaited = false;
     onAnswer();
     if (quint64(length) < quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength))
@@ -271,7 +283,7 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     const auto *data = static_cast<const QTarnSeekData *>(msg->data());
     const qint64 now = m_clock();
     if (now - m_lastRefresh > RefreshIntervalMs) {
-        send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
+        sendRangeRequest();
         m_lastRefresh = now;
     }
     TarnArchiveSeek seek;
@@ -286,7 +298,6 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     m_seekAwaited = true;
     m_seekId = seek.requestId;
     m_framesAwaited = false;
-    m_lastFrameMs = 0;
     expectAnswer();
 }
 
@@ -299,8 +310,7 @@ void QTarnArchiveConnection2::onGetFrames(int, IfTarnGetFramesMsg *msg)
     request.count = data->count;
     request.requestId = data->requestId;
     send(TarnFrameType::ArchiveFrameRequest, request.toBody());
-    // At the end of the recordings the recorder may have nothing to send.
-    m_framesAwaited = request.count > 0 && !atRangeEnd();
+    m_framesAwaited = request.count > 0;
     m_framesId = request.requestId;
     m_framesCount = request.count;
     if (awaitsAnswer())

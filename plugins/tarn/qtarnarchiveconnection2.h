@@ -25,8 +25,12 @@ class QTarnArchiveStream;
 // reader object "object.tarnArchiveReader.<device>.<reader>.<stream>" and
 // hands the recorder's replies and frames back to the stream.
 //
-// A seek or frame request that the recorder stops answering (QTarnLink's
-// answer bound) fails the connection like a drop: it reconnects and the
+// A range, seek or frame request that the recorder stops answering
+// (QTarnLink's answer bound) is probed with the range request: a recorder
+// that answers it has nothing more for the request (the end of the
+// recordings of the stream's channels, which the recorder need not mark),
+// and the stream's data end there as at the recorder's end marker. One that
+// does not answer fails the connection like a drop: it reconnects and the
 // stream resumes after the last frame received. Until the recorder answers
 // again the tiles say that it does not answer, whatever the socket reports
 // while reconnecting. A connection that fails before its login is answered (the
@@ -69,6 +73,7 @@ private:
     void reconnect() override;
     void onLoginReply(const char *data, int length) override;
     void onLoggedInFrame(int type, const char *data, int length) override;
+    void onNothingMore() override;
 
     void onRangeChanged();
     void openSocket();
@@ -89,12 +94,9 @@ private:
     // A reply or frame arrived: the answer bound goes on while anything is
     // still awaited; the first answer after a time-out clears the tiles' text.
     void onAnswer();
-    bool awaitsAnswer() const { return m_seekAwaited || m_framesAwaited; }
-    // The frames received reached the end of the recorded range: the
-    // recorder may have nothing more to send, however many were asked for.
-    bool atRangeEnd() const
+    bool awaitsAnswer() const
     {
-        return m_lastFrameMs > 0 && m_rangeEndMs > 0 && m_lastFrameMs >= m_rangeEndMs;
+        return m_seekAwaited || m_framesAwaited || rangeRepliesOwed() > 0;
     }
 
     const int m_streamIndex;
@@ -116,10 +118,6 @@ private:
     bool m_framesAwaited = false;
     qint32 m_framesId = 0;
     qint32 m_framesCount = 0;
-    // The end of the recorded range as last reported, and the time of the
-    // last frame received since the last seek (0: none).
-    qint64 m_rangeEndMs = 0;
-    qint64 m_lastFrameMs = 0;
     // The recorder stopped answering: the tiles say so until it answers again.
     bool m_unanswered = false;
     // The error of a connection that failed before its login was answered;

@@ -17,6 +17,7 @@ QTarnArchiveConnectionMap::QTarnArchiveConnectionMap(QTarnArchive *owner)
     : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::Media), m_owner(owner),
       m_callbacks(owner->scheduler())
 {
+    setProbeByRange(true);
     if (IfArchiveReader *reader = owner->reader())
         m_callbacks.connect(reader->rangeNotify(), this,
                             &QTarnArchiveConnectionMap::onRangeChanged);
@@ -43,6 +44,13 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
     m_mapsAwaited = qMax(0, m_mapsAwaited - 1);
     answerReceived(m_mapsAwaited > 0);
     onMapReply(data, length);
+}
+
+void QTarnArchiveConnectionMap::onNothingMore()
+{
+    // The recorder is there, still making the map.
+    if (m_mapsAwaited > 0)
+        expectAnswer();
 }
 
 void QTarnArchiveConnectionMap::onStateChanged(int, int state)

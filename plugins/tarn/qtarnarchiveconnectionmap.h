@@ -14,8 +14,11 @@ class QTarnArchive;
 // (base port, or the relay), for the recording map of that range and writes
 // the reply, one colour per cell, into the "map" object of each channel.
 //
-// A map request that gets no answer in time (QTarnLink's answer bound) fails
-// the socket like any error: it reconnects and asks again after the login.
+// A map request may take the recorder long to answer (a map of months): when
+// its answer does not come within QTarnLink's answer bound, the range request
+// asks whether the recorder is still there. Answered, the map request waits
+// on; unanswered, the socket fails like any error: it reconnects and asks
+// again after the login.
 //
 // Runs on the network thread: socket handlers, the reconnect task and the
 // range subscription. Owned by QTarnArchive.
@@ -55,6 +58,7 @@ private:
     void reconnect() override;
     void onLoginReply(const char *data, int length) override;
     void onLoggedInFrame(int type, const char *data, int length) override;
+    void onNothingMore() override;
 
     void onRangeChanged();
     void openSocket();

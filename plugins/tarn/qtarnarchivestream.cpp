@@ -8,6 +8,7 @@
 #include "plugins/tarn/qtarnseekmsg.h"
 
 #include <algorithm>
+#include <utility>
 
 QTarnArchiveStream::QTarnArchiveStream(QTarnArchive *owner, int streamIndex,
                                        const QString &readerObjectName)
@@ -126,7 +127,10 @@ bool QTarnArchiveStream::playNextFrame()
         return false;
     QIfPtr<IfFrame> frame = std::move(m_queue.front());
     m_queue.pop_front();
-    setNextFrameTime(m_queue.empty() ? FrameAwaited : m_queue.front()->meta()->time());
+    if (!m_queue.empty())
+        setNextFrameTime(m_queue.front()->meta()->time());
+    else
+        setNextFrameTime(std::exchange(m_endAfterQueue, false) ? NoFrame : FrameAwaited);
     deliver(frame.get());
     m_position = frame->meta()->time();
     if (queueShort() && m_outstanding < RefillOutstandingLimit)
@@ -234,6 +238,8 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
             deliver(frame);
         } else {
             m_seeking = false;
+            // More after an end: the data go on.
+            m_endAfterQueue = false;
             m_queue.emplace_back(frame);
             if (m_queue.size() == 1)
                 setNextFrameTime(time);
@@ -251,6 +257,14 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
 void QTarnArchiveStream::endOfData()
 {
     QMutexLocker locker(&m_lock);
+    // A stream without channels has no data to end.
+    if (m_noChannel)
+        return;
+    // The frames received before the end play first.
+    if (!m_queue.empty()) {
+        m_endAfterQueue = true;
+        return;
+    }
     setNextFrameTime(NoFrame);
 }
 
@@ -473,6 +487,7 @@ bool QTarnArchiveStream::hasReceived() const
 void QTarnArchiveStream::clearQueue()
 {
     m_queue.clear();
+    m_endAfterQueue = false;
 }
 
 qint64 QTarnArchiveStream::queueSpan() const

@@ -91,6 +91,8 @@ public:
     void onSeekReply(qint32 requestId);
     // `frame` stays the caller's; the stream takes its own reference.
     void onFrame(qint32 requestId, IfFrame *frame, int frameNumber);
+    // Nothing more comes for the current seek: once the frames received
+    // have played, the stream has no frame (-1).
     void endOfData();
 
     // State for diagnostics and tests.
@@ -157,6 +159,8 @@ private:
     int m_lastRequested = 0;
     QTarnArchive *const m_owner; // not owned
     std::deque<QIfPtr<IfFrame>> m_queue; // arrival order
+    // The data ended while frames were queued: no frame once they have played.
+    bool m_endAfterQueue = false;
     IfMediaStreamObserver *m_observer = nullptr;
     QIfPtr<IfObjectProxy> m_proxy;
     QCoreTask m_reseekTask;

@@ -24,6 +24,7 @@ QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QS
       m_observer(std::make_unique<QObjectProxyObserver>(owner->scheduler(), objectName, 0)),
       m_objectName(objectName)
 {
+    setProbeByRange(true);
     m_observer->addHandler<IfTarnExportAviStart>(this, &QTarnAviExportConnection::onExportStart);
     m_observer->addHandler<IfTarnExportAviProgress>(this,
                                                     &QTarnAviExportConnection::onExportProgress);

@@ -29,8 +29,10 @@ class QTarnArchive;
 // end of the recordings inside the range (the recorder's end marker) ends it
 // as a success once a frame of the range was written; a text event cut short
 // inside its prefix is passed over. A seek or frame that the recorder does not
-// answer in time (QTarnLink's answer bound) ends the export like a connection
-// error.
+// answer in time (QTarnLink's answer bound) is probed with the range request:
+// a recorder that answers it has nothing more to send, and the export ends as
+// at the end of the recordings; one that does not ends the export like a
+// connection error.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
@@ -67,6 +69,7 @@ private:
     void reconnect() override { }
     void onLoginReply(const char *data, int length) override;
     void onLoggedInFrame(int type, const char *data, int length) override;
+    void onNothingMore() override { finishAtEndOfRecordings(); }
 
     void openSocket();
     void sendSeek();

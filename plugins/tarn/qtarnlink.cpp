@@ -6,13 +6,24 @@
 #include "plugins/tarn/tarnprotocol.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 QTarnLink::QTarnLink(IfTaskScheduler *scheduler, const QTarnServer &server,
                      TarnLogin::Kind loginKind)
     : m_server(server), m_loginKind(loginKind), m_reconnectTask(scheduler),
-      m_loginTimeoutTask(scheduler), m_answerTimeoutTask(scheduler)
+      m_loginTimeoutTask(scheduler), m_answerTimeoutTask(scheduler), m_clock([] {
+          return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+      })
 { }
+
+void QTarnLink::setClock(std::function<qint64()> clock)
+{
+    if (clock)
+        m_clock = std::move(clock);
+}
 
 QTarnLink::~QTarnLink()
 {
@@ -198,38 +209,50 @@ void QTarnLink::onLoginTimeoutTask()
 void QTarnLink::setAnswerTimeout(qint64 ms)
 {
     m_answerTimeoutMs = qMax<qint64>(1, ms);
-    if (m_answerAwaited) {
-        m_answerDue.setRemainingTime(m_answerTimeoutMs);
+    if (m_answerAwaited && !m_probing) {
+        m_answerDueMs = m_clock() + m_answerTimeoutMs;
         armAnswerTimeout(m_answerTimeoutMs);
     }
 }
 
 void QTarnLink::expectAnswer()
 {
-    if (m_answerAwaited)
+    if (m_answerAwaited && !m_probing)
         return;
+    m_probing = false;
     m_answerAwaited = true;
-    m_answerDue.setRemainingTime(m_answerTimeoutMs);
+    m_answerDueMs = m_clock() + m_answerTimeoutMs;
     armAnswerTimeout(m_answerTimeoutMs);
 }
 
 void QTarnLink::answerReceived(bool stillAwaited)
 {
+    m_probing = false;
     if (!stillAwaited) {
         stopAnswerTimeout();
         return;
     }
     // The task armed already finds the later deadline and waits on.
-    m_answerDue.setRemainingTime(m_answerTimeoutMs);
+    m_answerDueMs = m_clock() + m_answerTimeoutMs;
     if (!m_answerAwaited) {
         m_answerAwaited = true;
         armAnswerTimeout(m_answerTimeoutMs);
     }
 }
 
+bool QTarnLink::probeAnswered()
+{
+    if (!m_probing)
+        return false;
+    stopAnswerTimeout();
+    onNothingMore();
+    return true;
+}
+
 void QTarnLink::stopAnswerTimeout()
 {
     m_answerAwaited = false;
+    m_probing = false;
     m_answerTimeoutTask.cancel();
 }
 
@@ -244,12 +267,30 @@ void QTarnLink::onAnswerTimeoutTask()
 {
     if (!m_answerAwaited)
         return;
-    const qint64 left = m_answerDue.remainingTime();
+    const qint64 now = m_clock();
+    qint64 left = m_answerDueMs - now;
+    // Bytes still arriving (a large frame over a thin link) are an answer
+    // coming: the bound runs from the last of them.
+    const qint64 idle = receiveIdleMs();
+    if (idle >= 0) {
+        const qint64 bound = m_probing ? m_probeTimeoutMs : m_answerTimeoutMs;
+        if (bound - idle > left) {
+            left = bound - idle;
+            m_answerDueMs = now + left;
+        }
+    }
     if (left > 0) {
         armAnswerTimeout(left);
         return;
     }
+    if (!m_probing && sendProbe()) {
+        m_probing = true;
+        m_answerDueMs = m_clock() + m_probeTimeoutMs;
+        armAnswerTimeout(m_probeTimeoutMs);
+        return;
+    }
     m_answerAwaited = false;
+    m_probing = false;
     m_timeoutText = noAnswerText();
     timedOut(); // may delete this link
 }

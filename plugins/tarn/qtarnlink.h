@@ -4,10 +4,10 @@
 #include "plugins/tarn/tarnlogin.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <functional>
 #include <vector>
 
 class IfTaskScheduler;
@@ -36,13 +36,21 @@ public:
     // (a recorder that accepts and never answers would hold the link for
     // ever, an unreachable host for the kernel's connect time-out).
     static constexpr qint64 LoginTimeoutMs = 15000;
-    // A request of a logged-in link (a seek, frames, a map) whose answer stops
-    // coming for this time fails the same way ("No answer from the
-    // recorder"): a recorder that keeps the connection but stops answering is
-    // noticed by nothing else. Only what is still awaited is bounded: a link
-    // that awaits nothing waits as long as it likes, and every part of an
-    // answer gives the rest the full bound again.
+    // A request of a logged-in link (a range, a seek, frames, a map) whose
+    // answer stops coming for this time is looked into: a recorder that keeps
+    // the connection but stops answering is noticed by nothing else. Only
+    // what is still awaited is bounded: a link that awaits nothing waits as
+    // long as it likes, and every byte received (also of a frame still
+    // arriving over a thin link) gives the rest the full bound again.
     static constexpr qint64 AnswerTimeoutMs = 15000;
+    // Silence is not yet a dead recorder: a recorder with nothing more to
+    // send for a request (the end of a camera's recordings, a seek past them)
+    // may send nothing at all. A link that can ask something the recorder
+    // always answers (the range) does so when the bound runs out; answered
+    // within this time, the recorder is there and has nothing more for the
+    // request (onNothingMore). Unanswered, the link fails ("No answer from
+    // the recorder") like a dropped connection.
+    static constexpr qint64 ProbeTimeoutMs = 10000;
 
     QTarnLink(const QTarnLink &) = delete;
     QTarnLink &operator=(const QTarnLink &) = delete;
@@ -64,7 +72,14 @@ public:
     // Test seam: the bound on an awaited answer (at least 1 ms); an answer
     // awaited now gets it from now.
     void setAnswerTimeout(qint64 ms);
+    // Test seam: the bound on the probe's answer (at least 1 ms).
+    void setProbeTimeout(qint64 ms) { m_probeTimeoutMs = qMax<qint64>(1, ms); }
+    // Test seam: the monotonic clock (milliseconds) that the answer bound
+    // reads; a steady clock by default. Set it before any answer is awaited.
+    void setClock(std::function<qint64()> clock);
     bool isAwaitingAnswer() const { return m_answerAwaited; }
+    // The bound ran out and the probe's answer is awaited.
+    bool isProbing() const { return m_probing; }
 
 protected:
     // `server` (the recorder connection's) is read at every connect and login
@@ -99,6 +114,17 @@ protected:
     virtual void writeFrame(int type, const QByteArray &body) = 0;
     // The socket's text for its last failure; empty without a socket.
     virtual QString socketErrorText() const = 0;
+    // Milliseconds since bytes last arrived on the socket; -1 when unknown.
+    virtual qint64 receiveIdleMs() const { return -1; }
+    // The answer bound ran out: a link that can ask the recorder something it
+    // always answers sends that and returns true; its answer is to reach
+    // probeAnswered. False (the default) takes the silence for a dead recorder.
+    virtual bool sendProbe() { return false; }
+    // The recorder answered the probe: it is there and has nothing more for
+    // what was awaited. Nothing is awaited any more when this is called; the
+    // link decides what that means for its requests (the end of the data,
+    // or waiting on with expectAnswer).
+    virtual void onNothingMore() { }
     // The connect, the login or an awaited answer got no answer in time: the
     // link ends its socket without hearing of it and reports an error to
     // whoever handles its socket's states, so that the owner's failure path
@@ -124,11 +150,16 @@ protected:
     // The socket is let go of: no time-out any more, nothing waits for it.
     void stopLoginTimeout();
     // A request that expects an answer went out: the answer bound runs, from
-    // now unless it runs already.
+    // now unless it runs already; a probe under way ends (its answer would
+    // say nothing about the new request) and the bound starts from now.
     void expectAnswer();
     // An answer (or part of one) arrived: the bound starts again from now
-    // while `stillAwaited`, and ends otherwise.
+    // while `stillAwaited`, and ends otherwise. Either way a probe under way
+    // ends: the recorder answers.
     void answerReceived(bool stillAwaited);
+    // The answer to the probe arrived: ends the bound and calls
+    // onNothingMore. False, doing nothing, when no probe is under way.
+    bool probeAnswered();
     // Nothing is awaited any more.
     void stopAnswerTimeout();
     // (Re)arms the reconnect; one still pending is dropped, so failures never
@@ -176,7 +207,10 @@ private:
     QCoreTask m_answerTimeoutTask;
     qint64 m_answerTimeoutMs = AnswerTimeoutMs;
     bool m_answerAwaited = false;
-    // When the awaited answer is due (monotonic clock); the task, armed for
-    // the bound, checks it, so that an answer need not re-arm it.
-    QDeadlineTimer m_answerDue;
+    qint64 m_probeTimeoutMs = ProbeTimeoutMs;
+    bool m_probing = false;
+    // When the awaited answer is due (m_clock); the task, armed for the
+    // bound, checks it, so that an answer need not re-arm it.
+    qint64 m_answerDueMs = 0;
+    std::function<qint64()> m_clock;
 };

@@ -1,6 +1,7 @@
 #include "plugins/tarn/qtarnsocketclient.h"
 
 #include "core/network/ifnetworkmanager.h"
+#include "plugins/tarn/tarnprotocol.h"
 
 QTarnSocketClient::QTarnSocketClient(IfTaskScheduler *scheduler, const QTarnServer &server,
                                      TarnLogin::Kind loginKind)
@@ -24,6 +25,7 @@ bool QTarnSocketClient::startSocket(IfNetworkSocketFactory *factory, int socketI
     m_loggedIn = false;
     m_socket = socket;
     m_socketId = socketId;
+    m_rangeSent = m_rangeReceived = m_probeMark = 0;
     startLoginTimeout();
     socket->connectToHost(host().toLocal8Bit().constData(), port());
     return true;
@@ -35,8 +37,34 @@ void QTarnSocketClient::onMessage(int, int type, const char *data, int length)
         onLoginReply(data, length);
         flushHeld();
     } else if (m_loggedIn) {
-        onLoggedInFrame(type, data, length);
+        // The probe's answer first: what the client then makes of the range
+        // reply as such is no answer to what the probe stood in for.
+        if (type == TarnFrameType::RangeReply && rangeRepliesOwed() > 0
+            && ++m_rangeReceived >= m_probeMark)
+            probeAnswered();
+        if (m_loggedIn)
+            onLoggedInFrame(type, data, length);
     }
+}
+
+void QTarnSocketClient::sendRangeRequest()
+{
+    send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
+    ++m_rangeSent;
+}
+
+bool QTarnSocketClient::sendProbe()
+{
+    if (!m_probeByRange || !m_loggedIn || !m_socket)
+        return false;
+    sendRangeRequest();
+    m_probeMark = m_rangeSent;
+    return true;
+}
+
+qint64 QTarnSocketClient::receiveIdleMs() const
+{
+    return m_socket ? m_socket->receiveIdleMs() : -1;
 }
 
 void QTarnSocketClient::closeSocket()
@@ -44,6 +72,7 @@ void QTarnSocketClient::closeSocket()
     stopLoginTimeout();
     stopAnswerTimeout();
     m_loggedIn = false;
+    m_rangeSent = m_rangeReceived = m_probeMark = 0;
     if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
         socket->close();
 }

@@ -21,6 +21,12 @@ class IfTaskScheduler;
 // reach the client through onLoginReply and onLoggedInFrame; what the client
 // sent before the login was answered goes out after its onLoginReply.
 //
+// An archive client (playback, map, export) lets the link probe a silence
+// with the range request (frame 26, which a recorder always answers with
+// frame 27; see QTarnLink::ProbeTimeoutMs): it sends its own range requests
+// with sendRangeRequest, so that the probe's answer is told from theirs, and
+// sees every range reply in onLoggedInFrame after the probe's is handled.
+//
 // Threading: the network thread only, like the clients. The socket is closed
 // and its observer cleared by the time the client is gone.
 class QTarnSocketClient : public QTarnLink, public IfMsgSocketObserver
@@ -46,6 +52,13 @@ protected:
     // close), then closes it. Not logged in any more, nothing awaited.
     void closeSocket();
 
+    // Silences are probed with the range request (before the login is sent).
+    void setProbeByRange(bool on) { m_probeByRange = on; }
+    // Frame 26; its answer, frame 27, is owed until it arrives.
+    void sendRangeRequest();
+    // Range replies the recorder still owes on this socket.
+    int rangeRepliesOwed() const { return m_rangeSent - m_rangeReceived; }
+
     // The recorder's answer to the login (see applyLoginResult).
     virtual void onLoginReply(const char *data, int length) = 0;
     // Any other frame, while logged in.
@@ -58,9 +71,17 @@ protected:
     // reports an error to the client's onStateChanged. The ended socket stays
     // the client's until its failure path lets go of it.
     void timedOut() override;
+    qint64 receiveIdleMs() const override;
+    bool sendProbe() override;
 
     QIfPtr<IfMsgSocket> m_socket;
 
 private:
     int m_socketId = 0;
+    bool m_probeByRange = false;
+    // Range requests sent and replies received on the current socket; the
+    // probe's reply is the one that makes m_rangeReceived reach m_probeMark.
+    int m_rangeSent = 0;
+    int m_rangeReceived = 0;
+    int m_probeMark = 0;
 };

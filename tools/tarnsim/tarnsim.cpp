@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -38,6 +39,7 @@ struct Config
     std::optional<QPair<QString, QString>> user;
     qint32 loginResult = 0;
     bool answerLogins = true;
+    bool silentAfterLogin = false;
     qint32 replyCode = 0;
     QString recorderName;
     quint32 liveCameras = 0;
@@ -92,6 +94,12 @@ struct TarnSim::Private
     int nextId = 1;
     int accepted = 0;
 
+    bool silentAfterLogin() const
+    {
+        QMutexLocker locker(&lock);
+        return config.silentAfterLogin;
+    }
+
     void accept(tcp::acceptor &acceptor, int portIndex);
     void handleFrame(const std::shared_ptr<Session> &session, int type, const QByteArray &body);
     void handleLogin(const std::shared_ptr<Session> &session, int type, const QByteArray &body);
@@ -121,7 +129,7 @@ class TarnSim::Private::Session final : public TarnSimSession,
 public:
     Session(Private *owner, tcp::socket socket, int id, int port)
         : m_owner(owner), m_socket(std::move(socket)), m_id(id), m_port(port),
-          m_hangUpTimer(m_socket.get_executor())
+          m_hangUpTimer(m_socket.get_executor()), m_pauseTimer(m_socket.get_executor())
     {}
 
     int id() const override { return m_id; }
@@ -129,23 +137,50 @@ public:
     TarnSimRole role() const override { return m_owner->info(m_id).role; }
     bool isLoggedIn() const override { return m_owner->info(m_id).loggedIn; }
 
-    void send(int type, const QByteArray &body) override
+    void send(int type, const QByteArray &body) override { queue(type, body, 0, 1, 0); }
+
+    void sendSlowly(int type, const QByteArray &body, int pieces, int intervalMs) override
     {
-        if (!m_socket.is_open())
+        queue(type, body, 0, pieces, intervalMs);
+    }
+
+    void sendAfter(int delayMs, int type, const QByteArray &body) override
+    {
+        auto timer = std::make_shared<asio::steady_timer>(m_socket.get_executor());
+        timer->expires_after(std::chrono::milliseconds(qMax(0, delayMs)));
+        std::weak_ptr<Session> weak = weak_from_this();
+        timer->async_wait([weak, timer, type, body](const boost::system::error_code &error) {
+            if (auto self = weak.lock(); self && !error)
+                self->send(type, body);
+        });
+    }
+
+    // Queues the frame in `pieces` parts, the first `firstPauseMs` after what
+    // is queued before it, the others `intervalMs` apart.
+    void queue(int type, const QByteArray &body, int firstPauseMs, int pieces, int intervalMs)
+    {
+        if (!m_socket.is_open() || (m_loginAnswered && m_owner->silentAfterLogin()))
             return;
         QByteArray frame(HeaderSize, '\0');
         qToLittleEndian<qint32>(type, frame.data());
         qToLittleEndian<qint32>(qint32(body.size()), frame.data() + 4);
         frame += body;
         const bool idle = m_queue.empty();
-        m_queue.push_back(std::move(frame));
+        const qsizetype count = std::clamp<qsizetype>(pieces, 1, frame.size());
+        const qsizetype size = (frame.size() + count - 1) / count;
+        for (qsizetype at = 0; at < frame.size(); at += size)
+            m_queue.push_back({frame.mid(at, size), qMax(0, at == 0 ? firstPauseMs : intervalMs)});
         if (idle)
             writeNext();
     }
 
+    // The login was answered: a silent recorder sends nothing more.
+    void setLoginAnswered() { m_loginAnswered = true; }
+
     void close() override
     {
         m_hangUpTimer.cancel();
+        m_pauseTimer.cancel();
         if (!m_socket.is_open())
             return;
         boost::system::error_code ignored;
@@ -213,8 +248,16 @@ private:
     void writeNext()
     {
         auto self = shared_from_this();
-        asio::async_write(m_socket, asio::buffer(m_queue.front().constData(),
-                                                 size_t(m_queue.front().size())),
+        if (const int pause = std::exchange(m_queue.front().pauseMs, 0); pause > 0) {
+            m_pauseTimer.expires_after(std::chrono::milliseconds(pause));
+            m_pauseTimer.async_wait([self](const boost::system::error_code &error) {
+                if (!error && self->m_socket.is_open())
+                    self->writeNext();
+            });
+            return;
+        }
+        asio::async_write(m_socket, asio::buffer(m_queue.front().bytes.constData(),
+                                                 size_t(m_queue.front().bytes.size())),
                           [self](const boost::system::error_code &error, std::size_t) {
                               if (error) {
                                   self->m_queue.clear();
@@ -243,9 +286,16 @@ private:
     const int m_port;
     std::array<char, HeaderSize> m_header{};
     QByteArray m_body;
-    std::deque<QByteArray> m_queue;
+    struct Out
+    {
+        QByteArray bytes;
+        int pauseMs = 0; // before writing these bytes
+    };
+    std::deque<Out> m_queue;
     asio::steady_timer m_hangUpTimer;
+    asio::steady_timer m_pauseTimer;
     bool m_ended = false;
+    bool m_loginAnswered = false;
 };
 
 void TarnSim::Private::accept(tcp::acceptor &acceptor, int portIndex)
@@ -442,6 +492,7 @@ void TarnSim::Private::handleLogin(const std::shared_ptr<Session> &session, int 
     const int replyType = role == TarnSimRole::Second ? TarnFrameType::LoginReply2
                                                       : TarnFrameType::LoginReply;
     session->send(replyType, TarnSimWire::loginReply(reply));
+    session->setLoginAnswered();
 }
 
 void TarnSim::Private::answerObjectRequest(const std::shared_ptr<Session> &session,
@@ -668,6 +719,12 @@ void TarnSim::setAnswerLogins(bool answer)
 {
     QMutexLocker locker(&d->lock);
     d->config.answerLogins = answer;
+}
+
+void TarnSim::setSilentAfterLogin(bool silent)
+{
+    QMutexLocker locker(&d->lock);
+    d->config.silentAfterLogin = silent;
 }
 
 void TarnSim::setReplyCode(qint32 code)

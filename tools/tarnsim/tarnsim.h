@@ -76,6 +76,13 @@ public:
     virtual TarnSimRole role() const = 0;
     virtual bool isLoggedIn() const = 0;
     virtual void send(int type, const QByteArray &body) = 0;
+    // The frame goes out in `pieces` parts `intervalMs` apart, as over a thin
+    // link; what is sent after it waits behind it.
+    virtual void sendSlowly(int type, const QByteArray &body, int pieces, int intervalMs) = 0;
+    // The frame goes out `delayMs` from now; what is sent meanwhile goes out
+    // before it (as an answer that takes the recorder long while it answers
+    // other requests).
+    virtual void sendAfter(int delayMs, int type, const QByteArray &body) = 0;
     virtual void close() = 0;
 };
 
@@ -121,6 +128,10 @@ public:
     void setLoginResult(qint32 result);
     // When off, logins get no answer at all.
     void setAnswerLogins(bool answer);
+    // When on, a recorder that answers the login and then nothing: a session
+    // whose login was answered gets no frame at all any more (neither the
+    // simulator's nor its extensions' nor sendTo's), whatever it asks.
+    void setSilentAfterLogin(bool silent);
     void setReplyCode(qint32 code);
     void setRecorderName(const QString &name);
     void setCameraMasks(quint32 live, quint32 archive);

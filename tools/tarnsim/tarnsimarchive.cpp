@@ -76,6 +76,27 @@ void TarnSimArchive::setLoop(quint32 channelMask, const QList<Picture> &pictures
     }
     QMutexLocker locker(&m_lock);
     m_loop = std::move(loop);
+    if (m_loop)
+        m_loop->channelEnd = m_channelEnds;
+}
+
+void TarnSimArchive::setLoopChannelEnd(int channel, qint64 endMs)
+{
+    if (channel < 0 || channel > 31)
+        return;
+    QMutexLocker locker(&m_lock);
+    m_channelEnds[size_t(channel)] = qMax<qint64>(0, endMs);
+    if (m_loop)
+        m_loop->channelEnd = m_channelEnds;
+}
+
+void TarnSimArchive::setSlowFrame(qint64 timeMs, int padBytes, int pieces, int intervalMs)
+{
+    QMutexLocker locker(&m_lock);
+    if (pieces <= 0)
+        m_slowFrame.reset();
+    else
+        m_slowFrame = SlowFrame{timeMs, qMax(0, padBytes), pieces, qMax(0, intervalMs)};
 }
 
 qint64 TarnSimArchive::serveRecentLoop(TarnSim &sim, quint32 liveMask, quint32 channelMask,
@@ -100,6 +121,28 @@ qint64 TarnSimArchive::lastStep() const
 {
     const qint64 now = m_clock();
     return now < m_loop->beginMs ? -1 : (now - m_loop->beginMs) / m_loop->periodMs;
+}
+
+qint64 TarnSimArchive::lastStepOf(quint32 mask) const
+{
+    const qint64 last = lastStep();
+    qint64 out = -1;
+    for (int channel = 0; channel < 32; ++channel) {
+        if (!(mask & m_loop->mask & (1u << channel)))
+            continue;
+        const qint64 end = m_loop->channelEnd[size_t(channel)];
+        const qint64 own = end <= 0 ? last
+            : end < m_loop->beginMs ? -1
+                                    : std::min(last, (end - m_loop->beginMs) / m_loop->periodMs);
+        out = std::max(out, own);
+    }
+    return out;
+}
+
+bool TarnSimArchive::recordedAt(int channel, qint64 step) const
+{
+    const qint64 end = m_loop->channelEnd[size_t(channel)];
+    return end <= 0 || m_loop->beginMs + step * m_loop->periodMs <= end;
 }
 
 qint64 TarnSimArchive::keyStepAtOrBefore(qint64 step) const
@@ -145,7 +188,7 @@ void TarnSimArchive::seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekRepl
 {
     cursor.step = std::numeric_limits<qint64>::max(); // nothing to play
     cursor.channel = 0;
-    const qint64 last = lastStep();
+    const qint64 last = lastStepOf(cursor.mask);
     if (!(cursor.mask & m_loop->mask) || last < 0)
         return;
     const qint64 period = m_loop->periodMs;
@@ -166,10 +209,11 @@ void TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &req
                               QList<QByteArray> &frames) const
 {
     const quint32 mask = cursor.mask & m_loop->mask;
-    const qint64 last = lastStep();
+    const qint64 last = lastStepOf(mask);
     qint32 number = 0;
     while (number < request.count && mask && cursor.step <= last) {
-        while (cursor.channel < 32 && !(mask & (1u << cursor.channel)))
+        while (cursor.channel < 32
+               && (!(mask & (1u << cursor.channel)) || !recordedAt(cursor.channel, cursor.step)))
             ++cursor.channel;
         if (cursor.channel >= 32) {
             ++cursor.step;
@@ -230,6 +274,12 @@ void TarnSimArchive::setMapFlags(quint32 flags)
 {
     QMutexLocker locker(&m_lock);
     m_mapFlags = flags;
+}
+
+void TarnSimArchive::setMapDelay(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_mapDelayMs = qMax(0, ms);
 }
 
 void TarnSimArchive::setAnswerMaps(bool answer)
@@ -300,7 +350,8 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
 {
     const TarnSimRole role = session.role();
     const bool playback = role == TarnSimRole::Second;
-    if (playback && type == TarnFrameType::RangeRequest && session.isLoggedIn()) {
+    const bool archive = playback || role == TarnSimRole::Media;
+    if (archive && type == TarnFrameType::RangeRequest && session.isLoggedIn()) {
         TarnArchiveRange range;
         {
             QMutexLocker locker(&m_lock);
@@ -384,6 +435,7 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
     const TarnArchiveFrameRequest request = TarnSimWire::archiveFrameRequest(body);
     QList<QByteArray> frames;
     bool drop = false;
+    std::optional<SlowFrame> slow;
     {
         QMutexLocker locker(&m_lock);
         auto it = m_cursors.find(session.id());
@@ -412,6 +464,7 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
             marker.frameNumber = qint32(frames.size());
             frames.append(TarnSimWire::archiveHeader(marker));
         }
+        slow = m_slowFrame;
         if (m_dropEvery > 0) {
             int &sent = m_sentBySession[session.id()];
             if (sent >= m_dropEvery)
@@ -424,8 +477,21 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
         }
         m_framesSent += int(frames.size());
     }
-    for (const QByteArray &frame : frames)
-        session.send(TarnFrameType::ArchiveFrame, frame);
+    for (const QByteArray &frame : frames) {
+        TarnArchiveFrameHeader header = TarnArchiveFrameHeader::fromBody(frame.constData(),
+                                                                         int(frame.size()));
+        if (!slow || header.time != toTicks(slow->timeMs) || header.metaLength != 0) {
+            session.send(TarnFrameType::ArchiveFrame, frame);
+            continue;
+        }
+        // Zero bytes after a coded picture are no picture of their own.
+        header.payloadLength += slow->padBytes;
+        session.sendSlowly(TarnFrameType::ArchiveFrame,
+                           TarnSimWire::archiveHeader(header)
+                               + frame.mid(TarnArchiveFrameHeader::Size)
+                               + QByteArray(slow->padBytes, '\0'),
+                           slow->pieces, slow->intervalMs);
+    }
     if (drop)
         session.send(IfMsgSocket::MaxFrameType + 1, QByteArray());
 }
@@ -439,12 +505,14 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
     const qint64 endMs = toMs(request.end);
     double coverage = 1.0;
     quint32 flags = 0;
+    int delayMs = 0;
     {
         QMutexLocker locker(&m_lock);
         if (!m_answerMaps)
             return;
         coverage = m_coverage;
         flags = m_mapFlags;
+        delayMs = m_mapDelayMs;
     }
     TarnRecordingMap map;
     map.rangeBegin = request.begin;
@@ -457,5 +525,5 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
     map.array1 = TarnSimWire::runLengthCode(mapCells(1, beginMs, endMs));
     map.array2 = TarnSimWire::runLengthCode(mapCells(2, beginMs, endMs));
     map.array3 = TarnSimWire::runLengthCode(mapCells(3, beginMs, endMs));
-    session.send(TarnFrameType::MapReply, TarnSimWire::recordingMap(map));
+    session.sendAfter(delayMs, TarnFrameType::MapReply, TarnSimWire::recordingMap(map));
 }

@@ -7,9 +7,11 @@
 // Served frames:
 // - on sessions that logged in with frame 20 (or the relay record with flag 0):
 //   26 -> 27 (the recorded range), 1001 -> 1002 (the seek), 1003 -> that many
-//   1004 frames of the seek's channels from the seek's starting point on;
+//   1004 frames of the seek's channels from the seek's starting point on
+//   (fewer at the end of the seek's recordings, and then, with the end marker
+//   on, a 1004 frame of time 0 that says that nothing more comes);
 // - on sessions that logged in with flag 0xC0: 16 -> 17 (the recording map of
-//   the asked range, 1500 cells).
+//   the asked range, 1500 cells), and 26 -> 27 as on the others.
 // Frames 1000, 15 and 1021 only appear in the simulator's frame record.
 //
 // A seek starts at the latest key frame of the seek's channels at or before the
@@ -83,6 +85,11 @@ public:
     // Test seam: the time (milliseconds since 1970) up to which the loop is
     // recorded; the wall clock by default.
     void setClock(std::function<qint64()> clock);
+    // The loop's recordings of `channel` end at `endMs` (milliseconds since
+    // 1970; 0: they go on with the others): its pictures after it are not
+    // served, though the recorder's range goes on (the recording map still
+    // shows them).
+    void setLoopChannelEnd(int channel, qint64 endMs);
 
     // The range of frame 27; without one, that of the recordings.
     void setRange(qint64 beginMs, qint64 endMs);
@@ -97,6 +104,9 @@ public:
     void setMapCoverage(double fraction);
     // Replaces the flags word of the map reply (default bit 31 only).
     void setMapFlags(quint32 flags);
+    // Map replies go out this long after their request (default 0), as from
+    // a recorder that takes long to make a map.
+    void setMapDelay(int ms);
     // When off, requests get no answer (default on).
     void setAnswerMaps(bool answer);
     void setAnswerSeeks(bool answer);
@@ -108,6 +118,11 @@ public:
     void setDropEvery(int frames);
     // Archive frames sent so far, on every session.
     int framesSent() const;
+    // The frames at `timeMs` (every channel; stored ones without metadata or
+    // the loop's) go out with `padBytes` zero bytes after their picture, in
+    // `pieces` parts `intervalMs` apart: a large frame over a thin link.
+    // `pieces` 0 ends it.
+    void setSlowFrame(qint64 timeMs, int padBytes, int pieces, int intervalMs);
 
     // The end marker: a frame request that reaches the end of the recordings
     // (or of the loop's recording) with frames still to give gets, after
@@ -145,6 +160,15 @@ private:
         QList<int> keys; // numbers of the key pictures, ascending
         qint64 beginMs = 0;
         qint64 periodMs = 1;
+        std::array<qint64, 32> channelEnd{}; // 0: no end of its own
+    };
+
+    struct SlowFrame
+    {
+        qint64 timeMs = 0;
+        int padBytes = 0;
+        int pieces = 0;
+        int intervalMs = 0;
     };
 
     void onSeek(TarnSimSession &session, const QByteArray &body);
@@ -153,6 +177,10 @@ private:
     // The loop's side, called under m_lock with a loop set.
     // The last recorded step by the clock (-1 before the loop's begin).
     qint64 lastStep() const;
+    // The last recorded step of any channel of `mask` (-1 when none).
+    qint64 lastStepOf(quint32 mask) const;
+    // Whether `channel` has a picture at `step`.
+    bool recordedAt(int channel, qint64 step) const;
     // The latest key step at or before `step`; -1 when there is none.
     qint64 keyStepAtOrBefore(qint64 step) const;
     QList<qint32> loopCells(qint64 beginMs, qint64 endMs) const;
@@ -174,6 +202,7 @@ private:
     double m_coverage = 1.0;
     quint32 m_mapFlags = TarnRecordingMap::FlagValid;
     bool m_answerMaps = true;
+    int m_mapDelayMs = 0;
     bool m_answerSeeks = true;
     bool m_answerFrameRequests = true;
     std::map<int, Cursor> m_cursors; // by session id
@@ -183,5 +212,7 @@ private:
     bool m_endMarker = false;
     int m_shortTextEvery = 0;
     std::optional<Loop> m_loop;
+    std::array<qint64, 32> m_channelEnds{}; // kept for the next loop too
+    std::optional<SlowFrame> m_slowFrame;
     std::function<qint64()> m_clock;
 };

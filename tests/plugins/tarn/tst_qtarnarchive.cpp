@@ -621,9 +621,14 @@ TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
     EXPECT_FALSE(tile->texts().contains(noAnswer));
     EXPECT_TRUE(stream(0)->isConnected());
 
-    // Answers the login and then nothing: a seek goes unanswered, and so does
-    // the seek after every reconnect.
-    recordings.setAnswerSeeks(false);
+    // Answers the login and then nothing: a seek goes unanswered, and so do
+    // the range request that probes the silence and the seek after every
+    // reconnect.
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j)
+            playback(j)->setProbeTimeout(Bound / 2);
+    });
+    sim.setSilentAfterLogin(true);
     tile->clear();
     aggregate()->seek(T0 + 20000);
     ASSERT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() >= accepted + 2; }));
@@ -632,7 +637,7 @@ TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
         EXPECT_EQ(text, noAnswer);
     EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
 
-    recordings.setAnswerSeeks(true);
+    sim.setSilentAfterLogin(false);
     recordings.setAnswerFrameRequests(true);
     int played = 0;
     for (; played < 20; ++played) {
@@ -648,7 +653,7 @@ TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
 
 // At the end of the recordings a request gets fewer frames than it asked for,
 // or none: a player waiting there is not taken for a recorder that stopped
-// answering.
+// answering. The recorder answers the probe, so the data end there.
 TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
 {
     constexpr qint64 Bound = 500;
@@ -666,11 +671,34 @@ TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
     ASSERT_TRUE(kivtest::waitUntil([&] {
         return sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second) >= 2;
     }));
-    QThread::msleep(3 * Bound);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }));
+    EXPECT_GE(received(TarnFrameType::RangeRequest, TarnSimRole::Second).size(), 4);
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(tile->texts().contains(QStringLiteral("No answer from the recorder")));
-    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
     unwatch(0, 0, tile.get());
+}
+
+// A recorder that answers the login and then nothing: the connections that
+// show no camera are let go too (their range request goes unanswered, and
+// so does the probe), not held for as long as the recorder keeps them.
+TEST_F(QTarnArchiveTest, ASilentRecordersIdleConnectionsAreLetGo)
+{
+    sim.setSilentAfterLogin(true);
+    createArchive(0x1);
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j) {
+            playback(j)->setReconnectDelay(100);
+            playback(j)->setAnswerTimeout(300);
+            playback(j)->setProbeTimeout(200);
+        }
+    });
+    reader()->setTimeRange(T0 - 3600000, T0 + 3600000);
+    // Each of the three logs in, is let go and logs in again.
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return received(TarnFrameType::Login2, TarnSimRole::Second).size() >= 6; }));
+    EXPECT_GE(received(TarnFrameType::RangeRequest, TarnSimRole::Second).size(), 6);
+    EXPECT_FALSE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
 }
 
 // The login is the first frame a playback connection sends: a picture size

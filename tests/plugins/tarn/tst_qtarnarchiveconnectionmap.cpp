@@ -160,17 +160,19 @@ TEST_F(QTarnArchiveConnectionMapTest, MalformedHeaderReconnects)
     }));
 }
 
-// A map request that the recorder does not answer in time fails the socket
-// like any other failure: it is opened again and asks again, and once the
-// recorder answers the maps are filled.
+// A map request that a silent recorder does not answer in time (nor the
+// range request that probes the silence) fails the socket like any other
+// failure: it is opened again and asks again, and once the recorder answers
+// the maps are filled.
 TEST_F(QTarnArchiveConnectionMapTest, UnansweredRequestReconnectsAndAsksAgain)
 {
     setTestCells();
-    recordings.setAnswerMaps(false);
+    sim.setSilentAfterLogin(true);
     createArchive(0x1);
     onNetwork([&] {
         archive->mapConnection()->setReconnectDelay(50);
         archive->mapConnection()->setAnswerTimeout(300);
+        archive->mapConnection()->setProbeTimeout(200);
     });
     const qint64 end = T0 + 1500 * 1000;
     reader()->setTimeRange(T0, end);
@@ -180,9 +182,40 @@ TEST_F(QTarnArchiveConnectionMapTest, UnansweredRequestReconnectsAndAsksAgain)
     }));
     EXPECT_FALSE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
 
-    recordings.setAnswerMaps(true);
-    EXPECT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }));
+    // It answers again, and drops the connection whose map it never
+    // answered (a connection that got its probe answered waits on for it).
+    sim.setSilentAfterLogin(false);
+    onNetwork([&] { archive->mapConnection()->setLoginTimeout(500); });
+    bool filled = false;
+    for (int attempt = 0; attempt < 5 && !filled; ++attempt) {
+        sim.closeRole(TarnSimRole::Media);
+        filled = kivtest::waitUntil([&] { return map(31)->end() == end; }, 2000);
+    }
+    EXPECT_TRUE(filled);
     EXPECT_EQ(cells(0)[0], Green);
+}
+
+// A recorder that takes long to make a map (months of it) but answers the
+// probe meanwhile is waited for: the request is not cut, and the map it
+// sends fills the maps.
+TEST_F(QTarnArchiveConnectionMapTest, ASlowMapIsWaitedForWhileTheRecorderAnswers)
+{
+    const int scale = kivtest::timeScale();
+    setTestCells();
+    recordings.setMapDelay(2000 * scale);
+    createArchive(0x1);
+    onNetwork([&] {
+        archive->mapConnection()->setAnswerTimeout(300 * scale);
+        archive->mapConnection()->setProbeTimeout(200 * scale);
+    });
+    const qint64 end = T0 + 1500 * 1000;
+    reader()->setTimeRange(T0, end);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }, 10000));
+    EXPECT_EQ(cells(0)[0], Green);
+    // Probed more than once while it waited, on its one connection.
+    EXPECT_GE(sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media), 2);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Media), 1);
+    EXPECT_TRUE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
 }
 
 // Nothing from the peer is acted on before its login reply: a map sent first

@@ -96,7 +96,10 @@ protected:
 
     void setAnswerTimeout(qint64 ms)
     {
-        onNetwork([&] { connection->archive()->exportConnection()->setAnswerTimeout(ms); });
+        onNetwork([&] {
+            connection->archive()->exportConnection()->setAnswerTimeout(ms);
+            connection->archive()->exportConnection()->setProbeTimeout(ms);
+        });
     }
 
     QString aviFile(const QString &baseName = QStringLiteral("export")) const
@@ -287,11 +290,20 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         {"other_channel", Camera, otherChannelFrame, QStringLiteral("Archive read error!"), 2},
         {"connection_lost", Camera, [&](int) { sim.closeRole(TarnSimRole::Second); },
          QStringLiteral("TARN connection error!"), 2},
-        // The held frame request goes unanswered past the (shortened) bound.
-        {"no_answer", Camera, [&](int) { setAnswerTimeout(200); },
+        // The held frame request goes unanswered past the (shortened) bound,
+        // and so does the probe: the recorder is silent.
+        {"no_answer", Camera,
+         [&](int) {
+             sim.setSilentAfterLogin(true);
+             setAnswerTimeout(200);
+         },
          QStringLiteral("TARN connection error!"), 2},
         // No time, but a payload: a frame, not the end marker.
         {"payload_without_time", Camera, zeroTimeFrame, QStringLiteral("Archive read error!"), 2},
+        // The recorder answers the probe: it has nothing more to send, and
+        // the export ends with what it wrote.
+        {"nothing_more", Camera, [&](int) { setAnswerTimeout(200); },
+         QStringLiteral("Export success"), 2},
         {"nothing_recorded", 0, nullptr, QStringLiteral("Archive seek error!"), -1},
     };
     int count = 0;
@@ -312,6 +324,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         else
             EXPECT_FALSE(QFile::exists(aviFile(base)));
         exporter.release();
+        sim.setSilentAfterLogin(false);
         setAnswerTimeout(QTarnLink::AnswerTimeoutMs);
     }
 

@@ -24,6 +24,7 @@
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/qtarnarchivestream.h"
 #include "plugins/tarn/qtarnconnection.h"
+#include "plugins/tarn/qtarnlink.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/archive/fakeicons.h"
 #include "tests/support/kivtest.h"
@@ -258,6 +259,23 @@ protected:
     // Half an hour before the end of the recording, between two pictures.
     qint64 seekTime() const { return begin + Hours * 3600000 - 1800000 + PeriodMs / 2; }
 
+    // Short answer and probe bounds on the playback connections, scaled with
+    // the tests' time.
+    void shortBounds(qint64 answerMs, qint64 probeMs)
+    {
+        const int scale = kivtest::timeScale();
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+                connection->archive()->playbackConnection(j)->setAnswerTimeout(answerMs * scale);
+                connection->archive()->playbackConnection(j)->setProbeTimeout(probeMs * scale);
+            }
+        });
+    }
+    bool loggedNoAnswer() const
+    {
+        return !app->logMessages().filter(QTarnLink::noAnswerText()).isEmpty();
+    }
+
     TarnSim sim;
     TarnSimArchive recordings;
     qint64 begin = 0;
@@ -437,6 +455,77 @@ INSTANTIATE_TEST_SUITE_P(
         AwayCase {"Restarts", [](TarnSim &sim, quint16) { sim.stop(); },
                   [](TarnSim &sim, quint16 port) { return sim.start(port); }}),
     [](const ::testing::TestParamInfo<AwayCase> &info) { return std::string(info.param.name); });
+
+// ---- the end of a camera's recordings, a slow link ----
+
+struct EndCase
+{
+    const char *name;
+    bool endMarker; // the recorder marks the end of the recordings
+};
+
+class ProgramArchiveEndTest : public ProgramArchiveTest,
+                              public ::testing::WithParamInterface<EndCase>
+{ };
+
+// Camera 0's recordings end three seconds after the seek time while the
+// recorder records on: playback shows camera 0 up to its last picture and
+// ends there, whether or not the recorder marks the end. A recorder that
+// sends nothing more is not taken for one that stopped answering: no
+// reconnect, no "No answer from the recorder".
+TEST_P(ProgramArchiveEndTest, ACameraWhoseRecordingsEndEarlyPlaysToItsEnd)
+{
+    const qint64 cameraEnd = seekTime() + 3000;
+    recordings.setLoopChannelEnd(0, cameraEnd);
+    recordings.setEndMarker(GetParam().endMarker);
+    showArchive();
+    shortBounds(1000, 500);
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    player->seek(seekTime());
+    click(button("playX1Button"));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, 30000))
+        << "position " << player->position() - seekTime() << " ms on, state " << player->state()
+        << ", " << statusLine().toStdString();
+    const qint64 last = cameraEnd - (cameraEnd - begin) % PeriodMs;
+    ASSERT_FALSE(log->times().isEmpty());
+    EXPECT_EQ(log->times().last(), last);
+    EXPECT_EQ(player->position(), last);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
+        << statusLine().toStdString();
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveEndTest,
+                         ::testing::Values(EndCase {"WithoutEndMarker", false},
+                                           EndCase {"WithEndMarker", true}),
+                         [](const ::testing::TestParamInfo<EndCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A large key picture over a thin link: its bytes trickle in for five answer
+// bounds, never pausing for long. It plays, and playback goes on after it
+// on the same connection.
+TEST_F(ProgramArchiveTest, ALargePictureTrickledOverAThinLinkPlays)
+{
+    constexpr qint64 Bound = 800;
+    // The key picture one second after the one the seek starts from.
+    const qint64 slow = seekTime() - PeriodMs / 2 + 1000;
+    recordings.setSlowFrame(slow, 512 * 1024, 20, int(Bound * kivtest::timeScale() / 4));
+    showArchive();
+    shortBounds(Bound, Bound / 2);
+    const int accepted = sim.acceptedCount();
+    player->seek(seekTime());
+    player->playMax();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().contains(slow + PeriodMs); }, 60000))
+        << "position " << player->position() - seekTime() << " ms on, state " << player->state();
+    EXPECT_TRUE(log->times().contains(slow));
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
 
 // ---- a freshly opened archive browser ----
 

@@ -1,0 +1,131 @@
+// Fuzz target: the receive path of the recorder plug-in's archive map
+// connection (QTarnArchiveConnectionMap) inside its archive owner: whatever a
+// recorder sends on the map socket before and after its answer to the login,
+// map replies above all (run-length coded arrays whose counts and runs are
+// the recorder's word). The owner is made with the archive reader showing a
+// range, so the map connection opens its socket first and takes the client's
+// end of a socket pair; the playback connections get no socket. The maps of
+// cameras 0 and 1 are real core maps.
+//
+// The input's first byte: with bit 4 the recorder keeps its stream open while
+// a minute passes on the scheduler's clock (a map request that gets no answer
+// is probed with the range request, and the socket fails when that goes
+// unanswered too); with bit 5 the second byte splits the rest: that many
+// bytes arrive first, then the answer bound passes, then the others (an
+// answer to the probe, a late map). The rest arrives from the recorder's end
+// of the pair; what the connection sends is read and dropped, and the run
+// stops when its first frame is not the login.
+
+#include "fuzz/fuzzpairsocket.h"
+#include "fuzz/fuzzseeds.h"
+
+#include "core/app/qcoretimeutils.h"
+#include "core/objects/qcorearchive.h"
+#include "core/objects/qcorearchivemap.h"
+#include "core/objects/qdeviceinfo.h"
+#include "messages/qtarnrecords.h"
+#include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/tarnarchiveprotocol.h"
+#include "tests/core/fakeapp.h"
+#include "tests/core/fakeobjectmanager.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+using kivfuzz::frame;
+
+constexpr quint8 KeepOpen = 0x10;
+constexpr quint8 Pause = 0x20;
+// The range the reader shows (milliseconds since 1970): one day.
+constexpr qint64 RangeBegin = 1700000000000LL;
+constexpr qint64 RangeEnd = RangeBegin + 86400000LL;
+
+const QTarnServer &server()
+{
+    static const QTarnServer recorder {QStringLiteral("recorder"), 4000, QStringLiteral("oper"),
+                                       QStringLiteral("secret")};
+    return recorder;
+}
+
+class Run : public kivfuzz::PairRun
+{
+public:
+    Run()
+    {
+        m_app.services.objectManager = &m_objects;
+        m_app.services.taskScheduler = &scheduler;
+        m_archive = std::make_unique<QCoreArchive>(&m_app, 1);
+        m_app.services.archive = m_archive.get();
+        m_device = QIfPtr<QDeviceInfo>(new QDeviceInfo(nullptr, QStringLiteral("tarn.001")));
+        for (int channel = 0; channel < 2; ++channel)
+            m_objects.registerObject(m_device->objectKey(QStringLiteral("map"), channel, 0),
+                                      new QCoreArchiveMap(&m_app));
+        m_archive->reader(0)->setTimeRange(RangeBegin, RangeEnd);
+        m_owner = std::make_unique<QTarnArchive>(&m_app, &scheduler, factory.get(), server(),
+                                                 m_device.get(), 0x3, 0);
+    }
+    ~Run()
+    {
+        m_owner.reset();
+        m_objects.objects.clear();
+    }
+
+private:
+    kivtest::FakeApp m_app;
+    kivtest::FakeObjectManager m_objects;
+    std::unique_ptr<QCoreArchive> m_archive;
+    QIfPtr<QDeviceInfo> m_device;
+    std::unique_ptr<QTarnArchive> m_owner;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    Run run;
+    run.run(data, size, data[0] & KeepOpen, data[0] & Pause);
+    return 0;
+}
+
+// Conversations of the map socket: a map before the login, the login and a
+// map, a map whose runs would decode to far more cells than asked for, a
+// truncated map, a request left unanswered, and a late map after the probe's
+// answer.
+QList<KivFuzzSeed> kivFuzzSeeds()
+{
+    TarnLoginReply accepted;
+    accepted.archiveCameraMask = 0x3;
+    const QByteArray login = frame(TarnFrameType::LoginReply, accepted.toBody());
+
+    auto ticks = [](qint64 ms) { return QCoreTimeUtils::mSecsToLocalFileTime(ms); };
+    QList<qint32> cells(1500, 0);
+    for (int i = 0; i < 750; ++i)
+        cells[i] = 0x1;
+    cells[10] = 0x3;
+    TarnRecordingMap map;
+    map.rangeBegin = map.coveredBegin = ticks(RangeBegin);
+    map.rangeEnd = map.coveredEnd = ticks(RangeEnd);
+    map.flags = TarnRecordingMap::FlagValid;
+    map.array1 = runLengthEncode(cells);
+    map.array2 = runLengthEncode(QList<qint32>(1500, 0));
+    map.array3 = {};
+    const QByteArray good = frame(TarnFrameType::MapReply, map.toBody());
+    TarnRecordingMap huge = map;
+    huge.array1 = {qint32(0xFFFFFFFFu), 0x1, qint32(0x80000010u)};
+    const QByteArray flood = frame(TarnFrameType::MapReply, huge.toBody());
+    const QByteArray range = frame(TarnFrameType::RangeReply, QByteArray(20, '\0'));
+
+    const QByteArray plain(1, '\0');
+    return {
+        {QStringLiteral("map-before-and-after-login"), plain + good + login + good},
+        {QStringLiteral("map-runs-too-long"), plain + login + flood + good},
+        {QStringLiteral("map-truncated"), plain + login + good.left(good.size() - 7)},
+        {QStringLiteral("map-unanswered"), QByteArray(1, char(KeepOpen)) + login},
+        {QStringLiteral("map-late-after-probe"),
+         QByteArray(1, char(Pause)) + char(login.size()) + login + range + good},
+    };
+}
