@@ -15,6 +15,7 @@
 #include "core/objects/qobjectkey.h"
 #include "messages/qtarnmessages.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -36,12 +37,27 @@
 
 namespace {
 
+// The name the export's files are given: the typed file name without its
+// last suffix, so "clip.part1.avi" gives "clip.part1".
+QString exportBaseName(const QFileInfo &target)
+{
+    return target.completeBaseName();
+}
+
+// The recorder plug-in's text for an export that ended well.
+bool isSuccessText(const QString &text)
+{
+    static const char *const Success = "Export success";
+    return text == QLatin1String(Success)
+        || text == QCoreApplication::translate("QTarnAviExportConnection", Success);
+}
+
 // The files an export named `dir/base.*` writes that exist already: the
 // single file "base.avi" and the parts "base_01.avi", "base_02.avi", ... of
 // an export too large for one file.
 QStringList existingExportFiles(const QFileInfo &target)
 {
-    const QString baseName = target.baseName();
+    const QString baseName = exportBaseName(target);
     const QDir dir(target.path());
     const QRegularExpression name(QStringLiteral("^%1(_\\d{2,})?\\.avi$")
                                       .arg(QRegularExpression::escape(baseName)));
@@ -66,6 +82,9 @@ QExportAviDialog::QExportAviDialog(KivInterface *app, ArchivePlayerInterface *pl
     buildForm();
     m_progress->hide();
 
+    // Finish never goes before Begin, whichever of the two is edited.
+    connect(m_beginEdit, &QDateTimeEdit::dateTimeChanged, m_finishEdit,
+            &QDateTimeEdit::setMinimumDateTime);
     if (m_player) {
         m_beginEdit->setDateTime(QCoreTimeUtils::fromMSecs(m_player->mapBegin()));
         m_finishEdit->setDateTime(QCoreTimeUtils::fromMSecs(m_player->mapEnd()));
@@ -211,6 +230,15 @@ void QExportAviDialog::accept()
 {
     if (m_exporting)
         return;
+    // Refused here, in words, with what was typed kept: the recorder would
+    // only answer with a bare error, and the dialog would close.
+    if (m_finishEdit->dateTime() <= m_beginEdit->dateTime()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("\"Finish at\" must be later than \"Begin at\"."),
+                             QMessageBox::Ok);
+        m_finishEdit->setFocus();
+        return;
+    }
     const QFileInfo file(m_fileNameEdit->text());
     // No keeps the dialog open with what was typed.
     if (!mayReplace(file))
@@ -223,7 +251,7 @@ void QExportAviDialog::accept()
     auto *request = static_cast<QTarnExportAviStartRequest *>(command->request());
     request->camera = m_camera;
     request->path = file.path();
-    request->baseName = file.baseName();
+    request->baseName = exportBaseName(file);
     request->fps = m_framerate->currentText().toInt();
     request->startTime = m_beginEdit->dateTime().toMSecsSinceEpoch();
     request->endTime = m_finishEdit->dateTime().toMSecsSinceEpoch();
@@ -325,6 +353,9 @@ void QExportAviDialog::onExporterMessage(IfUnknownObject *message, qint64)
     }
     dropProgressPoll();
     hide();
-    QMessageBox::warning(this, tr("Export finished"), text, QMessageBox::Ok);
+    if (isSuccessText(text))
+        QMessageBox::information(this, tr("Export finished"), text, QMessageBox::Ok);
+    else
+        QMessageBox::warning(this, tr("Export finished"), text, QMessageBox::Ok);
     QDialog::accept();
 }

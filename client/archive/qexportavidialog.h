@@ -20,11 +20,14 @@ class QToolButton;
 
 // Exports a stretch of the current camera's recording to AVI files through
 // the recorder plug-in's export object of the player's archive
-// ("object.tarnAviExport.<player index>" of the camera's device). Ok starts
-// the export, after asking whether to replace the files it would write that
-// exist already; the dialog then shows its progress, polled every second
-// without waiting for the answers, until the plug-in's finish message closes
-// it. Cancel during an export asks the plug-in to stop and waits for that
+// ("object.tarnAviExport.<player index>" of the camera's device). Finish
+// cannot be set before Begin. Ok refuses a range that does not end after it
+// begins, then starts the export, after asking whether to replace the files
+// it would write that exist already; the files are named after the typed
+// name without its last suffix. The dialog then shows its progress, polled
+// every second without waiting for the answers, until the plug-in's finish
+// message closes it with a box (information for a success, else a warning).
+// Cancel during an export asks the plug-in to stop and waits for that
 // message. GUI thread only.
 class QExportAviDialog : public QDialog
 {

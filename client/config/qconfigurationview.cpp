@@ -56,6 +56,11 @@ QConfigurationView::QConfigurationView(KivInterface *application, const QString 
     m_devices->setMinimumSize(260, 40);
     m_devices->setIconSize(QSize(24, 24));
     left->addWidget(m_devices);
+    m_noEntries = new QLabel(tr("This device has no configuration entries."), this);
+    m_noEntries->setObjectName(QStringLiteral("noEntriesLabel"));
+    m_noEntries->setWordWrap(true);
+    m_noEntries->hide();
+    left->addWidget(m_noEntries);
     m_tree = new QXmlTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("configTreeWidget"));
     m_tree->setHeaderLabel(tr("Configuration"));
@@ -173,6 +178,21 @@ void QConfigurationView::setConfigTreeWidget(const QString &device)
     fillTreeRoot(device);
     m_tree->setContent(m_treeRoot, false);
     m_tree->expandAll();
+    m_shownDevice = device;
+    showNoEntries();
+    // The page of another device's entry goes with its tree; an entry the
+    // chosen device has too stays.
+    if (!m_currentViewId.isEmpty() && !m_tree->findItem(m_currentViewId)) {
+        m_currentViewId.clear();
+        if (m_unlocked)
+            setConfigurationWidget(QString());
+    }
+}
+
+void QConfigurationView::showNoEntries()
+{
+    m_noEntries->setVisible(m_unlocked && !m_shownDevice.isEmpty()
+                            && m_tree->topLevelItemCount() == 0);
 }
 
 void QConfigurationView::setConfigurationWidget(const QString &id)
@@ -224,6 +244,7 @@ void QConfigurationView::setUnlockedState(bool unlocked)
     m_tree->setVisible(unlocked);
     m_devices->setVisible(unlocked);
     m_caption->setVisible(unlocked);
+    showNoEntries();
     if (unlocked) {
         setConfigurationWidget(m_currentViewId);
         m_outerLayout->setStretch(0, 1);
@@ -271,6 +292,7 @@ void QConfigurationView::refreshConfigTree(IfUnknownObject *device, qint64 flags
     fillTreeRoot(info->name());
     m_tree->setContent(m_treeRoot, false);
     m_tree->expandAll();
+    showNoEntries();
 }
 
 void QConfigurationView::showEvent(QShowEvent *event)

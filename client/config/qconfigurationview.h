@@ -12,15 +12,18 @@ class QConfigurationApplyBar;
 class QConfigurationLabel;
 class QCoreCallback;
 class QHBoxLayout;
+class QLabel;
 class QScrollArea;
 class QXmlComboBox;
 class QXmlTreeWidget;
 
 // The configuration screen ("ConfigView"): a combo box of the connected
 // devices and a tree of the selected device's configuration entries on the
-// left; on the right the configuration view of the current entry, a vertical
-// caption and an Apply bar. Outside administrator mode the whole screen is
-// replaced by a label with a link that asks for administrator mode.
+// left (with a line saying so when it has none); on the right the
+// configuration view of the current entry, a vertical caption and an Apply
+// bar. Choosing another device takes away a page that is not one of its
+// entries. Outside administrator mode the whole screen is replaced by a
+// label with a link that asks for administrator mode.
 //
 // Embedded views ask for the Apply bar through the property `applyButton` of
 // their parent and connect the parent's apply() to their own apply slot.
@@ -74,8 +77,11 @@ protected:
 private:
     void fillDeviceRoot();
     void fillTreeRoot(const QString &device);
+    // The line that says the chosen device has no entries, shown only then.
+    void showNoEntries();
 
     QString m_currentViewId;
+    QString m_shownDevice; // whose entries the tree shows
     QDomDocument m_deviceDocument;
     QDomElement m_deviceRoot;
     QDomDocument m_treeDocument;
@@ -85,6 +91,7 @@ private:
 
     QHBoxLayout *m_outerLayout;
     QXmlComboBox *m_devices;
+    QLabel *m_noEntries;
     QXmlTreeWidget *m_tree;
     QConfigurationLabel *m_caption;
     QScrollArea *m_area;

@@ -49,6 +49,7 @@ bool QXmlComboBox::setContent(const QDomElement &items, bool showRoot)
     setCurrentIndex(-1);
     m_tree->setCurrentItem(nullptr);
     m_signalsEnabled = true;
+    m_reported.clear();
     updateGeometry();
     return ok;
 }
@@ -95,6 +96,8 @@ void QXmlComboBox::setSelectedObjectNoSignals(const QString &object)
     m_signalsEnabled = false;
     setSelectedObject(object);
     m_signalsEnabled = wereEnabled;
+    // The caller knows: not to be reported later either.
+    m_reported = selectedObject();
 }
 
 void QXmlComboBox::showSelection()
@@ -117,7 +120,13 @@ void QXmlComboBox::onItemActivated(int index)
             m_tree->setCurrentIndex(model()->index(index, 0));
     }
     if (m_signalsEnabled)
-        emit currentItemChanged(selectedObject());
+        report();
+}
+
+void QXmlComboBox::report()
+{
+    m_reported = selectedObject();
+    emit currentItemChanged(m_reported);
 }
 
 void QXmlComboBox::showPopup()
@@ -139,6 +148,11 @@ void QXmlComboBox::hidePopup()
     m_signalsEnabled = false;
     showSelection();
     m_signalsEnabled = wereEnabled;
+    // A pick in the popup closes it before the box hears of the pick, and
+    // by then the box shows the picked entry already: the box itself sees
+    // no change, so the pick is reported here.
+    if (m_signalsEnabled && selectedObject() != m_reported)
+        report();
 }
 
 QSize QXmlComboBox::sizeHint() const

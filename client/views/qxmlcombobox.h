@@ -43,9 +43,11 @@ private slots:
 
 private:
     void showSelection();
+    void report();
 
     int m_popupWidth = 150;
     QXmlTreeWidget *m_tree;
     IconManagerInterface *m_icons;
     bool m_signalsEnabled = true;
+    QString m_reported; // the entry last reported through currentItemChanged
 };

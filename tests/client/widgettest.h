@@ -1,13 +1,14 @@
 #pragma once
 
 // Small helpers for widget tests: children by object name, synthetic mouse
-// clicks and the folder for pictures a test leaves behind.
+// clicks and key presses, and the folder for pictures a test leaves behind.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 #include <QtCore/QString>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -54,6 +55,20 @@ inline void click(QWidget *widget, const QPoint &press, const QPoint &release,
 inline void click(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
     click(widget, at, at, button);
+}
+
+// A key pressed and released on `widget`, delivered as the toolkit delivers
+// it (event filters first): the shortcut override, then the press and the
+// release.
+inline void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+    override.ignore();
+    QApplication::sendEvent(widget, &override);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &release);
 }
 
 // Where tests leave pictures for people to look at: KIV_TEST_ARTIFACTS, else

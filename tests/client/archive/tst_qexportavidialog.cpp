@@ -4,12 +4,14 @@
 #include "core/objects/ifobjectproxy.h"
 #include "tests/client/archive/archiveuifixture.h"
 #include "tests/client/layouts/modaldriver.h"
+#include "tests/client/widgettest.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
@@ -184,7 +186,7 @@ TEST_F(ExportAviDialogTest, OkSendsTheStartCommandAndShowsTheProgress)
         int fps;
     };
     const Case cases[] = {
-        {"/data/clips/my.video.avi", 0, "/data/clips", "my", 25},
+        {"/data/clips/my.video.avi", 0, "/data/clips", "my.video", 25},
         {"video.avi", 1, ".", "video", 30},
     };
     for (const Case &c : cases) {
@@ -304,6 +306,119 @@ TEST_F(ExportAviDialogTest, ACancelledFileChooserKeepsTheName)
     EXPECT_FALSE(modals.titles.isEmpty());
 }
 
+// Finish's lower limit follows Begin as a person edits Begin, so that no
+// step on Finish (nor on Begin) gives a range that ends before it begins.
+TEST_F(ExportAviReplaceTest, FinishCannotBeSteppedBeforeBegin)
+{
+    const QDateTime begin(QDate(2023, 12, 1), QTime(10, 0));
+    const QDateTime finish(QDate(2023, 12, 15), QTime(10, 0));
+    ui.player(0)->setMapRange(begin.toMSecsSinceEpoch(), finish.toMSecsSinceEpoch());
+    const auto dialog = show(folder.filePath("clip.avi"));
+    QDateTimeEdit *beginEdit = dialog->beginAtDateTimeEdit();
+    QDateTimeEdit *finishEdit = dialog->finishAtDateTimeEdit();
+
+    beginEdit->setFocus();
+    beginEdit->setCurrentSection(QDateTimeEdit::DaySection);
+    for (int day = 1; day < 14; ++day)
+        widgettest::pressKey(beginEdit, Qt::Key_Up);
+    ASSERT_EQ(beginEdit->dateTime(), QDateTime(QDate(2023, 12, 14), QTime(10, 0)));
+
+    finishEdit->setFocus();
+    finishEdit->setCurrentSection(QDateTimeEdit::MonthSection);
+    widgettest::pressKey(finishEdit, Qt::Key_Down);
+    EXPECT_GE(finishEdit->dateTime(), beginEdit->dateTime());
+
+    // Begin stepped past Finish takes Finish along.
+    beginEdit->setFocus();
+    beginEdit->setCurrentSection(QDateTimeEdit::MonthSection);
+    widgettest::pressKey(beginEdit, Qt::Key_Up);
+    EXPECT_GE(finishEdit->dateTime(), beginEdit->dateTime());
+}
+
+// A range that does not end after it begins is refused in words; the dialog
+// stays as it was, with what was typed, and asks the recorder nothing.
+TEST_F(ExportAviReplaceTest, OkRefusesARangeThatDoesNotEndAfterItBegins)
+{
+    struct Case
+    {
+        const char *what;
+        QDateTimeEdit::Section section;
+        bool onBegin; // else on Finish
+        int key;
+    };
+    const Case cases[] = {
+        {"Finish stepped down to Begin", QDateTimeEdit::HourSection, false, Qt::Key_Down},
+        {"Begin stepped past Finish", QDateTimeEdit::DaySection, true, Qt::Key_Up},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString typed = folder.filePath("clip.part1.avi");
+        const auto dialog = show(typed);
+        QDateTimeEdit *edit = c.onBegin ? dialog->beginAtDateTimeEdit()
+                                        : dialog->finishAtDateTimeEdit();
+        edit->setFocus();
+        edit->setCurrentSection(c.section);
+        widgettest::pressKey(edit, c.key);
+        widgettest::pressKey(edit, c.key);
+        QDateTimeEdit *beginEdit = dialog->beginAtDateTimeEdit();
+        const QDateTime beginShown = beginEdit->dateTime();
+        exporter->received.clear();
+
+        answers.seen.clear();
+        answers.then(layoutview::ModalDriver::clickButton(QMessageBox::Ok));
+        pressOk(dialog.get());
+        EXPECT_EQ(answers.seen, QStringList{"\"Finish at\" must be later than \"Begin at\"."});
+        EXPECT_TRUE(exporter->received.isEmpty());
+        EXPECT_FALSE(dialog->isExporting());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), 0);
+        EXPECT_FALSE(dialog->paramsWidget()->isHidden());
+        EXPECT_EQ(dialog->fileNameLineEdit()->text(), typed);
+        EXPECT_EQ(beginEdit->dateTime(), beginShown);
+    }
+    EXPECT_TRUE(answers.unexpected.isEmpty());
+}
+
+// The finish box tells a success as information; whatever else ends the
+// export is a warning.
+TEST_F(ExportAviReplaceTest, TheFinishBoxShowsSuccessAsInformation)
+{
+    struct Case
+    {
+        QString message;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {"Export success", QMessageBox::Information},
+        {"Archive read error!", QMessageBox::Warning},
+        {"Export canceled", QMessageBox::Warning},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const auto dialog = show(folder.filePath("clip.avi"));
+        pressOk(dialog.get());
+        ASSERT_TRUE(dialog->isExporting());
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        answers.then([&](QWidget *window) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        exporter->tell(&ui.io, IfTarnExportAviFinished::IID, c.message);
+        ASSERT_TRUE(
+            kivtest::waitUntil([&] { return dialog->result() == QDialog::Accepted; }, 3000));
+        EXPECT_EQ(title, "Export finished");
+        EXPECT_EQ(text, c.message);
+        EXPECT_EQ(icon, c.icon);
+    }
+    EXPECT_TRUE(answers.unexpected.isEmpty());
+}
+
 // Ok asks before the export replaces a file of that name; No keeps the
 // dialog as it was, with what was typed, and touches nothing; Yes goes on.
 TEST_F(ExportAviReplaceTest, OkAsksBeforeReplacingAFileNoKeepsTheDialogYesExports)
@@ -333,7 +448,8 @@ TEST_F(ExportAviReplaceTest, OkAsksBeforeReplacingAFileNoKeepsTheDialogYesExport
 }
 
 // The question names the files the export would write: "base.avi" and the
-// parts "base_01.avi", ... of a large export, where base ends at the first dot.
+// parts "base_01.avi", ... of a large export, where base is the typed name
+// without its last suffix.
 TEST_F(ExportAviReplaceTest, TheQuestionComesForTheFilesTheExportWrites)
 {
     struct Case
@@ -347,8 +463,9 @@ TEST_F(ExportAviReplaceTest, TheQuestionComesForTheFilesTheExportWrites)
         {"parts", {"big_01.avi", "big_02.avi"}, "big.avi",
          "2 files of this export already exist: big_01.avi, big_02.avi.\n"
          "Do you want to replace them?"},
-        {"name with dots", {"my.avi"}, "my.video.avi",
-         "my.avi already exists.\nDo you want to replace it?"},
+        {"name with dots", {"clip.avi", "clip.part1.avi"}, "clip.part1.avi",
+         "clip.part1.avi already exists.\nDo you want to replace it?"},
+        {"same name up to a dot", {"clip.avi"}, "clip.other.avi", {}},
         {"other names", {"other.mp4", "otherwise.avi", "other_x.avi", "other_1.avi"}, "other.avi",
          {}},
     };
@@ -364,6 +481,9 @@ TEST_F(ExportAviReplaceTest, TheQuestionComesForTheFilesTheExportWrites)
         pressOk(dialog.get());
         EXPECT_EQ(answers.seen, c.question.isEmpty() ? QStringList{} : QStringList{c.question});
         EXPECT_EQ(dialog->isExporting(), c.question.isEmpty());
+        if (dialog->isExporting()) {
+            EXPECT_EQ(exporter->request.baseName, QFileInfo(c.typed).completeBaseName());
+        }
     }
     EXPECT_TRUE(answers.unexpected.isEmpty());
 }

@@ -4,7 +4,10 @@
 #include "client/config/qadminlogindialog.h"
 #include "client/config/qcmdclientconfigview.h"
 #include "client/config/qconfigurationsimpleview.h"
+#include "client/config/qtoolboxaddserverdialog.h"
+#include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidget.h"
+#include "client/views/qxmltreewidgetitem.h"
 #include "core/app/qcoreobjectmanager.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "core/app/qiomanager.h"
@@ -14,7 +17,10 @@
 #include "core/objects/qdevicemanager.h"
 #include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/config/connectfixture.h"
+#include "tests/client/config/recorderfixture.h"
 #include "tests/client/layouts/modaldriver.h"
+#include "tests/client/widgettest.h"
+#include "messages/qtarnmessages.h"
 #include "tests/core/fakeapp.h"
 
 #include <QtWidgets/QApplication>
@@ -24,6 +30,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -399,6 +406,175 @@ TEST_F(ConfigurationViewTest, SimpleViewEmbedsTheViewNamedInItsId)
                                                             nullptr, nullptr, QContextData());
     EXPECT_NE(empty->embeddedWidget(), nullptr);
     EXPECT_FALSE(empty->hasApplyButton());
+}
+
+// The screen against a real recorder connection: the client's own device
+// "kiv" with its two pages, and a simulated recorder whose cameras name a
+// configuration view each. A device chosen in the box, with the mouse or the
+// keys in its popup, shows its own entries, never the client's pages.
+class ConfigurationRecorderTest : public configtest::RecorderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecorderFixture::SetUp();
+        IfDeviceInfo *info = nullptr;
+        ASSERT_TRUE(core->app()->deviceManager()->deviceInfo(QStringLiteral("kiv"), &info));
+        kivDevice = QIfPtr<IfDeviceInfo>::adopt(info);
+        kivDevice->setTitle(QStringLiteral("KIV Client"));
+        kivDevice->addConfigItem(QStringLiteral("ShortcutConfigView"), QString(),
+                                 QStringLiteral("Keyboard shortcuts"), QStringLiteral("keyboard"));
+        kivDevice->addConfigItem(QStringLiteral("GeneralConfigView"), QString(),
+                                 QStringLiteral("General settings"), QStringLiteral("config"));
+        kivDevice->setConnected(true);
+        views.known = {QStringLiteral("GeneralConfigView"), QStringLiteral("ShortcutConfigView")};
+        admin.setLoggedIn(true);
+
+        ASSERT_TRUE(QToolboxAddServerDialog::addServer(&kiv, nullptr, QStringLiteral("127.0.0.1"),
+                                                       sim.port(), Login, Password, serverId));
+        // Logged in, with the cameras described.
+        const auto described = [this] {
+            IfDeviceInfo *recorder = nullptr;
+            if (!core->app()->deviceManager()->deviceInfo(serverId, &recorder) || !recorder)
+                return false;
+            const bool named = recorder->objectName(QStringLiteral("video"), 1) == "Yard";
+            recorder->release();
+            return named;
+        };
+        ASSERT_TRUE(kivtest::waitUntil(described, 20000));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        kivDevice.clear();
+        RecorderFixture::TearDown();
+    }
+
+    QStringList treeTexts() const
+    {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    }
+    QTreeWidget *tree() const { return view->findChild<QTreeWidget *>("configTreeWidget"); }
+    QXmlComboBox *devicesBox() const { return view->findChild<QXmlComboBox *>("devicesComboBox"); }
+    QLabel *noEntries() const { return view->findChild<QLabel *>("noEntriesLabel"); }
+
+    // Chooses `device` in the box's popup as a person does.
+    void choose(const QString &device, bool withMouse)
+    {
+        QXmlComboBox *box = devicesBox();
+        widgettest::pressKey(box, Qt::Key_F4); // opens the popup
+        QTreeWidget *list = box->tree();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return list->isVisible(); }, 5000));
+        QTreeWidgetItem *item = nullptr;
+        for (QTreeWidgetItemIterator it(list); *it && !item; ++it) {
+            if (static_cast<QXmlTreeWidgetItem *>(*it)->object() == device)
+                item = *it;
+        }
+        ASSERT_NE(item, nullptr) << qPrintable(device);
+        if (withMouse) {
+            const QPoint at = list->visualItemRect(item).center();
+            widgettest::sendMouse(list->viewport(), QEvent::MouseMove, at);
+            widgettest::click(list->viewport(), at);
+        } else {
+            while (list->currentItem() != item) {
+                const QTreeWidgetItem *before = list->currentItem();
+                const bool below = !before
+                    || list->visualItemRect(item).top() > list->visualItemRect(before).top();
+                widgettest::pressKey(list, below ? Qt::Key_Down : Qt::Key_Up);
+                ASSERT_NE(list->currentItem(), before) << "the keys do not reach the entry";
+            }
+            widgettest::pressKey(list, Qt::Key_Return);
+        }
+        ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
+    }
+
+    QString serverId;
+    QIfPtr<IfDeviceInfo> kivDevice;
+    std::unique_ptr<QConfigurationView> view;
+};
+
+TEST_F(ConfigurationRecorderTest, AChosenRecorderShowsItsOwnEntriesNeverTheClientsPages)
+{
+    view = std::make_unique<QConfigurationView>(&kiv, "ConfigView", nullptr, nullptr,
+                                                QContextData());
+    view->resize(1062, 642);
+    view->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->isVisible(); }, 5000));
+    const QStringList kivEntries {"GeneralConfigView", "ShortcutConfigView"};
+    ASSERT_EQ(devicesBox()->selectedObject(), "kiv");
+    ASSERT_EQ(viewstest::entries(tree()), kivEntries);
+
+    for (const bool withMouse : {true, false}) {
+        SCOPED_TRACE(withMouse ? "mouse" : "keys");
+        tree()->setCurrentItem(tree()->findItems("General settings", Qt::MatchExactly).value(0));
+        auto *page = qobject_cast<QViewWidget *>(view->embeddedWidget());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->viewId(), "GeneralConfigView");
+        EXPECT_EQ(view->caption(), "General settings");
+
+        ASSERT_NO_FATAL_FAILURE(choose(serverId, withMouse));
+        EXPECT_EQ(devicesBox()->selectedObject(), serverId);
+        const QStringList texts = treeTexts();
+        EXPECT_TRUE(texts.contains("Gate")) << qPrintable(texts.join('|'));
+        EXPECT_TRUE(texts.contains("Yard")) << qPrintable(texts.join('|'));
+        EXPECT_FALSE(texts.contains("General settings")) << qPrintable(texts.join('|'));
+        EXPECT_FALSE(texts.contains("Keyboard shortcuts")) << qPrintable(texts.join('|'));
+        for (const QString &entry : viewstest::entries(tree()))
+            EXPECT_TRUE(entry.contains(serverId)) << qPrintable(entry);
+        EXPECT_FALSE(noEntries()->isVisible());
+        // The client's page went with its tree, and does not come back
+        // when the screen is shown again.
+        EXPECT_EQ(qobject_cast<QViewWidget *>(view->embeddedWidget()), nullptr);
+        EXPECT_EQ(view->caption(), "");
+        view->hide();
+        view->show();
+        EXPECT_EQ(qobject_cast<QViewWidget *>(view->embeddedWidget()), nullptr);
+
+        ASSERT_NO_FATAL_FAILURE(choose("kiv", withMouse));
+        EXPECT_EQ(viewstest::entries(tree()), kivEntries);
+    }
+}
+
+TEST_F(ConfigurationViewTest, ADeviceWithoutEntriesShowsALineSayingSo)
+{
+    IfDeviceInfo *other = nullptr;
+    ASSERT_TRUE(devices.deviceInfo(QStringLiteral("other"), &other));
+    const auto otherDevice = QIfPtr<IfDeviceInfo>::adopt(other);
+    otherDevice->setTitle(QStringLiteral("Other recorder"));
+    otherDevice->setConnected(true);
+    client->admin.logIn(QString());
+    makeView();
+    view->show();
+    auto *tree = view->findChild<QXmlTreeWidget *>("configTreeWidget");
+    auto *box = view->findChild<QXmlComboBox *>("devicesComboBox");
+    auto *line = view->findChild<QLabel *>("noEntriesLabel");
+    ASSERT_TRUE(tree && box && line);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return viewstest::entries(box->tree()) == QStringList{"kiv", "other"}; }, 5000));
+    ASSERT_EQ(box->selectedObject(), "kiv");
+    EXPECT_FALSE(line->isVisible());
+    view->setConfigurationWidget("ProbePage");
+    ASSERT_EQ(ProbePage::alive, 1);
+
+    // The next device by the keys of the closed box.
+    box->setFocus();
+    widgettest::pressKey(box, Qt::Key_Down);
+    EXPECT_EQ(box->selectedObject(), "other");
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "This device has no configuration entries.");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ProbePage::alive, 0);
+    EXPECT_EQ(view->caption(), "");
+
+    widgettest::pressKey(box, Qt::Key_Up);
+    EXPECT_EQ(box->selectedObject(), "kiv");
+    EXPECT_NE(tree->findItem("ProbePage"), nullptr);
+    EXPECT_FALSE(line->isVisible());
 }
 
 } // namespace
