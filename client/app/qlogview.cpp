@@ -9,6 +9,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QFontDatabase>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 
@@ -34,7 +35,9 @@ QLogView::QLogView(KivInterface *application, const QString &viewId,
     delete global;
 
     setReadOnly(true);
-    setFont(QFont(QStringLiteral("Lucida Console"), 9));
+    // The log lines are padded into columns, which line up only in a
+    // fixed-pitch font.
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::NoWrap);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, QColor(0, 0, 0, 255));

@@ -3,6 +3,7 @@
 #include "client/archive/qarchmapbarwidget.h"
 #include "client/archive/qarchmapscalewidget.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QScrollArea>
 
 QArchMapFullWidget::QArchMapFullWidget(QWidget *parent)
@@ -23,6 +24,9 @@ void QArchMapFullWidget::init(KivInterface *app, IfDeviceManager *deviceManager,
     m_area->setFrameStyle(0);
     m_area->setLineWidth(0);
     m_barWidget->show();
+    // The bars move and change width with the scroll bar and the viewport.
+    m_barWidget->installEventFilter(this);
+    m_area->viewport()->installEventFilter(this);
     connect(m_barWidget, &QArchMapBarWidget::showMessage, this, &QArchMapFullWidget::onShowMessage);
     connect(m_barWidget, &QArchMapBarWidget::ensureVisibleSelectedBarAt, this,
             &QArchMapFullWidget::onEnsureVisibleSelectedBarAt);
@@ -41,6 +45,7 @@ void QArchMapFullWidget::setOrientation(int orientation)
 {
     if (m_barWidget)
         m_barWidget->setOrientation(orientation);
+    updateScaleAxis();
 }
 
 void QArchMapFullWidget::onShowMessage(const QString &text)
@@ -60,4 +65,27 @@ void QArchMapFullWidget::resizeEvent(QResizeEvent *)
     if (m_scaleWidget)
         m_scaleWidget->setGeometry(r.left(), m_area->geometry().bottom() + 1, r.width(),
                                    ScaleHeight);
+    updateScaleAxis();
+}
+
+bool QArchMapFullWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        updateScaleAxis();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QArchMapFullWidget::updateScaleAxis()
+{
+    if (!m_scaleWidget || !m_barWidget)
+        return;
+    // Turned bars run their time downwards: the scale keeps its own width.
+    if (m_barWidget->orientation() != 1) {
+        m_scaleWidget->setAxis(0, 0);
+        return;
+    }
+    // Unturned, the map rectangle is the bar widget's own; read from the
+    // widget, as a filter sees its resize before the widget does.
+    const QPoint left = m_scaleWidget->mapFrom(this, m_barWidget->mapTo(this, QPoint(0, 0)));
+    m_scaleWidget->setAxis(left.x(), m_barWidget->width());
 }

@@ -12,6 +12,11 @@ class QScrollArea;
 
 // The time map of one archive player with its time scale: the bar widget in
 // a scroll area above a 35 px scale. Wired once by init. GUI thread only.
+//
+// The scale spans the columns of the bar widget, not the frame's width: the
+// scroll area's vertical scroll bar, margins and frame take columns from
+// the bars, and a tick must stand over the pixel whose time a click there
+// gives.
 class QArchMapFullWidget : public QWidget
 {
     Q_OBJECT
@@ -39,8 +44,11 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void updateScaleAxis();
+
     KivInterface *m_app = nullptr;
     QScrollArea *m_area;
     QArchMapBarWidget *m_barWidget = nullptr;

@@ -37,6 +37,12 @@ QArchMapScalePainter::QArchMapScalePainter()
     }
 }
 
+void QArchMapScalePainter::setAxis(int left, int width)
+{
+    m_axisLeft = left;
+    m_axisWidth = width;
+}
+
 qint64 QArchMapScalePainter::chooseStep(qint64 range, int width) const
 {
     int n = width / PxPerTick;
@@ -94,7 +100,7 @@ QArchMapScalePainter::Layout QArchMapScalePainter::layout(const QFontMetrics &me
     const qint64 range = end - begin;
     if (m_rect.isEmpty() || range <= 0)
         return out;
-    const qint64 step = chooseStep(range, m_rect.width());
+    const qint64 step = chooseStep(range, axisWidth());
     qint64 t = firstTick(begin, step);
 
     out.date = dateLabel(t, step);
@@ -102,28 +108,31 @@ QArchMapScalePainter::Layout QArchMapScalePainter::layout(const QFontMetrics &me
     if (!out.date.isEmpty())
         out.dateRect = metrics.boundingRect(out.dateBox, DateFlags, out.date);
 
-    const int px = qRound(double(m_rect.width()) * double(step) / double(range));
-    int x = qRound(double(m_rect.width()) * double(t - begin) / double(range));
+    const int left = axisLeft();
+    const int width = axisWidth();
+    const auto xOf = [&](qint64 time) {
+        return left + qRound(double(width) * double(time - begin) / double(range));
+    };
+    const int px = qRound(double(width) * double(step) / double(range));
     // A range far wider than the largest step leaves no room between ticks.
     if (px <= 0)
         return out;
     QRect box(0, m_rect.y() + 6, LabelWidth, m_rect.height() - 6);
     if (px < LabelWidth)
         box.setWidth(px);
-    int mx = px / 2 < x ? x - px / 2 : x + px / 2;
-    while (x < m_rect.width()) {
+    // The minor ticks sit half a step before the major ones, or after them
+    // when the first major tick is too close to the left end.
+    const qint64 minorOffset = px / 2 < xOf(t) - left ? -step / 2 : step / 2;
+    for (int x = xOf(t); x < left + width; t += step, x = xOf(t)) {
         Tick tick;
         tick.time = t;
         tick.x = x;
-        tick.minorX = mx;
+        tick.minorX = xOf(t + minorOffset);
         tick.label = tickLabel(t, step);
         box.moveCenter(QPoint(x, box.center().y()));
         tick.labelBox = box;
         tick.labelRect = metrics.boundingRect(box, TickFlags, tick.label);
         out.ticks.push_back(tick);
-        t += step;
-        x += px;
-        mx += px;
     }
 
     if (out.dateRect.isEmpty())

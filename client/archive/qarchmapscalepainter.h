@@ -13,6 +13,9 @@ class QPainter;
 // way between, and the date of the first tick. Ticks fall on whole multiples
 // of the step counted on the local wall clock from 1970-01-01 00:00.
 // Time formats come from the default locale when the painter is built.
+// Every tick and minor tick is placed from its own time, x = axis left +
+// round(axis width * (t - begin) / range), the column whose time the time
+// map gives back for a click there.
 //
 // The date label sits below the row of tick labels; a tick label that wraps
 // (a date and time at midnight) reaches down into that row. The date label
@@ -43,6 +46,13 @@ public:
 
     void setRect(const QRect &rect) { m_rect = rect; }
     QRect rect() const { return m_rect; }
+    // The columns of the rectangle that the range spans, so that a tick
+    // stands over the pixel of the time map that holds its time: the time
+    // map's width and where it starts in the rectangle's coordinates. A
+    // width of 0 or less (the default) spans the whole rectangle.
+    void setAxis(int left, int width);
+    int axisLeft() const { return m_axisWidth > 0 ? m_axisLeft : m_rect.left(); }
+    int axisWidth() const { return m_axisWidth > 0 ? m_axisWidth : m_rect.width(); }
 
     QString timeWithSeconds() const { return m_timeWithSeconds; }
     QString timeWithoutSeconds() const { return m_timeWithoutSeconds; }
@@ -61,6 +71,8 @@ public:
 
 private:
     QRect m_rect;
+    int m_axisLeft = 0;
+    int m_axisWidth = 0;
     std::vector<qint64> m_steps;
     QString m_timeWithSeconds;
     QString m_timeWithoutSeconds;

@@ -33,6 +33,12 @@ void QArchMapScaleWidget::setPlayerNumber(int n)
     update();
 }
 
+void QArchMapScaleWidget::setAxis(int left, int width)
+{
+    m_scale.setAxis(left, width);
+    update();
+}
+
 void QArchMapScaleWidget::setAnimationDuration(int ms)
 {
     m_beginAnimation.setDuration(ms);

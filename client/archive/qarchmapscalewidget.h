@@ -19,6 +19,8 @@ public:
 
     void setArchive(ArchiveInterface *archive) { m_archive = archive; }
     void setPlayerNumber(int n);
+    // The columns under the time map (QArchMapScalePainter::setAxis).
+    void setAxis(int left, int width);
 
     int playerNumber() const { return m_playerNumber; }
     const QArchMapScalePainter &scale() const { return m_scale; }

@@ -140,6 +140,63 @@ bool takesTypedKeys(QObject *watched)
     return combo && combo->isEditable();
 }
 
+// The widget a key event went to first: the focus widget (or the open
+// pop-up's, or a keyboard grabber). When it ignores the event, the event
+// climbs to its parents and the filter sees it again at each of them.
+QWidget *keyReceiver(QWidget *watched)
+{
+    QWidget *first = QWidget::keyboardGrabber();
+    if (!first) {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            first = popup->focusWidget() ? popup->focusWidget() : popup;
+    }
+    if (!first)
+        first = QApplication::focusWidget();
+    return first && (first == watched || watched->isAncestorOf(first)) ? first : watched;
+}
+
+// Keys a widget moves through its items or its value with. They stay with
+// it even where it ignores one (Down on a list's last row), so that a
+// shortcut never acts on a key pressed to steer the focused widget.
+bool usesKey(const QWidget *widget, int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return widget->inherits("QAbstractItemView") || widget->inherits("QAbstractSlider")
+            || widget->inherits("QTabBar") || widget->inherits("QMenu")
+            || widget->inherits("QMenuBar");
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return widget->inherits("QAbstractItemView") || widget->inherits("QAbstractSlider")
+            || widget->inherits("QComboBox") || widget->inherits("QAbstractSpinBox")
+            || widget->inherits("QMenu") || widget->inherits("QMenuBar");
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return widget->inherits("QAbstractItemView") || widget->inherits("QAbstractSlider")
+            || widget->inherits("QComboBox") || widget->inherits("QAbstractSpinBox")
+            || widget->inherits("QMenu");
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return widget->inherits("QAbstractItemView") || widget->inherits("QAbstractSlider")
+            || widget->inherits("QComboBox") || widget->inherits("QMenu");
+    case Qt::Key_Space:
+        return widget->inherits("QAbstractItemView") || widget->inherits("QComboBox")
+            || widget->inherits("QMenu");
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return widget->inherits("QMenu") || widget->inherits("QMenuBar");
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+    case Qt::Key_Asterisk:
+        // Expand and collapse the current branch.
+        return widget->inherits("QTreeView");
+    default:
+        return false;
+    }
+}
+
 // Adds a search path once, however many application objects the process
 // makes.
 void addSearchPathOnce(const QString &prefix, const QString &path)
@@ -395,24 +452,43 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
     // plain window (the OpenGL video windows) count where they arrive.
     if (watched->isWindowType() && watched->inherits("QWidgetWindow"))
         return false;
+
+    QActionShortcutManager *shortcuts = QActionShortcutManager::keyboard(this);
+    const int code = event->modifiers().toInt() | event->key();
+    // A key whose press a shortcut took stays with it until released, even
+    // when the focus has moved meanwhile: a held PTZ move must stop.
+    if (shortcuts && m_heldKeys.contains(code)) {
+        if (event->isAutoRepeat())
+            return shortcuts->hasShortcut(code);
+        if (event->type() == QEvent::KeyRelease) {
+            m_heldKeys.remove(code);
+            return shortcuts->keyReleased(code);
+        }
+    }
+
     if (takesTypedKeys(watched) || watched->inherits("QQuickAccessDialog"))
         return false;
     const QString name = watched->objectName();
     if (name.contains(QLatin1String("scriptCompleterPopup"))
         || name.contains(QLatin1String("quickAccessDialog")))
         return false;
+    if (auto *widget = qobject_cast<QWidget *>(watched)) {
+        if (usesKey(keyReceiver(widget), event->key()))
+            return false;
+    }
 
-    QActionShortcutManager *shortcuts = QActionShortcutManager::keyboard(this);
     if (!shortcuts)
         return false;
-
-    const int code = event->modifiers().toInt() | event->key();
     // A held key repeats: swallow the repeats of a bound key without
     // triggering its action again.
     if (event->isAutoRepeat())
         return shortcuts->hasShortcut(code);
-    if (event->type() == QEvent::KeyPress)
-        return shortcuts->keyPressed(code);
+    if (event->type() == QEvent::KeyPress) {
+        const bool taken = shortcuts->keyPressed(code);
+        if (taken)
+            m_heldKeys.insert(code);
+        return taken;
+    }
     return shortcuts->keyReleased(code);
 }
 

@@ -31,6 +31,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
@@ -123,6 +124,10 @@ public:
     QStyleSheetManager *styleSheets() override { return &m_styleSheets.object; }
     QLanguageManager *languages() override { return &m_languages.object; }
 
+    // Announces mouse events and hands key events to the keyboard shortcuts,
+    // except keys typed into text fields and keys the focused widget steers
+    // with (arrows in item views, sliders, combo boxes, tab bars, menus; +
+    // and - in trees).
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
@@ -255,4 +260,5 @@ private:
     QPointer<QToolboxView> m_toolboxView;                  // 30, owned while connected
     QPointer<QWidget> m_ptzControlView;                    // 31, owned while connected
     QString m_settingsPath;
+    QSet<int> m_heldKeys; // key codes whose press a shortcut took
 };

@@ -12,6 +12,8 @@
 
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
 
@@ -92,6 +94,18 @@ TEST_F(LogViewTest, ShowsKeptLinesWithLineBreaksRemoved)
     EXPECT_EQ(shown(*view), (QStringList{"firstsecond", "third"}));
     EXPECT_EQ(view->nextLine(), 2);
     EXPECT_EQ(view->maximumBlockCount(), 500);
+}
+
+// The lines are padded into columns: every character takes the same width.
+TEST_F(LogViewTest, DrawsInTheSystemsFixedPitchFont)
+{
+    auto view = makeView();
+    EXPECT_EQ(view->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    const QFontMetrics metrics(view->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")),
+              metrics.horizontalAdvance(QStringLiteral("WWWW")));
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral(" ")),
+              metrics.horizontalAdvance(QStringLiteral("0")));
 }
 
 TEST_F(LogViewTest, RefreshStepsBackByTheMaximum)

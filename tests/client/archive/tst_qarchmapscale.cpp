@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimeZone>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 
@@ -262,6 +264,76 @@ TEST(ArchMapFullWidgetTest, WiresTheBarsAndTheScaleToOnePlayer)
                      [&](const QString &text) { shown.append(text); });
     emit frame.barWidget()->showMessage(QStringLiteral("hello"));
     EXPECT_EQ(shown, QStringList {"hello"});
+}
+
+void leftClick(QWidget *widget, const QPoint &at)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// A person who clicks the time map straight above a tick of the scale plays
+// from the time of that tick's label, give or take one pixel's worth: with
+// the scroll bar that many cameras bring and without it, in every zoom.
+TEST(ArchMapFullWidgetTest, AClickAboveALabelsTickPlaysFromThatLabelsTime)
+{
+    ScopedZone zone("UTC", QLocale::c());
+    ArchiveUi ui;
+    const QStringList cameras
+        = ui.addRecorder(QStringLiteral("tarn.001"), QStringLiteral("Rec"), 12);
+    QArchMapFullWidget frame;
+    frame.init(&ui.kiv, &ui.devices, &ui.objects, &ui.archive, 0);
+    QArchMapBarWidget *bars = frame.barWidget();
+    QArchMapScaleWidget *scale = frame.scaleWidget();
+    bars->setAnimationDuration(0);
+    scale->setAnimationDuration(0);
+    frame.resize(1000, QArchMapFullWidget::ScaleHeight + 100);
+    frame.show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return frame.isVisible(); }));
+
+    const qint64 begin = utc(2023, 11, 14, 3, 7, 13, 250);
+    const qint64 ranges[] = {DayMs, 3 * HourMs, 45 * MinuteMs, 10 * MinuteMs, 2000};
+    for (const bool scrollBar : {false, true}) {
+        // One camera fits the 100 px; twelve need the scroll bar.
+        for (qsizetype i = 0; i < (scrollBar ? cameras.size() : 1); ++i)
+            ui.setOnScreen(cameras.at(i), true);
+        bars->rebuildBars();
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return frame.area()->verticalScrollBar()->isVisible() == scrollBar; }));
+        for (const qint64 range : ranges) {
+            SCOPED_TRACE(testing::Message() << (scrollBar ? "with" : "without")
+                                            << " scroll bar, range " << range << " ms");
+            ui.player(0)->setMapRange(begin, begin + range);
+            ASSERT_TRUE(kivtest::waitUntil([&] {
+                return bars->shownEnd() == begin + range && scale->shownEnd() == begin + range;
+            }));
+            QFontMetrics metrics(scale->font());
+            const QArchMapScalePainter::Layout layout
+                = scale->scale().layout(metrics, begin, begin + range);
+            const qint64 pixel = range / bars->mapRect().width() + 1;
+            int labels = 0;
+            for (const QArchMapScalePainter::Tick &tick : layout.ticks) {
+                if (tick.labelRect.isEmpty())
+                    continue;
+                ++labels;
+                // The label stands on its tick.
+                EXPECT_LE(std::abs(tick.labelRect.center().x() - tick.x), 1)
+                    << tick.label.toStdString();
+                const QPoint above = bars->mapFrom(&frame, scale->mapTo(&frame, QPoint(tick.x, 0)));
+                const QPoint click(above.x(), bars->visibleRegion().boundingRect().top() + 2);
+                leftClick(bars, click);
+                EXPECT_LE(std::abs(ui.player(0)->position() - tick.time), pixel)
+                    << tick.label.toStdString() << " at " << tick.x << " played "
+                    << ui.player(0)->position() - tick.time << " ms off";
+            }
+            EXPECT_GE(labels, 2);
+        }
+    }
 }
 
 TEST(ArchMapScaleWidgetTest, ANumberOutsideThePlayersAttachesNone)

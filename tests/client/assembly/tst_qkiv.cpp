@@ -4,18 +4,24 @@
 #include "client/app/qlogview.h"
 #include "client/app/qlogviewhost.h"
 #include "client/config/qconnectioneditwidget.h"
+#include "client/config/qserversview.h"
 #include "client/input/quickaccess/qquickaccessmanager.h"
 #include "client/input/shortcuts/qactionshortcutmanager.h"
+#include "client/layouts/qgridlayoutview.h"
 #include "client/layouts/qgridlayoutviewhost.h"
 #include "client/layouts/qtoolboxview.h"
+#include "client/views/qdevicetreewidget.h"
+#include "client/views/qxmlcombobox.h"
 #include "core/app/ifapplog.h"
 #include "core/app/qnotify.h"
 #include "core/assembly/qapp.h"
+#include "core/messaging/qgeneralmessages.h"
 #include "core/objects/ifdeviceinfo.h"
 #include "core/objects/ifdevicemanager.h"
 #include "core/scheduler/ifscheduler.h"
 
 #include "tests/client/layouts/modaldriver.h"
+#include "tests/support/fakedevice.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QDir>
@@ -27,10 +33,12 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <QtXml/QDomDocument>
 
@@ -481,6 +489,124 @@ TEST_F(QKivTest, TypedKeysStayWithSpinBoxesDateEditsAndEditableComboBoxes)
     EXPECT_EQ(reached.keys, QList<int>{Qt::Key_A});
 
     kiv->connection()->disconnect();
+}
+
+// Keys that steer the focused widget stay with it even where the default
+// shortcuts bind them (the arrows move a PTZ camera): Down moves the
+// selection in the Servers tree and in the configuration tree. On the video
+// wall the same keys move the current camera, and a held move stops at the
+// release wherever the focus has gone meanwhile.
+TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
+{
+    QKiv *kiv = makeKiv();
+    kivtest::FakeDevice device(kiv->guiThread());
+    ASSERT_TRUE(device.init(m_core.get(), filePath(QStringLiteral("device"))));
+    ASSERT_TRUE(device.addCamera(0, QStringLiteral("Gate")));
+    ASSERT_TRUE(device.addCamera(1, QStringLiteral("Yard")));
+    ASSERT_TRUE(kiv->connection()->connect(QStringLiteral("default"), QStringLiteral("Default")));
+    kiv->admin()->logInWithoutPassword(); // opens the configuration tree
+    kiv->current()->setDevice(device.deviceName());
+    kiv->current()->setVideoChannel(device.cameraKey(0));
+
+    QWidget window;
+    window.resize(900, 700);
+    auto *layout = new QHBoxLayout(&window);
+    const auto view = [&](const char *id) {
+        QViewWidget *made = kiv->views()->createView(&window, QString::fromLatin1(id), nullptr,
+                                                     nullptr, QContextData());
+        layout->addWidget(made);
+        return made;
+    };
+    auto *servers = qobject_cast<QServersView *>(view("ServersView"));
+    QViewWidget *configuration = view("ConfigView");
+    auto *wall = qobject_cast<QGridLayoutViewHost *>(view("WindowMainView"));
+    ASSERT_TRUE(servers && configuration && wall);
+    QTreeWidget *serversTree = servers->devicesWidget();
+    auto *configurationTree
+        = configuration->findChild<QTreeWidget *>(QStringLiteral("configTreeWidget"));
+    ASSERT_NE(configurationTree, nullptr);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window.isActiveWindow(); }, 2000));
+    // The client's own pages: a tree of a few entries.
+    auto *configurationDevices = configuration->findChild<QXmlComboBox *>();
+    ASSERT_NE(configurationDevices, nullptr);
+    configurationDevices->setSelectedObject(QStringLiteral("kiv"));
+    for (QTreeWidget *tree : {serversTree, configurationTree}) {
+        ASSERT_TRUE(kivtest::waitUntil([tree] {
+            return tree->topLevelItemCount() > 0 && tree->itemBelow(tree->topLevelItem(0));
+        })) << tree->objectName().toStdString();
+    }
+
+    const auto send = [](QObject *to, QEvent::Type type, int key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &event);
+    };
+    // Pressed and released at the window, which hands the key to the focus.
+    const auto type = [&](QWidget *focus, int key) {
+        focus->setFocus();
+        EXPECT_TRUE(kivtest::waitUntil([focus] { return focus->hasFocus(); }, 2000));
+        send(window.windowHandle(), QEvent::KeyPress, key);
+        send(window.windowHandle(), QEvent::KeyRelease, key);
+    };
+    // The PTZ moves camera 0 was sent since the last call.
+    std::size_t taken = 0;
+    const auto moves = [&] {
+        EXPECT_TRUE(device.waitForPending());
+        const auto commands = device.commands();
+        QStringList out;
+        for (std::size_t i = taken; i < commands.size(); ++i) {
+            if (commands[i].type != QLatin1String("video") || commands[i].index != 0
+                || commands[i].item->interfaceId() != IfPtzMoveMsg::IID)
+                continue;
+            const auto msg = QIfPtr<IfMsg>::query(commands[i].item.get());
+            if (!msg) {
+                ADD_FAILURE() << "not a message";
+                continue;
+            }
+            const auto *move = static_cast<const QPtzMove *>(msg->data());
+            out << QStringLiteral("%1 %2").arg(move->panSpeed).arg(move->tiltSpeed);
+        }
+        taken = commands.size();
+        return out;
+    };
+
+    for (QTreeWidget *tree : {serversTree, configurationTree}) {
+        SCOPED_TRACE(tree->objectName().toStdString());
+        QTreeWidgetItem *first = tree->topLevelItem(0);
+        tree->setCurrentItem(first);
+        type(tree, Qt::Key_Down);
+        EXPECT_EQ(tree->currentItem(), tree->itemBelow(first));
+        type(tree, Qt::Key_Up);
+        EXPECT_EQ(tree->currentItem(), first);
+        // Up on the first row moves nothing, the camera included.
+        type(tree, Qt::Key_Up);
+        EXPECT_EQ(tree->currentItem(), first);
+        EXPECT_EQ(moves(), QStringList());
+    }
+
+    // The video wall: its OpenGL window gets the keys that reach it.
+    QWindow *glWindow = wall->gridView()->glWindow();
+    ASSERT_NE(glWindow, nullptr);
+    send(glWindow, QEvent::KeyPress, Qt::Key_Up);
+    const QStringList started = moves();
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].startsWith(QStringLiteral("0 "))) << started[0].toStdString();
+    EXPECT_NE(started[0], QStringLiteral("0 0"));
+    send(glWindow, QEvent::KeyRelease, Qt::Key_Up);
+    EXPECT_EQ(moves(), QStringList {QStringLiteral("0 0")});
+
+    // Held on the wall, released in a tree: the camera still stops.
+    send(glWindow, QEvent::KeyPress, Qt::Key_Up);
+    EXPECT_EQ(moves().size(), 1);
+    serversTree->setFocus();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return serversTree->hasFocus(); }, 2000));
+    send(window.windowHandle(), QEvent::KeyRelease, Qt::Key_Up);
+    EXPECT_EQ(moves(), QStringList {QStringLiteral("0 0")});
+
+    window.hide();
+    kiv->connection()->disconnect();
+    device.exit();
 }
 
 TEST_F(QKivTest, MouseEventsOfWidgetsAreAnnounced)
