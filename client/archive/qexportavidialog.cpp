@@ -239,7 +239,14 @@ void QExportAviDialog::accept()
         m_finishEdit->setFocus();
         return;
     }
-    const QFileInfo file(m_fileNameEdit->text());
+    const QFileInfo file(m_fileNameEdit->text().trimmed());
+    // A name of nothing but a folder or a suffix would write ".avi" files.
+    if (exportBaseName(file).isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), tr("Enter the name of the file to write."),
+                             QMessageBox::Ok);
+        m_fileNameEdit->setFocus();
+        return;
+    }
     // No keeps the dialog open with what was typed.
     if (!mayReplace(file))
         return;

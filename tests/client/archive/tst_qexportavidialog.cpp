@@ -379,6 +379,28 @@ TEST_F(ExportAviReplaceTest, OkRefusesARangeThatDoesNotEndAfterItBegins)
     EXPECT_TRUE(answers.unexpected.isEmpty());
 }
 
+// A file name without a name part is refused in words, before anything is
+// sent, and the dialog keeps what was typed.
+TEST_F(ExportAviReplaceTest, OkRefusesAFileNameWithoutAName)
+{
+    const QString names[] = {QString(), QStringLiteral("   "), folder.path() + QStringLiteral("/"),
+                             folder.filePath(QStringLiteral(".avi"))};
+    for (const QString &typed : names) {
+        SCOPED_TRACE(typed.toStdString());
+        const auto dialog = show(typed);
+        exporter->received.clear();
+        answers.seen.clear();
+        answers.then(layoutview::ModalDriver::clickButton(QMessageBox::Ok));
+        pressOk(dialog.get());
+        EXPECT_EQ(answers.seen, QStringList{"Enter the name of the file to write."});
+        EXPECT_TRUE(exporter->received.isEmpty());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isExporting());
+        EXPECT_EQ(dialog->fileNameLineEdit()->text(), typed);
+    }
+    EXPECT_TRUE(answers.unexpected.isEmpty());
+}
+
 // The finish box tells a success as information; whatever else ends the
 // export is a warning.
 TEST_F(ExportAviReplaceTest, TheFinishBoxShowsSuccessAsInformation)
