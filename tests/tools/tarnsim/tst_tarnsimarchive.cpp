@@ -79,9 +79,11 @@ public:
         if (auto frame = QIfPtr<IfFrame>::query(object)) {
             if (frame->meta()->format() == H264Format)
                 m_times.append(frame->meta()->time());
-            else if (frame->meta()->format() == TextFormat) // UTF-16, zero-terminated
+            else if (frame->meta()->format() == TextFormat) { // UTF-16, zero-terminated
                 m_texts.append(
                     QString::fromUtf16(reinterpret_cast<const char16_t *>(frame->data())));
+                m_picturesBeforeLastText = m_times.size();
+            }
         } else if (auto finished = QIfPtr<IfTarnExportAviFinished>::query(object)) {
             m_finished.append(static_cast<QTarnExportAviFinishedData *>(finished->data())->message);
         }
@@ -101,11 +103,18 @@ public:
         QMutexLocker locker(&m_lock);
         return m_texts.isEmpty() ? QString() : m_texts.last();
     }
+    // The tile shows the picture at `times()[index]` (or a later one) rather than a text.
+    bool pictureAfterLastText(qsizetype index) const
+    {
+        QMutexLocker locker(&m_lock);
+        return index >= m_picturesBeforeLastText;
+    }
 
 private:
     mutable QMutex m_lock;
     QList<qint64> m_times;
     QStringList m_texts;
+    qsizetype m_picturesBeforeLastText = 0;
     QStringList m_finished;
 };
 
@@ -450,12 +459,29 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TarnSim &sim, quint16 port) { return sim.start(port); }}),
     [](const ::testing::TestParamInfo<AwayCase> &info) { return std::string(info.param.name); });
 
-// Stopped while the recorder is away, which comes back with its recordings
-// beginning after the position (it kept only the last minute): the tile
-// shows the first recorded picture, and Play plays on from there at the
-// recorded pace, not one picture per paced wait across the time between.
-TEST_F(ProgramArchiveTest, PlayAfterARestartWithALaterRecordingPlaysAtItsPace)
+struct RestartCase
 {
+    const char *name;
+    bool stopMeanwhile; // a person presses Stop while the recorder is away
+};
+
+void PrintTo(const RestartCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramArchiveRestartTest : public ProgramArchiveTest,
+                                  public ::testing::WithParamInterface<RestartCase>
+{ };
+
+// The recorder restarts with its recordings beginning after the position (it
+// kept only the last minute): the tile shows the first recorded picture, the
+// position is there, and playback (going on by itself, or Play after a Stop)
+// plays on from there at the recorded pace, not one picture per paced wait
+// across the half hour between.
+TEST_P(ProgramArchiveRestartTest, PlaysAtItsPaceWhenTheRecordingNowBeginsLater)
+{
+    const RestartCase &c = GetParam();
     showArchive();
     quickReconnects();
     openBrowser();
@@ -467,37 +493,49 @@ TEST_F(ProgramArchiveTest, PlayAfterARestartWithALaterRecordingPlaysAtItsPace)
     const quint16 port = sim.port();
     sim.stop();
     ASSERT_TRUE(kivtest::waitUntil([&] { return player->isSourceAway(); }, 20000));
-    click(button("stopButton"));
-    EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    if (c.stopMeanwhile) {
+        click(button("stopButton"));
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    }
     EXPECT_TRUE(kivtest::waitUntil([&] {
         return statusLine() == QStringLiteral("Recorder not available, waiting for it ...");
     })) << statusLine().toStdString();
 
-    // Back with a recording of the last minute only, half an hour after the position.
     const qint64 later = QDateTime::currentMSecsSinceEpoch() - 60000;
     recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, later, PeriodMs);
     ASSERT_TRUE(sim.start(port));
     ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().contains(later); }, 20000));
-    EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
-    EXPECT_FALSE(player->isSourceAway());
-    EXPECT_TRUE(kivtest::waitUntil(
-        [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
-        << statusLine().toStdString();
-
-    const qsizetype shown = log->times().size();
-    click(button("playX1Button"));
+    if (c.stopMeanwhile) {
+        EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() == later; }))
+            << player->position() - later;
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+        EXPECT_FALSE(player->isSourceAway());
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QCoreTimeUtils::timeText(later); }))
+            << statusLine().toStdString();
+        EXPECT_TRUE(log->pictureAfterLastText(log->times().indexOf(later)))
+            << log->lastText().toStdString();
+        click(button("playX1Button"));
+    }
     // Twenty pictures: two seconds at their pace, half a minute had each
     // one waited for the time between the position and the recording.
     ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= later + 2000; }, 10000))
         << "position " << player->position() - later << " ms into the recording, state "
         << player->state() << ", " << statusLine().toStdString();
-    const QList<qint64> times = log->times().mid(shown);
-    ASSERT_GE(times.size(), 20);
-    EXPECT_EQ(times.first(), later + PeriodMs);
+    const QList<qint64> all = log->times();
+    const QList<qint64> times = all.mid(all.indexOf(later));
+    ASSERT_GE(times.size(), 21);
     for (qsizetype i = 1; i < times.size(); ++i)
         ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Restarts, ProgramArchiveRestartTest,
+                         ::testing::Values(RestartCase {"Playing", false},
+                                           RestartCase {"StoppedMeanwhile", true}),
+                         [](const ::testing::TestParamInfo<RestartCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- what the tile and the status line say ----
 
@@ -575,9 +613,9 @@ TEST_P(ProgramArchiveStoryTest, TileAndStatusLineAgree)
         EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
         if (c.story == Story::RefusedAfterSilence) {
             sim.setLoginResult(TarnLoginReply::AccessDenied);
-            EXPECT_TRUE(kivtest::waitUntil([&] {
-                return log->lastText() == TarnProtocol::loginResultText(TarnLoginReply::AccessDenied);
-            })) << log->lastText().toStdString();
+            const QString refused = TarnProtocol::loginResultText(TarnLoginReply::AccessDenied);
+            EXPECT_TRUE(kivtest::waitUntil([&] { return log->lastText() == refused; }))
+                << log->lastText().toStdString();
             EXPECT_TRUE(kivtest::waitUntil([&] { return statusLine() != noAnswer; }));
             break;
         }
