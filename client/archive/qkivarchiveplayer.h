@@ -149,7 +149,7 @@ private:
     void emitStateChanged() { emit stateChanged(); }
     void emitSyncingChanged() { emit syncingChanged(); }
 
-    QMutex m_mutex; // state, syncing, source away, position
+    QMutex m_mutex; // state, syncing, source away and silent, position
     KivInterface *m_app;
     int m_state = Stopped;
     const int m_index;
