@@ -253,11 +253,15 @@ void QArchMapBarWidget::updateMessage()
     if (!m_playerIf)
         return;
     QString text;
-    if (m_playerIf->isSourceAway())
+    const int state = m_playerIf->state();
+    if (m_playerIf->isSourceSilent())
+        text = tr("No answer from the recorder");
+    else if (m_playerIf->isSourceAway())
         text = tr("Recorder not available, waiting for it ...");
-    else if (m_playerIf->state() == ArchivePlayerInterface::EndOfStream)
+    else if (state == ArchivePlayerInterface::EndOfStream)
         text = tr("Nothing to play here");
-    else if (m_playerIf->isSyncing())
+    else if (m_playerIf->isSyncing() && state < ArchivePlayerInterface::Stopped)
+        // A stopped player waits for nothing: the tiles show the position.
         text = tr("Waiting for data ...");
     else if (m_cursorTime > 0)
         text = QCoreTimeUtils::timeText(m_cursorTime);

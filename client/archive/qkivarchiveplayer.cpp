@@ -79,6 +79,12 @@ bool QKivArchivePlayer::isSourceAway()
     return m_sourceAway;
 }
 
+bool QKivArchivePlayer::isSourceSilent()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_sourceAway && m_sourceSilent;
+}
+
 qint64 QKivArchivePlayer::position()
 {
     QMutexLocker locker(&m_mutex);
@@ -245,14 +251,14 @@ bool QKivArchivePlayer::seekHandler(qint64 time)
 
 bool QKivArchivePlayer::streamChangedHandler(qint64 value)
 {
-    if (value == IfMediaStream::SourceAway) {
+    if (value == IfMediaStream::SourceAway || value == IfMediaStream::SourceSilent) {
         // The source keeps trying: playback keeps its state and goes on from
         // its position when the stream is back, unless a command ends it.
         resetPacing();
-        setSourceAway(true);
+        setSourceAway(true, value == IfMediaStream::SourceSilent);
         return true;
     }
-    setSourceAway(false);
+    setSourceAway(false, false);
     if (value == IfMediaStream::NoFrame || value == IfMediaStream::NotAvailable) {
         resetPacing();
         // Only playback ends with the stream; a stopped player stays stopped.
@@ -393,9 +399,17 @@ bool QKivArchivePlayer::setSyncing(bool syncing)
     return setWaitFlag(m_syncing, syncing);
 }
 
-void QKivArchivePlayer::setSourceAway(bool away)
+void QKivArchivePlayer::setSourceAway(bool away, bool silent)
 {
-    setWaitFlag(m_sourceAway, away);
+    bool told = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        told = m_sourceAway && away && m_sourceSilent != silent;
+        m_sourceSilent = silent;
+    }
+    // Still away, for another reason: only the views need to hear of it.
+    if (!setWaitFlag(m_sourceAway, away) && told)
+        handNotice(m_syncingNotice, &QKivArchivePlayer::emitSyncingChanged);
 }
 
 bool QKivArchivePlayer::setWaitFlag(bool &flag, bool value)

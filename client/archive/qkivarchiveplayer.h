@@ -31,8 +31,8 @@ class QThread;
 //
 // The stream's next frame time drives the player: a ready frame ends syncing
 // and restarts delivery, 0 is syncing, -1 and -2 end playback (end of stream)
-// and -3 (the recorder is away) pauses it without a change of state, so that
-// playback goes on by itself once the stream is back.
+// and -3 (the recorder is away) and -4 (it does not answer) pause it without a
+// change of state, so that playback goes on by itself once the stream is back.
 class QKivArchivePlayer : public QObject,
                           public ArchivePlayerInterface,
                           public IfMediaStreamObserver
@@ -87,6 +87,7 @@ public:
     void removeEvents(int key) override;
     QList<ArchiveEvent> events(const QString &object) override;
     bool isSourceAway() override;
+    bool isSourceSilent() override;
 
     // IfMediaStreamObserver
     bool streamChanged(IfMediaStream *stream, qint64 value) override;
@@ -135,7 +136,8 @@ private:
     void setState(int state);
     // True when it changed (delivery then restarts).
     bool setSyncing(bool syncing);
-    void setSourceAway(bool away);
+    // `silent`: away because the recorder does not answer.
+    void setSourceAway(bool away, bool silent);
     // Sets syncing or source away under the mutex; on a change restarts
     // delivery and tells the views.
     bool setWaitFlag(bool &flag, bool value);
@@ -147,12 +149,13 @@ private:
     void emitStateChanged() { emit stateChanged(); }
     void emitSyncingChanged() { emit syncingChanged(); }
 
-    QMutex m_mutex; // state, syncing, source away, position
+    QMutex m_mutex; // state, syncing, source away and silent, position
     KivInterface *m_app;
     int m_state = Stopped;
     const int m_index;
     bool m_syncing = false;
     bool m_sourceAway = false;
+    bool m_sourceSilent = false;
     qint64 m_position = 0;
     IfArchiveReader *m_reader = nullptr;
     IfMediaStream *m_stream = nullptr;

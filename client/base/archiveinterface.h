@@ -27,9 +27,10 @@ struct ArchiveEvent
 //   0 play x1, 1 play x2, 2 play max, 3 play back,
 //   4 step forward, 5 step back, 6 stopped (initial), 7 end of stream.
 //
-// While the stream's recorder is away (the stream reports it and keeps trying,
-// isSourceAway) a playing player keeps its state and plays on from its
-// position once the stream is back; a command given meanwhile (stop) wins.
+// While the stream's recorder is away or does not answer (the stream reports
+// it and keeps trying, isSourceAway, isSourceSilent) a playing player keeps its
+// state and plays on from its position once the stream is back; a command
+// given meanwhile (stop) wins.
 // Play with no position yet (nothing sought or played) first seeks to where
 // the map range stands: its beginning, or the first recorded time when that is
 // later (backwards: its end, or the last recorded time when that is earlier).
@@ -86,6 +87,9 @@ public:
     virtual QList<ArchiveEvent> events(const QString &object) = 0;
     // The stream's recorder is away; syncingChanged() tells when this changes.
     virtual bool isSourceAway() = 0;
+    // Away because the recorder stopped answering (the stream keeps trying);
+    // syncingChanged() tells when this changes.
+    virtual bool isSourceSilent() = 0;
 
 protected:
     ~ArchivePlayerInterface() = default;

@@ -16,6 +16,7 @@ class IfMediaStreamObserver;
 //    -2  not available (for example not in the current direction)
 //    -3  not available for now: the source has lost its recorder and keeps
 //        trying; it reports again once it is back (a player waits for it)
+//    -4  as -3, but the recorder is there and has stopped answering
 class IfMediaStream
 {
 public:
@@ -23,6 +24,7 @@ public:
     static constexpr qint64 NoFrame = -1;
     static constexpr qint64 NotAvailable = -2;
     static constexpr qint64 SourceAway = -3;
+    static constexpr qint64 SourceSilent = -4;
 
     static constexpr int Forward = 0;
     static constexpr int Backward = 1;

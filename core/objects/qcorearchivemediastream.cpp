@@ -229,10 +229,14 @@ void QCoreArchiveMediaStream::pickNext()
     qint64 time = NotAvailable;
     IfMediaStream *candidate = nullptr;
     if (m_order.empty()) {
-        // A member whose source is away comes back by itself: the player waits.
-        if (std::any_of(m_members.begin(), m_members.end(),
-                        [](const Member &m) { return m.nextFrameTime == SourceAway; }))
-            time = SourceAway;
+        // A member whose source is away or silent comes back by itself: the
+        // player waits.
+        for (qint64 waiting : {SourceAway, SourceSilent}) {
+            if (time == NotAvailable
+                && std::any_of(m_members.begin(), m_members.end(),
+                               [waiting](const Member &m) { return m.nextFrameTime == waiting; }))
+                time = waiting;
+        }
     } else {
         auto it = m_order.begin();
         if (m_direction == Backward && it->first > 0)
@@ -244,14 +248,22 @@ void QCoreArchiveMediaStream::pickNext()
     // Moving from one ready frame time to another is not reported.
     bool tell = time != m_nextFrameTime && !(time > 0 && m_nextFrameTime > 0);
 
-    if (m_seekPending && m_nextFrameTime <= 0 && time > 0) {
-        // The first frame after a seek is ready.
+    if (m_nextFrameTime <= 0 && time > 0) {
         qint64 position = 0;
         for (IfMediaStream *member : memberStreams())
             position = std::max(position, member->position());
-        m_position = position;
-        m_seekPending = false;
-        tell = true;
+        if (m_seekPending) {
+            // The first frame after a seek is ready.
+            m_position = position;
+            m_seekPending = false;
+            tell = true;
+        } else if (m_direction == Forward && position > m_position) {
+            // Ready again after a wait in which a member sought by itself (a
+            // source after its reconnect) and showed frames past the position,
+            // for example where its recording now begins: playback goes on
+            // from there, and is paced from there.
+            m_position = position;
+        }
     }
 
     m_nextFrameTime = time;

@@ -17,9 +17,14 @@ class IfApp;
 // order: forward play lets the member with the earliest next frame deliver,
 // backward play the one with the latest. While any member is still waiting
 // for its frame (next frame time 0) nothing plays, so no member runs ahead of
-// another after a seek; members at -1, -2 or -3 drop out and hold nobody back.
+// another after a seek; members at -1 to -4 drop out and hold nobody back.
 // When every member has dropped out the aggregate reports -3 (its player waits)
-// if one of them is away, otherwise -2.
+// if one of them is away, else -4 if one of them is silent, otherwise -2.
+// Position: the last frame played, a seek's time, and once frames are ready
+// again after a seek or a wait, the latest member position when that is later
+// (a member shows the frames up to the time it seeks to by itself, and a
+// source that sought again after a reconnect may have found its recording
+// beginning only later); playing forward never moves it back but by a seek.
 //
 // Threading: every IfMediaStream operation holds the aggregate's recursive
 // lock for its whole run, including its calls into members and into its own

@@ -83,6 +83,8 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
     applySocketState(state);
     const bool error = state == QMsgSocketState::Error;
     if (error) {
+        // Any other error says more than that the recorder did not answer.
+        m_unanswered = m_stateText == noAnswerText();
         // A connection lost while serving (also one whose recorder stopped
         // answering) comes back after the reconnect delay, and the player
         // waits for it (the frames received play on); one that fails again
@@ -90,6 +92,7 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
         // leaves the stream without frames, so that it holds back no other
         // recorder's streams.
         if (m_stream) { // gone while the destructor closes the socket
+            m_stream->setSilent(m_unanswered);
             if (wasServing)
                 m_stream->setReconnecting();
             else
@@ -97,8 +100,6 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
         }
         closeSocket();
         startReconnect();
-        // Any other error says more than that the recorder did not answer.
-        m_unanswered = m_stateText == noAnswerText();
         // Failed before a login was answered: the recorder is away until one is.
         if (!wasServing)
             m_awayReason = m_stateText;
@@ -186,8 +187,12 @@ QString QTarnArchiveConnection2::statusText() const
 void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
 {
     const bool accepted = applyLoginResult(TarnLoginReply::resultOf(data, length));
-    // The recorder is back, whatever it answers.
+    // The recorder is back, whatever it answers; a refusal is an answer.
     m_awayReason.clear();
+    if (!accepted && m_unanswered) {
+        m_unanswered = false;
+        m_stream->setSilent(false);
+    }
     if (!m_unanswered)
         m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
     if (accepted) {
@@ -238,6 +243,7 @@ void QTarnArchiveConnection2::onAnswer()
     answerReceived(awaitsAnswer());
     if (m_unanswered) {
         m_unanswered = false;
+        m_stream->setSilent(false);
         m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
     }
 }

@@ -110,7 +110,7 @@ bool QTarnArchiveStream::seek(qint64 time)
     m_seeking = true;
     m_seekTime = time;
     sendSeek(time);
-    setNextFrameTime(FrameAwaited);
+    setNextFrameTime(awaited());
     return true;
 }
 
@@ -130,7 +130,7 @@ bool QTarnArchiveStream::playNextFrame()
     if (!m_queue.empty())
         setNextFrameTime(m_queue.front()->meta()->time());
     else
-        setNextFrameTime(std::exchange(m_endAfterQueue, false) ? NoFrame : FrameAwaited);
+        setNextFrameTime(std::exchange(m_endAfterQueue, false) ? NoFrame : awaited());
     deliver(frame.get());
     m_position = frame->meta()->time();
     if (queueShort() && m_outstanding < RefillOutstandingLimit)
@@ -148,6 +148,7 @@ void QTarnArchiveStream::setRange(qint64 begin, qint64 end)
 void QTarnArchiveStream::setConnected(bool connected)
 {
     QMutexLocker locker(&m_lock);
+    m_away = false;
     if (connected) {
         if (!m_connected) {
             m_connected = true;
@@ -166,7 +167,25 @@ void QTarnArchiveStream::setConnected(bool connected)
 void QTarnArchiveStream::setUnreachable()
 {
     QMutexLocker locker(&m_lock);
+    m_away = true;
     disconnect(m_noChannel ? NotAvailable : SourceAway);
+}
+
+void QTarnArchiveStream::setSilent(bool silent)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_silent == silent)
+        return;
+    m_silent = silent;
+    // Only a stream waiting for its frames waits for the recorder instead.
+    if (m_nextFrameTime == (silent ? FrameAwaited : SourceSilent))
+        setNextFrameTime(awaited());
+}
+
+bool QTarnArchiveStream::isSilent()
+{
+    QMutexLocker locker(&m_lock);
+    return m_silent;
 }
 
 void QTarnArchiveStream::disconnect(qint64 nextFrameTime)
@@ -181,6 +200,7 @@ void QTarnArchiveStream::setReconnecting()
 {
     QMutexLocker locker(&m_lock);
     m_connected = false;
+    m_away = false;
     if (m_noChannel) {
         clearQueue();
         forgetReceived();
@@ -193,7 +213,7 @@ void QTarnArchiveStream::setReconnecting()
     for (size_t i = 0; i < m_filters.size(); ++i)
         m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
     if (m_queue.empty())
-        setNextFrameTime(FrameAwaited);
+        setNextFrameTime(awaited());
 }
 
 void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
@@ -202,10 +222,21 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
         return;
     QMutexLocker locker(&m_lock);
     const quint32 bit = 1u << channel;
-    if (bool(m_channelMask & bit) != wanted && m_position > 0)
-        restart();
+    const bool changed = bool(m_channelMask & bit) != wanted;
     m_channelMask = wanted ? (m_channelMask | bit) : (m_channelMask & ~bit);
     m_noChannel = m_channelMask == 0;
+    if (!changed || m_position <= 0)
+        return;
+    if (m_away) {
+        // The new channels wait for the recorder as the old ones did (a switch
+        // of cameras may pass through none); its next login seeks for them.
+        clearQueue();
+        forgetReceived();
+        if (!m_noChannel)
+            setNextFrameTime(SourceAway);
+        return;
+    }
+    restart();
 }
 
 void QTarnArchiveStream::onSeekReply(qint32 id)
@@ -370,8 +401,13 @@ void QTarnArchiveStream::restart()
 {
     clearQueue();
     forgetReceived();
-    setNextFrameTime(FrameAwaited);
+    setNextFrameTime(awaited());
     scheduleReseek();
+}
+
+qint64 QTarnArchiveStream::awaited() const
+{
+    return m_silent ? SourceSilent : FrameAwaited;
 }
 
 // Network thread only, like restart.

@@ -87,6 +87,14 @@ public:
     // on each channel the frames before its last one received and as many of
     // that millisecond as had arrived, until its first frame past it.
     void setReconnecting();
+    // The recorder stopped answering (true; the connection reconnects and
+    // asks again) or answered again (false). While it is silent a stream that
+    // waits for its frames reports -4 instead of 0, so that a player waits
+    // for the recorder, says why and holds back no other stream.
+    void setSilent(bool silent);
+    // A change of channels seeks again for them (after the reseek delay);
+    // while the recorder is away they wait for it (-3), and its next login
+    // seeks.
     void setChannelWanted(int channel, bool wanted);
     void onSeekReply(qint32 requestId);
     // `frame` stays the caller's; the stream takes its own reference.
@@ -108,11 +116,15 @@ public:
     // Whether the current seek continues an earlier one after a reconnect
     // and drops, on some channel, what the recorder sends again.
     bool isResuming();
+    bool isSilent();
 
 private:
     qint32 requestId() const;
     bool belongsToSeek(qint32 requestId) const;
     void setNextFrameTime(qint64 value);
+    // What a stream that waits for its frames reports: 0, or -4 while the
+    // recorder is silent.
+    qint64 awaited() const;
     void requestFrames(int count);
     void restart();
     // Not connected: the queue goes and the stream reports `nextFrameTime`.
@@ -143,6 +155,9 @@ private:
     const int m_streamIndex;
     bool m_noChannel = true;
     bool m_connected = false;
+    // The last connection failed before its login was answered.
+    bool m_away = false;
+    bool m_silent = false;
     qint32 m_seekCounter = 0;
     // Every seek, sent or not: a reseek that reads the aggregate's position
     // steps aside for a seek made while it read.

@@ -229,6 +229,10 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
     EXPECT_TRUE(widget.isPolling());
     kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
     EXPECT_EQ(widget.message(), "Recorder not available, waiting for it ...");
+    // There but silent: said so, as the tiles say it.
+    stream.set(IfMediaStream::SourceSilent);
+    stream.report();
+    EXPECT_EQ(messages.last(), "No answer from the recorder");
     stream.set(T + 80, T + 40);
     stream.script = {T + 120};
     stream.report(); // back: playback goes on
@@ -245,6 +249,11 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
 
     ui.player(0)->stop();
     EXPECT_FALSE(widget.isPolling());
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(widget.cursorTime()));
+    // A stopped player waits for nothing, whatever its stream awaits.
+    stream.set(0);
+    stream.report();
+    EXPECT_TRUE(ui.player(0)->isSyncing());
     EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(widget.cursorTime()));
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using archivetest::FakeArchive;
 using archivetest::FakeConnection;
@@ -349,23 +350,34 @@ TEST_F(KivArchivePlayerTest, PlayWithoutAPositionSeeksWhereTheMapRangeStands)
     EXPECT_TRUE(stream.seeks.empty());
 }
 
-// While the recorder is away (-3) playback keeps its state and delivers
-// nothing; once the stream is back it plays on by itself, unless a person
-// stopped it meanwhile.
+// While the recorder is away (-3) or silent (-4) playback keeps its state and
+// delivers nothing; once the stream is back it plays on by itself, unless a
+// person stopped it meanwhile.
 TEST_F(KivArchivePlayerTest, PlaybackGoesOnWhenTheRecorderIsBack)
 {
     int syncingNotices = 0;
     QObject::connect(player.get(), &QKivArchivePlayer::syncingChanged, [&] { ++syncingNotices; });
-    for (bool stopMeanwhile : {false, true}) {
+    for (const auto &[waiting, stopMeanwhile] :
+         {std::pair {IfMediaStream::SourceAway, false}, std::pair {IfMediaStream::SourceAway, true},
+          std::pair {IfMediaStream::SourceSilent, false}}) {
+        SCOPED_TRACE(waiting);
         stream.set(1000040, 1000000);
         stream.script = {1000080};
         player->playX2();
         ASSERT_EQ(stream.plays, 1);
-        stream.set(IfMediaStream::SourceAway);
+        stream.set(waiting);
         syncingNotices = 0;
         stream.report();
         EXPECT_TRUE(player->isSourceAway());
+        EXPECT_EQ(player->isSourceSilent(), waiting == IfMediaStream::SourceSilent);
         EXPECT_EQ(syncingNotices, 1);
+        // Away after silent, or the other way round: the views hear of it.
+        const qint64 other = waiting == IfMediaStream::SourceAway ? IfMediaStream::SourceSilent
+                                                                  : IfMediaStream::SourceAway;
+        stream.set(other);
+        stream.report();
+        EXPECT_EQ(player->isSourceSilent(), other == IfMediaStream::SourceSilent);
+        EXPECT_EQ(syncingNotices, 2);
         EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX2) << stopMeanwhile;
         while (scheduler.runNextTimed()) { }
         EXPECT_EQ(stream.plays, 1); // the pending delivery was cancelled
@@ -375,6 +387,7 @@ TEST_F(KivArchivePlayerTest, PlaybackGoesOnWhenTheRecorderIsBack)
         stream.set(IfMediaStream::FrameAwaited);
         stream.report();
         EXPECT_FALSE(player->isSourceAway());
+        EXPECT_FALSE(player->isSourceSilent());
         EXPECT_TRUE(player->isSyncing());
         stream.set(1000080, 1000040);
         stream.script = {1000120};

@@ -218,6 +218,60 @@ TEST_F(ArchiveMediaStream, memberWhoseSourceIsAwayIsReportedOnceNothingElsePlays
                                                      IfMediaStream::NotAvailable}));
 }
 
+// A member that sought by itself while nothing was ready (a source after its
+// reconnect) and showed frames past the position takes the position along
+// once it is ready: playing forward goes on from there. A member behind it
+// changes nothing, and neither does one that plays backward.
+TEST_F(ArchiveMediaStream, readyAgainAfterAWaitTakesALaterMemberPosition)
+{
+    struct Case
+    {
+        const char *name;
+        int direction;
+        qint64 memberPosition;
+        qint64 expectedPosition;
+    };
+    for (const Case &c : {Case{"later", IfMediaStream::Forward, 9000, 9000},
+                          Case{"earlier", IfMediaStream::Forward, 4000, 5000},
+                          Case{"backward", IfMediaStream::Backward, 9000, 5000}}) {
+        SCOPED_TRACE(c.name);
+        FakeMediaStream a(5000, 4900);
+        ASSERT_TRUE(aggregate->addMember(&a));
+        aggregate->setDirection(c.direction);
+        ASSERT_TRUE(aggregate->playNextFrame());
+        ASSERT_EQ(aggregate->position(), 5000);
+        report(a, IfMediaStream::SourceAway);
+        report(a, IfMediaStream::FrameAwaited);
+        a.set(c.memberPosition + 100, c.memberPosition);
+        ASSERT_TRUE(a.report());
+        flush();
+        EXPECT_EQ(aggregate->nextFrameTime(), c.memberPosition + 100);
+        EXPECT_EQ(aggregate->position(), c.expectedPosition);
+        ASSERT_TRUE(aggregate->removeMember(&a));
+        aggregate->setDirection(IfMediaStream::Forward);
+    }
+}
+
+// A member whose recorder stopped answering drops out like one whose recorder
+// is away; with nothing else to play the player waits for it, and an away
+// member is named first.
+TEST_F(ArchiveMediaStream, memberWhoseSourceIsSilentIsReportedOnceNothingElsePlays)
+{
+    FakeMediaStream a(100), b(200);
+    for (FakeMediaStream *m : {&a, &b})
+        ASSERT_TRUE(aggregate->addMember(m));
+    report(a, IfMediaStream::SourceSilent);
+    EXPECT_EQ(aggregate->nextFrameTime(), 200);
+    report(b, IfMediaStream::NoFrame);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::SourceSilent);
+    report(b, IfMediaStream::SourceAway);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::SourceAway);
+    report(b, IfMediaStream::NotAvailable);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::SourceSilent);
+    report(a, 300);
+    EXPECT_EQ(aggregate->nextFrameTime(), 300);
+}
+
 TEST_F(ArchiveMediaStream, seekAsksEveryMemberEvenAfterARefusal)
 {
     EXPECT_TRUE(aggregate->seek(700)); // no member: true

@@ -550,9 +550,9 @@ TEST_F(QTarnArchiveTest, UnansweredReconnectGivesUpAndPlaysOnOnceAnswered)
 
 // A recorder that stops answering after the login is noticed: a request
 // without an answer within the bound fails the connection like a drop, the
-// tiles say that the recorder does not answer (not "Connected") while the
-// player holds its position, and once the recorder answers again playback
-// goes on. A recorder that answers slowly but steadily, and a player that
+// tiles say that the recorder does not answer (not "Connected") and the
+// stream that it is silent while the player holds its position, and once the
+// recorder answers again playback goes on. A recorder that answers slowly but steadily, and a player that
 // asks for nothing, are never cut off.
 TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
 {
@@ -635,7 +635,8 @@ TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
     ASSERT_TRUE(kivtest::waitUntil([&] { return tile->texts().size() >= 2; }));
     for (const QString &text : tile->texts())
         EXPECT_EQ(text, noAnswer);
-    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
+    // Waiting for the recorder rather than for frames, as the tiles say.
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::SourceSilent);
 
     sim.setSilentAfterLogin(false);
     recordings.setAnswerFrameRequests(true);

@@ -25,6 +25,7 @@
 #include "plugins/tarn/qtarnarchivestream.h"
 #include "plugins/tarn/qtarnconnection.h"
 #include "plugins/tarn/qtarnlink.h"
+#include "plugins/tarn/tarnprotocol.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/archive/fakeicons.h"
 #include "tests/support/kivtest.h"
@@ -43,6 +44,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -52,6 +54,7 @@ constexpr int Fps = 10;
 constexpr int PeriodMs = 1000 / Fps;
 constexpr int Pictures = 2 * Fps;
 constexpr int H264Format = 5;
+constexpr int TextFormat = 21;
 constexpr int Width = 64;
 constexpr int Height = 48;
 constexpr qint64 Hours = 2;
@@ -66,8 +69,8 @@ QList<TarnSimArchive::Picture> programPictures()
     return pictures;
 }
 
-// The times of the coded pictures a stream hands out, and the texts of
-// finished exports.
+// The times of the coded pictures a stream hands out, its status texts (the
+// tile's), and the texts of finished exports.
 class Log final : public QUnknownObject<IfCallback>
 {
 public:
@@ -77,6 +80,11 @@ public:
         if (auto frame = QIfPtr<IfFrame>::query(object)) {
             if (frame->meta()->format() == H264Format)
                 m_times.append(frame->meta()->time());
+            else if (frame->meta()->format() == TextFormat) { // UTF-16, zero-terminated
+                m_texts.append(
+                    QString::fromUtf16(reinterpret_cast<const char16_t *>(frame->data())));
+                m_picturesBeforeLastText = m_times.size();
+            }
         } else if (auto finished = QIfPtr<IfTarnExportAviFinished>::query(object)) {
             m_finished.append(static_cast<QTarnExportAviFinishedData *>(finished->data())->message);
         }
@@ -91,10 +99,23 @@ public:
         QMutexLocker locker(&m_lock);
         return m_finished;
     }
+    QString lastText() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_texts.isEmpty() ? QString() : m_texts.last();
+    }
+    // The tile shows the picture at `times()[index]` (or a later one) rather than a text.
+    bool pictureAfterLastText(qsizetype index) const
+    {
+        QMutexLocker locker(&m_lock);
+        return index >= m_picturesBeforeLastText;
+    }
 
 private:
     mutable QMutex m_lock;
     QList<qint64> m_times;
+    QStringList m_texts;
+    qsizetype m_picturesBeforeLastText = 0;
     QStringList m_finished;
 };
 
@@ -526,6 +547,215 @@ TEST_F(ProgramArchiveTest, ALargePictureTrickledOverAThinLinkPlays)
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
 }
+
+struct RestartCase
+{
+    const char *name;
+    bool stopMeanwhile; // a person presses Stop while the recorder is away
+};
+
+void PrintTo(const RestartCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramArchiveRestartTest : public ProgramArchiveTest,
+                                  public ::testing::WithParamInterface<RestartCase>
+{ };
+
+// The recorder restarts with its recordings beginning after the position (it
+// kept only the last minute): the tile shows the first recorded picture, the
+// position is there, and playback (going on by itself, or Play after a Stop)
+// plays on from there at the recorded pace, not one picture per paced wait
+// across the half hour between.
+TEST_P(ProgramArchiveRestartTest, PlaysAtItsPaceWhenTheRecordingNowBeginsLater)
+{
+    const RestartCase &c = GetParam();
+    showArchive();
+    quickReconnects();
+    openBrowser();
+    player->seek(seekTime());
+    click(button("playX1Button"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 20000))
+        << "position " << player->position() << ", state " << player->state();
+
+    const quint16 port = sim.port();
+    sim.stop();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->isSourceAway(); }, 20000));
+    if (c.stopMeanwhile) {
+        click(button("stopButton"));
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    }
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return statusLine() == QStringLiteral("Recorder not available, waiting for it ...");
+    })) << statusLine().toStdString();
+
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() - 60000;
+    recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, later, PeriodMs);
+    ASSERT_TRUE(sim.start(port));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().contains(later); }, 20000));
+    if (c.stopMeanwhile) {
+        EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() == later; }))
+            << player->position() - later;
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+        EXPECT_FALSE(player->isSourceAway());
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QCoreTimeUtils::timeText(later); }))
+            << statusLine().toStdString();
+        EXPECT_TRUE(log->pictureAfterLastText(log->times().indexOf(later)))
+            << log->lastText().toStdString();
+        click(button("playX1Button"));
+    }
+    // Twenty pictures: two seconds at their pace, half a minute had each
+    // one waited for the time between the position and the recording.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= later + 2000; }, 10000))
+        << "position " << player->position() - later << " ms into the recording, state "
+        << player->state() << ", " << statusLine().toStdString();
+    const QList<qint64> all = log->times();
+    const QList<qint64> times = all.mid(all.indexOf(later));
+    ASSERT_GE(times.size(), 21);
+    for (qsizetype i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, ProgramArchiveRestartTest,
+                         ::testing::Values(RestartCase {"Playing", false},
+                                           RestartCase {"StoppedMeanwhile", true}),
+                         [](const ::testing::TestParamInfo<RestartCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- what the tile and the status line say ----
+
+enum class Story { StoppedWhileWaiting, Silent, RefusedAfterSilence, OtherCameraWhileAway };
+
+struct StoryCase
+{
+    const char *name;
+    Story story;
+};
+
+void PrintTo(const StoryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramArchiveStoryTest : public ProgramArchiveTest,
+                                public ::testing::WithParamInterface<StoryCase>
+{
+protected:
+    void setAnswerTimeout(qint64 ms)
+    {
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j)
+                connection->archive()->playbackConnection(j)->setAnswerTimeout(ms);
+        });
+    }
+    QTarnArchiveStream *playbackStream() const
+    {
+        return connection->archive()->playbackConnection(0)->stream();
+    }
+};
+
+// The tile and the status line tell one story while playback waits: a
+// stopped player waits for nothing, a recorder that stops answering is named
+// as such in both places (and playback goes on once it answers), a refused
+// login after that says so on the tile, and a camera chosen while the
+// recorder is away waits for the recorder like the one before.
+TEST_P(ProgramArchiveStoryTest, TileAndStatusLineAgree)
+{
+    const StoryCase &c = GetParam();
+    const QString noAnswer = QStringLiteral("No answer from the recorder");
+    const QString away = QStringLiteral("Recorder not available, waiting for it ...");
+    showArchive();
+    quickReconnects();
+    openBrowser();
+    player->seek(seekTime());
+    click(button("playX1Button"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 20000))
+        << "position " << player->position() << ", state " << player->state();
+
+    switch (c.story) {
+    case Story::StoppedWhileWaiting:
+        // Long enough for the wait to outlast the test.
+        setAnswerTimeout(600000);
+        recordings.setAnswerFrameRequests(false);
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QStringLiteral("Waiting for data ..."); }, 20000))
+            << statusLine().toStdString();
+        click(button("stopButton"));
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
+            << statusLine().toStdString();
+        EXPECT_TRUE(player->isSyncing());
+        break;
+    case Story::Silent:
+    case Story::RefusedAfterSilence: {
+        // Silent: not even the probe of the recorded range is answered.
+        shortBounds(1000, 500);
+        sim.setSilentAfterLogin(true);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return log->lastText() == noAnswer; }, 20000))
+            << log->lastText().toStdString();
+        EXPECT_TRUE(kivtest::waitUntil([&] { return statusLine() == noAnswer; }))
+            << statusLine().toStdString();
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+        if (c.story == Story::RefusedAfterSilence) {
+            sim.setLoginResult(TarnLoginReply::AccessDenied);
+            const QString refused = TarnProtocol::loginResultText(TarnLoginReply::AccessDenied);
+            EXPECT_TRUE(kivtest::waitUntil([&] { return log->lastText() == refused; }))
+                << log->lastText().toStdString();
+            EXPECT_TRUE(kivtest::waitUntil([&] { return statusLine() != noAnswer; }));
+            break;
+        }
+        const qint64 left = player->position();
+        sim.setSilentAfterLogin(false);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() >= left + 1000; }, 20000))
+            << "position " << player->position() - left << " ms on";
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
+            << statusLine().toStdString();
+        EXPECT_NE(log->lastText(), noAnswer);
+        break;
+    }
+    case Story::OtherCameraWhileAway: {
+        // Reconnects at the usual pace: the stream is away between two tries.
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j)
+                connection->archive()->playbackConnection(j)->setReconnectDelay(3000);
+        });
+        sim.stop();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return player->isSourceAway(); }, 20000));
+        IfVideoStream *other = stream(1);
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(other->subscribeCoded(2, Width, Height));
+        ASSERT_TRUE(stream(0)->unsubscribeCoded(1));
+        qint64 next = 0;
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            quint32 mask = 0;
+            onNetwork([&] {
+                mask = playbackStream()->channelMask();
+                next = playbackStream()->nextFrameTime();
+            });
+            return mask == 2u;
+        }));
+        EXPECT_EQ(next, IfMediaStream::SourceAway);
+        EXPECT_TRUE(player->isSourceAway());
+        EXPECT_TRUE(kivtest::waitUntil([&] { return statusLine() == away; }))
+            << statusLine().toStdString();
+        other->unsubscribeCoded(2);
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stories, ProgramArchiveStoryTest,
+    ::testing::Values(StoryCase {"StoppedWhileWaiting", Story::StoppedWhileWaiting},
+                      StoryCase {"Silent", Story::Silent},
+                      StoryCase {"RefusedAfterSilence", Story::RefusedAfterSilence},
+                      StoryCase {"OtherCameraWhileAway", Story::OtherCameraWhileAway}),
+    [](const ::testing::TestParamInfo<StoryCase> &info) { return std::string(info.param.name); });
 
 // ---- a freshly opened archive browser ----
 
