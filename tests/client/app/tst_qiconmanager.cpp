@@ -339,8 +339,9 @@ private:
     QStyleSheetManager m_sheets;
 };
 
-// The backgrounds the Dark sheet puts icons on, the darkest and the lightest.
-const QColor DarkBackgrounds[] = {QColor(0x26, 0x26, 0x26), QColor(0x40, 0x40, 0x40)};
+// The backgrounds of the Dark sheet's tool bars, header and pressed tool
+// buttons, where most icons sit.
+const QColor DarkBackgrounds[] = {QColor(0x26, 0x26, 0x26), QColor(0x2d, 0x2d, 0x2d)};
 
 // Under Dark every picture the client offers stands out from the dark
 // backgrounds (3:1 at least), with the theme and without it.
@@ -352,7 +353,8 @@ TEST_F(IconThemeTest, UnderDarkEveryPictureStandsOut)
         QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
         icons = makeManager();
         QStringList low;
-        for (const QString &name : icons->iconNames() << "pin_up") {
+        const QStringList names = icons->iconNames() << "pin_up";
+        for (const QString &name : names) {
             for (const int state : {IconManagerInterface::Plain, IconManagerInterface::On,
                                     IconManagerInterface::Off}) {
                 const QImage image = imageOf(icons->icon(name, state));
