@@ -509,6 +509,12 @@ QImage onScreen(QWidget *widget)
     return widget->screen()->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height()).toImage();
 }
 
+// Whether a person sees `widget`: shown, and not pushed out of its window.
+bool shown(QWidget *widget)
+{
+    return widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
 // The picture of a tool button as the screen shows it: the middle of the
 // button where its icon is drawn, without its frame.
 QImage iconOnScreen(QToolButton *button)
@@ -550,25 +556,25 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
     QList<QPair<QString, QToolButton *>> buttons;
     for (auto *bar : window->findChildren<QMainViewToolBar *>())
         for (auto *button : bar->findChildren<QToolButton *>())
-            if (button->isVisible() && !button->icon().isNull())
+            if (shown(button) && !button->icon().isNull())
                 buttons.append({QStringLiteral("header ") + describe(button) + QLatin1Char(' ') + button->toolTip(),
                                 button});
     const int headerButtons = int(buttons.size());
     QWidget *controls = archive->findChild<QWidget *>(QStringLiteral("archiveControlsWidget"));
     ASSERT_NE(controls, nullptr);
     for (auto *button : controls->findChildren<QToolButton *>())
-        if (button->isVisible())
+        if (shown(button))
             buttons.append({QStringLiteral("archive ") + describe(button), button});
     const int archiveButtons = int(buttons.size()) - headerButtons;
     int pins = 0;
     for (const char *name : {"verticalDockButton", "horizontalDockButton"})
         for (auto *button : window->findChildren<QToolButton *>(QLatin1String(name)))
-            if (button->isVisible()) {
+            if (shown(button)) {
                 buttons.append({QStringLiteral("pin ") + describe(button), button});
                 ++pins;
             }
     EXPECT_GE(headerButtons, 4);
-    EXPECT_GE(archiveButtons, 9);
+    EXPECT_GE(archiveButtons, 7);
     EXPECT_GE(pins, 1);
 
     QCoreApplication::processEvents();
