@@ -43,6 +43,7 @@
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
@@ -585,13 +586,17 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
     // Dark, as the general configuration screen chooses it.
     ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("kiv")));
     QStringList low;
+    QMap<QString, double> lowest; // per group of buttons, for the record
     const auto measure = [&] {
         low.clear();
+        lowest.clear();
         QCoreApplication::processEvents();
         for (const auto &[where, button] : std::as_const(buttons)) {
             const QImage icon = iconOnScreen(button);
             const QColor background = iconcheck::dominantColour(icon);
             const double measured = iconcheck::inkContrast(icon, background);
+            const QString group = where.section(QLatin1Char(' '), 0, 0);
+            lowest[group] = std::min(lowest.value(group, 21.0), measured);
             if (measured < 3.0)
                 low << QStringLiteral("%1: %2:1 on %3").arg(where).arg(measured, 0, 'f', 2).arg(background.name());
         }
@@ -600,6 +605,8 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
     // Once the screen shows the new look.
     kivtest::waitUntil(measure, WaitMs);
     EXPECT_TRUE(low.isEmpty()) << qPrintable(low.join('\n'));
+    for (auto it = lowest.cbegin(); it != lowest.cend(); ++it)
+        RecordProperty("lowest_" + it.key().toStdString(), QString::number(it.value(), 'f', 2).toStdString());
     saveScreenshot(window, QStringLiteral("screen_archive_dark"));
 
     // Arrows of the boxes, on a screen of the same look.
