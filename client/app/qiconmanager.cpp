@@ -9,6 +9,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtGui/QIconEngine>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
@@ -68,6 +70,61 @@ QPixmap toArgbPixmap(const QImage &image)
     return QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32));
 }
 
+// An icon of the manager that draws the picture of the look in use each
+// time it is painted: the look's icon is made by the manager when first
+// needed (the one of the other look is kept when the manager is gone).
+class LookIconEngine : public QIconEngine
+{
+public:
+    LookIconEngine(QIconManager *manager, const QString &name, int state, bool dark, const QIcon &icon)
+        : m_manager(manager), m_name(name), m_state(state)
+    {
+        m_icons[dark ? 1 : 0] = icon;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        current().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return current().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // `size` counts device pixels.
+        return current().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return current().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return current().availableSizes(mode, state);
+    }
+    bool isNull() override { return current().isNull(); }
+    QString key() const override { return QStringLiteral("KivLookIconEngine"); }
+    QIconEngine *clone() const override { return new LookIconEngine(*this); }
+
+private:
+    LookIconEngine(const LookIconEngine &) = default;
+
+    const QIcon &current()
+    {
+        const int look = QIconTheme::isDarkLook() ? 1 : 0;
+        // The manager answers on its own thread only.
+        if (m_icons[look].isNull() && m_manager && QThread::currentThread() == m_manager->thread())
+            m_icons[look] = m_manager->lookIcon(m_name, m_state, look == 1);
+        return m_icons[look].isNull() ? m_icons[1 - look] : m_icons[look];
+    }
+
+    QPointer<QIconManager> m_manager;
+    QString m_name;
+    int m_state;
+    QIcon m_icons[2];
+};
+
 } // namespace
 
 QIconManager::QIconManager(QObject *parent, const QString &moduleDir)
@@ -81,6 +138,7 @@ QIconManager::QIconManager(QObject *parent, const QString &moduleDir)
     // The installed icon theme, unless it was pointed elsewhere already.
     if (!QIconTheme::isConfigured())
         QIconTheme::setFolder(QIconTheme::defaultFolder());
+    m_looks[1].dark = true;
 }
 
 QIconManager::~QIconManager()
@@ -122,7 +180,8 @@ QStringList QIconManager::iconNames()
     const QStringList filter{QStringLiteral("*.png")};
     QStringList candidates = QDir(QStringLiteral(":/icons")).entryList(filter, QDir::Files);
     candidates += QDir(m_iconFolder).entryList(filter, QDir::Files);
-    candidates += m_pixmaps.keys();
+    for (const Look &look : m_looks)
+        candidates += look.pixmaps.keys();
 
     QStringList names;
     for (QString name : std::as_const(candidates)) {
@@ -139,9 +198,12 @@ QStringList QIconManager::iconNames()
 
 void QIconManager::addIcon(const QString &name, const QImage &image)
 {
-    m_pixmaps.insert(name, toArgbPixmap(image));
-    m_sources.remove(name);
-    m_icons.remove(name);
+    // The same picture in both looks.
+    for (Look &look : m_looks) {
+        look.pixmaps.insert(name, toArgbPixmap(image));
+        look.sources.remove(name);
+        look.icons.remove(name);
+    }
 }
 
 void QIconManager::setObjectIcon(const QString &object, const QString &icon)
@@ -168,9 +230,9 @@ void QIconManager::saveIconMap()
         m_settings->setValue(kIconMapKey, m_iconMap);
 }
 
-// Loads the picture of one name part from the module folder, else from the
-// "icons:" search path, and caches it under the part.
-QPixmap QIconManager::loadFile(const QString &part)
+// Loads the picture of one name part for `look` from the module folder,
+// else from the "icons:" search path, and caches it under the part.
+QPixmap QIconManager::loadFile(Look &look, const QString &part)
 {
     const QString fileName = part + QStringLiteral(".png");
     const QString local = m_iconFolder + fileName;
@@ -178,7 +240,7 @@ QPixmap QIconManager::loadFile(const QString &part)
         const QImage image(local);
         if (!image.isNull()) {
             const QPixmap pm = toArgbPixmap(image);
-            m_pixmaps.insert(part, pm);
+            look.pixmaps.insert(part, pm);
             return pm;
         }
     }
@@ -186,79 +248,92 @@ QPixmap QIconManager::loadFile(const QString &part)
     // none. A state variant without a themed picture of its own is derived
     // from the themed plain picture, not taken from the built-in set.
     if (QIconTheme::isAvailable()) {
-        const QImage themed = QIconTheme::image(part, ThemeIconSize);
+        const QImage themed = QIconTheme::image(part, ThemeIconSize, look.dark);
         if (!themed.isNull()) {
             const QPixmap pm = toArgbPixmap(themed);
-            m_pixmaps.insert(part, pm);
-            m_sources.insert(part, QIconTheme::fileName(QIconTheme::themeName(part)));
+            look.pixmaps.insert(part, pm);
+            look.sources.insert(part, QIconTheme::fileName(QIconTheme::themeName(part), look.dark));
             return pm;
         }
         const QString plain = plainName(part);
         if (plain != part && !QIconTheme::themeName(plain).isEmpty())
             return {};
     }
-    const QImage image(QStringLiteral("icons:") + fileName);
+    const QString source = builtInSource(part);
+    // Under Dark the drawing in the dark look's ink; the rendered picture
+    // otherwise (and for pictures without a drawing).
+    QImage image;
+    if (look.dark && !source.isEmpty())
+        image = QIconTheme::render(source, ThemeIconSize, true);
+    if (image.isNull())
+        image = QImage(QStringLiteral("icons:") + fileName);
     if (image.isNull())
         return {};
     const QPixmap pm = isReservedName(part) ? QPixmap::fromImage(image) : toArgbPixmap(image);
-    m_pixmaps.insert(part, pm);
-    if (const QString source = builtInSource(part); !source.isEmpty())
-        m_sources.insert(part, source);
+    look.pixmaps.insert(part, pm);
+    if (!source.isEmpty())
+        look.sources.insert(part, source);
     return pm;
 }
 
 // The cached picture of the name or of its longest cached dotted prefix,
 // falling back to the file of the first part; `found` names the cache key.
-QPixmap QIconManager::findPixmap(const QString &name, QString *found)
+QPixmap QIconManager::findPixmap(Look &look, const QString &name, QString *found)
 {
     const QStringList parts = name.split(QLatin1Char('.'));
     for (qsizetype n = parts.size(); n >= 1; --n) {
         const QString key = parts.first(n).join(QLatin1Char('.'));
         if (found)
             *found = key;
-        const auto cached = m_pixmaps.constFind(key);
-        if (cached != m_pixmaps.constEnd())
+        const auto cached = look.pixmaps.constFind(key);
+        if (cached != look.pixmaps.constEnd())
             return cached.value();
         if (n == 1)
-            return loadFile(key);
+            return loadFile(look, key);
     }
     return {};
 }
 
 // The picture of cache key `key` as an icon: with larger renderings of its
 // scalable source when it has one, made once.
-QIcon QIconManager::iconOf(const QString &key, const QPixmap &pm)
+QIcon QIconManager::iconOf(Look &look, const QString &key, const QPixmap &pm)
 {
-    const QString source = m_sources.value(key);
+    const QString source = look.sources.value(key);
     if (source.isEmpty())
         return QIcon(pm);
-    const auto cached = m_icons.constFind(key);
-    if (cached != m_icons.constEnd())
+    const auto cached = look.icons.constFind(key);
+    if (cached != look.icons.constEnd())
         return cached.value();
     QIcon icon(pm);
     for (const int size : LargeIconSizes) {
-        QImageReader reader(source);
-        reader.setScaledSize(QSize(size, size));
-        const QImage large = reader.read();
+        const QImage large = QIconTheme::render(source, size, look.dark);
         if (!large.isNull())
             icon.addPixmap(toArgbPixmap(large));
     }
-    m_icons.insert(key, icon);
+    look.icons.insert(key, icon);
     return icon;
 }
 
 QIcon QIconManager::icon(const QString &name, int state)
 {
+    const bool dark = QIconTheme::isDarkLook();
+    const QIcon current = lookIcon(name, state, dark);
+    return current.isNull() ? QIcon() : QIcon(new LookIconEngine(this, name, state, dark, current));
+}
+
+QIcon QIconManager::lookIcon(const QString &name, int state, bool dark)
+{
+    Look &look = m_looks[dark ? 1 : 0];
     const auto choice = m_iconMap.constFind(name);
     const QString fileName = choice != m_iconMap.constEnd() ? choice.value().toString() : name;
 
     const StateStyle style = stateStyle(state);
     const QString stateName = QLatin1String(style.prefix) + fileName;
     QString key;
-    QPixmap pm = findPixmap(stateName, &key);
+    QPixmap pm = findPixmap(look, stateName, &key);
     if (pm.isNull() && stateName != fileName) {
         QString plainKey;
-        const QPixmap plain = findPixmap(fileName, &plainKey);
+        const QPixmap plain = findPixmap(look, fileName, &plainKey);
         if (!plain.isNull()) {
             pm = plain;
             key = stateName;
@@ -267,14 +342,14 @@ QIcon QIconManager::icon(const QString &name, int state)
                 pm.fill(style.background);
                 QPainter painter(&pm);
                 painter.drawPixmap(0, 0, plain);
-            } else if (const QString source = m_sources.value(plainKey); !source.isEmpty()) {
-                m_sources.insert(stateName, source); // the same picture
+            } else if (const QString source = look.sources.value(plainKey); !source.isEmpty()) {
+                look.sources.insert(stateName, source); // the same picture
             }
             // Derived once, then found under the state's name.
-            m_pixmaps.insert(stateName, pm);
+            look.pixmaps.insert(stateName, pm);
         }
     }
-    return pm.isNull() ? QIcon() : iconOf(key, pm);
+    return pm.isNull() ? QIcon() : iconOf(look, key, pm);
 }
 
 namespace {

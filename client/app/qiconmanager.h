@@ -27,8 +27,13 @@ QString kivIconHtml(KivInterface *application, const QString &name, int size);
 // installed icon theme (see QIconTheme), then from the search path "icons:"
 // (built-in ":/icons", then the module's folder), which the application
 // object registers before the manager is used. Every picture
-// loaded, added or derived is cached by name. A theme or built-in picture
-// also carries larger renderings of its SVG drawing. The per-object choices
+// loaded, added or derived is cached by name, per look. A theme or built-in
+// picture also carries larger renderings of its SVG drawing. The icons it
+// gives follow the look (QIconTheme::isDarkLook) whenever they are painted,
+// so a change of look at run time changes every icon on screen: under Dark
+// the theme's dark variant and the built-in drawings in light ink, under
+// Light the plain ones; pictures from the module folder and added ones stay
+// as they are in both. The per-object choices
 // live in the local settings group "iconManager", key "iconMap". GUI thread
 // only.
 class QIconManager : public QObject, public IconManagerInterface
@@ -56,24 +61,33 @@ public:
 
     // Names never offered for choice and loaded without conversion.
     static bool isReservedName(const QString &name);
+    // The icon of `name` in `state` as drawn for one look, fixed.
+    QIcon lookIcon(const QString &name, int state, bool dark);
 
 signals:
     void iconChanged(const QString &object);
 
 private:
-    QPixmap findPixmap(const QString &name, QString *found = nullptr);
-    QPixmap loadFile(const QString &part);
-    QIcon iconOf(const QString &key, const QPixmap &pm);
+    // The cached pictures of one look.
+    struct Look
+    {
+        bool dark = false;
+        QHash<QString, QPixmap> pixmaps;
+        // Scalable drawing of a cached picture (theme or built-in SVG), and
+        // the icons made with its larger renderings.
+        QHash<QString, QString> sources;
+        QHash<QString, QIcon> icons;
+    };
+
+    QPixmap findPixmap(Look &look, const QString &name, QString *found = nullptr);
+    QPixmap loadFile(Look &look, const QString &part);
+    QIcon iconOf(Look &look, const QString &key, const QPixmap &pm);
     void saveIconMap();
 
     KivInterface *m_application = nullptr;
     int m_style = 50;
     QString m_iconFolder;
-    QHash<QString, QPixmap> m_pixmaps;
-    // Scalable drawing of a cached picture (theme or built-in SVG), and the
-    // icons made with its larger renderings.
-    QHash<QString, QString> m_sources;
-    QHash<QString, QIcon> m_icons;
+    Look m_looks[2];
     QHash<QString, QVariant> m_iconMap;
     LocalSettingsInterface *m_settings = nullptr;
 };

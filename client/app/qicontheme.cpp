@@ -1,6 +1,8 @@
 #include "client/app/qicontheme.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtGui/QImageReader>
@@ -8,8 +10,10 @@
 namespace {
 
 // Client icon name -> theme icon. State variants ("on_", "off_") are listed
-// where the theme has a picture of their own; the others are derived from
-// the plain picture by the icon manager. Names the theme has no fitting
+// where the theme has a picture of their own that differs from the plain
+// one; the others are derived from the plain picture by the icon manager
+// (the playback buttons' "on" state on the active-state tile, so that the
+// mode that is on shows). Names the theme has no fitting
 // picture for are left out and keep the client's own drawing: the PTZ pad's
 // eight directions, straight ones included so that the pad reads as one set
 // (the theme has no diagonal arrows), the preset frames the
@@ -130,13 +134,6 @@ const QHash<QString, QString> &nameMap()
     {"on_output_check_box", "emblem-checked"},
     {"on_output_lock", "object-locked"},
     {"on_pin_up", "window-pin"},
-    {"on_play", "media-playback-start"},
-    {"on_play_back", "media-seek-backward"},
-    {"on_play_max", "media-seek-forward"},
-    {"on_play_x2", "media-skip-forward"},
-    {"on_step_back", "media-skip-backward"},
-    {"on_step_forward", "media-skip-forward"},
-    {"on_stop", "media-playback-stop"},
     {"output_bulb", "flashlight-on"},
     {"output_check_box", "checkbox"},
     {"output_lock", "object-locked"},
@@ -217,6 +214,24 @@ QString &folderPath()
     return folder;
 }
 
+// The dark variant's folder; empty when it is not installed.
+QString &darkFolderPath()
+{
+    static QString folder;
+    return folder;
+}
+
+bool &darkLook()
+{
+    static bool dark = false;
+    return dark;
+}
+
+// Ink of the light look (Breeze's text colour and the client drawings' ink)
+// and the one the dark look draws with instead (breeze-dark's text colour).
+constexpr const char *LightInks[] = {"#232629", "#31363b"};
+constexpr char DarkInk[] = "#eff0f1";
+
 bool &configured()
 {
     static bool once = false;
@@ -229,10 +244,25 @@ bool &available()
     return on;
 }
 
-QHash<QString, QString> &fileCache()
+// Theme icon -> file, per look.
+QHash<QString, QString> &fileCache(bool dark)
 {
-    static QHash<QString, QString> cache;
-    return cache;
+    static QHash<QString, QString> cache[2];
+    return cache[dark ? 1 : 0];
+}
+
+// The first file of `themeName` in `folder`, named with `prefix`.
+QString findFile(const QString &folder, const char *prefix, const QString &themeName)
+{
+    for (const char *category : Categories) {
+        for (const char *size : Sizes) {
+            const QString relative = QStringLiteral("%1/%2/%3.svg")
+                                         .arg(QLatin1String(category), QLatin1String(size), themeName);
+            if (QFileInfo::exists(folder + QLatin1Char('/') + relative))
+                return QString::fromLatin1(prefix) + QLatin1Char(':') + relative;
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -249,10 +279,27 @@ bool setFolder(const QString &folder)
     const QString prefix = QString::fromLatin1(SearchPrefix);
     folderPath() = folder;
     configured() = true;
-    fileCache().clear();
+    fileCache(false).clear();
+    fileCache(true).clear();
     available() = QFileInfo::exists(folder + QStringLiteral("/index.theme"));
     QDir::setSearchPaths(prefix, available() ? QStringList{folder} : QStringList());
+    const QString dark = folder + QStringLiteral("-dark");
+    darkFolderPath() = available() && QFileInfo::exists(dark + QStringLiteral("/index.theme"))
+        ? dark
+        : QString();
+    QDir::setSearchPaths(QString::fromLatin1(DarkSearchPrefix),
+                         darkFolderPath().isEmpty() ? QStringList() : QStringList{dark});
     return available();
+}
+
+void setDarkLook(bool dark)
+{
+    darkLook() = dark;
+}
+
+bool isDarkLook()
+{
+    return darkLook();
 }
 
 bool isConfigured()
@@ -270,36 +317,51 @@ QString themeName(const QString &iconName)
     return nameMap().value(iconName);
 }
 
-QString fileName(const QString &themeName)
+QString fileName(const QString &themeName, bool dark)
 {
     if (!available() || themeName.isEmpty())
         return QString();
-    const auto cached = fileCache().constFind(themeName);
-    if (cached != fileCache().constEnd())
+    QHash<QString, QString> &cache = fileCache(dark);
+    const auto cached = cache.constFind(themeName);
+    if (cached != cache.constEnd())
         return cached.value();
+    // The dark variant inherits what it lacks from the light one.
     QString found;
-    for (const char *category : Categories) {
-        for (const char *size : Sizes) {
-            const QString relative = QStringLiteral("%1/%2/%3.svg")
-                                         .arg(QLatin1String(category), QLatin1String(size), themeName);
-            if (QFileInfo::exists(folderPath() + QLatin1Char('/') + relative)) {
-                found = QString::fromLatin1(SearchPrefix) + QLatin1Char(':') + relative;
-                break;
-            }
-        }
-        if (!found.isEmpty())
-            break;
-    }
-    fileCache().insert(themeName, found);
+    if (dark && !darkFolderPath().isEmpty())
+        found = findFile(darkFolderPath(), DarkSearchPrefix, themeName);
+    if (found.isEmpty())
+        found = findFile(folderPath(), SearchPrefix, themeName);
+    cache.insert(themeName, found);
     return found;
 }
 
-QImage image(const QString &iconName, int size)
+QImage image(const QString &iconName, int size, bool dark)
 {
-    const QString file = fileName(themeName(iconName));
-    if (file.isEmpty())
-        return QImage();
-    QImageReader reader(file);
+    const QString file = fileName(themeName(iconName), dark);
+    return file.isEmpty() ? QImage() : render(file, size, dark);
+}
+
+QImage render(const QString &file, int size, bool dark)
+{
+    QByteArray recoloured;
+    QBuffer buffer(&recoloured);
+    QImageReader reader;
+    if (dark && file.endsWith(QLatin1String(".svg"))) {
+        QFile source(file);
+        if (!source.open(QIODevice::ReadOnly))
+            return QImage();
+        recoloured = source.readAll();
+        for (const char *ink : LightInks)
+            recoloured.replace(ink, DarkInk);
+        // Some drawings spell the colour in capitals.
+        for (const char *ink : LightInks)
+            recoloured.replace(QByteArray(ink).toUpper(), DarkInk);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat("svg");
+    } else {
+        reader.setFileName(file);
+    }
     reader.setScaledSize(QSize(size, size));
     return reader.read();
 }

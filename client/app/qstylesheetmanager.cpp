@@ -1,10 +1,12 @@
 #include "client/app/qstylesheetmanager.h"
 
+#include "client/app/qicontheme.h"
 #include "client/base/cmdlineinterface.h"
 #include "client/base/settingsinterface.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <memory>
 
@@ -17,6 +19,13 @@ static void initStyleResources()
 namespace {
 const QString GroupName = QStringLiteral("styleSettings");
 const QString SheetKey = QStringLiteral("styleSheet");
+
+// The sheets with dark backgrounds: the client's icons are drawn in light
+// ink under them.
+bool isDarkSheet(const QString &name)
+{
+    return name == QLatin1String("kiv") || name == QLatin1String("oem");
+}
 } // namespace
 
 QStyleSheetManager::QStyleSheetManager(QApplication *application,
@@ -47,10 +56,20 @@ void QStyleSheetManager::addSheet(const QString &name, const QString &fileName)
     m_sheets.insert(name, QString::fromLocal8Bit(file.readAll()));
 }
 
-void QStyleSheetManager::applySheet(const QString &text)
+void QStyleSheetManager::applySheet(const QString &name)
 {
-    if (m_application)
-        m_application->setStyleSheet(text);
+    if (!m_application)
+        return;
+    // The icons follow the look when they are next painted: repaint every
+    // widget, also where the sheet's text happens not to change.
+    const bool dark = isDarkSheet(name) && m_sheets.contains(name);
+    const bool lookChanged = dark != QIconTheme::isDarkLook();
+    QIconTheme::setDarkLook(dark);
+    m_application->setStyleSheet(m_sheets.value(name));
+    if (lookChanged) {
+        for (QWidget *widget : QApplication::allWidgets())
+            widget->update();
+    }
 }
 
 bool QStyleSheetManager::apply(CmdLineInterface *options)
@@ -58,7 +77,7 @@ bool QStyleSheetManager::apply(CmdLineInterface *options)
     m_forced = options ? options->value(QStringLiteral("kiv.style")).toString() : QString();
     if (!m_forced.isEmpty()) {
         // An unknown forced name clears any style.
-        applySheet(m_sheets.value(m_forced));
+        applySheet(m_forced);
         return true;
     }
     QString stored;
@@ -69,7 +88,7 @@ bool QStyleSheetManager::apply(CmdLineInterface *options)
     if (m_sheets.contains(stored))
         setStyleSheet(stored);
     else
-        applySheet(m_sheets.value(QStringLiteral("default")));
+        applySheet(QStringLiteral("default"));
     return true;
 }
 
@@ -81,7 +100,7 @@ bool QStyleSheetManager::setStyleSheet(const QString &name)
         std::unique_ptr<LocalSettingsInterface> group(m_settings->localSettings(GroupName));
         group->setValue(SheetKey, name);
     }
-    applySheet(m_sheets.value(name));
+    applySheet(name);
     m_current = name;
     return true;
 }

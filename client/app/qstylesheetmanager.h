@@ -11,7 +11,8 @@ class SettingsManagerInterface;
 // module, "win" and "kiv" from the "styles" folder of the application
 // directory when present. The operator's choice is kept in the local settings
 // group "styleSettings", key "styleSheet"; the option "kiv.style" forces a
-// sheet and locks the choice. GUI thread only.
+// sheet and locks the choice. "kiv" and "oem" are dark: while one of them is
+// applied the client's icons are drawn for dark backgrounds. GUI thread only.
 class QStyleSheetManager
 {
 public:
@@ -31,7 +32,9 @@ public:
 
 private:
     void addSheet(const QString &name, const QString &fileName);
-    void applySheet(const QString &text);
+    // Applies the sheet `name` (none for an unknown name) and the look of
+    // the icons that goes with it (QIconTheme::setDarkLook).
+    void applySheet(const QString &name);
 
     QApplication *const m_application;
     SettingsManagerInterface *const m_settings;

@@ -11,6 +11,7 @@
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QIconEngine>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMessageBox>
@@ -27,17 +28,48 @@ const QString UseToolBarKey = QStringLiteral("useToolBar");
 const QString ViewUuidListKey = QStringLiteral("viewUuidList");
 const QString ViewSizesKey = QStringLiteral("viewSizes");
 
+// The pin: the "on" picture while the button is down, the "off" one else.
+// Both stay icons of the icon manager, so that they follow the look.
+class PinIconEngine : public QIconEngine
+{
+public:
+    PinIconEngine(const QIcon &on, const QIcon &off) : m_on(on), m_off(off) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        of(state).paint(painter, rect, Qt::AlignCenter, mode);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return of(state).pixmap(size, 1.0, mode);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return of(state).pixmap(size / scale, scale, mode);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return of(state).actualSize(size, mode);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return of(state).availableSizes(mode);
+    }
+    bool isNull() override { return m_on.isNull() && m_off.isNull(); }
+    QString key() const override { return QStringLiteral("KivPinIconEngine"); }
+    QIconEngine *clone() const override { return new PinIconEngine(m_on, m_off); }
+
+private:
+    const QIcon &of(QIcon::State state) const { return state == QIcon::On ? m_on : m_off; }
+
+    QIcon m_on;
+    QIcon m_off;
+};
+
 QIcon pinIcon(KivInterface *application)
 {
-    QIcon icon;
-    const auto add = [&](int state, QIcon::State toggle) {
-        const QIcon picture = kivIcon(application, QStringLiteral("pin_up"), state);
-        for (const QSize &size : picture.availableSizes())
-            icon.addPixmap(picture.pixmap(size), QIcon::Normal, toggle);
-    };
-    add(IconManagerInterface::On, QIcon::On);
-    add(IconManagerInterface::Off, QIcon::Off);
-    return icon;
+    return QIcon(new PinIconEngine(kivIcon(application, QStringLiteral("pin_up"), IconManagerInterface::On),
+                                   kivIcon(application, QStringLiteral("pin_up"), IconManagerInterface::Off)));
 }
 
 QToolButton *headerButton(const QString &name, const QIcon &icon, const QString &toolTip,

@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ICONS = os.path.dirname(HERE)
 SVG_DIR = os.path.join(HERE, "svg")
 
-INK = "#31363b"
+INK = "#31363b"  # drawn as #eff0f1 under the Dark look (client/app/qicontheme.cpp)
 MUTED = "#8a9299"
 WHITE = "#ffffff"
 RED = "#da4453"

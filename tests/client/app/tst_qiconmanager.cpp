@@ -1,6 +1,7 @@
 #include "client/app/qiconmanager.h"
 #include "client/app/qicontheme.h"
 #include "client/app/qsettingsmanager.h"
+#include "client/app/qstylesheetmanager.h"
 
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/iconcheck.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QSet>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 
 #include <memory>
 
@@ -316,6 +318,123 @@ TEST_F(IconThemeTest, LargeIconsAreRenderedFromTheDrawing)
         added.fill(Qt::green);
         icons->addIcon("add", added);
         EXPECT_EQ(icons->icon("add").pixmap(96, 96).size(), QSize(16, 16));
+    }
+}
+
+// The look as the operator chooses it: the Dark sheet ("oem", the one the
+// build ships as "kiv") or the Light one, applied to the application. Back
+// to Light, without a sheet, when it ends.
+class Look
+{
+public:
+    Look() : m_sheets(qobject_cast<QApplication *>(QCoreApplication::instance()), nullptr) {}
+    ~Look()
+    {
+        m_sheets.setStyleSheet("default");
+        qApp->setStyleSheet(QString());
+    }
+    void set(bool dark) { ASSERT_TRUE(m_sheets.setStyleSheet(dark ? "oem" : "default")); }
+
+private:
+    QStyleSheetManager m_sheets;
+};
+
+// The backgrounds of the Dark sheet's tool bars, header and pressed tool
+// buttons, where most icons sit.
+const QColor DarkBackgrounds[] = {QColor(0x26, 0x26, 0x26), QColor(0x2d, 0x2d, 0x2d)};
+
+// Under Dark every picture the client offers stands out from the dark
+// backgrounds (3:1 at least), with the theme and without it.
+TEST_F(IconThemeTest, UnderDarkEveryPictureStandsOut)
+{
+    Look look;
+    look.set(true);
+    for (const bool themed : {true, false}) {
+        QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
+        icons = makeManager();
+        QStringList low;
+        const QStringList names = icons->iconNames() << "pin_up";
+        for (const QString &name : names) {
+            for (const int state : {IconManagerInterface::Plain, IconManagerInterface::On,
+                                    IconManagerInterface::Off}) {
+                const QImage image = imageOf(icons->icon(name, state));
+                if (image.isNull())
+                    continue;
+                for (const QColor &background : DarkBackgrounds) {
+                    const double measured = iconcheck::inkContrast(image, background);
+                    if (measured < 3.0)
+                        low << QStringLiteral("%1 state %2 on %3: %4:1")
+                                   .arg(name).arg(state).arg(background.name()).arg(measured, 0, 'f', 2);
+                }
+            }
+        }
+        EXPECT_TRUE(low.isEmpty()) << (themed ? "themed" : "built-in") << ":\n"
+                                   << qPrintable(low.join('\n'));
+    }
+}
+
+// An icon already on screen follows a change of look when it is next
+// painted, at every size; pictures from the module folder stay as they are.
+TEST_F(IconThemeTest, IconsOnScreenFollowTheLook)
+{
+    writeIcon("apply", Qt::blue);
+    Look look;
+    for (const bool themed : {true, false}) {
+        QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
+        icons = makeManager();
+        const QIcon stop = icons->icon("stop");
+        const QIcon pin = icons->icon("pin_up", IconManagerInterface::On);
+        const QIcon own = icons->icon("apply");
+        const QImage lightStop = imageOf(stop);
+        const QImage lightOwn = imageOf(own);
+        EXPECT_LT(iconcheck::inkContrast(lightStop, DarkBackgrounds[1]), 3.0) << themed;
+
+        look.set(true);
+        for (const int size : {32, 96}) {
+            const QImage dark = argb(stop.pixmap(size, size).toImage());
+            EXPECT_GE(iconcheck::inkContrast(dark, DarkBackgrounds[1]), 3.0) << themed << " " << size;
+            EXPECT_GE(iconcheck::inkContrast(argb(pin.pixmap(size, size).toImage()), DarkBackgrounds[1]), 3.0)
+                << themed << " " << size;
+        }
+        EXPECT_EQ(imageOf(own), lightOwn);
+
+        look.set(false);
+        EXPECT_EQ(imageOf(stop), lightStop) << themed;
+        EXPECT_EQ(imageOf(icons->icon("stop")), lightStop) << themed;
+    }
+}
+
+// The playback buttons show which mode is on: each one's "on" picture
+// differs visibly from the plain one it replaces, in both looks, with the
+// theme and without it.
+TEST_F(IconThemeTest, PlaybackOnPicturesDifferFromThePlainOnes)
+{
+    Look look;
+    for (const bool dark : {false, true}) {
+        look.set(dark);
+        for (const bool themed : {true, false}) {
+            QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
+            icons = makeManager();
+            for (const char *name : {"play", "play_x2", "play_max", "play_back", "stop", "step_forward",
+                                     "step_back"}) {
+                const QImage plain = imageOf(icons->icon(name));
+                const QImage on = imageOf(icons->icon(name, IconManagerInterface::On));
+                ASSERT_EQ(plain.size(), on.size()) << name;
+                // Pixels a person tells apart, as the buttons show them.
+                const QColor background = dark ? DarkBackgrounds[0] : QColor(Qt::white);
+                QImage a(plain.size(), QImage::Format_RGB32), b(plain.size(), QImage::Format_RGB32);
+                a.fill(background);
+                b.fill(background);
+                QPainter(&a).drawImage(0, 0, plain);
+                QPainter(&b).drawImage(0, 0, on);
+                int differing = 0;
+                for (int y = 0; y < a.height(); ++y)
+                    for (int x = 0; x < a.width(); ++x)
+                        differing += iconcheck::contrast(a.pixelColor(x, y), b.pixelColor(x, y)) >= 1.5;
+                EXPECT_GE(differing, a.width() * a.height() / 5)
+                    << name << (dark ? " dark" : " light") << (themed ? " themed" : " built-in");
+            }
+        }
     }
 }
 

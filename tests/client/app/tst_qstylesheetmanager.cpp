@@ -1,13 +1,20 @@
 #include "client/app/qstylesheetmanager.h"
 #include "client/app/qsettingsmanager.h"
 #include "clientcorehelpers.h"
+#include "tests/client/iconcheck.h"
 #include "tests/support/kivtest.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 
@@ -115,6 +122,76 @@ TEST_F(StyleSheetTest, UnknownForcedSheetClearsTheStyle)
     QStyleSheetManager sheets(app, &settings, path());
     EXPECT_TRUE(sheets.apply(&options));
     EXPECT_TRUE(app->styleSheet().isEmpty());
+}
+
+// The dark sheet styles the frames of combo boxes, spin boxes and scroll
+// bars: their arrows are drawn all the same, standing out from the buttons
+// they sit on.
+TEST_F(StyleSheetTest, DarkSheetDrawsTheArrowsOfStyledBoxes)
+{
+    QStyleSheetManager sheets(app, &settings, path());
+    ASSERT_TRUE(sheets.setStyleSheet("oem"));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *combo = new QComboBox(&window);
+    combo->addItems({"one", "two"});
+    auto *editable = new QComboBox(&window);
+    editable->setEditable(true);
+    auto *spin = new QSpinBox(&window);
+    auto *time = new QDateTimeEdit(&window);
+    auto *scroll = new QScrollBar(Qt::Vertical, &window);
+    scroll->setFixedHeight(120);
+    for (QWidget *widget : std::initializer_list<QWidget *>{combo, editable, spin, time, scroll})
+        layout->addWidget(widget);
+    window.show();
+    QCoreApplication::processEvents();
+
+    // The arrow's part of `widget` as drawn: its picture against the part's
+    // own background.
+    const auto arrowContrast = [](QWidget *widget, QStyle::ComplexControl control, QStyle::SubControl part) {
+        const QImage image = widget->grab().toImage();
+        QStyleOptionComplex *option = nullptr;
+        QStyleOptionComboBox comboOption;
+        QStyleOptionSpinBox spinOption;
+        QStyleOptionSlider sliderOption;
+        if (auto *box = qobject_cast<QComboBox *>(widget)) {
+            comboOption.initFrom(box);
+            comboOption.editable = box->isEditable();
+            option = &comboOption;
+        } else if (auto *bar = qobject_cast<QScrollBar *>(widget)) {
+            sliderOption.initFrom(bar);
+            sliderOption.orientation = bar->orientation();
+            sliderOption.minimum = bar->minimum();
+            sliderOption.maximum = bar->maximum();
+            option = &sliderOption;
+        } else {
+            spinOption.initFrom(widget);
+            spinOption.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+            spinOption.subControls = QStyle::SC_All;
+            option = &spinOption;
+        }
+        const QRect rect = widget->style()->subControlRect(control, option, part, widget);
+        const QImage region = image.copy(rect);
+        return region.isNull() ? 0.0 : iconcheck::inkContrast(region, iconcheck::dominantColour(region), 4);
+    };
+    const struct
+    {
+        const char *what;
+        QWidget *widget;
+        QStyle::ComplexControl control;
+        QStyle::SubControl part;
+    } arrows[] = {
+        {"combo box", combo, QStyle::CC_ComboBox, QStyle::SC_ComboBoxArrow},
+        {"editable combo box", editable, QStyle::CC_ComboBox, QStyle::SC_ComboBoxArrow},
+        {"spin box up", spin, QStyle::CC_SpinBox, QStyle::SC_SpinBoxUp},
+        {"spin box down", spin, QStyle::CC_SpinBox, QStyle::SC_SpinBoxDown},
+        {"date and time up", time, QStyle::CC_SpinBox, QStyle::SC_SpinBoxUp},
+        {"date and time down", time, QStyle::CC_SpinBox, QStyle::SC_SpinBoxDown},
+        {"scroll bar up", scroll, QStyle::CC_ScrollBar, QStyle::SC_ScrollBarSubLine},
+        {"scroll bar down", scroll, QStyle::CC_ScrollBar, QStyle::SC_ScrollBarAddLine},
+    };
+    for (const auto &arrow : arrows)
+        EXPECT_GE(arrowContrast(arrow.widget, arrow.control, arrow.part), 3.0) << arrow.what;
 }
 
 } // namespace

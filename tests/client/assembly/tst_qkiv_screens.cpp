@@ -12,6 +12,7 @@
 #include "client/app/qadminmanager.h"
 #include "client/assembly/qkiv.h"
 #include "client/app/qicontheme.h"
+#include "client/app/qstylesheetmanager.h"
 #include "client/base/archiveinterface.h"
 #include "client/base/qviewwidget.h"
 #include "client/base/settingsinterface.h"
@@ -28,6 +29,7 @@
 #include "client/views/qcontroldialog.h"
 #include "client/views/qmainapplicationwindow.h"
 #include "client/views/qmainviewbase.h"
+#include "client/views/qmainviewtoolbar.h"
 #include "client/views/qmainviewwidget.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/assembly/qapp.h"
@@ -39,6 +41,9 @@
 #include "tests/client/widgettest.h"
 
 #include <QtCore/QAbstractItemModel>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
@@ -46,6 +51,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
@@ -234,6 +241,14 @@ protected:
 
     void SetUp() override
     {
+        // The sheets of the two looks beside the program, as the build puts
+        // them there.
+        const QDir built(QStringLiteral(KIV_PROGRAM_DIR "/styles"));
+        ASSERT_TRUE(QDir(path()).mkpath(QStringLiteral("styles")));
+        for (const char *name : {"kiv_style.qss", "win_style.qss"})
+            ASSERT_TRUE(QFile::copy(built.filePath(QLatin1String(name)),
+                                    filePath(QStringLiteral("styles/")) + QLatin1String(name)))
+                << name << " is not beside the program";
         // Chosen before the client builds its icon manager.
         if (themed()) {
             if (!QIconTheme::setFolder(QIconTheme::defaultFolder()))
@@ -271,8 +286,11 @@ protected:
         if (kiv())
             kiv()->connection()->disconnect();
         cameras.stop();
-        if (m_kiv)
+        if (m_kiv) {
+            kiv()->styleSheets()->setStyleSheet(QStringLiteral("win"));
             MainViewFixture::TearDown();
+        }
+        qApp->setStyleSheet(QString());
         QIconTheme::setFolder(QIconTheme::defaultFolder());
     }
 
@@ -483,6 +501,160 @@ TEST_P(ScreenIconsTest, NoScreenShowsAPlaceholderIcon)
                                         << qPrintable(placeholders.join('\n'));
     // The walk saw the screens' icons, not an empty shell.
     EXPECT_GE(checked, 300) << qPrintable(screens.join(", "));
+}
+
+// What a person sees of `widget` on the screen.
+QImage onScreen(QWidget *widget)
+{
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    return widget->screen()->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height()).toImage();
+}
+
+// Whether a person sees `widget`: shown, and not pushed out of its window.
+bool shown(QWidget *widget)
+{
+    return widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
+// The picture of a tool button as the screen shows it: the middle of the
+// button where its icon is drawn, without its frame.
+QImage iconOnScreen(QToolButton *button)
+{
+    QRect icon(QPoint(0, 0), button->iconSize());
+    icon.moveCenter(button->rect().center());
+    return onScreen(button).copy(icon & button->rect().adjusted(2, 2, -2, -2));
+}
+
+// The Dark look chosen at run time on the general configuration screen:
+// the header's tool icons, the archive controls (the one of the mode that
+// plays included) and the panel's pin stand out from their backgrounds,
+// and combo and spin boxes show their arrows. Light before and after looks
+// the same.
+TEST_P(ScreenIconsTest, DarkLookStandsOut)
+{
+    window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
+    window->resize(1280, 800);
+    window->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
+    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("win")));
+    ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+    QMainViewWidget *frame = window->mainView();
+    ASSERT_NE(frame, nullptr);
+    const QStringList tabs = frame->tabIds();
+    ASSERT_TRUE(tabs.contains(QStringLiteral("ArchView"))) << qPrintable(tabs.join(' '));
+    frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ArchView"))));
+    QWidget *archive = frame->tabView(QStringLiteral("ArchView"));
+    ArchivePlayerInterface *player = kiv()->archive() ? kiv()->archive()->player(0) : nullptr;
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, WaitMs));
+    player->seek(player->minTime() + (player->maxTime() - player->minTime()) / 2);
+    auto *play = archive->findChild<QAbstractButton *>(QStringLiteral("playX1Button"));
+    ASSERT_NE(play, nullptr);
+    play->click();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->state() == 0; }, WaitMs)) << "not playing";
+
+    // The buttons measured, each with where it is.
+    QList<QPair<QString, QToolButton *>> buttons;
+    for (auto *bar : window->findChildren<QMainViewToolBar *>())
+        for (auto *button : bar->findChildren<QToolButton *>())
+            if (shown(button) && !button->icon().isNull())
+                buttons.append({QStringLiteral("header ") + describe(button) + QLatin1Char(' ') + button->toolTip(),
+                                button});
+    const int headerButtons = int(buttons.size());
+    QWidget *controls = archive->findChild<QWidget *>(QStringLiteral("archiveControlsWidget"));
+    ASSERT_NE(controls, nullptr);
+    for (auto *button : controls->findChildren<QToolButton *>())
+        if (shown(button))
+            buttons.append({QStringLiteral("archive ") + describe(button), button});
+    const int archiveButtons = int(buttons.size()) - headerButtons;
+    int pins = 0;
+    for (const char *name : {"verticalDockButton", "horizontalDockButton"})
+        for (auto *button : window->findChildren<QToolButton *>(QLatin1String(name)))
+            if (shown(button)) {
+                buttons.append({QStringLiteral("pin ") + describe(button), button});
+                ++pins;
+            }
+    EXPECT_GE(headerButtons, 4);
+    EXPECT_GE(archiveButtons, 7);
+    EXPECT_GE(pins, 1);
+
+    QCoreApplication::processEvents();
+    QList<QImage> light;
+    for (const auto &button : std::as_const(buttons))
+        light << iconOnScreen(button.second);
+
+    // Dark, as the general configuration screen chooses it.
+    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("kiv")));
+    QStringList low;
+    QMap<QString, double> lowest; // per group of buttons, for the record
+    const auto measure = [&] {
+        low.clear();
+        lowest.clear();
+        QCoreApplication::processEvents();
+        for (const auto &[where, button] : std::as_const(buttons)) {
+            const QImage icon = iconOnScreen(button);
+            const QColor background = iconcheck::dominantColour(icon);
+            const double measured = iconcheck::inkContrast(icon, background);
+            const QString group = where.section(QLatin1Char(' '), 0, 0);
+            lowest[group] = std::min(lowest.value(group, 21.0), measured);
+            if (measured < 3.0)
+                low << QStringLiteral("%1: %2:1 on %3").arg(where).arg(measured, 0, 'f', 2).arg(background.name());
+        }
+        return low.isEmpty();
+    };
+    // Once the screen shows the new look.
+    kivtest::waitUntil(measure, WaitMs);
+    EXPECT_TRUE(low.isEmpty()) << qPrintable(low.join('\n'));
+    for (auto it = lowest.cbegin(); it != lowest.cend(); ++it)
+        RecordProperty("lowest_" + it.key().toStdString(), QString::number(it.value(), 'f', 2).toStdString());
+    saveScreenshot(window, QStringLiteral("screen_archive_dark"));
+
+    // Arrows of the boxes, on a screen of the same look.
+    {
+        QWidget boxes;
+        auto *combo = new QComboBox(&boxes);
+        combo->addItems({QStringLiteral("Dark"), QStringLiteral("Light")});
+        auto *spin = new QSpinBox(&boxes);
+        spin->move(0, 40);
+        boxes.resize(200, 80);
+        boxes.show();
+        QCoreApplication::processEvents();
+        QStyleOptionComboBox comboOption;
+        comboOption.initFrom(combo);
+        QStyleOptionSpinBox spinOption;
+        spinOption.initFrom(spin);
+        spinOption.subControls = QStyle::SC_All;
+        const struct
+        {
+            const char *what;
+            QWidget *widget;
+            QRect rect;
+        } arrows[] = {
+            {"combo box", combo,
+             combo->style()->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxArrow, combo)},
+            {"spin box up", spin,
+             spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxUp, spin)},
+            {"spin box down", spin,
+             spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxDown, spin)},
+        };
+        for (const auto &arrow : arrows) {
+            const QImage part = onScreen(arrow.widget).copy(arrow.rect);
+            EXPECT_GE(iconcheck::inkContrast(part, iconcheck::dominantColour(part), 4), 3.0) << arrow.what;
+        }
+    }
+
+    // And back to Light: as it was.
+    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("win")));
+    const auto same = [&] {
+        QCoreApplication::processEvents();
+        for (qsizetype i = 0; i < buttons.size(); ++i)
+            if (iconOnScreen(buttons[i].second) != light[i])
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(kivtest::waitUntil(same, WaitMs));
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(iconOnScreen(buttons[i].second), light[i]) << qPrintable(buttons[i].first);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThemeAndBuiltIn, ScreenIconsTest, ::testing::Values(true, false),
