@@ -42,13 +42,6 @@ constexpr quint8 Pause = 0x20;
 constexpr qint64 RangeBegin = 1700000000000LL;
 constexpr qint64 RangeEnd = RangeBegin + 86400000LL;
 
-const QTarnServer &server()
-{
-    static const QTarnServer recorder {QStringLiteral("recorder"), 4000, QStringLiteral("oper"),
-                                       QStringLiteral("secret")};
-    return recorder;
-}
-
 class Run : public kivfuzz::PairRun
 {
 public:
@@ -61,10 +54,10 @@ public:
         m_device = QIfPtr<QDeviceInfo>(new QDeviceInfo(nullptr, QStringLiteral("tarn.001")));
         for (int channel = 0; channel < 2; ++channel)
             m_objects.registerObject(m_device->objectKey(QStringLiteral("map"), channel, 0),
-                                      new QCoreArchiveMap(&m_app));
+                                     new QCoreArchiveMap(&m_app));
         m_archive->reader(0)->setTimeRange(RangeBegin, RangeEnd);
-        m_owner = std::make_unique<QTarnArchive>(&m_app, &scheduler, factory.get(), server(),
-                                                 m_device.get(), 0x3, 0);
+        m_owner = std::make_unique<QTarnArchive>(&m_app, &scheduler, factory.get(),
+                                                 kivfuzz::recorder(), m_device.get(), 0x3, 0);
     }
     ~Run()
     {

@@ -113,13 +113,6 @@ private:
     }
 };
 
-const QTarnServer &server()
-{
-    static const QTarnServer recorder {QStringLiteral("recorder"), 4000, QStringLiteral("oper"),
-                                       QStringLiteral("secret")};
-    return recorder;
-}
-
 // One run: the client on one end of a socket pair, the recorder's bytes
 // written to the other end. Everything runs on the caller's thread.
 class Run : public kivfuzz::PairRun
@@ -131,7 +124,7 @@ public:
         case DirectStream0:
         case DirectStream1: {
             auto stream = std::make_unique<QTarnVideoDirectStream>(
-                &m_app, &scheduler, factory.get(), server(), 3, nullptr,
+                &m_app, &scheduler, factory.get(), kivfuzz::recorder(), 3, nullptr,
                 (selector & ClientBits) == DirectStream0 ? 0 : 1);
             stream->open();
             m_client = std::move(stream);
@@ -139,7 +132,7 @@ public:
         }
         default: {
             auto probe = std::make_unique<ProbeClient>(
-                &scheduler, server(),
+                &scheduler, kivfuzz::recorder(),
                 selector & SecondSocketLogin ? TarnLogin::SecondSocket : TarnLogin::Media);
             probe->start(factory.get());
             m_client = std::move(probe);

@@ -6,6 +6,7 @@
 
 #include "core/network/ifnetworkmanager.h"
 #include "core/network/qmsgsocket.h"
+#include "messages/qtarnrecords.h"
 #include "plugins/tarn/qtarnlink.h"
 #include "plugins/tarn/tarnprotocol.h"
 #include "tests/core/manualscheduler.h"
@@ -105,6 +106,14 @@ private:
     bool m_ended = false;
 };
 
+// The recorder the fuzzed clients log in to.
+inline const QTarnServer &recorder()
+{
+    static const QTarnServer server {QStringLiteral("recorder"), 4000, QStringLiteral("oper"),
+                                     QStringLiteral("secret")};
+    return server;
+}
+
 // Hands out one pair socket; every later request fails, as a factory that
 // cannot make a socket does.
 class PairFactory final : public IfNetworkSocketFactory
@@ -145,7 +154,6 @@ private:
     int m_handle;
     QIfPtr<PairSocket> m_socket;
 };
-
 
 // Longer than any time-out or reconnect delay of the clients.
 constexpr qint64 AMinuteMs = 60000;

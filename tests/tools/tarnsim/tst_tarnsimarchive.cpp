@@ -280,6 +280,21 @@ protected:
     // Half an hour before the end of the recording, between two pictures.
     qint64 seekTime() const { return begin + Hours * 3600000 - 1800000 + PeriodMs / 2; }
 
+    // The archive browser playing from seekTime() at normal speed, a second
+    // of it shown, with quick reconnects.
+    ::testing::AssertionResult playingWithQuickReconnects()
+    {
+        showArchive();
+        quickReconnects();
+        openBrowser();
+        player->seek(seekTime());
+        click(button("playX1Button"));
+        if (kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 20000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "position " << player->position() << ", state " << player->state();
+    }
+
     // Short answer and probe bounds on the playback connections, scaled with
     // the tests' time.
     void shortBounds(qint64 answerMs, qint64 probeMs)
@@ -427,13 +442,7 @@ class ProgramArchiveAwayTest : public ProgramArchiveTest,
 TEST_P(ProgramArchiveAwayTest, PlaybackGoesOnOnceTheRecorderIsBack)
 {
     const AwayCase &c = GetParam();
-    showArchive();
-    quickReconnects();
-    openBrowser();
-    player->seek(seekTime());
-    click(button("playX1Button"));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 20000))
-        << "position " << player->position() << ", state " << player->state();
+    ASSERT_TRUE(playingWithQuickReconnects());
 
     const quint16 port = sim.port();
     c.leave(sim, port);
@@ -571,13 +580,7 @@ class ProgramArchiveRestartTest : public ProgramArchiveTest,
 TEST_P(ProgramArchiveRestartTest, PlaysAtItsPaceWhenTheRecordingNowBeginsLater)
 {
     const RestartCase &c = GetParam();
-    showArchive();
-    quickReconnects();
-    openBrowser();
-    player->seek(seekTime());
-    click(button("playX1Button"));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 20000))
-        << "position " << player->position() << ", state " << player->state();
+    ASSERT_TRUE(playingWithQuickReconnects());
 
     const quint16 port = sim.port();
     sim.stop();
@@ -668,13 +671,7 @@ TEST_P(ProgramArchiveStoryTest, TileAndStatusLineAgree)
     const StoryCase &c = GetParam();
     const QString noAnswer = QStringLiteral("No answer from the recorder");
     const QString away = QStringLiteral("Recorder not available, waiting for it ...");
-    showArchive();
-    quickReconnects();
-    openBrowser();
-    player->seek(seekTime());
-    click(button("playX1Button"));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 20000))
-        << "position " << player->position() << ", state " << player->state();
+    ASSERT_TRUE(playingWithQuickReconnects());
 
     switch (c.story) {
     case Story::StoppedWhileWaiting:
