@@ -699,6 +699,12 @@ TEST_F(QTarnConnectionTest, DescriptionOfMoreObjectsThanARecorderHasIsRefused)
                        QStringLiteral("first"),
                        QStringLiteral("<types><type id=\"input\" liveMask=\"11\"/></types>"))));
     ASSERT_TRUE(kivtest::waitUntil([&] { return hasConfigItem(QStringLiteral("first")); }));
+    // The archive owner, made after the first login, adds its export objects.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        bool made = false;
+        onNetwork([&] { made = connection->archive() != nullptr; });
+        return made;
+    }));
     const QStringList keys = info->itemKeys();
     QStringList served;
     onNetwork([&] { served = connection->deviceClient()->objectNames(); });
