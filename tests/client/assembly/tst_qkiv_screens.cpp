@@ -48,6 +48,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
@@ -62,6 +63,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -578,10 +580,32 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
     EXPECT_GE(archiveButtons, 7);
     EXPECT_GE(pins, 1);
 
-    QCoreApplication::processEvents();
-    QList<QImage> light;
-    for (const auto &button : std::as_const(buttons))
-        light << iconOnScreen(button.second);
+    // What the program itself may change meanwhile (the mode that plays):
+    // a button whose state changed is not compared with its earlier grab.
+    const auto stateOf = [](QToolButton *button) {
+        return std::tuple(button->isChecked(), button->isDown(), button->isEnabled(),
+                          button->icon().cacheKey());
+    };
+    QList<decltype(stateOf(nullptr))> states;
+    const auto grabAll = [&] {
+        QCoreApplication::processEvents();
+        QList<QImage> images;
+        states.clear();
+        for (const auto &button : std::as_const(buttons)) {
+            images << iconOnScreen(button.second);
+            states << stateOf(button.second);
+        }
+        return images;
+    };
+    // The mode that plays lights up through a queued notice: the grabs are
+    // taken once the screen stands still.
+    QList<QImage> light = grabAll();
+    kivtest::waitUntil([&] {
+        QList<QImage> next = grabAll();
+        const bool still = next == light;
+        light = std::move(next);
+        return still;
+    });
 
     // Dark, as the general configuration screen chooses it.
     ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("kiv")));
@@ -618,7 +642,10 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
         spin->move(0, 40);
         boxes.resize(200, 80);
         boxes.show();
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return boxes.windowHandle() && boxes.windowHandle()->isExposed(); }));
         QCoreApplication::processEvents();
+        boxes.repaint();
         QStyleOptionComboBox comboOption;
         comboOption.initFrom(combo);
         QStyleOptionSpinBox spinOption;
@@ -645,16 +672,23 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
 
     // And back to Light: as it was.
     ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("win")));
+    const auto unchanged = [&](qsizetype i) { return stateOf(buttons[i].second) == states[i]; };
     const auto same = [&] {
         QCoreApplication::processEvents();
         for (qsizetype i = 0; i < buttons.size(); ++i)
-            if (iconOnScreen(buttons[i].second) != light[i])
+            if (unchanged(i) && iconOnScreen(buttons[i].second) != light[i])
                 return false;
         return true;
     };
     EXPECT_TRUE(kivtest::waitUntil(same, WaitMs));
-    for (qsizetype i = 0; i < buttons.size(); ++i)
+    int compared = 0;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        if (!unchanged(i))
+            continue;
+        ++compared;
         EXPECT_EQ(iconOnScreen(buttons[i].second), light[i]) << qPrintable(buttons[i].first);
+    }
+    EXPECT_GE(compared, headerButtons + pins);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThemeAndBuiltIn, ScreenIconsTest, ::testing::Values(true, false),
