@@ -341,6 +341,18 @@ QImage image(const QString &iconName, int size, bool dark)
     return file.isEmpty() ? QImage() : render(file, size, dark);
 }
 
+// A tile filled with the light look's ink and drawn on in white (an emblem)
+// brings its own contrast: light ink there would swallow the white.
+static bool isInkTileWithWhite(const QByteArray &svg)
+{
+    const QByteArray lower = svg.toLower();
+    bool inkFill = false;
+    for (const char *ink : LightInks)
+        inkFill = inkFill || lower.contains(QByteArray("fill=\"") + ink + '"');
+    return inkFill
+           && (lower.contains("#ffffff") || lower.contains("\"#fff\"") || lower.contains("\"white\""));
+}
+
 QImage render(const QString &file, int size, bool dark)
 {
     QByteArray recoloured;
@@ -351,11 +363,13 @@ QImage render(const QString &file, int size, bool dark)
         if (!source.open(QIODevice::ReadOnly))
             return QImage();
         recoloured = source.readAll();
-        for (const char *ink : LightInks)
-            recoloured.replace(ink, DarkInk);
-        // Some drawings spell the colour in capitals.
-        for (const char *ink : LightInks)
-            recoloured.replace(QByteArray(ink).toUpper(), DarkInk);
+        if (!isInkTileWithWhite(recoloured)) {
+            for (const char *ink : LightInks) {
+                recoloured.replace(ink, DarkInk);
+                // Some drawings spell the colour in capitals.
+                recoloured.replace(QByteArray(ink).toUpper(), DarkInk);
+            }
+        }
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);
         reader.setFormat("svg");

@@ -373,6 +373,22 @@ TEST_F(IconThemeTest, UnderDarkEveryPictureStandsOut)
     }
 }
 
+// An emblem drawn in white on a tile of the light look's ink keeps its
+// colours under Dark: recoloured, its tile would swallow the white letters.
+TEST_F(IconThemeTest, UnderDarkEmblemsKeepTheirOwnContrast)
+{
+    Look look;
+    look.set(true);
+    QIconTheme::setFolder(path() + "/nowhere");
+    icons = makeManager();
+    for (const char *name : {"kiv", "kiv_logo"}) {
+        const QImage image = imageOf(icons->icon(QString::fromLatin1(name)));
+        ASSERT_FALSE(image.isNull()) << name;
+        const QColor tile = iconcheck::dominantColour(image);
+        EXPECT_GE(iconcheck::inkContrast(image, tile), 3.0) << name << " on " << qPrintable(tile.name());
+    }
+}
+
 // An icon already on screen follows a change of look when it is next
 // painted, at every size; pictures from the module folder stay as they are.
 TEST_F(IconThemeTest, IconsOnScreenFollowTheLook)

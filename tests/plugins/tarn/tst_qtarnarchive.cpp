@@ -424,10 +424,14 @@ TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
     EXPECT_FALSE(told.contains(IfMediaStream::NotAvailable) || told.contains(IfMediaStream::NoFrame))
         << told.size();
     int requests = 0;
-    for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveFrameRequest))
-        requests += f.session == again;
-    // The seek's refill and more (the frames kept from before the drop play first).
-    EXPECT_GE(requests, 2);
+    // The seek's refill and more (the frames kept from before the drop play
+    // first); the last refill may still be on its way to the recorder.
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        requests = 0;
+        for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveFrameRequest))
+            requests += f.session == again;
+        return requests >= 2;
+    })) << requests;
 
     // Refused at its next login, the stream has no frames to wait for.
     sim.setLoginResult(TarnLoginReply::AccessDenied);
