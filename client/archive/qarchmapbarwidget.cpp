@@ -336,7 +336,9 @@ void QArchMapBarWidget::timerEvent(QTimerEvent *event)
     if (!m_playerIf)
         return;
     setCursorTime(m_playerIf->position());
-    if (m_playerIf->isSyncing() || m_playerIf->isSourceAway())
+    // Waiting and the end keep the text that says so.
+    if (m_playerIf->isSyncing() || m_playerIf->isSourceAway()
+        || m_playerIf->state() == ArchivePlayerInterface::EndOfStream)
         return;
     const QString text = m_cursorTime > 0 ? QCoreTimeUtils::timeText(m_cursorTime) : QString();
     if (text != m_message) {

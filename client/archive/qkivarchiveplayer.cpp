@@ -226,6 +226,15 @@ bool QKivArchivePlayer::playHandler(int state, int direction, int divisor)
     setState(state);
     if (m_stream)
         m_stream->setDirection(direction);
+    // Ended forward, at the end of what was recorded then: a recorder that
+    // records on may have more by now, and only a seek asks it again. From
+    // the position on, so that playback goes on from there or ends again.
+    if (m_stream && direction == IfMediaStream::Forward) {
+        const qint64 next = m_stream->nextFrameTime();
+        const qint64 position = m_stream->position();
+        if (position > 0 && (next == IfMediaStream::NoFrame || next == IfMediaStream::NotAvailable))
+            seekHandler(position);
+    }
     m_divisor = divisor;
     restart();
     return true;

@@ -33,6 +33,8 @@ class QThread;
 // and restarts delivery, 0 is syncing, -1 and -2 end playback (end of stream)
 // and -3 (the recorder is away) and -4 (it does not answer) pause it without a
 // change of state, so that playback goes on by itself once the stream is back.
+// Playing forward from a stream that has ended (-1 or -2) seeks again from the
+// position: a recorder that records on may have more by then.
 class QKivArchivePlayer : public QObject,
                           public ArchivePlayerInterface,
                           public IfMediaStreamObserver

@@ -378,7 +378,9 @@ void QTarnArchiveStream::setNextFrameTime(qint64 value)
         return;
     if (m_observer)
         m_observer->streamChanged(this, value);
-    m_owner->setStreamFlag(m_streamIndex, value <= 0);
+    // The tiles' busy indicator: while frames are awaited or the recorder
+    // is waited for, not once nothing more comes.
+    m_owner->setStreamFlag(m_streamIndex, value <= 0 && value != NoFrame);
 }
 
 void QTarnArchiveStream::requestFrames(int count)

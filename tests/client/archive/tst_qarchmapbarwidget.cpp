@@ -243,6 +243,8 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
     stream.report();
     EXPECT_EQ(messages.last(), "Nothing to play here");
     EXPECT_TRUE(widget.isPolling()); // the end keeps the poll running
+    kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
+    EXPECT_EQ(widget.message(), "Nothing to play here"); // and the poll leaves the text alone
     stream.set(T + 120, T + 80);
     stream.report(); // no longer syncing, still at the end
     EXPECT_EQ(messages.last(), "Nothing to play here");

@@ -290,6 +290,59 @@ TEST_F(KivArchivePlayerTest, ANewCommandLeavesTheEndOfStream)
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayBack);
 }
 
+// Forward play from a stream that has ended (the end of what was recorded)
+// seeks again from the position, also after a stop, so that a recorder that
+// records on is asked for what it has by then; backwards, or from a stream
+// with frames, nothing is sought.
+TEST_F(KivArchivePlayerTest, PlayForwardAfterTheEndSeeksAgainFromThePosition)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 end;
+        bool stopFirst;
+        bool (QKivArchivePlayer::*command)();
+        bool seeks;
+    };
+    const Case cases[] = {
+        {"no frame, X1", IfMediaStream::NoFrame, false, &QKivArchivePlayer::playX1, true},
+        {"not available, Max", IfMediaStream::NotAvailable, false, &QKivArchivePlayer::playMax,
+         true},
+        {"stopped after the end, X2", IfMediaStream::NoFrame, true, &QKivArchivePlayer::playX2,
+         true},
+        {"step", IfMediaStream::NoFrame, false, &QKivArchivePlayer::stepForw, true},
+        {"backwards", IfMediaStream::NoFrame, false, &QKivArchivePlayer::playBack, false},
+    };
+    for (const Case &c : cases) {
+        stream.set(1000040, 1000000);
+        stream.script = {};
+        player->playX1();
+        stream.set(c.end, 1000040);
+        stream.report();
+        ASSERT_EQ(player->state(), ArchivePlayerInterface::EndOfStream) << c.name;
+        if (c.stopFirst)
+            player->stop();
+        stream.seeks.clear();
+        (player.get()->*c.command)();
+        EXPECT_EQ(stream.seeks, c.seeks ? std::vector<qint64> {1000040} : std::vector<qint64> {})
+            << c.name;
+        EXPECT_EQ(player->position(), 1000040) << c.name;
+        if (c.seeks) {
+            // Waiting for the seek's frames, then playing on.
+            stream.set(0, 1000040);
+            stream.report();
+            EXPECT_TRUE(player->isSyncing()) << c.name;
+            stream.set(1000080, 1000040);
+            stream.script = {1000120};
+            const int plays = stream.plays;
+            stream.report();
+            EXPECT_EQ(stream.plays, plays + 1) << c.name;
+            EXPECT_NE(player->state(), ArchivePlayerInterface::EndOfStream) << c.name;
+        }
+        player->stop();
+    }
+}
+
 // Nothing sought or played yet: play starts where the map range stands (at
 // the first recorded time when that is later; backwards at its end). Without
 // a map range nothing is sought.

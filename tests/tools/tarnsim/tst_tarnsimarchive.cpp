@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -535,6 +536,63 @@ INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveEndTest,
                          [](const ::testing::TestParamInfo<EndCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// Playing up to the end of what the recorder has recorded so far (its
+// recording held at one instant, then going on): playback ends there with
+// the state, the status line and the tiles agreeing (no busy indicator), and
+// Play asks the recorder again from the position: it ends again while
+// nothing more is recorded, and plays on once more is.
+TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGoesOnLater)
+{
+    // Shared: the simulator reads it until the fixture stops it.
+    const auto recordedUpTo
+        = std::make_shared<std::atomic<qint64>>(QDateTime::currentMSecsSinceEpoch());
+    recordings.setClock([recordedUpTo] { return recordedUpTo->load(); });
+    const qint64 last = *recordedUpTo - (*recordedUpTo - begin) % PeriodMs;
+    showArchive();
+    shortBounds(1000, 500);
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    player->seek(last - 1000);
+    click(button("playMaxButton"));
+
+    auto endsAt = [&](qint64 end) -> ::testing::AssertionResult {
+        if (!kivtest::waitUntil(
+                [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, 30000))
+            return ::testing::AssertionFailure()
+                << "position " << player->position() - end << " ms from the end, state "
+                << player->state() << ", " << statusLine().toStdString();
+        if (player->position() != end || log->times().last() != end)
+            return ::testing::AssertionFailure()
+                << "ended " << player->position() - end << " ms from the end, last picture "
+                << log->times().last() - end;
+        // Longer than the browser's position poll: the text stays.
+        kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
+        if (statusLine() != QStringLiteral("Nothing to play here"))
+            return ::testing::AssertionFailure() << "status line " << statusLine().toStdString();
+        if (!kivtest::waitUntil([&] { return !stream(0)->flag(); }))
+            return ::testing::AssertionFailure() << "the tile's busy indicator runs on";
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(endsAt(last));
+
+    // Nothing more recorded: it ends again.
+    click(button("playX2Button"));
+    ASSERT_TRUE(endsAt(last));
+
+    // Three seconds more: Play goes on from the position through them.
+    *recordedUpTo += 3000;
+    const qsizetype shown = log->times().size();
+    click(button("playMaxButton"));
+    ASSERT_TRUE(endsAt(last + 3000));
+    const QList<qint64> times = log->times().mid(shown);
+    ASSERT_FALSE(times.isEmpty());
+    EXPECT_LE(times.first(), last); // from the key picture before the position on
+    for (qsizetype i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
 
 // A large key picture over a thin link: its bytes trickle in for five answer
 // bounds, never pausing for long. It plays, and playback goes on after it
