@@ -1,5 +1,6 @@
 #include "client/app/qiconmanager.h"
 
+#include "client/app/qforwardingiconengine.h"
 #include "client/app/qicontheme.h"
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
@@ -10,7 +11,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
-#include <QtGui/QIconEngine>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
@@ -73,7 +73,7 @@ QPixmap toArgbPixmap(const QImage &image)
 // An icon of the manager that draws the picture of the look in use each
 // time it is painted: the look's icon is made by the manager when first
 // needed (the one of the other look is kept when the manager is gone).
-class LookIconEngine : public QIconEngine
+class LookIconEngine : public QForwardingIconEngine
 {
 public:
     LookIconEngine(QIconManager *manager, const QString &name, int state, bool dark, const QIcon &icon)
@@ -82,27 +82,6 @@ public:
         m_icons[dark ? 1 : 0] = icon;
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        current().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return current().pixmap(size, 1.0, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        // `size` counts device pixels.
-        return current().pixmap(size / scale, scale, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return current().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return current().availableSizes(mode, state);
-    }
     bool isNull() override { return current().isNull(); }
     QString key() const override { return QStringLiteral("KivLookIconEngine"); }
     QIconEngine *clone() const override { return new LookIconEngine(*this); }
@@ -110,6 +89,7 @@ public:
 private:
     LookIconEngine(const LookIconEngine &) = default;
 
+    const QIcon &target(QIcon::State) override { return current(); }
     const QIcon &current()
     {
         const int look = QIconTheme::isDarkLook() ? 1 : 0;

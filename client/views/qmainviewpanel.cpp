@@ -1,5 +1,6 @@
 #include "client/views/qmainviewpanel.h"
 
+#include "client/app/qforwardingiconengine.h"
 #include "client/app/qiconmanager.h"
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/kivinterface.h"
@@ -11,7 +12,6 @@
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QIconEngine>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMessageBox>
@@ -30,37 +30,17 @@ const QString ViewSizesKey = QStringLiteral("viewSizes");
 
 // The pin: the "on" picture while the button is down, the "off" one else.
 // Both stay icons of the icon manager, so that they follow the look.
-class PinIconEngine : public QIconEngine
+class PinIconEngine : public QForwardingIconEngine
 {
 public:
     PinIconEngine(const QIcon &on, const QIcon &off) : m_on(on), m_off(off) {}
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        of(state).paint(painter, rect, Qt::AlignCenter, mode);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return of(state).pixmap(size, 1.0, mode);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return of(state).pixmap(size / scale, scale, mode);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return of(state).actualSize(size, mode);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return of(state).availableSizes(mode);
-    }
     bool isNull() override { return m_on.isNull() && m_off.isNull(); }
     QString key() const override { return QStringLiteral("KivPinIconEngine"); }
     QIconEngine *clone() const override { return new PinIconEngine(m_on, m_off); }
 
 private:
-    const QIcon &of(QIcon::State state) const { return state == QIcon::On ? m_on : m_off; }
+    const QIcon &target(QIcon::State state) override { return state == QIcon::On ? m_on : m_off; }
 
     QIcon m_on;
     QIcon m_off;
