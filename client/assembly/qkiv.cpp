@@ -160,41 +160,31 @@ QWidget *keyReceiver(QWidget *watched)
 // shortcut never acts on a key pressed to steer the focused widget.
 bool usesKey(const QWidget *widget, int key)
 {
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        return widget->inherits("QAbstractItemView") || widget->inherits("QAbstractSlider")
-            || widget->inherits("QTabBar") || widget->inherits("QMenu")
-            || widget->inherits("QMenuBar");
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        return widget->inherits("QAbstractItemView") || widget->inherits("QAbstractSlider")
-            || widget->inherits("QComboBox") || widget->inherits("QAbstractSpinBox")
-            || widget->inherits("QMenu") || widget->inherits("QMenuBar");
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return widget->inherits("QAbstractItemView") || widget->inherits("QAbstractSlider")
-            || widget->inherits("QComboBox") || widget->inherits("QAbstractSpinBox")
-            || widget->inherits("QMenu");
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return widget->inherits("QAbstractItemView") || widget->inherits("QAbstractSlider")
-            || widget->inherits("QComboBox") || widget->inherits("QMenu");
-    case Qt::Key_Space:
-        return widget->inherits("QAbstractItemView") || widget->inherits("QComboBox")
-            || widget->inherits("QMenu");
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return widget->inherits("QMenu") || widget->inherits("QMenuBar");
-    case Qt::Key_Plus:
-    case Qt::Key_Minus:
-    case Qt::Key_Asterisk:
+    using namespace Qt;
+    static const struct
+    {
+        const char *className;
+        QList<int> keys;
+    } steering[] = {
+        {"QAbstractItemView",
+         {Key_Left, Key_Right, Key_Up, Key_Down, Key_PageUp, Key_PageDown, Key_Home, Key_End, Key_Space}},
+        {"QAbstractSlider",
+         {Key_Left, Key_Right, Key_Up, Key_Down, Key_PageUp, Key_PageDown, Key_Home, Key_End}},
+        {"QTabBar", {Key_Left, Key_Right}},
+        {"QComboBox", {Key_Up, Key_Down, Key_PageUp, Key_PageDown, Key_Home, Key_End, Key_Space}},
+        {"QAbstractSpinBox", {Key_Up, Key_Down, Key_PageUp, Key_PageDown}},
+        {"QMenu",
+         {Key_Left, Key_Right, Key_Up, Key_Down, Key_PageUp, Key_PageDown, Key_Home, Key_End,
+          Key_Space, Key_Return, Key_Enter, Key_Escape}},
+        {"QMenuBar", {Key_Left, Key_Right, Key_Up, Key_Down, Key_Return, Key_Enter, Key_Escape}},
         // Expand and collapse the current branch.
-        return widget->inherits("QTreeView");
-    default:
-        return false;
+        {"QTreeView", {Key_Plus, Key_Minus, Key_Asterisk}},
+    };
+    for (const auto &kind : steering) {
+        if (kind.keys.contains(key) && widget->inherits(kind.className))
+            return true;
     }
+    return false;
 }
 
 // Adds a search path once, however many application objects the process
