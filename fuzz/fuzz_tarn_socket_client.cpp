@@ -74,7 +74,7 @@ public:
         : QTarnSocketClient(scheduler, server, kind)
     {
         setProbeByRange(true);
-        setClock([scheduler] { return scheduler->now(); });
+        setAnswerClock([scheduler] { return scheduler->now(); });
     }
     ~ProbeClient() override { closeSocket(); }
 

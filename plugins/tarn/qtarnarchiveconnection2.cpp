@@ -256,7 +256,7 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
     // Whatever the frame holds, the recorder is answering; the request ends
     // with its last frame or a frame that ends the data (one that gets fewer
     // frames than it asked for ends when the probe finds the recorder there).
-    const bool ends = header.channel > 31 || header.time <= 0;
+    const bool ends = header.endsData();
     if (m_framesAwaited && header.requestId == m_framesId
         && (ends || header.frameNumber >= m_framesCount - 1))
         m_framesAwaited = false;

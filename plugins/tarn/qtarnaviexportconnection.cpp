@@ -194,8 +194,7 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
     // The recorder's marker for the end of its recordings: a frame without
     // payload and without a time or a channel. A frame that carries a payload
     // is a frame, and unusable as such.
-    if (header.payloadLength == 0
-        && (header.time <= 0 || header.channel >= quint32(TarnProtocol::ChannelCount))) {
+    if (header.payloadLength == 0 && header.endsData()) {
         finishAtEndOfRecordings();
         return;
     }

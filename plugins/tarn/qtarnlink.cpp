@@ -19,7 +19,7 @@ QTarnLink::QTarnLink(IfTaskScheduler *scheduler, const QTarnServer &server,
       })
 { }
 
-void QTarnLink::setClock(std::function<qint64()> clock)
+void QTarnLink::setAnswerClock(std::function<qint64()> clock)
 {
     if (clock)
         m_clock = std::move(clock);

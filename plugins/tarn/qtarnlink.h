@@ -76,7 +76,7 @@ public:
     void setProbeTimeout(qint64 ms) { m_probeTimeoutMs = qMax<qint64>(1, ms); }
     // Test seam: the monotonic clock (milliseconds) that the answer bound
     // reads; a steady clock by default. Set it before any answer is awaited.
-    void setClock(std::function<qint64()> clock);
+    void setAnswerClock(std::function<qint64()> clock);
     bool isAwaitingAnswer() const { return m_answerAwaited; }
     // The bound ran out and the probe's answer is awaited.
     bool isProbing() const { return m_probing; }

@@ -388,6 +388,10 @@ struct TarnArchiveFrameHeader
     qint32 kind = 0; // offset 52
     qint32 payloadLength = 0; // offset 56
 
+    // No time or no channel: the frame ends the data of its request. The
+    // recorder's end marker is such a frame without a payload.
+    bool endsData() const { return time <= 0 || channel >= quint32(TarnProtocol::ChannelCount); }
+
     TARN_RECORD_LAYOUT_DECL
     TARN_RECORD_WRITER(toBytes)
     TARN_RECORD_READER(TarnArchiveFrameHeader)
