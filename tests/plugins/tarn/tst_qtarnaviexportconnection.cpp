@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <vector>
 
 using namespace tarnmediatest;
 
@@ -411,4 +412,101 @@ TEST_F(AviExportTest, RepliesBeforeTheLoginAreIgnored)
     ASSERT_TRUE(finished());
     EXPECT_EQ(messages->finishedTexts(), QStringList{QStringLiteral("Export success")});
     EXPECT_EQ(readAvi(aviFile()).packets, 7);
+}
+
+// Only the frames at or after the start and before the end are recordings of
+// the range. Where none is, the export says so and leaves no file in the
+// folder; a file of that name that was there stays as it was. Pictures before
+// the start go into the file only in front of a picture of the range that
+// needs them to decode; nothing at or after the end is written.
+TEST_F(AviExportTest, OnlyFramesInsideTheRangeAreItsRecordings)
+{
+    // Two recordings with a gap between them, a picture every 200 ms and a
+    // key picture every 1000 ms: pictures 0 to 9 from T0 (keys 0 and 5), and
+    // 10 to 19 from T0 + 10000 ms (keys 10 and 15).
+    constexpr int Pictures = 20;
+    const QList<kivtest::EncodedPacket> pictures = testPictures(Pictures, 5);
+    ASSERT_EQ(pictures.size(), Pictures);
+    for (int i = 0; i < Pictures; ++i)
+        recordings.addPicture(Camera, T0 + (i < 10 ? i * 200 : 10000 + (i - 10) * 200),
+                              pictures[i].key, pictures[i].data, {}, 5, 64, 48);
+    recordings.setEndMarker(true);
+
+    const QString success = QStringLiteral("Export success");
+    const QString nothing = QStringLiteral("Nothing was recorded between the start and the end.");
+    const QByteArray usersFile("a clip the user keeps\n");
+    const struct
+    {
+        const char *name;
+        qint64 fromMs; // after T0
+        qint64 toMs;
+        QString text;
+        QList<int> written; // the pictures in the file; none: no file
+        bool existing = false; // a file of the export's name was there
+        int camera = Camera;
+    } cases[] = {
+        {"before_the_recordings", -5000, -1000, nothing, {}},
+        {"inside_the_gap", 3000, 8000, nothing, {}},
+        // The seek brings pictures 5 to 9, all before the start.
+        {"just_after_the_first_recording", 1801, 3000, nothing, {}},
+        {"after_the_recordings", 20000, 30000, nothing, {}},
+        {"after_the_recordings_over_a_file", 20000, 30000, nothing, {}, true},
+        // The seek finds nothing at all.
+        {"camera_without_recordings", 0, 30000, nothing, {}, false, 0},
+        // Picture 9 lies at the start; 5 to 8 lead up to it.
+        {"from_the_last_picture", 1800, 3000, success, {5, 6, 7, 8, 9}},
+        // Picture 9 lies at the end.
+        {"up_to_the_last_picture", 1000, 1800, success, {5, 6, 7, 8}},
+        {"into_the_gap", 1500, 3000, success, {5, 6, 7, 8, 9}},
+        // Picture 10 is a key picture: what came before the gap is not needed.
+        {"from_the_gap", 3000, 10500, success, {10, 11, 12}},
+        {"over_a_file", 0, 1000, success, {0, 1, 2, 3, 4}, true},
+    };
+    const QDir folder(filePath(QStringLiteral("out")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QString::fromLatin1(c.name);
+        if (c.existing) {
+            QFile file(aviFile(base));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(usersFile), usersFile.size());
+        }
+        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base, c.camera), 1);
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
+        EXPECT_FALSE(exporting());
+
+        // The folder as the user sees it.
+        const QString files
+            = folder.entryList({base + QStringLiteral("*")}, QDir::Files).join(u' ');
+        if (c.written.isEmpty() && !c.existing) {
+            EXPECT_EQ(files.toStdString(), "");
+            continue;
+        }
+        EXPECT_EQ(files.toStdString(), (base + QStringLiteral(".avi")).toStdString());
+        if (c.written.isEmpty()) {
+            QFile file(aviFile(base));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), usersFile);
+            continue;
+        }
+        const AviContents avi = readAvi(aviFile(base));
+        ASSERT_TRUE(avi.ok);
+        // Each frame of the file by its picture's number (test pictures may
+        // repeat: the expected one first).
+        std::vector<int> written;
+        for (qsizetype k = 0; k < avi.frames.size(); ++k) {
+            const QByteArray &frame = avi.frames[k];
+            if (k < c.written.size() && pictures[c.written[k]].data == frame) {
+                written.push_back(c.written[k]);
+                continue;
+            }
+            const auto it = std::find_if(pictures.begin(), pictures.end(),
+                                         [&](const auto &p) { return p.data == frame; });
+            written.push_back(it == pictures.end() ? -1 : int(it - pictures.begin()));
+        }
+        EXPECT_EQ(written, std::vector<int>(c.written.begin(), c.written.end()));
+    }
 }
