@@ -17,6 +17,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+
+namespace {
+
+// A coded picture, as the AVI writer takes it (text events are frames too).
+bool isPicture(IfFrame *frame)
+{
+    const int format = frame->meta()->format();
+    return format == FrameFormat::Mpeg4 || format == FrameFormat::Mjpeg
+        || format == FrameFormat::H264;
+}
+
+} // namespace
 
 QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QString &objectName)
     : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::SecondSocket),
@@ -35,6 +48,7 @@ QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QS
 
 QTarnAviExportConnection::~QTarnAviExportConnection()
 {
+    m_leadIn.clear();
     m_writer.reset();
     m_observer.reset();
 }
@@ -174,8 +188,10 @@ void QTarnAviExportConnection::onSeekReply(const char *data, int length)
 {
     if (!m_exporting)
         return;
+    // The recorder's answer that it has nothing to go from: nothing was
+    // recorded in the range.
     if (TarnArchiveSeekReply::fromBody(data, length).found <= 0) {
-        finishExport(tr("Archive seek error!"));
+        finishAtEndOfRange();
         return;
     }
     if (m_socket)
@@ -215,28 +231,78 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
         finishExport(tr("Archive read error!"));
         return;
     }
-    const bool written = m_writer->write(frame);
+    // The range is over at its end (a frame without a position cannot be
+    // placed in it either): that frame is no recording of the range.
+    if (header.position >= m_end || header.position == 0) {
+        frame->release();
+        finishAtEndOfRange();
+        return;
+    }
+    m_current = header.position;
+    // Once the range has begun, every frame goes on into the file (a later
+    // picture may depend on it, wherever the recorder's clock stood).
+    if (m_current < m_start && !m_wroteInRange) {
+        holdLeadIn(frame);
+        requestNextFrame();
+        return;
+    }
+    const bool written = writeInRange(frame);
     frame->release();
     if (!written) {
         // The file would miss this frame: the export must not end as a success.
         finishExport(tr("AVI file write error!"));
         return;
     }
-    m_current = header.position;
-    if (m_current >= m_start)
+    requestNextFrame();
+}
+
+void QTarnAviExportConnection::holdLeadIn(IfFrame *frame)
+{
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    if (!isPicture(frame))
+        return;
+    // Decoding begins at a key picture: what came before it is not needed,
+    // and pictures before the first one would not be written anyway.
+    if (frame->meta()->keyFrame() != 0)
+        m_leadIn.clear();
+    else if (m_leadIn.isEmpty())
+        return;
+    m_leadIn.append(std::move(held));
+}
+
+bool QTarnAviExportConnection::writeInRange(IfFrame *frame)
+{
+    const bool picture = isPicture(frame);
+    if (picture && !m_wroteInRange) {
+        const QList<QIfPtr<IfFrame>> leadIn = std::exchange(m_leadIn, {});
+        if (frame->meta()->keyFrame() == 0) {
+            for (const QIfPtr<IfFrame> &before : leadIn) {
+                if (!m_writer->write(before.get()))
+                    return false;
+            }
+        }
+    }
+    if (!m_writer->write(frame))
+        return false;
+    // A picture the writer took: a file is open (it skips pictures before a
+    // file's first key picture).
+    if (picture && m_writer->isOpen())
         m_wroteInRange = true;
-    if (m_current > m_end || m_current == 0)
-        finishExport(tr("Export success"));
-    else
-        requestNextFrame();
+    return true;
 }
 
 void QTarnAviExportConnection::finishAtEndOfRecordings()
 {
+    finishAtEndOfRange();
+}
+
+void QTarnAviExportConnection::finishAtEndOfRange()
+{
     if (!m_exporting)
         return;
     // The frames before the start only lead up to it (the seek lands on the
-    // key frame before the start): alone they are no recording of the range.
+    // key frame before the start): alone they are no recording of the range,
+    // and they were never written.
     finishExport(m_wroteInRange ? tr("Export success")
                                 : tr("Nothing was recorded between the start and the end."));
 }
@@ -266,4 +332,5 @@ void QTarnAviExportConnection::resetRange()
     m_end = 0;
     m_duration = -1.0;
     m_wroteInRange = false;
+    m_leadIn.clear();
 }

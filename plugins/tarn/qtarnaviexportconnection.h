@@ -3,7 +3,11 @@
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
 
+#include "core/app/ifframe.h"
+#include "core/app/qifptr.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
@@ -25,10 +29,17 @@ class QTarnArchive;
 // the recordings one frame per request and writes each frame unchanged into
 // the AVI writer (which splits the output into parts). Every way an export
 // ends sends exactly one TarnExportAviFinished with the result text to the
-// clients of the object; a new start replaces a running export silently. The
-// end of the recordings inside the range (the recorder's end marker) ends it
-// as a success once a frame of the range was written; a text event cut short
-// inside its prefix is passed over. A seek or frame that the recorder does not
+// clients of the object; a new start replaces a running export silently.
+// Only frames at or after the start and before the end are recordings of the
+// range. The seek lands on the key frame at or before the start: the pictures
+// from there to the start are held back and written only in front of the
+// range's first picture, when it needs them to decode. The first frame at or
+// after the end ends the export unwritten; so does the end of the recordings
+// (the recorder's end marker, or a seek that finds nothing). Either is a
+// success once a picture of the range is in the file; otherwise the export
+// says that nothing was recorded, and no file was opened (a file of that name
+// that was there is left as it was). A text event cut short inside its prefix
+// is passed over. A seek or frame that the recorder does not
 // answer in time (QTarnLink's answer bound) is probed with the range request:
 // a recorder that answers it has nothing more to send, and the export ends as
 // at the end of the recordings; one that does not ends the export like a
@@ -76,10 +87,18 @@ private:
     void requestNextFrame();
     void onSeekReply(const char *data, int length);
     void onFrame(const char *data, int length);
-    // The recorder has nothing after the last frame received: the export is
-    // complete when it wrote a frame of the range, and otherwise says that
-    // nothing was recorded there.
+    // Keeps a picture before the start (takes its reference): a key picture
+    // begins the lead-in again, the pictures after it join it.
+    void holdLeadIn(IfFrame *frame);
+    // Writes a frame of the range, in front of its first picture the lead-in
+    // when that picture is no key picture; false when the file would miss it.
+    bool writeInRange(IfFrame *frame);
+    // The recorder has nothing after the last frame received.
     void finishAtEndOfRecordings();
+    // Nothing more of the range comes: the export is complete when a picture
+    // of the range is in the file, and otherwise says that nothing was
+    // recorded there.
+    void finishAtEndOfRange();
     void finishExport(const QString &result);
     void log(const QString &text);
     void resetRange();
@@ -97,6 +116,9 @@ private:
     qint32 m_requestCounter = 0;
     qint32 m_camera = 0;
     bool m_exporting = false;
-    // A frame at or after the start was written.
+    // A picture at or after the start (and before the end) is in the file.
     bool m_wroteInRange = false;
+    // The pictures before the start from the latest key picture on; no file
+    // is opened for them alone.
+    QList<QIfPtr<IfFrame>> m_leadIn;
 };

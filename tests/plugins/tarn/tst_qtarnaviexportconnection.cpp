@@ -117,8 +117,8 @@ protected:
 TEST_F(AviExportTest, ExportsTheRangeIntoAnAviFile)
 {
     record(30, 200, 5);
-    // From the key frame at T0 + 1000 ms up to and including the first frame
-    // past the end (T0 + 3200 ms): pictures 5 to 16.
+    // From the key frame at T0 + 1000 ms up to the end (T0 + 3000 ms, picture
+    // 15, which is not written): pictures 5 to 14.
     ASSERT_EQ(start(T0 + 1000, T0 + 3000), 1);
     ASSERT_TRUE(finished());
     EXPECT_EQ(messages->finishedTexts(), QStringList {QStringLiteral("Export success")});
@@ -127,15 +127,15 @@ TEST_F(AviExportTest, ExportsTheRangeIntoAnAviFile)
 
     const AviContents avi = readAvi(aviFile());
     ASSERT_TRUE(avi.ok);
-    EXPECT_EQ(avi.packets, 12);
-    EXPECT_EQ(avi.keyPackets, 3);
+    EXPECT_EQ(avi.packets, 10);
+    EXPECT_EQ(avi.keyPackets, 2);
     EXPECT_TRUE(avi.h264);
     EXPECT_EQ(avi.width, 64);
     EXPECT_EQ(avi.height, 48);
 
     // The seek, then one request per frame; ids count on across exports.
     QList<qint32> ids;
-    for (qint32 id = 0; id <= 12; ++id)
+    for (qint32 id = 0; id <= 11; ++id)
         ids.append(id);
     EXPECT_EQ(exporter.requestIds(), ids);
     ASSERT_EQ(exporter.exportSessions().size(), 1);
@@ -153,8 +153,8 @@ TEST_F(AviExportTest, ExportsTheRangeIntoAnAviFile)
 
     ASSERT_EQ(start(T0, T0 + 500, QStringLiteral("second")), 1);
     ASSERT_TRUE(finished(2));
-    EXPECT_EQ(exporter.requestIds().mid(13, 2), (QList<qint32> {13, 14}));
-    EXPECT_EQ(readAvi(aviFile(QStringLiteral("second"))).packets, 4);
+    EXPECT_EQ(exporter.requestIds().mid(12, 2), (QList<qint32> {12, 13}));
+    EXPECT_EQ(readAvi(aviFile(QStringLiteral("second"))).packets, 3);
 }
 
 // A clip plays at the speed it was recorded: each picture stands in the slots
@@ -168,11 +168,11 @@ TEST_F(AviExportTest, ClipsPlayAtTheRecordedSpeed)
         qint64 stepMs; // between two recorded pictures
         int fps; // of the file
         qint64 rangeMs;
-        int frames; // from T0 to the first picture past the range's end
+        int frames; // from T0 to the last picture before the range's end
     } cases[] = {
-        {"ten_a_second_at_25", 100, 25, 20000, 202},
-        {"ten_a_second_at_30", 100, 30, 20000, 202},
-        {"fifty_a_second_at_25", 20, 25, 2000, 102},
+        {"ten_a_second_at_25", 100, 25, 20000, 200},
+        {"ten_a_second_at_30", 100, 30, 20000, 200},
+        {"fifty_a_second_at_25", 20, 25, 2000, 100},
     };
     constexpr int Recorded = 220;
     const QList<kivtest::EncodedPacket> pictures = testPictures(Recorded, 10);
@@ -305,7 +305,9 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         // the export ends with what it wrote.
         {"nothing_more", Camera, [&](int) { setAnswerTimeout(200); },
          QStringLiteral("Export success"), 2},
-        {"nothing_recorded", 0, nullptr, QStringLiteral("Archive seek error!"), -1},
+        // The seek finds nothing to go from.
+        {"nothing_recorded", 0, nullptr,
+         QStringLiteral("Nothing was recorded between the start and the end."), -1},
     };
     int count = 0;
     for (const auto &c : cases) {
@@ -351,9 +353,9 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
 }
 
 // The recorder's end marker inside the range ends the export: a success with
-// every recorded frame from the seek on written, or, when none of them lies in
-// the range, a message that says so. Text events cut short inside their prefix
-// are passed over.
+// every recorded frame from the seek on written (OnlyFramesInsideTheRange...
+// has the ranges with nothing recorded). Text events cut short inside their
+// prefix are passed over.
 TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
 {
     record(30, 200, 5); // T0 to T0 + 5800 ms, key frames every 1000 ms
@@ -371,11 +373,8 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
         // Pictures 5 to 29.
         {"past_the_end", 1000, 60000, 0, success, 25},
         {"past_the_end_with_short_text", 1000, 60000, 3, success, 25},
-        // Pictures 0 to 16, the first past the end included.
-        {"short_text_inside", 0, 3000, 4, success, 17},
-        // The seek lands on the last key frame (picture 25) before the start.
-        {"after_the_recordings", 10000, 20000, 0,
-         QStringLiteral("Nothing was recorded between the start and the end."), 5},
+        // Pictures 0 to 14: picture 15 lies at the end.
+        {"short_text_inside", 0, 3000, 4, success, 15},
     };
     int count = 0;
     for (const auto &c : cases) {
@@ -411,7 +410,7 @@ TEST_F(AviExportTest, RepliesBeforeTheLoginAreIgnored)
     sim.sendToRole(TarnSimRole::Second, TarnFrameType::LoginReply2, TarnLoginReply{}.toBody());
     ASSERT_TRUE(finished());
     EXPECT_EQ(messages->finishedTexts(), QStringList{QStringLiteral("Export success")});
-    EXPECT_EQ(readAvi(aviFile()).packets, 7);
+    EXPECT_EQ(readAvi(aviFile()).packets, 5);
 }
 
 // Only the frames at or after the start and before the end are recordings of
@@ -443,7 +442,6 @@ TEST_F(AviExportTest, OnlyFramesInsideTheRangeAreItsRecordings)
         QString text;
         QList<int> written; // the pictures in the file; none: no file
         bool existing = false; // a file of the export's name was there
-        int camera = Camera;
     } cases[] = {
         {"before_the_recordings", -5000, -1000, nothing, {}},
         {"inside_the_gap", 3000, 8000, nothing, {}},
@@ -451,8 +449,6 @@ TEST_F(AviExportTest, OnlyFramesInsideTheRangeAreItsRecordings)
         {"just_after_the_first_recording", 1801, 3000, nothing, {}},
         {"after_the_recordings", 20000, 30000, nothing, {}},
         {"after_the_recordings_over_a_file", 20000, 30000, nothing, {}, true},
-        // The seek finds nothing at all.
-        {"camera_without_recordings", 0, 30000, nothing, {}, false, 0},
         // Picture 9 lies at the start; 5 to 8 lead up to it.
         {"from_the_last_picture", 1800, 3000, success, {5, 6, 7, 8, 9}},
         // Picture 9 lies at the end.
@@ -473,7 +469,7 @@ TEST_F(AviExportTest, OnlyFramesInsideTheRangeAreItsRecordings)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_EQ(file.write(usersFile), usersFile.size());
         }
-        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base, c.camera), 1);
+        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
         EXPECT_FALSE(exporting());
