@@ -841,7 +841,7 @@ struct ExportCase
     const char *name;
     qint64 fromMs; // after the recording's begin
     qint64 lengthMs;
-    int packets; // from the key picture at or before the start to the first picture past the end
+    int packets; // from the key picture at or before the start to the last picture before the end
     int keys;
 };
 
@@ -882,12 +882,13 @@ TEST_P(ProgramArchiveExportTest, ExportsTheRangeIntoAnAviFile)
 // Pictures every 100 ms from the recording's begin, a key picture every tenth.
 INSTANTIATE_TEST_SUITE_P(Ranges, ProgramArchiveExportTest,
                          ::testing::Values(
-                             // Pictures 36000 (a key) to 36023.
-                             ExportCase {"OneHourIn", 3600000 + 250, 2000, 24, 3},
-                             // From the first picture on: pictures 0 to 11.
-                             ExportCase {"FromBeforeTheBegin", -5000, 6000, 12, 2},
-                             // From the key picture 36010 to 36021.
-                             ExportCase {"FromTheMiddleOfASecond", 3600000 + 1550, 500, 12, 2}),
+                             // Pictures 36000 (a key) to 36022.
+                             ExportCase {"OneHourIn", 3600000 + 250, 2000, 23, 3},
+                             // From the first picture on: pictures 0 to 9 (10
+                             // lies at the end).
+                             ExportCase {"FromBeforeTheBegin", -5000, 6000, 10, 1},
+                             // From the key picture 36010 to 36020.
+                             ExportCase {"FromTheMiddleOfASecond", 3600000 + 1550, 500, 11, 2}),
                          [](const ::testing::TestParamInfo<ExportCase> &info) {
                              return std::string(info.param.name);
                          });
