@@ -300,10 +300,11 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
          QStringLiteral("TARN connection error!"), 2},
         // No time, but a payload: a frame, not the end marker.
         {"payload_without_time", Camera, zeroTimeFrame, QStringLiteral("Archive read error!"), 2},
-        // The recorder answers the probe: it has nothing more to send, and
-        // the export ends with what it wrote.
-        {"nothing_more", Camera, [&](int) { setAnswerTimeout(200); },
-         QStringLiteral("Export success"), 2},
+        // The recorder answers the probe and the seeks that ask where the
+        // recordings go on, but never sends another frame: an error, and the
+        // file keeps what was written.
+        {"held_for_ever", Camera, [&](int) { setAnswerTimeout(200); },
+         QTarnAviExportConnection::stalledText(), 2},
         {"nothing_recorded", 0, nullptr, QStringLiteral("Archive seek error!"), -1},
     };
     int count = 0;
@@ -387,6 +388,50 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
         EXPECT_FALSE(exporting());
         EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
     }
+}
+
+// An archive side that holds its frames (after the fifth) while the recorder
+// answers the range request and seeks: the export asks again from just after
+// the last frame received. A hold of a while ends in the complete export,
+// every frame once and in order (as without a hold); a hold for ever in an
+// error after the export's give-up bounds, keeping the frames written.
+TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
+{
+    constexpr qint64 Bound = 300;
+    record(30, 200, 5);
+    setAnswerTimeout(Bound);
+    ASSERT_EQ(start(T0 + 1000, T0 + 3000, QStringLiteral("reference")), 1);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
+    ASSERT_EQ(reference.packets, 12);
+
+    const struct
+    {
+        const char *name;
+        int holdMs;
+        QString text;
+        int packets;
+    } cases[] = {
+        {"a_while", int(Bound * 7 / 3), QStringLiteral("Export success"), 12},
+        {"for_ever", -1, QTarnAviExportConnection::stalledText(), 5},
+    };
+    int count = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordings.setHold(5, c.holdMs);
+        const int seeks = sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
+        const QString base = QString::fromLatin1(c.name);
+        ASSERT_EQ(start(T0 + 1000, T0 + 3000, base), 1);
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last(), c.text);
+        // Asked where the recordings go on.
+        EXPECT_GE(sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second), seeks + 2);
+        const AviContents avi = readAvi(aviFile(base));
+        EXPECT_EQ(avi.packets, c.packets);
+        EXPECT_EQ(avi.frames, reference.frames.mid(0, c.packets));
+    }
+    recordings.setHold(0, 0);
 }
 
 // Nothing from the peer is acted on before its login reply: a seek reply that
