@@ -574,8 +574,13 @@ bool QTarnArchiveStream::receivedBefore(int channel, qint64 time)
         // A frame of the mark's millisecond beyond those received is new.
         if (filter.left <= 0)
             return false;
+        // Every channel's frames of the last millisecond received came again.
         if (--filter.left == 0 && m_recovering && time == m_recoverMark)
-            m_resentToMark = true;
+            m_resentToMark = std::none_of(m_filters.begin(), m_filters.end(),
+                                          [this](const ResumeFilter &f) {
+                                              return f.active && f.mark == m_recoverMark
+                                                  && f.left > 0;
+                                          });
         return true;
     }
     // Past the mark: the recorder sends new frames only from here on, and

@@ -151,7 +151,6 @@ void QTarnAviExportConnection::onProbeAnswered()
     r.resent = false;
     r.again = r.atLast;
     r.currentFrom = m_requestCounter; // the recovery's seek
-
     sendSeekTo(r.atLast > 0 ? r.lastTime + QCoreTimeUtils::FileTimeTicksPerMSec : m_start);
 }
 
@@ -198,8 +197,9 @@ void QTarnAviExportConnection::onLoggedInFrame(int type, const char *data, int l
     if (type == TarnFrameType::ArchiveSeekReply || type == TarnFrameType::ArchiveFrame) {
         // Answers to requests that a recovery's seek superseded are no
         // answer to what is awaited.
-        const int offset = type == TarnFrameType::ArchiveFrame ? 44
-                                                               : TarnArchiveSeekReply::RequestIdOffset;
+        const int offset = type == TarnFrameType::ArchiveFrame
+            ? 44 // TarnArchiveFrameHeader::requestId
+            : TarnArchiveSeekReply::RequestIdOffset;
         const qint32 id = TarnProtocol::intAt(data, length, offset / 4);
         if (m_exporting && length >= offset + 4 && id < m_recovery.currentFrom)
             return;

@@ -478,6 +478,11 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
                     && m_recordings[i].kind == TarnArchiveFrameHeader::KindKey1)
                     start = i;
             }
+            // From the first frame of the seek's channels at that key frame's
+            // time: every channel's frames of that instant come.
+            while (start > 0 && m_recordings[start - 1].timeMs == m_recordings[start].timeMs
+                   && wanted(m_recordings[start - 1]))
+                --start;
             if (start < 0) {
                 for (qsizetype i = 0; i < m_recordings.size(); ++i) {
                     if (wanted(m_recordings[i]) && m_recordings[i].timeMs >= time) {

@@ -705,7 +705,7 @@ TEST_F(QTarnArchiveTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
         recordings.addPicture(1, T0 + 100 * k, k % 10 == 0);
     }
-    recordings.setHold(61, int(Bound * 10 * kivtest::timeScale()));
+    recordings.setHold(61, int(Bound * 6 * kivtest::timeScale()));
     createArchive(0x3);
     onNetwork([&] {
         for (int j = 0; j < 3; ++j) {
@@ -726,32 +726,37 @@ TEST_F(QTarnArchiveTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
     const qint64 last = T0 + 100 * (Steps - 1);
     aggregate()->seek(T0);
     bool silent = false;
-    while (aggregate()->position() < last
-           && kivtest::waitUntil(
-               [&] {
-                   silent = silent
-                       || stream(0)->nextFrameTime() == IfMediaStream::SourceSilent;
-                   return aggregate()->nextFrameTime() > 0;
-               },
-               20000))
+    qint64 endedAt = 0;
+    // Plays every frame as it comes, up to the end of the data.
+    while (kivtest::waitUntil(
+        [&] {
+            silent = silent || stream(0)->nextFrameTime() == IfMediaStream::SourceSilent;
+            return aggregate()->nextFrameTime() > 0
+                || stream(0)->nextFrameTime() == IfMediaStream::NoFrame;
+        },
+        20000)) {
+        if (stream(0)->nextFrameTime() == IfMediaStream::NoFrame) {
+            endedAt = aggregate()->position();
+            break;
+        }
         aggregate()->playNextFrame();
-    ASSERT_EQ(aggregate()->position(), last);
+    }
+    aggregate()->removeObserver(&player);
+    ASSERT_EQ(endedAt, last);
     EXPECT_TRUE(silent);
     EXPECT_TRUE(tile0->texts().contains(QStringLiteral("No answer from the recorder")));
     EXPECT_EQ(tile0->texts().last(), QStringLiteral("Connected"));
-    EXPECT_FALSE(player.values().contains(IfMediaStream::NoFrame));
+    // No end before the end of the recordings.
+    EXPECT_LE(player.values().count(IfMediaStream::NoFrame), 1);
     for (const FrameLog *tile : {tile0.get(), tile1.get()}) {
-        ASSERT_TRUE(kivtest::waitUntil([&] { return tile->count() >= Steps; }));
+        SCOPED_TRACE(tile == tile0.get() ? "camera 0" : "camera 1");
+        EXPECT_TRUE(kivtest::waitUntil([&] { return tile->count() >= Steps; }));
         const QList<FrameLog::Entry> shown = tile->frames();
-        ASSERT_EQ(shown.size(), Steps);
-        for (int k = 0; k < Steps; ++k)
+        EXPECT_EQ(shown.size(), Steps);
+        for (int k = 0; k < Steps && k < shown.size(); ++k)
             ASSERT_EQ(shown[k].time, T0 + 100 * k) << k;
     }
-    // Then the end of the recordings, as the recorder's answers say.
-    EXPECT_TRUE(kivtest::waitUntil(
-        [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }));
     EXPECT_EQ(sim.acceptedCount(), accepted);
-    aggregate()->removeObserver(&player);
     unwatch(0, 0, tile0.get());
     unwatch(1, 0, tile1.get());
 }
@@ -775,9 +780,12 @@ TEST_F(QTarnArchiveTest, AnUnansweredSeekIsAskedAgainAndIsNoEnd)
     ReportLog player;
     ASSERT_TRUE(aggregate()->setObserver(&player));
     aggregate()->seek(T0);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return sessionOfStream(0) != 0; }));
+    const bool sought = kivtest::waitUntil([&] { return sessionOfStream(0) != 0; });
     const int session = sessionOfStream(0);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() > accepted; }));
+    const bool reconnected = kivtest::waitUntil([&] { return sim.acceptedCount() > accepted; });
+    aggregate()->removeObserver(&player);
+    ASSERT_TRUE(sought);
+    ASSERT_TRUE(reconnected);
     int seeks = 0;
     for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveSeek))
         seeks += f.session == session;
@@ -788,7 +796,6 @@ TEST_F(QTarnArchiveTest, AnUnansweredSeekIsAskedAgainAndIsNoEnd)
     recordings.setAnswerSeeks(true);
     playThrough(T0, T0 + 4900, 10000);
     EXPECT_EQ(aggregate()->position(), T0 + 4900);
-    aggregate()->removeObserver(&player);
     unwatch(0, 0, tile.get());
 }
 

@@ -427,7 +427,7 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     ASSERT_TRUE(s()->seek(T0 + 1000));
     qint32 id = s()->currentRequestId();
     seekReply(id);
-    feed(id + 1, T0 + 1000, 0);
+    feed(id + 1, T0 + 1001, 0); // the first past the seek time: shown at once
     feed(id + 1, T0 + 1100, 1);
     ASSERT_EQ(recover(), Recovery::Asked);
     id = s()->currentRequestId();
