@@ -304,7 +304,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         // recordings go on, but never sends another frame: an error, and the
         // file keeps what was written.
         {"held_for_ever", Camera, [&](int) { setAnswerTimeout(200); },
-         QTarnAviExportConnection::stalledText(), 2},
+         QStringLiteral("No answer from the recorder: the export is incomplete."), 2},
         {"nothing_recorded", 0, nullptr, QStringLiteral("Archive seek error!"), -1},
     };
     int count = 0;
@@ -414,7 +414,7 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         int packets;
     } cases[] = {
         {"a_while", int(Bound * 7 / 3), QStringLiteral("Export success"), 12},
-        {"for_ever", -1, QTarnAviExportConnection::stalledText(), 5},
+        {"for_ever", -1, QStringLiteral("No answer from the recorder: the export is incomplete."), 5},
     };
     int count = 1;
     for (const auto &c : cases) {

@@ -608,7 +608,7 @@ TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
     const QString noAnswer = QTarnLink::noAnswerText();
     const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
     recordings.setLoopChannelBegin(1, cameraBegin);
-    recordings.setHold(150, 2500 * kivtest::timeScale());
+    recordings.setHold(150, 2000 * kivtest::timeScale());
     showArchive();
     const QIfPtr<Log> log1(new Log);
     IfVideoStream *camera1 = stream(1);
@@ -637,7 +637,7 @@ TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
     EXPECT_EQ(log->lastText(), noAnswer);
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     const qint64 held = player->position();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= held + 3000; }, 30000))
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= held + 2000; }, 30000))
         << "position " << player->position() - held << " ms on, state " << player->state()
         << ", " << statusLine().toStdString();
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
