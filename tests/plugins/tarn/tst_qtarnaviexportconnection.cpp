@@ -394,7 +394,9 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
 // answers the range request and seeks: the export asks again from just after
 // the last frame received. A hold of a while ends in the complete export,
 // every frame once and in order (as without a hold); a hold for ever in an
-// error after the export's give-up bounds, keeping the frames written.
+// error after the export's give-up bounds, keeping the frames written; a
+// reply that finds nothing after the last frame (the recordings gone
+// meanwhile) in a success with what was written.
 TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
 {
     constexpr qint64 Bound = 300;
@@ -410,19 +412,33 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
     {
         const char *name;
         int holdMs;
+        bool cleared; // the recordings are gone once the hold begins
         QString text;
         int packets;
     } cases[] = {
-        {"a_while", int(Bound * 7 / 3), QStringLiteral("Export success"), 12},
-        {"for_ever", -1, QStringLiteral("No answer from the recorder: the export is incomplete."), 5},
+        {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 12},
+        {"for_ever", -1, false,
+         QStringLiteral("No answer from the recorder: the export is incomplete."), 5},
+        {"found_nothing_after", -1, true, QStringLiteral("Export success"), 5},
     };
     int count = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         recordings.setHold(5, c.holdMs);
         const int seeks = sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
+        const int requests = sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second);
         const QString base = QString::fromLatin1(c.name);
+        if (c.cleared)
+            setAnswerTimeout(4 * Bound);
         ASSERT_EQ(start(T0 + 1000, T0 + 3000, base), 1);
+        if (c.cleared) {
+            // The sixth request is held.
+            ASSERT_TRUE(kivtest::waitUntil([&] {
+                return sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second)
+                    >= requests + 6;
+            }));
+            recordings.clearRecordings();
+        }
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last(), c.text);
         // Asked where the recordings go on.
@@ -432,6 +448,22 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         EXPECT_EQ(avi.frames, reference.frames.mid(0, c.packets));
     }
     recordings.setHold(0, 0);
+}
+
+// A seek that the recorder does not answer while it answers the range request
+// is no end of the recordings: it is sent once more, and unanswered again the
+// recorder counts as silent.
+TEST_F(AviExportTest, AnUnansweredSeekIsNoEnd)
+{
+    record(30, 200, 5);
+    recordings.setAnswerSeeks(false);
+    setAnswerTimeout(200);
+    ASSERT_EQ(start(T0 + 1000, T0 + 3000), 1);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("TARN connection error!"));
+    ASSERT_EQ(exporter.exportSessions().size(), 1);
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().first()).size(), 2);
+    EXPECT_GE(received(TarnFrameType::RangeRequest, exporter.exportSessions().first()).size(), 2);
 }
 
 // Nothing from the peer is acted on before its login reply: a seek reply that
