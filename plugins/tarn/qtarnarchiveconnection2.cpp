@@ -91,6 +91,7 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
         // (or is refused at the login, or gets no answer to it in time)
         // leaves the stream without frames, so that it holds back no other
         // recorder's streams.
+        m_stalled = false; // the stream's recovery ends with the connection
         if (m_stream) { // gone while the destructor closes the socket
             m_stream->setSilent(m_unanswered);
             if (wasServing)
@@ -218,24 +219,42 @@ void QTarnArchiveConnection2::onRange(const char *data, int length)
     onAnswer();
 }
 
-void QTarnArchiveConnection2::onNothingMore()
+void QTarnArchiveConnection2::onProbeAnswered()
 {
-    // The recorder is there and sends nothing more for the seek or the
-    // frames asked for: their data end here, as at the end marker.
-    const bool ended = m_seekAwaited || m_framesAwaited;
-    m_seekAwaited = false;
+    // The recorder is there; that says nothing about the data.
+    if (m_seekAwaited) {
+        // It may have lost the seek: asked once more; unanswered again, the
+        // recorder counts as silent (reconnect).
+        if (++m_seekAsks >= SeekAsks) {
+            giveUp(); // ends the socket; the reconnect follows
+            return;
+        }
+        send(TarnFrameType::ArchiveSeek, m_seekBody);
+        expectAnswer();
+        return;
+    }
+    if (!m_framesAwaited)
+        return;
     m_framesAwaited = false;
-    if (ended)
-        m_stream->endOfData();
+    // Asks where the frames go on (the seek comes through onSeek), or ends
+    // the data where the recorder's answers say they end.
+    m_stream->recover();
+    updateStall();
 }
 
 void QTarnArchiveConnection2::onSeekReply(const char *data, int length)
 {
-    const qint32 id = TarnArchiveSeekReply::fromBody(data, length).requestId;
-    if (m_seekAwaited && id == m_seekId)
+    const TarnArchiveSeekReply reply = TarnArchiveSeekReply::fromBody(data, length);
+    // A reply of a superseded seek, or the second answer of one asked twice,
+    // says nothing more.
+    const bool awaited = m_seekAwaited && reply.requestId == m_seekId;
+    if (awaited)
         m_seekAwaited = false;
     onAnswer();
-    m_stream->onSeekReply(id);
+    if (!awaited)
+        return;
+    m_stream->onSeekReply(reply.requestId, reply.found > 0);
+    updateStall();
 }
 
 void QTarnArchiveConnection2::onAnswer()
@@ -243,9 +262,24 @@ void QTarnArchiveConnection2::onAnswer()
     answerReceived(awaitsAnswer());
     if (m_unanswered) {
         m_unanswered = false;
-        m_stream->setSilent(false);
-        m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+        // Frames that still do not come keep the text.
+        if (!m_stalled) {
+            m_stream->setSilent(false);
+            m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+        }
     }
+}
+
+void QTarnArchiveConnection2::updateStall()
+{
+    const bool stalled = m_stream->stallCount() >= StallBounds;
+    if (stalled == m_stalled)
+        return;
+    m_stalled = stalled;
+    if (m_unanswered)
+        return; // the tiles say so already
+    m_stream->setSilent(stalled);
+    m_owner->pushStreamStatusText(m_streamIndex, stalled ? noAnswerText() : m_stateText);
 }
 
 void QTarnArchiveConnection2::onFrames(const char *data, int length)
@@ -265,6 +299,7 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
         return;
     if (ends) {
         m_stream->endOfData();
+        updateStall();
         return;
     }
     IfApp *app = m_owner->app();
@@ -277,6 +312,8 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
         m_stream->onFrame(header.requestId, frame.get(), header.frameNumber);
     else if (parsed != TarnFrameParser::Parsed::Skipped)
         m_stream->endOfData();
+    if (m_stalled)
+        updateStall();
 }
 
 // Seeks and frame requests belong to the session of one login: one that
@@ -300,11 +337,15 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     }
     seek.streamCode = TarnArchiveSeek::streamCodeOf(m_streamIndex);
     seek.requestId = data->requestId;
-    send(TarnFrameType::ArchiveSeek, seek.toBody());
+    m_seekBody = seek.toBody();
+    send(TarnFrameType::ArchiveSeek, m_seekBody);
     m_seekAwaited = true;
     m_seekId = seek.requestId;
+    m_seekAsks = 0;
     m_framesAwaited = false;
     expectAnswer();
+    // A seek of the stream's own ends a stall.
+    updateStall();
 }
 
 void QTarnArchiveConnection2::onGetFrames(int, IfTarnGetFramesMsg *msg)

@@ -26,14 +26,21 @@ class QTarnArchiveStream;
 // hands the recorder's replies and frames back to the stream.
 //
 // A range, seek or frame request that the recorder stops answering
-// (QTarnLink's answer bound) is probed with the range request: a recorder
-// that answers it has nothing more for the request (the end of the
-// recordings of the stream's channels, which the recorder need not mark),
-// and the stream's data end there as at the recorder's end marker. One that
-// does not answer fails the connection like a drop: it reconnects and the
-// stream resumes after the last frame received. Until the recorder answers
-// again the tiles say that it does not answer, whatever the socket reports
-// while reconnecting. A connection that fails before its login is answered (the
+// (QTarnLink's answer bound) is probed with the range request. A recorder
+// that answers it is there, which says nothing about the data: a seek it has
+// not answered is sent once more (unanswered again, the recorder counts as
+// silent), and frames that stopped coming are asked for again on the same
+// connection (QTarnArchiveStream::recover): a seek to just after the last
+// frame received, whose reply says whether anything comes after it; found,
+// the frames go on from there, none twice and none skipped. The data end
+// only where the recorder says so: its end marker, a seek reply that found
+// nothing, or a recovery's frames that end at the last frame received. While
+// StallBounds bounds in a row bring no new frame, the tiles say that the
+// recorder does not answer and the stream reports it silent (-4); the first
+// new frame clears that. A recorder that does not answer the probe fails the
+// connection like a drop: it reconnects and the stream resumes after the
+// last frame received. Until the recorder answers again the tiles say that
+// it does not answer, whatever the socket reports while reconnecting. A connection that fails before its login is answered (the
 // recorder is away: refused, no answer, restarting) leaves the stream waiting
 // for the recorder (-3), so that a playing player goes on once it is back, and
 // the tiles say that the recorder is not available until a login is answered.
@@ -45,6 +52,12 @@ class QTarnArchiveConnection2 : public QTarnSocketClient
 public:
     // A seek sent longer than this after the last range request asks again.
     static constexpr qint64 RefreshIntervalMs = 3600000;
+    // Bounds in a row without a new frame (the recorder answering the probe)
+    // after which the tiles say that the recorder does not answer.
+    static constexpr int StallBounds = 2;
+    // Times a seek is sent before its going unanswered (while the probe is
+    // answered) counts as silence.
+    static constexpr int SeekAsks = 2;
 
     QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
     ~QTarnArchiveConnection2() override;
@@ -73,7 +86,7 @@ private:
     void reconnect() override;
     void onLoginReply(const char *data, int length) override;
     void onLoggedInFrame(int type, const char *data, int length) override;
-    void onNothingMore() override;
+    void onProbeAnswered() override;
 
     void onRangeChanged();
     void openSocket();
@@ -94,6 +107,9 @@ private:
     // A reply or frame arrived: the answer bound goes on while anything is
     // still awaited; the first answer after a time-out clears the tiles' text.
     void onAnswer();
+    // The tiles' "No answer" text and the stream's silence follow the
+    // stream's stall count.
+    void updateStall();
     bool awaitsAnswer() const
     {
         return m_seekAwaited || m_framesAwaited || rangeRepliesOwed() > 0;
@@ -115,6 +131,11 @@ private:
     // what an earlier request still owed, a request what the one before owed.
     bool m_seekAwaited = false;
     qint32 m_seekId = 0;
+    // The last seek as sent, for asking it again, and how often it was sent.
+    QByteArray m_seekBody;
+    int m_seekAsks = 0;
+    // Frames have not come for StallBounds bounds: the tiles say so.
+    bool m_stalled = false;
     bool m_framesAwaited = false;
     qint32 m_framesId = 0;
     qint32 m_framesCount = 0;

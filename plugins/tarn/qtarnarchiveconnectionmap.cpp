@@ -40,17 +40,53 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
 {
     if (type != TarnFrameType::MapReply)
         return;
-    // Answered, usable or not.
-    m_mapsAwaited = qMax(0, m_mapsAwaited - 1);
-    answerReceived(m_mapsAwaited > 0);
-    onMapReply(data, length);
+    // Answered, usable or not. The reply names the range it maps.
+    TarnRecordingMap header;
+    const bool readable = TarnRecordingMap::fromBody(data, length, &header);
+    auto sameRange = [&](const Request &r) {
+        return r.begin == header.rangeBegin && r.end == header.rangeEnd;
+    };
+    bool duplicate = false;
+    if (const auto it = std::find_if(m_awaited.begin(), m_awaited.end(), sameRange);
+        readable && it != m_awaited.end()) {
+        if (it->resent) {
+            m_answeredTwice.append(*it);
+            // Only the latest few can still be answered.
+            if (m_answeredTwice.size() > 16)
+                m_answeredTwice.removeFirst();
+        }
+        m_awaited.erase(it);
+    } else if (const auto dup
+               = std::find_if(m_answeredTwice.begin(), m_answeredTwice.end(), sameRange);
+               readable && dup != m_answeredTwice.end()) {
+        // The other answer of a request sent twice: its map was used.
+        m_answeredTwice.erase(dup);
+        duplicate = true;
+    } else if (!m_awaited.isEmpty()) {
+        // A reply that names no range asked for still answers the oldest.
+        m_awaited.removeFirst();
+    }
+    answerReceived(!m_awaited.isEmpty());
+    if (!duplicate)
+        onMapReply(data, length);
 }
 
-void QTarnArchiveConnectionMap::onNothingMore()
+void QTarnArchiveConnectionMap::onProbeAnswered()
 {
-    // The recorder is there, still making the map.
-    if (m_mapsAwaited > 0)
-        expectAnswer();
+    // The recorder is there: a request it has not answered is asked once
+    // more, as it may have been lost; one asked twice is still being made.
+    if (m_awaited.isEmpty())
+        return;
+    for (Request &request : m_awaited) {
+        if (request.resent)
+            continue;
+        request.resent = true;
+        TarnMapRequest frame;
+        frame.begin = request.begin;
+        frame.end = request.end;
+        send(TarnFrameType::MapRequest, frame.toBody());
+    }
+    expectAnswer();
 }
 
 void QTarnArchiveConnectionMap::onStateChanged(int, int state)
@@ -81,7 +117,8 @@ void QTarnArchiveConnectionMap::openSocket()
 {
     if (m_socket)
         return;
-    m_mapsAwaited = 0;
+    m_awaited.clear();
+    m_answeredTwice.clear();
     startSocket(m_owner->socketFactory(), 0);
 }
 
@@ -94,7 +131,7 @@ void QTarnArchiveConnectionMap::requestMap()
     request.begin = QCoreTimeUtils::mSecsToLocalFileTime(reader->begin());
     request.end = QCoreTimeUtils::mSecsToLocalFileTime(reader->end());
     send(TarnFrameType::MapRequest, request.toBody());
-    ++m_mapsAwaited;
+    m_awaited.append({request.begin, request.end, false});
     expectAnswer();
 }
 

@@ -14,11 +14,14 @@ class QTarnArchive;
 // (base port, or the relay), for the recording map of that range and writes
 // the reply, one colour per cell, into the "map" object of each channel.
 //
-// A map request may take the recorder long to answer (a map of months): when
-// its answer does not come within QTarnLink's answer bound, the range request
-// asks whether the recorder is still there. Answered, the map request waits
-// on; unanswered, the socket fails like any error: it reconnects and asks
-// again after the login.
+// A map request may take the recorder long to answer (a map of months), or
+// the recorder may have lost it: when its answer does not come within
+// QTarnLink's answer bound, the range request asks whether the recorder is
+// still there. Answered, the map request is sent once more (a lost request
+// costs one bound) and both are waited for; the map of a range is used once,
+// whichever of its two answers comes first, and the other is dropped.
+// Unanswered, the socket fails like any error: it reconnects and asks again
+// after the login.
 //
 // Runs on the network thread: socket handlers, the reconnect task and the
 // range subscription. Owned by QTarnArchive.
@@ -58,7 +61,7 @@ private:
     void reconnect() override;
     void onLoginReply(const char *data, int length) override;
     void onLoggedInFrame(int type, const char *data, int length) override;
-    void onNothingMore() override;
+    void onProbeAnswered() override;
 
     void onRangeChanged();
     void openSocket();
@@ -68,6 +71,16 @@ private:
 
     QTarnArchive *const m_owner; // not owned
     QCoreCallback m_callbacks;
-    // Map requests of the current socket still without their reply.
-    int m_mapsAwaited = 0;
+    struct Request
+    {
+        qint64 begin = 0; // the range asked for, recorder time form
+        qint64 end = 0;
+        bool resent = false;
+    };
+    // Map requests of the current socket still without their reply, oldest
+    // first; a reply belongs to the first one of its range.
+    QList<Request> m_awaited;
+    // Ranges whose map was used while a second request for it was out: its
+    // answer, should it come, is dropped.
+    QList<Request> m_answeredTwice;
 };

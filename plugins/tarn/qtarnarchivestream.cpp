@@ -209,6 +209,7 @@ void QTarnArchiveStream::setReconnecting()
     }
     // Frames already here play on while the connection comes back; the
     // recorder is asked for the rest only.
+    endRecovery();
     m_resuming = hasReceived();
     for (size_t i = 0; i < m_filters.size(); ++i)
         m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
@@ -239,11 +240,75 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
     restart();
 }
 
-void QTarnArchiveStream::onSeekReply(qint32 id)
+void QTarnArchiveStream::onSeekReply(qint32 id, bool found)
 {
     QMutexLocker locker(&m_lock);
-    if (m_connected && !m_noChannel && (m_seeking || m_resuming) && belongsToSeek(id))
+    if (!m_connected || m_noChannel || !belongsToSeek(id))
+        return;
+    if (!found) {
+        // The recorder's own word: nothing at or after the time asked for.
+        endRecovery();
+        m_resuming = false;
+        m_filters.fill({});
+        if (!m_queue.empty())
+            m_endAfterQueue = true;
+        else
+            setNextFrameTime(NoFrame);
+        return;
+    }
+    if (m_seeking || m_resuming)
         requestFrames(RefillFrames);
+}
+
+QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_connected || m_noChannel || !m_proxy)
+        return Recovery::None;
+    if (m_recovering && m_resentToMark) {
+        // Asked afresh, the recorder sent everything again up to the last
+        // frame received, and nothing after it: that is where its data end.
+        endRecovery();
+        m_resuming = false;
+        m_filters.fill({});
+        if (!m_queue.empty())
+            m_endAfterQueue = true;
+        else
+            setNextFrameTime(NoFrame);
+        return Recovery::Ended;
+    }
+    ++m_stallCount;
+    m_recovering = true;
+    m_resentToMark = false;
+    // What comes again is dropped on each channel by its last frame
+    // received, as after a reconnect; the recorder starts at a key frame at
+    // or before the seek time, so frames of the last millisecond on other
+    // channels come with the rest.
+    m_resuming = hasReceived();
+    m_recoverMark = 0;
+    for (size_t i = 0; i < m_filters.size(); ++i) {
+        m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
+        m_recoverMark = qMax(m_recoverMark, m_received[i]);
+    }
+    ++m_seekCounter;
+    m_requestNumber = 1;
+    m_outstanding = 0;
+    sendSeek(m_resuming ? m_recoverMark + 1 : m_seekTime);
+    return Recovery::Asked;
+}
+
+int QTarnArchiveStream::stallCount()
+{
+    QMutexLocker locker(&m_lock);
+    return m_stallCount;
+}
+
+void QTarnArchiveStream::endRecovery()
+{
+    m_recovering = false;
+    m_resentToMark = false;
+    m_recoverMark = 0;
+    m_stallCount = 0;
 }
 
 void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
@@ -277,6 +342,7 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
         }
         if (known)
             noteReceived(channel, time);
+        endRecovery();
     }
 
     if (queueShort() && m_outstanding < RefillOutstandingLimit)
@@ -291,6 +357,7 @@ void QTarnArchiveStream::endOfData()
     // A stream without channels has no data to end.
     if (m_noChannel)
         return;
+    endRecovery();
     // The frames received before the end play first.
     if (!m_queue.empty()) {
         m_endAfterQueue = true;
@@ -483,6 +550,7 @@ void QTarnArchiveStream::forgetReceived()
     m_receivedAtLast.fill(0);
     m_filters.fill({});
     m_resuming = false;
+    endRecovery();
 }
 
 void QTarnArchiveStream::noteReceived(int channel, qint64 time)
@@ -506,7 +574,13 @@ bool QTarnArchiveStream::receivedBefore(int channel, qint64 time)
         // A frame of the mark's millisecond beyond those received is new.
         if (filter.left <= 0)
             return false;
-        --filter.left;
+        // Every channel's frames of the last millisecond received came again.
+        if (--filter.left == 0 && m_recovering && time == m_recoverMark)
+            m_resentToMark = std::none_of(m_filters.begin(), m_filters.end(),
+                                          [this](const ResumeFilter &f) {
+                                              return f.active && f.mark == m_recoverMark
+                                                  && f.left > 0;
+                                          });
         return true;
     }
     // Past the mark: the recorder sends new frames only from here on, and

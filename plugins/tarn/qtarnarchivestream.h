@@ -96,7 +96,30 @@ public:
     // while the recorder is away they wait for it (-3), and its next login
     // seeks.
     void setChannelWanted(int channel, bool wanted);
-    void onSeekReply(qint32 requestId);
+    // The recorder's reply to a seek; `found` false when it found nothing at
+    // or after the time asked for: the data end there (as at the end
+    // marker) and no frames are asked for.
+    void onSeekReply(qint32 requestId, bool found = true);
+    // What recover did.
+    enum class Recovery {
+        None, // nothing to recover (not connected, no channel)
+        Asked, // a seek went out to just after the last frame received
+        Ended, // the data ended
+    };
+    // The frames asked for stopped coming although the recorder is there
+    // (it answers the range request): its archive side is busy, or lost the
+    // request. Asks it again, as after a reconnect but on the same
+    // connection: a seek to just after the last frame received on this seek
+    // (to the seek's own time when none was), whose reply says whether
+    // anything comes after it; on each channel what the recorder sends
+    // again up to there is dropped, and the queue, the position and the
+    // seek's phase stay. When the recorder, asked so, has sent everything
+    // again up to the last frame received and nothing after it, the data
+    // end there. A seek of the stream's own supersedes a recovery.
+    Recovery recover();
+    // recover calls in a row that got no new frame (0 once one came or the
+    // stream sought).
+    int stallCount();
     // `frame` stays the caller's; the stream takes its own reference.
     void onFrame(qint32 requestId, IfFrame *frame, int frameNumber);
     // Nothing more comes for the current seek: once the frames received
@@ -196,4 +219,13 @@ private:
     };
     std::array<ResumeFilter, 32> m_filters{};
     bool m_resuming = false;
+    // A recovery is under way: no new frame since its seek. m_recoverMark is
+    // the time of the last frame received when it began; m_resentToMark
+    // that the recorder has sent that frame again since.
+    bool m_recovering = false;
+    bool m_resentToMark = false;
+    qint64 m_recoverMark = 0;
+    int m_stallCount = 0;
+    // Ends a recovery: a new frame came, or the stream sought or ended.
+    void endRecovery();
 };

@@ -115,13 +115,83 @@ void QTarnAviExportConnection::log(const QString &text)
 
 void QTarnAviExportConnection::sendSeek()
 {
+    sendSeekTo(m_start);
+}
+
+void QTarnAviExportConnection::sendSeekTo(qint64 ticks)
+{
     TarnArchiveSeek seek;
-    seek.time = m_start;
+    seek.time = ticks;
     seek.channelMask = quint32(1) << m_camera;
     seek.streamCode = TarnArchiveSeek::streamCodeOf(0);
     seek.requestId = m_requestCounter++;
-    send(TarnFrameType::ArchiveSeek, seek.toBody());
+    m_recovery.seekBody = seek.toBody();
+    m_recovery.seekAwaited = true;
+    m_recovery.seekAsks = 0;
+    send(TarnFrameType::ArchiveSeek, m_recovery.seekBody);
     expectAnswer();
+}
+
+void QTarnAviExportConnection::onProbeAnswered()
+{
+    if (!m_exporting)
+        return;
+    Recovery &r = m_recovery;
+    if (r.seekAwaited) {
+        // It may have lost the seek: asked once more; unanswered again, the
+        // recorder counts as silent.
+        if (++r.seekAsks >= 2) {
+            giveUp(); // the connection error follows
+            return;
+        }
+        send(TarnFrameType::ArchiveSeek, r.seekBody);
+        expectAnswer();
+        return;
+    }
+    if (r.recovering && r.resent) {
+        // Asked afresh, the recorder sent everything again up to the last
+        // frame received and nothing after it: the recordings end there.
+        finishAtEndOfRecordings();
+        return;
+    }
+    if (++r.stalls >= m_giveUpBounds) {
+        finishExport(stalledText());
+        return;
+    }
+    // The frame asked for did not come: where do the recordings go on?
+    // Just after the last frame received (the recorder starts at a key frame
+    // at or before it; what comes again is dropped), or at the start.
+    r.recovering = true;
+    r.resent = false;
+    r.again = r.atLast;
+    r.currentFrom = m_requestCounter; // the recovery's seek
+    sendSeekTo(r.atLast > 0 ? r.lastTime + QCoreTimeUtils::FileTimeTicksPerMSec : m_start);
+}
+
+bool QTarnAviExportConnection::receivedBefore(qint64 ticks)
+{
+    Recovery &r = m_recovery;
+    if (r.atLast > 0 && ticks < r.lastTime && r.recovering)
+        return true;
+    if (r.atLast > 0 && ticks == r.lastTime) {
+        if (r.again > 0) {
+            if (--r.again == 0 && r.recovering)
+                r.resent = true;
+            return true;
+        }
+        ++r.atLast;
+        r.recovering = false;
+        r.stalls = 0;
+        return false;
+    }
+    // A new frame: the recordings go on.
+    r.lastTime = ticks;
+    r.atLast = 1;
+    r.again = 0;
+    r.recovering = false;
+    r.resent = false;
+    r.stalls = 0;
+    return false;
 }
 
 void QTarnAviExportConnection::requestNextFrame()
@@ -138,8 +208,19 @@ void QTarnAviExportConnection::onLoggedInFrame(int type, const char *data, int l
     // One request at a time: its answer ends the bound, the next request
     // starts it again (an answer the recorder never gives ends the export
     // through onStateChanged).
-    if (type == TarnFrameType::ArchiveSeekReply || type == TarnFrameType::ArchiveFrame)
+    if (type == TarnFrameType::ArchiveSeekReply || type == TarnFrameType::ArchiveFrame) {
+        // Answers to requests that a recovery's seek superseded are no
+        // answer to what is awaited.
+        const int offset = type == TarnFrameType::ArchiveFrame
+            ? 44 // TarnArchiveFrameHeader::requestId
+            : TarnArchiveSeekReply::RequestIdOffset;
+        const qint32 id = TarnProtocol::intAt(data, length, offset / 4);
+        if (m_exporting && length >= offset + 4 && id < m_recovery.currentFrom)
+            return;
+        if (type == TarnFrameType::ArchiveSeekReply && !m_recovery.seekAwaited)
+            return; // the second answer of a seek asked twice
         answerReceived(false);
+    }
     switch (type) {
     case TarnFrameType::ArchiveSeekReply:
         onSeekReply(data, length);
@@ -188,8 +269,9 @@ void QTarnAviExportConnection::onSeekReply(const char *data, int length)
 {
     if (!m_exporting)
         return;
+    m_recovery.seekAwaited = false;
     // The recorder's answer that it has nothing to go from: nothing was
-    // recorded in the range.
+    // recorded in the range, or nothing after the last frame received.
     if (TarnArchiveSeekReply::fromBody(data, length).found <= 0) {
         finishAtEndOfRange();
         return;
@@ -222,6 +304,13 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
         && allocator)
         parsed
             = m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, allocator, &frame);
+    if (parsed != TarnFrameParser::Parsed::Unusable && receivedBefore(header.time)) {
+        // Sent again after a recovery's seek: written before.
+        if (frame)
+            frame->release();
+        requestNextFrame();
+        return;
+    }
     if (parsed == TarnFrameParser::Parsed::Skipped) {
         // One lost event; the recordings go on after it.
         requestNextFrame();
@@ -327,6 +416,7 @@ void QTarnAviExportConnection::finishExport(const QString &result)
 
 void QTarnAviExportConnection::resetRange()
 {
+    m_recovery = {};
     m_start = 0;
     m_current = 0;
     m_end = 0;

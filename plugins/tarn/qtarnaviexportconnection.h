@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <limits>
 #include <memory>
 
 class AviWriter;
@@ -40,10 +41,15 @@ class QTarnArchive;
 // says that nothing was recorded, and no file was opened (a file of that name
 // that was there is left as it was). A text event cut short inside its prefix
 // is passed over. A seek or frame that the recorder does not
-// answer in time (QTarnLink's answer bound) is probed with the range request:
-// a recorder that answers it has nothing more to send, and the export ends as
-// at the end of the recordings; one that does not ends the export like a
-// connection error.
+// answer in time (QTarnLink's answer bound) is probed with the range request;
+// a recorder that does not answer it ends the export like a connection error.
+// One that answers is there, which says nothing about the recordings: a seek
+// is sent once more (unanswered again, the connection error), and for a frame
+// the export seeks again to just after the last frame received. A reply that
+// found nothing there, or frames that end at the last frame received, end the
+// export as at the end of the recordings; otherwise it reads on, dropping
+// what comes again. When GiveUpBounds bounds in a row bring no frame, the
+// export ends with an error, keeping what it wrote.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
@@ -55,6 +61,9 @@ class QTarnAviExportConnection final : public QTarnSocketClient
 public:
     // Id of the core log lines.
     static constexpr const char *LogId = "tarn archive export";
+    // Answer bounds in a row that bring no frame (the recorder answering the
+    // probe) after which the export gives up: a minute with the default bound.
+    static constexpr int GiveUpBounds = 4;
 
     QTarnAviExportConnection(QTarnArchive *owner, const QString &objectName);
     ~QTarnAviExportConnection() override;
@@ -70,6 +79,10 @@ public:
     qint32 requestCounter() const { return m_requestCounter; }
     // Percent of the time range written so far; 0 while no export runs.
     qint32 progress() const;
+    // Test seam: GiveUpBounds (at least 1).
+    void setGiveUpBounds(int bounds) { m_giveUpBounds = qMax(1, bounds); }
+    // The text of an export whose recorder stopped sending its recordings.
+    static QString stalledText() { return tr("No answer from the recorder: the export is incomplete."); }
 
 private:
     void onExportStart(int, IfTarnExportAviStart *command);
@@ -80,10 +93,15 @@ private:
     void reconnect() override { }
     void onLoginReply(const char *data, int length) override;
     void onLoggedInFrame(int type, const char *data, int length) override;
-    void onNothingMore() override { finishAtEndOfRecordings(); }
+    void onProbeAnswered() override;
 
     void openSocket();
     void sendSeek();
+    // A seek to `ticks` (recorder time form) for the export's camera.
+    void sendSeekTo(qint64 ticks);
+    // Whether a frame at `ticks` came before, and comes again after a
+    // recovery's seek; notes it otherwise.
+    bool receivedBefore(qint64 ticks);
     void requestNextFrame();
     void onSeekReply(const char *data, int length);
     void onFrame(const char *data, int length);
@@ -121,4 +139,25 @@ private:
     // The pictures before the start from the latest key picture on; no file
     // is opened for them alone.
     QList<QIfPtr<IfFrame>> m_leadIn;
+    // The frames stopped coming while the recorder is there: state of asking
+    // again. The last frame received (time, how many of that time), what of
+    // it comes again, the seek awaited and how often it was sent, bounds
+    // without a frame, and that the recorder sent the last frame again
+    // since the recovery's seek. Frames of requests sent before that seek
+    // (ids below m_currentFrom) are dropped.
+    struct Recovery
+    {
+        qint64 lastTime = 0;
+        int atLast = 0;
+        int again = 0; // of atLast, still to come again
+        bool recovering = false;
+        bool resent = false;
+        bool seekAwaited = false;
+        QByteArray seekBody;
+        int seekAsks = 0;
+        int stalls = 0;
+        qint32 currentFrom = std::numeric_limits<qint32>::min();
+    };
+    Recovery m_recovery;
+    int m_giveUpBounds = GiveUpBounds;
 };

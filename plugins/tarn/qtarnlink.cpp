@@ -245,8 +245,15 @@ bool QTarnLink::probeAnswered()
     if (!m_probing)
         return false;
     stopAnswerTimeout();
-    onNothingMore();
+    onProbeAnswered();
     return true;
+}
+
+void QTarnLink::giveUp()
+{
+    stopAnswerTimeout();
+    m_timeoutText = noAnswerText();
+    timedOut(); // may delete this link
 }
 
 void QTarnLink::stopAnswerTimeout()

@@ -43,13 +43,14 @@ public:
     // long as it likes, and every byte received (also of a frame still
     // arriving over a thin link) gives the rest the full bound again.
     static constexpr qint64 AnswerTimeoutMs = 15000;
-    // Silence is not yet a dead recorder: a recorder with nothing more to
-    // send for a request (the end of a camera's recordings, a seek past them)
-    // may send nothing at all. A link that can ask something the recorder
-    // always answers (the range) does so when the bound runs out; answered
-    // within this time, the recorder is there and has nothing more for the
-    // request (onNothingMore). Unanswered, the link fails ("No answer from
-    // the recorder") like a dropped connection.
+    // Silence is not yet a dead recorder: a recorder whose archive side is
+    // busy, or lost a request, may send nothing for a while although it is
+    // there. A link that can ask something the recorder always answers (the
+    // range) does so when the bound runs out; answered within this time,
+    // the recorder is there (onProbeAnswered), and the link asks the question
+    // again, or one the recorder answers explicitly; an answered probe never
+    // says that the data have ended. Unanswered, the link fails ("No answer
+    // from the recorder") like a dropped connection.
     static constexpr qint64 ProbeTimeoutMs = 10000;
 
     QTarnLink(const QTarnLink &) = delete;
@@ -120,11 +121,10 @@ protected:
     // always answers sends that and returns true; its answer is to reach
     // probeAnswered. False (the default) takes the silence for a dead recorder.
     virtual bool sendProbe() { return false; }
-    // The recorder answered the probe: it is there and has nothing more for
-    // what was awaited. Nothing is awaited any more when this is called; the
-    // link decides what that means for its requests (the end of the data,
-    // or waiting on with expectAnswer).
-    virtual void onNothingMore() { }
+    // The recorder answered the probe: it is there. Nothing is awaited any
+    // more when this is called; the link decides what to ask again (and
+    // then calls expectAnswer) or gives up with giveUp.
+    virtual void onProbeAnswered() { }
     // The connect, the login or an awaited answer got no answer in time: the
     // link ends its socket without hearing of it and reports an error to
     // whoever handles its socket's states, so that the owner's failure path
@@ -158,8 +158,12 @@ protected:
     // ends: the recorder answers.
     void answerReceived(bool stillAwaited);
     // The answer to the probe arrived: ends the bound and calls
-    // onNothingMore. False, doing nothing, when no probe is under way.
+    // onProbeAnswered. False, doing nothing, when no probe is under way.
     bool probeAnswered();
+    // The recorder is there but does not answer what was asked (again):
+    // ends like an unanswered probe ("No answer from the recorder", then
+    // timedOut). The link may be gone when this returns.
+    void giveUp();
     // Nothing is awaited any more.
     void stopAnswerTimeout();
     // (Re)arms the reconnect; one still pending is dropped, so failures never

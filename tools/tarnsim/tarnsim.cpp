@@ -155,6 +155,17 @@ public:
         });
     }
 
+    void runAfter(int delayMs, std::function<void(TarnSimSession &)> work) override
+    {
+        auto timer = std::make_shared<asio::steady_timer>(m_socket.get_executor());
+        timer->expires_after(std::chrono::milliseconds(qMax(0, delayMs)));
+        std::weak_ptr<Session> weak = weak_from_this();
+        timer->async_wait([weak, timer, work = std::move(work)](const boost::system::error_code &error) {
+            if (auto self = weak.lock(); self && !error && self->m_socket.is_open() && !self->m_ended)
+                work(*self);
+        });
+    }
+
     // Queues the frame in `pieces` parts, the first `firstPauseMs` after what
     // is queued before it, the others `intervalMs` apart.
     void queue(int type, const QByteArray &body, int firstPauseMs, int pieces, int intervalMs)

@@ -83,6 +83,9 @@ public:
     // before it (as an answer that takes the recorder long while it answers
     // other requests).
     virtual void sendAfter(int delayMs, int type, const QByteArray &body) = 0;
+    // Runs `work` on the simulator's thread `delayMs` from now, with this
+    // session, unless the session has ended by then.
+    virtual void runAfter(int delayMs, std::function<void(TarnSimSession &)> work) = 0;
     virtual void close() = 0;
 };
 

@@ -76,8 +76,33 @@ void TarnSimArchive::setLoop(quint32 channelMask, const QList<Picture> &pictures
     }
     QMutexLocker locker(&m_lock);
     m_loop = std::move(loop);
-    if (m_loop)
+    if (m_loop) {
         m_loop->channelEnd = m_channelEnds;
+        m_loop->channelBegin = m_channelBegins;
+    }
+}
+
+void TarnSimArchive::setLoopChannelBegin(int channel, qint64 beginMs)
+{
+    if (channel < 0 || channel > 31)
+        return;
+    QMutexLocker locker(&m_lock);
+    m_channelBegins[size_t(channel)] = qMax<qint64>(0, beginMs);
+    if (m_loop)
+        m_loop->channelBegin = m_channelBegins;
+}
+
+void TarnSimArchive::setHold(int afterFrames, int holdMs)
+{
+    QMutexLocker locker(&m_lock);
+    m_holdAfter = qMax(0, afterFrames);
+    m_holdMs = holdMs;
+}
+
+void TarnSimArchive::setLoseMapRequests(int count)
+{
+    QMutexLocker locker(&m_lock);
+    m_loseMapRequests = qMax(0, count);
 }
 
 void TarnSimArchive::setLoopChannelEnd(int channel, qint64 endMs)
@@ -142,7 +167,9 @@ qint64 TarnSimArchive::lastStepOf(quint32 mask) const
 bool TarnSimArchive::recordedAt(int channel, qint64 step) const
 {
     const qint64 end = m_loop->channelEnd[size_t(channel)];
-    return end <= 0 || m_loop->beginMs + step * m_loop->periodMs <= end;
+    const qint64 begin = m_loop->channelBegin[size_t(channel)];
+    const qint64 time = m_loop->beginMs + step * m_loop->periodMs;
+    return (end <= 0 || time <= end) && time >= begin;
 }
 
 qint64 TarnSimArchive::keyStepAtOrBefore(qint64 step) const
@@ -384,6 +411,47 @@ void TarnSimArchive::onClosed(TarnSimSession &session)
     QMutexLocker locker(&m_lock);
     m_cursors.erase(session.id());
     m_sentBySession.erase(session.id());
+    m_holds.erase(session.id());
+}
+
+void TarnSimArchive::sendOrHold(TarnSimSession &session, const QByteArray &frame, int pieces,
+                                int intervalMs)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_holdAfter > 0) {
+            Hold &hold = m_holds[session.id()];
+            if (hold.holding) {
+                hold.held.append(frame);
+                return;
+            }
+            if (!hold.over && ++hold.sent >= m_holdAfter) {
+                hold.holding = true;
+                if (m_holdMs >= 0)
+                    session.runAfter(m_holdMs, [this](TarnSimSession &s) { endHold(s); });
+            }
+        }
+    }
+    if (pieces > 1)
+        session.sendSlowly(TarnFrameType::ArchiveFrame, frame, pieces, intervalMs);
+    else
+        session.send(TarnFrameType::ArchiveFrame, frame);
+}
+
+void TarnSimArchive::endHold(TarnSimSession &session)
+{
+    QList<QByteArray> held;
+    {
+        QMutexLocker locker(&m_lock);
+        auto it = m_holds.find(session.id());
+        if (it == m_holds.end())
+            return;
+        it->second.holding = false;
+        it->second.over = true;
+        held.swap(it->second.held);
+    }
+    for (const QByteArray &frame : held)
+        session.send(TarnFrameType::ArchiveFrame, frame);
 }
 
 void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
@@ -410,6 +478,11 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
                     && m_recordings[i].kind == TarnArchiveFrameHeader::KindKey1)
                     start = i;
             }
+            // From the first frame of the seek's channels at that key frame's
+            // time: every channel's frames of that instant come.
+            while (start > 0 && m_recordings[start - 1].timeMs == m_recordings[start].timeMs
+                   && wanted(m_recordings[start - 1]))
+                --start;
             if (start < 0) {
                 for (qsizetype i = 0; i < m_recordings.size(); ++i) {
                     if (wanted(m_recordings[i]) && m_recordings[i].timeMs >= time) {
@@ -481,16 +554,15 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
         TarnArchiveFrameHeader header = TarnArchiveFrameHeader::fromBody(frame.constData(),
                                                                          int(frame.size()));
         if (!slow || header.time != toTicks(slow->timeMs) || header.metaLength != 0) {
-            session.send(TarnFrameType::ArchiveFrame, frame);
+            sendOrHold(session, frame, 1, 0);
             continue;
         }
         // Zero bytes after a coded picture are no picture of their own.
         header.payloadLength += slow->padBytes;
-        session.sendSlowly(TarnFrameType::ArchiveFrame,
-                           TarnSimWire::archiveHeader(header)
-                               + frame.mid(TarnArchiveFrameHeader::Size)
-                               + QByteArray(slow->padBytes, '\0'),
-                           slow->pieces, slow->intervalMs);
+        sendOrHold(session,
+                   TarnSimWire::archiveHeader(header) + frame.mid(TarnArchiveFrameHeader::Size)
+                       + QByteArray(slow->padBytes, '\0'),
+                   slow->pieces, slow->intervalMs);
     }
     if (drop)
         session.send(IfMsgSocket::MaxFrameType + 1, QByteArray());
@@ -510,6 +582,10 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
         QMutexLocker locker(&m_lock);
         if (!m_answerMaps)
             return;
+        if (m_loseMapRequests > 0) {
+            --m_loseMapRequests;
+            return;
+        }
         coverage = m_coverage;
         flags = m_mapFlags;
         delayMs = m_mapDelayMs;

@@ -91,6 +91,20 @@ public:
     // shows them).
     void setLoopChannelEnd(int channel, qint64 endMs);
 
+    // The loop's recordings of `channel` begin at `beginMs` (milliseconds
+    // since 1970; 0: with the others): its pictures before it are not
+    // served, as for a camera that began recording later.
+    void setLoopChannelBegin(int channel, qint64 beginMs);
+
+    // An archive side that is busy or stuck while the recorder answers: once
+    // a playback or export session has been sent `afterFrames` archive
+    // frames, the archive frames it is to be sent next are held for
+    // `holdMs` and then sent, in order (a negative `holdMs`: never), while
+    // range requests and seeks are answered at once as always. Frames asked
+    // for after the hold go out as usual. One hold per session; 0 frames
+    // (the default) holds nothing.
+    void setHold(int afterFrames, int holdMs);
+
     // The range of frame 27; without one, that of the recordings.
     void setRange(qint64 beginMs, qint64 endMs);
 
@@ -107,6 +121,9 @@ public:
     // Map replies go out this long after their request (default 0), as from
     // a recorder that takes long to make a map.
     void setMapDelay(int ms);
+    // The next `count` map requests get no answer, as if lost, while
+    // everything else is answered (default 0).
+    void setLoseMapRequests(int count);
     // When off, requests get no answer (default on).
     void setAnswerMaps(bool answer);
     void setAnswerSeeks(bool answer);
@@ -161,6 +178,7 @@ private:
         qint64 beginMs = 0;
         qint64 periodMs = 1;
         std::array<qint64, 32> channelEnd{}; // 0: no end of its own
+        std::array<qint64, 32> channelBegin{}; // 0: no begin of its own
     };
 
     struct SlowFrame
@@ -171,7 +189,18 @@ private:
         int intervalMs = 0;
     };
 
+    struct Hold
+    {
+        int sent = 0; // archive frames sent before the hold
+        bool holding = false;
+        bool over = false;
+        QList<QByteArray> held;
+    };
+
     void onSeek(TarnSimSession &session, const QByteArray &body);
+    // Sends `frame` (an archive frame) or holds it (setHold).
+    void sendOrHold(TarnSimSession &session, const QByteArray &frame, int pieces, int intervalMs);
+    void endHold(TarnSimSession &session);
     void onFrameRequest(TarnSimSession &session, const QByteArray &body);
     void onMapRequest(TarnSimSession &session, const QByteArray &body);
     // The loop's side, called under m_lock with a loop set.
@@ -213,6 +242,11 @@ private:
     int m_shortTextEvery = 0;
     std::optional<Loop> m_loop;
     std::array<qint64, 32> m_channelEnds{}; // kept for the next loop too
+    std::array<qint64, 32> m_channelBegins{}; // the same
+    int m_holdAfter = 0;
+    int m_holdMs = 0;
+    std::map<int, Hold> m_holds; // by session id
+    int m_loseMapRequests = 0;
     std::optional<SlowFrame> m_slowFrame;
     std::function<qint64()> m_clock;
 };

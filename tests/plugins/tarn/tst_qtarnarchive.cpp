@@ -679,8 +679,123 @@ TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }));
     EXPECT_GE(received(TarnFrameType::RangeRequest, TarnSimRole::Second).size(), 4);
+    // The end is the recorder's answer: asked again from just after the last
+    // frame, it sent the frames from the key frame before it up to it, and
+    // nothing more.
+    const QByteArray seek = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
+    EXPECT_EQ(TarnArchiveSeek::fromBody(seek.constData(), int(seek.size())).time, ticks(last + 1));
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(tile->texts().contains(QStringLiteral("No answer from the recorder")));
+    EXPECT_EQ(tile->count(), Frames);
+    unwatch(0, 0, tile.get());
+}
+
+// An archive side that holds its frames for a while (after 61 frames, between
+// two cameras' pictures of one instant) while the recorder answers the range
+// request and seeks: no end in the middle of the recordings. After several
+// bounds without a frame the tiles say that the recorder does not answer and
+// the stream reports it silent; once the frames come again playback goes on
+// by itself on the same connection, every picture of both cameras once and
+// in order, up to the end of the recordings.
+TEST_F(QTarnArchiveTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
+{
+    constexpr qint64 Bound = 300;
+    constexpr int Steps = 150;
+    for (int k = 0; k < Steps; ++k) {
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+        recordings.addPicture(1, T0 + 100 * k, k % 10 == 0);
+    }
+    recordings.setHold(61, int(Bound * 6 * kivtest::timeScale()));
+    createArchive(0x3);
+    onNetwork([&] {
+        for (int j = 0; j < 3; ++j) {
+            playback(j)->setAnswerTimeout(Bound);
+            playback(j)->setProbeTimeout(Bound);
+        }
+    });
+    showRange();
+    const QIfPtr<FrameLog> tile0(new FrameLog);
+    const QIfPtr<FrameLog> tile1(new FrameLog);
+    watch(0, 0, tile0.get());
+    watch(1, 0, tile1.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 3; }));
+    const int accepted = sim.acceptedCount();
+    ReportLog player;
+    ASSERT_TRUE(aggregate()->setObserver(&player));
+
+    const qint64 last = T0 + 100 * (Steps - 1);
+    aggregate()->seek(T0);
+    bool silent = false;
+    qint64 endedAt = 0;
+    // Plays every frame as it comes, up to the end of the data.
+    while (kivtest::waitUntil(
+        [&] {
+            silent = silent || stream(0)->nextFrameTime() == IfMediaStream::SourceSilent;
+            return aggregate()->nextFrameTime() > 0
+                || stream(0)->nextFrameTime() == IfMediaStream::NoFrame;
+        },
+        20000)) {
+        if (stream(0)->nextFrameTime() == IfMediaStream::NoFrame) {
+            endedAt = aggregate()->position();
+            break;
+        }
+        aggregate()->playNextFrame();
+    }
+    aggregate()->removeObserver(&player);
+    ASSERT_EQ(endedAt, last);
+    EXPECT_TRUE(silent);
+    EXPECT_TRUE(tile0->texts().contains(QStringLiteral("No answer from the recorder")));
+    EXPECT_EQ(tile0->texts().last(), QStringLiteral("Connected"));
+    // No end before the end of the recordings.
+    EXPECT_LE(player.values().count(IfMediaStream::NoFrame), 1);
+    for (const FrameLog *tile : {tile0.get(), tile1.get()}) {
+        SCOPED_TRACE(tile == tile0.get() ? "camera 0" : "camera 1");
+        EXPECT_TRUE(kivtest::waitUntil([&] { return tile->count() >= Steps; }));
+        const QList<FrameLog::Entry> shown = tile->frames();
+        EXPECT_EQ(shown.size(), Steps);
+        for (int k = 0; k < Steps && k < shown.size(); ++k)
+            ASSERT_EQ(shown[k].time, T0 + 100 * k) << k;
+    }
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    unwatch(0, 0, tile0.get());
+    unwatch(1, 0, tile1.get());
+}
+
+// A seek that the recorder does not answer while it answers the range request
+// is no end of the data: it is sent once more, and unanswered again the
+// recorder counts as silent (the connection reconnects and seeks again).
+TEST_F(QTarnArchiveTest, AnUnansweredSeekIsAskedAgainAndIsNoEnd)
+{
+    constexpr qint64 Bound = 300;
+    for (int k = 0; k < 50; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    recordings.setAnswerSeeks(false);
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    openCamera0(tile.get(), [](QTarnArchiveConnection2 *c) {
+        c->setAnswerTimeout(Bound);
+        c->setProbeTimeout(Bound);
+        c->setReconnectDelay(100);
+    });
+    const int accepted = sim.acceptedCount();
+    ReportLog player;
+    ASSERT_TRUE(aggregate()->setObserver(&player));
+    aggregate()->seek(T0);
+    const bool sought = kivtest::waitUntil([&] { return sessionOfStream(0) != 0; });
+    const int session = sessionOfStream(0);
+    const bool reconnected = kivtest::waitUntil([&] { return sim.acceptedCount() > accepted; });
+    aggregate()->removeObserver(&player);
+    ASSERT_TRUE(sought);
+    ASSERT_TRUE(reconnected);
+    int seeks = 0;
+    for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveSeek))
+        seeks += f.session == session;
+    EXPECT_EQ(seeks, 2);
+    EXPECT_GE(sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second), 2);
+    EXPECT_FALSE(player.values().contains(IfMediaStream::NoFrame));
+
+    recordings.setAnswerSeeks(true);
+    playThrough(T0, T0 + 4900, 10000);
+    EXPECT_EQ(aggregate()->position(), T0 + 4900);
     unwatch(0, 0, tile.get());
 }
 

@@ -212,10 +212,38 @@ TEST_F(QTarnArchiveConnectionMapTest, ASlowMapIsWaitedForWhileTheRecorderAnswers
     reader()->setTimeRange(T0, end);
     ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }, 10000));
     EXPECT_EQ(cells(0)[0], Green);
-    // Probed more than once while it waited, on its one connection.
+    // Probed more than once while it waited, on its one connection; asked
+    // once more after the first bound (it might have been lost), not after
+    // every bound, and the second map is not taken for a new one.
     EXPECT_GE(sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media), 2);
     EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Media), 1);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
     EXPECT_TRUE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
+}
+
+// A map request that the recorder lost while it answers the range request on
+// the map socket is sent again after one bound, on the same connection, and
+// its map fills the maps.
+TEST_F(QTarnArchiveConnectionMapTest, ALostMapRequestIsAskedAgain)
+{
+    const int scale = kivtest::timeScale();
+    setTestCells();
+    recordings.setLoseMapRequests(1);
+    createArchive(0x1);
+    onNetwork([&] {
+        archive->mapConnection()->setAnswerTimeout(300 * scale);
+        archive->mapConnection()->setProbeTimeout(200 * scale);
+    });
+    const qint64 end = T0 + 1500 * 1000;
+    reader()->setTimeRange(T0, end);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }, 10000));
+    EXPECT_EQ(cells(0)[0], Green);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Media), 1);
+    EXPECT_TRUE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
+    // Answered, nothing is awaited any more: no request after it.
+    QThread::msleep(1000 * scale);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
 }
 
 // Nothing from the peer is acted on before its login reply: a map sent first

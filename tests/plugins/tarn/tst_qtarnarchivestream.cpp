@@ -48,9 +48,25 @@ protected:
         const QIfPtr<IfFrame> f = frame(time, channel);
         onNetwork([&] { s()->onFrame(id, f.get(), number); });
     }
-    void seekReply(qint32 id)
+    void seekReply(qint32 id, bool found = true)
     {
-        onNetwork([&] { s()->onSeekReply(id); });
+        onNetwork([&] { s()->onSeekReply(id, found); });
+    }
+    QTarnArchiveStream::Recovery recover()
+    {
+        auto out = QTarnArchiveStream::Recovery::None;
+        onNetwork([&] { out = s()->recover(); });
+        return out;
+    }
+    // The time of the last seek the simulator received.
+    qint64 lastSeekTime() const
+    {
+        const QList<QByteArray> seeks = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
+        return seeks.isEmpty() ? 0
+                               : QCoreTimeUtils::localFileTimeToMSecs(
+                                     TarnArchiveSeek::fromBody(seeks.last().constData(),
+                                                               int(seeks.last().size()))
+                                         .time);
     }
 
     // Frame requests (1003) the simulator received, as (count, id).
@@ -373,3 +389,74 @@ TEST_F(QTarnArchiveStreamTest, RepliesStillMatchAfter32768Seeks)
 }
 
 } // namespace
+
+// Frames that stop coming while the recorder is there: the stream asks again
+// from just after the last frame received, keeping its queue and position,
+// and drops what the recorder sends again. The data end only where the
+// recorder says so: a reply that found nothing after the last frame, or
+// frames sent again up to the last one received and nothing after it.
+TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhereTheRecorderSays)
+{
+    using Recovery = QTarnArchiveStream::Recovery;
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    prime();
+
+    // Sent again up to the last frame received, and nothing after it.
+    ASSERT_EQ(recover(), Recovery::Asked);
+    EXPECT_EQ(s()->stallCount(), 1);
+    const qint32 again = s()->currentRequestId();
+    EXPECT_EQ(again & 0xFFFF, 1); // a seek of its own: older replies are dropped
+    EXPECT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 101; }));
+    EXPECT_EQ(s()->queuedFrames(), 1);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 100);
+    seekReply(again);
+    EXPECT_EQ(s()->currentRequestId(), again + 1);
+    feed(again + 1, T0 + 1, 0);
+    feed(again + 1, T0 + 100, 1);
+    EXPECT_EQ(s()->queuedFrames(), 1);
+    EXPECT_EQ(s()->stallCount(), 1);
+    ASSERT_EQ(recover(), Recovery::Ended);
+    // The queued frame plays first.
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 100);
+    ASSERT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
+
+    // A new frame after the recovery's seek: the frames go on.
+    ASSERT_TRUE(s()->seek(T0 + 1000));
+    qint32 id = s()->currentRequestId();
+    seekReply(id);
+    feed(id + 1, T0 + 1001, 0); // the first past the seek time: shown at once
+    feed(id + 1, T0 + 1100, 1);
+    ASSERT_EQ(recover(), Recovery::Asked);
+    id = s()->currentRequestId();
+    EXPECT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 1101; }));
+    seekReply(id);
+    feed(id + 1, T0 + 1100, 0); // again: dropped
+    feed(id + 1, T0 + 1200, 1);
+    EXPECT_EQ(s()->queuedFrames(), 2);
+    EXPECT_EQ(s()->stallCount(), 0);
+
+    // Nothing found after the last frame: the data end once the queue has played.
+    ASSERT_EQ(recover(), Recovery::Asked);
+    id = s()->currentRequestId();
+    seekReply(id, false);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 1100);
+    ASSERT_TRUE(s()->playNextFrame());
+    ASSERT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
+
+    // A seek of the stream's own supersedes a recovery: its late reply is dropped.
+    ASSERT_TRUE(s()->seek(T0 + 2000));
+    id = s()->currentRequestId();
+    seekReply(id);
+    feed(id + 1, T0 + 2000, 0);
+    ASSERT_EQ(recover(), Recovery::Asked);
+    const qint32 recovery = s()->currentRequestId();
+    ASSERT_TRUE(s()->seek(T0 + 3000));
+    EXPECT_EQ(s()->stallCount(), 0);
+    seekReply(recovery, false);
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
+    unwatch(0, 0, nullptr);
+}

@@ -301,10 +301,11 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
          QStringLiteral("TARN connection error!"), 2},
         // No time, but a payload: a frame, not the end marker.
         {"payload_without_time", Camera, zeroTimeFrame, QStringLiteral("Archive read error!"), 2},
-        // The recorder answers the probe: it has nothing more to send, and
-        // the export ends with what it wrote.
-        {"nothing_more", Camera, [&](int) { setAnswerTimeout(200); },
-         QStringLiteral("Export success"), 2},
+        // The recorder answers the probe and the seeks that ask where the
+        // recordings go on, but never sends another frame: an error, and the
+        // file keeps what was written.
+        {"held_for_ever", Camera, [&](int) { setAnswerTimeout(200); },
+         QStringLiteral("No answer from the recorder: the export is incomplete."), 2},
         // The seek finds nothing to go from.
         {"nothing_recorded", 0, nullptr,
          QStringLiteral("Nothing was recorded between the start and the end."), -1},
@@ -387,6 +388,82 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
         EXPECT_FALSE(exporting());
         EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
     }
+}
+
+// An archive side that holds its frames (after the fifth) while the recorder
+// answers the range request and seeks: the export asks again from just after
+// the last frame received. A hold of a while ends in the complete export,
+// every frame once and in order (as without a hold); a hold for ever in an
+// error after the export's give-up bounds, keeping the frames written; a
+// reply that finds nothing after the last frame (the recordings gone
+// meanwhile) in a success with what was written.
+TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
+{
+    constexpr qint64 Bound = 300;
+    record(30, 200, 5);
+    setAnswerTimeout(Bound);
+    ASSERT_EQ(start(T0 + 1000, T0 + 3000, QStringLiteral("reference")), 1);
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
+    ASSERT_EQ(reference.packets, 10);
+
+    const struct
+    {
+        const char *name;
+        int holdMs;
+        bool cleared; // the recordings are gone once the hold begins
+        QString text;
+        int packets;
+    } cases[] = {
+        {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 10},
+        {"for_ever", -1, false,
+         QStringLiteral("No answer from the recorder: the export is incomplete."), 5},
+        {"found_nothing_after", -1, true, QStringLiteral("Export success"), 5},
+    };
+    int count = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordings.setHold(5, c.holdMs);
+        const int seeks = sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
+        const int requests = sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second);
+        const QString base = QString::fromLatin1(c.name);
+        if (c.cleared)
+            setAnswerTimeout(4 * Bound);
+        ASSERT_EQ(start(T0 + 1000, T0 + 3000, base), 1);
+        if (c.cleared) {
+            // The sixth request is held.
+            ASSERT_TRUE(kivtest::waitUntil([&] {
+                return sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second)
+                    >= requests + 6;
+            }));
+            recordings.clearRecordings();
+        }
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last(), c.text);
+        // Asked where the recordings go on.
+        EXPECT_GE(sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second), seeks + 2);
+        const AviContents avi = readAvi(aviFile(base));
+        EXPECT_EQ(avi.packets, c.packets);
+        EXPECT_EQ(avi.frames, reference.frames.mid(0, c.packets));
+    }
+    recordings.setHold(0, 0);
+}
+
+// A seek that the recorder does not answer while it answers the range request
+// is no end of the recordings: it is sent once more, and unanswered again the
+// recorder counts as silent.
+TEST_F(AviExportTest, AnUnansweredSeekIsNoEnd)
+{
+    record(30, 200, 5);
+    recordings.setAnswerSeeks(false);
+    setAnswerTimeout(200);
+    ASSERT_EQ(start(T0 + 1000, T0 + 3000), 1);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("TARN connection error!"));
+    ASSERT_EQ(exporter.exportSessions().size(), 1);
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().first()).size(), 2);
+    EXPECT_GE(received(TarnFrameType::RangeRequest, exporter.exportSessions().first()).size(), 2);
 }
 
 // Nothing from the peer is acted on before its login reply: a seek reply that

@@ -501,9 +501,11 @@ class ProgramArchiveEndTest : public ProgramArchiveTest,
 
 // Camera 0's recordings end three seconds after the seek time while the
 // recorder records on: playback shows camera 0 up to its last picture and
-// ends there, whether or not the recorder marks the end. A recorder that
-// sends nothing more is not taken for one that stopped answering: no
-// reconnect, no "No answer from the recorder".
+// ends there, whether or not the recorder marks the end (without the marker
+// the recorder, asked again from just after the last picture, sends the
+// pictures from the key picture before it up to it and nothing more). A
+// recorder that sends nothing more is not taken for one that stopped
+// answering: no reconnect, no "No answer from the recorder".
 TEST_P(ProgramArchiveEndTest, ACameraWhoseRecordingsEndEarlyPlaysToItsEnd)
 {
     const qint64 cameraEnd = seekTime() + 3000;
@@ -592,6 +594,71 @@ TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGo
         ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
+}
+
+// The recorder's archive side holds its frames for a while in the middle of
+// the recordings (camera 1's begin a few seconds after the seek time) while
+// the recorder answers the range request and seeks: playback does not end
+// there. After a few bounds without a frame the tile and the status line say
+// that the recorder does not answer; once the frames come again playback goes
+// on by itself on the same connection, every picture of both cameras once
+// and in order.
+TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
+{
+    const QString noAnswer = QTarnLink::noAnswerText();
+    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
+    recordings.setLoopChannelBegin(1, cameraBegin);
+    recordings.setHold(150, 2000 * kivtest::timeScale());
+    showArchive();
+    const QIfPtr<Log> log1(new Log);
+    IfVideoStream *camera1 = stream(1);
+    ASSERT_NE(camera1, nullptr);
+    camera1->codedFrameNotify()->add(log1.get(), 0);
+    ASSERT_TRUE(camera1->subscribeCoded(2, Width, Height));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        quint32 mask = 0;
+        bool pending = true;
+        onNetwork([&] {
+            QTarnArchiveStream *s = connection->archive()->playbackConnection(0)->stream();
+            mask = s->channelMask();
+            pending = s->isReseekPending();
+        });
+        return mask == 3u && !pending;
+    }));
+    shortBounds(300, 150);
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    player->seek(seekTime());
+    click(button("playX1Button"));
+
+    ASSERT_TRUE(kivtest::waitUntil([&] { return statusLine() == noAnswer; }, 30000))
+        << "position " << player->position() - seekTime() << " ms on, state " << player->state()
+        << ", " << statusLine().toStdString();
+    EXPECT_EQ(log->lastText(), noAnswer);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    const qint64 held = player->position();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= held + 2000; }, 30000))
+        << "position " << player->position() - held << " ms on, state " << player->state()
+        << ", " << statusLine().toStdString();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
+        << statusLine().toStdString();
+    EXPECT_NE(log->lastText(), noAnswer);
+
+    const QList<qint64> times0 = log->times();
+    const QList<qint64> times1 = log1->times();
+    camera1->unsubscribeCoded(2);
+    camera1->codedFrameNotify()->remove(log1.get(), 0);
+    ASSERT_FALSE(times0.isEmpty());
+    ASSERT_FALSE(times1.isEmpty());
+    EXPECT_EQ(times1.first(), cameraBegin);
+    for (const QList<qint64> &times : {times0, times1}) {
+        for (qsizetype i = 1; i < times.size(); ++i)
+            ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
+    }
+    EXPECT_GT(times0.last(), held);
+    EXPECT_EQ(sim.acceptedCount(), accepted);
 }
 
 // A large key picture over a thin link: its bytes trickle in for five answer
