@@ -250,6 +250,10 @@ bool QKivArchivePlayer::stopHandler()
 bool QKivArchivePlayer::seekHandler(qint64 time)
 {
     setPosition(time);
+    // A seek leaves the end: the player stands stopped at the new position,
+    // which its views show, and nothing is delivered, as at the end.
+    if (state() == EndOfStream)
+        setState(Stopped);
     if (m_stream)
         m_stream->seek(time);
     // Always, so that views re-read the position even in an unchanged state.
@@ -270,13 +274,20 @@ bool QKivArchivePlayer::streamChangedHandler(qint64 value)
     setSourceAway(false, false);
     if (value == IfMediaStream::NoFrame || value == IfMediaStream::NotAvailable) {
         resetPacing();
-        // Only playback ends with the stream; a stopped player stays stopped.
-        bool playing;
+        int state;
         {
             QMutexLocker locker(&m_mutex);
-            playing = m_state < Stopped;
+            state = m_state;
         }
-        if (playing)
+        // Only playback ends with the stream; a stopped player stays stopped.
+        // The data end where a source says so (-1), or, playing backward,
+        // where no source plays that way (-2). Forward, -2 says only that no
+        // source has anything to show now: no camera of this player's is on
+        // screen (a hidden archive browser lets its tiles go) or none is
+        // connected. Playback keeps its state then, and goes on from its
+        // position once a frame is ready.
+        const bool backward = state == PlayBack || state == StepBack;
+        if (state < Stopped && (value == IfMediaStream::NoFrame || backward))
             setState(EndOfStream);
         // Nothing is coming: no longer waiting for data.
         setSyncing(false);

@@ -30,11 +30,15 @@ class QThread;
 // runs; it gives up (false) when that thread is not running or stops.
 //
 // The stream's next frame time drives the player: a ready frame ends syncing
-// and restarts delivery, 0 is syncing, -1 and -2 end playback (end of stream)
-// and -3 (the recorder is away) and -4 (it does not answer) pause it without a
-// change of state, so that playback goes on by itself once the stream is back.
+// and restarts delivery, 0 is syncing, -1 (the data ended) ends playback (end
+// of stream), and so does -2 playing backward (nothing plays that way);
+// -2 playing forward (nothing to show now, for example while no camera of
+// the player's is on screen), -3 (the recorder is away) and -4 (it does not
+// answer) pause it without a change of state, so that playback goes on by
+// itself once the stream is back.
 // Playing forward from a stream that has ended (-1 or -2) seeks again from the
-// position: a recorder that records on may have more by then.
+// position: a recorder that records on may have more by then. A seek at the
+// end of the stream leaves it: the player stands stopped at the new position.
 class QKivArchivePlayer : public QObject,
                           public ArchivePlayerInterface,
                           public IfMediaStreamObserver

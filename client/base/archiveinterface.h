@@ -30,7 +30,12 @@ struct ArchiveEvent
 // While the stream's recorder is away or does not answer (the stream reports
 // it and keeps trying, isSourceAway, isSourceSilent) a playing player keeps its
 // state and plays on from its position once the stream is back; a command
-// given meanwhile (stop) wins.
+// given meanwhile (stop) wins. Playing forward, a stream with nothing to show
+// for now (none of the player's cameras is on screen, for example while the
+// archive browser is hidden) pauses playback the same way; only the end of
+// the recorded data (or, backwards, a stream that cannot play that way) is the
+// end of the stream. A seek at the end of the stream leaves it: the player
+// stands stopped at the new position.
 // Play with no position yet (nothing sought or played) first seeks to where
 // the map range stands: its beginning, or the first recorded time when that is
 // later (backwards: its end, or the last recorded time when that is earlier).

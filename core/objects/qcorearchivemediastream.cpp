@@ -230,12 +230,14 @@ void QCoreArchiveMediaStream::pickNext()
     IfMediaStream *candidate = nullptr;
     if (m_order.empty()) {
         // A member whose source is away or silent comes back by itself: the
-        // player waits.
-        for (qint64 waiting : {SourceAway, SourceSilent}) {
+        // player waits. Else a member whose data ended says so; -2 only says
+        // that no member can play now (none has anything to show, or none
+        // plays in this direction).
+        for (qint64 reason : {SourceAway, SourceSilent, NoFrame}) {
             if (time == NotAvailable
                 && std::any_of(m_members.begin(), m_members.end(),
-                               [waiting](const Member &m) { return m.nextFrameTime == waiting; }))
-                time = waiting;
+                               [reason](const Member &m) { return m.nextFrameTime == reason; }))
+                time = reason;
         }
     } else {
         auto it = m_order.begin();
@@ -249,20 +251,22 @@ void QCoreArchiveMediaStream::pickNext()
     bool tell = time != m_nextFrameTime && !(time > 0 && m_nextFrameTime > 0);
 
     if (m_nextFrameTime <= 0 && time > 0) {
-        qint64 position = 0;
-        for (IfMediaStream *member : memberStreams())
-            position = std::max(position, member->position());
+        // Ready again: every member in the order has a frame ready now.
+        const qint64 along = playingPosition();
         if (m_seekPending) {
             // The first frame after a seek is ready.
-            m_position = position;
+            m_position = std::max<qint64>(along, 0);
             m_seekPending = false;
             tell = true;
-        } else if (m_direction == Forward && position > m_position) {
-            // Ready again after a wait in which a member sought by itself (a
-            // source after its reconnect) and showed frames past the position,
-            // for example where its recording now begins: playback goes on
-            // from there, and is paced from there.
-            m_position = position;
+        } else if (along > 0
+                   && (m_direction == Backward ? m_position <= 0 || along < m_position
+                                               : along > m_position)) {
+            // Ready again after a wait in which the members that play have
+            // all moved on by themselves (sources that sought again after a
+            // reconnect, for example to where their recording now begins):
+            // playback goes on from there, and is paced from there. Never
+            // past a member that still plays, and never back but by a seek.
+            m_position = along;
         }
     }
 
@@ -271,6 +275,26 @@ void QCoreArchiveMediaStream::pickNext()
 
     if (tell && m_observer)
         m_observer->streamChanged(this, time);
+}
+
+// The earliest position among the members in the order (the latest playing
+// backward), positions of 0 or less left out; 0 when none has one. A member
+// that has ended its data, or whose source is away or silent, plays no part.
+qint64 QCoreArchiveMediaStream::playingPosition()
+{
+    std::vector<IfMediaStream *> playing;
+    playing.reserve(m_order.size());
+    for (const auto &entry : m_order)
+        playing.push_back(entry.second);
+    qint64 result = 0;
+    for (IfMediaStream *member : playing) {
+        const qint64 p = member->position();
+        if (p <= 0)
+            continue;
+        if (result == 0 || (m_direction == Backward ? p > result : p < result))
+            result = p;
+    }
+    return result;
 }
 
 QCoreArchiveMediaStream::Member *QCoreArchiveMediaStream::findMember(IfMediaStream *member)

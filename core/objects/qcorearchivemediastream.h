@@ -19,12 +19,18 @@ class IfApp;
 // for its frame (next frame time 0) nothing plays, so no member runs ahead of
 // another after a seek; members at -1 to -4 drop out and hold nobody back.
 // When every member has dropped out the aggregate reports -3 (its player waits)
-// if one of them is away, else -4 if one of them is silent, otherwise -2.
+// if one of them is away, else -4 if one of them is silent, else -1 if the
+// data of one of them ended, otherwise -2.
 // Position: the last frame played, a seek's time, and once frames are ready
-// again after a seek or a wait, the latest member position when that is later
-// (a member shows the frames up to the time it seeks to by itself, and a
-// source that sought again after a reconnect may have found its recording
-// beginning only later); playing forward never moves it back but by a seek.
+// again after a seek or a wait, the earliest position among the members that
+// play (those with a frame ready; the latest playing backward). A member
+// shows the frames up to the time it seeks to by itself, and a source that
+// sought again after a reconnect may have found its recording beginning only
+// later, but the position never runs ahead of a member that still plays: the
+// player paces from it. After a wait it only moves on (back, playing
+// backward); only a seek moves it the other way. Members that ended their
+// data or whose source is away or silent hold it back no more than they hold
+// back the others.
 //
 // Threading: every IfMediaStream operation holds the aggregate's recursive
 // lock for its whole run, including its calls into members and into its own
@@ -84,6 +90,7 @@ private:
     void refreshMember(IfMediaStream *member);
     void rereadMember(IfMediaStream *member);
     void pickNext();
+    qint64 playingPosition();
     Member *findMember(IfMediaStream *member);
     std::vector<IfMediaStream *> memberStreams() const;
 

@@ -248,6 +248,15 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
     stream.set(T + 120, T + 80);
     stream.report(); // no longer syncing, still at the end
     EXPECT_EQ(messages.last(), "Nothing to play here");
+    // A seek leaves the end: the new position shows at once, stopped there.
+    ui.player(0)->seek(T - 60000);
+    EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
+    EXPECT_EQ(widget.cursorTime(), T - 60000);
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T - 60000));
+    EXPECT_FALSE(widget.isPolling());
+    stream.set(T - 59960, T - 60000);
+    stream.report();
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T - 60000));
 
     ui.player(0)->stop();
     EXPECT_FALSE(widget.isPolling());

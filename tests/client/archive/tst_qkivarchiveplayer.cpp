@@ -235,25 +235,77 @@ TEST_F(KivArchivePlayerTest, SyncingPausesDeliveryUntilTheStreamReportsAgain)
     EXPECT_EQ(stream.plays, plays);
 }
 
+// The end of the data (-1), or a stream that cannot play backward (-2 while
+// playing backward), ends playback; a stopped player stays stopped. Forward,
+// -2 is nothing to show for now (no camera on screen): playback pauses in its
+// state and goes on by itself once a frame is ready.
 TEST_F(KivArchivePlayerTest, EndOfStreamEndsPlaybackButLeavesAStoppedPlayerStopped)
 {
-    for (qint64 end : {IfMediaStream::NoFrame, IfMediaStream::NotAvailable}) {
+    struct Case
+    {
+        const char *name;
+        bool (QKivArchivePlayer::*command)();
+        qint64 value;
+        int state; // after the value
+    };
+    const Case cases[] = {
+        {"no frame", &QKivArchivePlayer::playX1, IfMediaStream::NoFrame,
+         ArchivePlayerInterface::EndOfStream},
+        {"backward, not available", &QKivArchivePlayer::playBack, IfMediaStream::NotAvailable,
+         ArchivePlayerInterface::EndOfStream},
+        {"forward, nothing to show", &QKivArchivePlayer::playX1, IfMediaStream::NotAvailable,
+         ArchivePlayerInterface::PlayX1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         stream.set(1000040, 1000000);
         stream.script = {1000080, 1000120};
-        player->playX1();
+        (player.get()->*c.command)();
         ASSERT_FALSE(scheduler.timed.empty());
-        stream.set(end);
+        stream.set(c.value);
         stream.report();
-        EXPECT_EQ(player->state(), ArchivePlayerInterface::EndOfStream) << end;
+        EXPECT_EQ(player->state(), c.state);
+        EXPECT_FALSE(player->isSyncing());
         // The pending delivery was cancelled.
         const int plays = stream.plays;
         while (scheduler.runNextTimed()) { }
         EXPECT_EQ(stream.plays, plays);
+        if (c.state != ArchivePlayerInterface::EndOfStream) {
+            // The cameras are back and have sought again: playback goes on.
+            stream.set(0);
+            stream.report();
+            stream.set(1000120, 1000080);
+            stream.script = {1000160};
+            stream.report();
+            EXPECT_EQ(stream.plays, plays + 1);
+            EXPECT_EQ(player->position(), 1000120);
+            EXPECT_EQ(player->state(), c.state);
+        }
+        player->stop();
+        scheduler.timed.clear();
     }
 
-    player->stop();
+    stream.set(IfMediaStream::NoFrame);
     stream.report();
     EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+}
+
+// A seek at the end of the stream leaves it: the player stands stopped at the
+// new position and delivers nothing.
+TEST_F(KivArchivePlayerTest, ASeekAtTheEndLeavesItStoppedAtTheNewPosition)
+{
+    player->playX1();
+    stream.set(IfMediaStream::NoFrame);
+    stream.report();
+    ASSERT_EQ(player->state(), ArchivePlayerInterface::EndOfStream);
+    const int plays = stream.plays;
+    player->seek(900000);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    EXPECT_EQ(player->position(), 900000);
+    stream.set(900040, 900000);
+    stream.report();
+    EXPECT_EQ(stream.plays, plays);
+    EXPECT_EQ(player->position(), 900000);
 }
 
 // A stopped player that hears "nothing there" while its seek is still
@@ -306,6 +358,7 @@ TEST_F(KivArchivePlayerTest, PlayForwardAfterTheEndSeeksAgainFromThePosition)
     };
     const Case cases[] = {
         {"no frame, X1", IfMediaStream::NoFrame, false, &QKivArchivePlayer::playX1, true},
+        // Forward, nothing to show: playback only paused, but Play asks again.
         {"not available, Max", IfMediaStream::NotAvailable, false, &QKivArchivePlayer::playMax,
          true},
         {"stopped after the end, X2", IfMediaStream::NoFrame, true, &QKivArchivePlayer::playX2,
@@ -319,7 +372,10 @@ TEST_F(KivArchivePlayerTest, PlayForwardAfterTheEndSeeksAgainFromThePosition)
         player->playX1();
         stream.set(c.end, 1000040);
         stream.report();
-        ASSERT_EQ(player->state(), ArchivePlayerInterface::EndOfStream) << c.name;
+        ASSERT_EQ(player->state(),
+                  c.end == IfMediaStream::NoFrame ? ArchivePlayerInterface::EndOfStream
+                                                  : ArchivePlayerInterface::PlayX1)
+            << c.name;
         if (c.stopFirst)
             player->stop();
         stream.seeks.clear();

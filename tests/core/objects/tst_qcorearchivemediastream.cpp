@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"waitingMemberHoldsForward", {0, 200}, 0, 0, -1},
                       PickCase{"waitingMemberHoldsBackward", {200, 0}, 1, 0, -1},
                       PickCase{"allUnavailable", {-2, -2}, 0, -2, -1},
-                      PickCase{"noFrameAndUnavailable", {-1, -2}, 1, -2, -1},
+                      // A member whose data ended says so; -2 is nothing to play now.
+                      PickCase{"noFrameAndUnavailable", {-1, -2}, 1, -1, -1},
                       PickCase{"endedMembersDoNotHoldBack", {-1, 300, -2}, 0, 300, 1},
                       PickCase{"tieForwardTakesLastAdded", {100, 100}, 0, 100, 1},
                       PickCase{"tieBackwardTakesFirstAdded", {50, 100, 100}, 1, 100, 1}),
@@ -164,10 +165,10 @@ TEST_F(ArchiveMediaStream, playingHandsOverBetweenReadyTimesWithoutNotice)
 
     EXPECT_TRUE(aggregate->playNextFrame());
     EXPECT_EQ(a.plays, 2);
-    // Both ran out: from a ready time to -2 is reported.
-    EXPECT_EQ(aggregate->nextFrameTime(), -2);
+    // Both ran out: from a ready time to the end of the data is reported.
+    EXPECT_EQ(aggregate->nextFrameTime(), -1);
     EXPECT_FALSE(aggregate->playNextFrame());
-    EXPECT_EQ(observer.times(), (std::vector<qint64>{100, -2}));
+    EXPECT_EQ(observer.times(), (std::vector<qint64>{100, -1}));
 }
 
 TEST_F(ArchiveMediaStream, membersGoingUnavailableAreReportedOnce)
@@ -211,18 +212,18 @@ TEST_F(ArchiveMediaStream, memberWhoseSourceIsAwayIsReportedOnceNothingElsePlays
     report(a, 300);
     EXPECT_TRUE(aggregate->playNextFrame());
     EXPECT_EQ(a.plays, 1);
-    // Played out with nobody away: nothing is left to wait for.
-    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::NotAvailable);
+    // Played out with nobody away: the data ended, nothing is left to wait for.
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::NoFrame);
     EXPECT_EQ(observer.times(), (std::vector<qint64>{100, IfMediaStream::SourceAway,
                                                      IfMediaStream::FrameAwaited, 300,
-                                                     IfMediaStream::NotAvailable}));
+                                                     IfMediaStream::NoFrame}));
 }
 
 // A member that sought by itself while nothing was ready (a source after its
 // reconnect) and showed frames past the position takes the position along
 // once it is ready: playing forward goes on from there. A member behind it
-// changes nothing, and neither does one that plays backward.
-TEST_F(ArchiveMediaStream, readyAgainAfterAWaitTakesALaterMemberPosition)
+// changes nothing; playing backward the same holds the other way round.
+TEST_F(ArchiveMediaStream, readyAgainAfterAWaitTakesAMemberPositionFurtherAlong)
 {
     struct Case
     {
@@ -233,7 +234,8 @@ TEST_F(ArchiveMediaStream, readyAgainAfterAWaitTakesALaterMemberPosition)
     };
     for (const Case &c : {Case{"later", IfMediaStream::Forward, 9000, 9000},
                           Case{"earlier", IfMediaStream::Forward, 4000, 5000},
-                          Case{"backward", IfMediaStream::Backward, 9000, 5000}}) {
+                          Case{"backwardLater", IfMediaStream::Backward, 9000, 5000},
+                          Case{"backwardEarlier", IfMediaStream::Backward, 4000, 4000}}) {
         SCOPED_TRACE(c.name);
         FakeMediaStream a(5000, 4900);
         ASSERT_TRUE(aggregate->addMember(&a));
@@ -249,6 +251,53 @@ TEST_F(ArchiveMediaStream, readyAgainAfterAWaitTakesALaterMemberPosition)
         EXPECT_EQ(aggregate->position(), c.expectedPosition);
         ASSERT_TRUE(aggregate->removeMember(&a));
         aggregate->setDirection(IfMediaStream::Forward);
+    }
+}
+
+// Two cameras whose recordings begin at different times: after a seek to the
+// earlier one's recording the later one shows its first frame, far ahead. The
+// position stays with the camera that plays from the seek time on, through
+// its waits for more frames and the other's own seek; once that camera has
+// ended its data, or its source is away or silent, it holds nothing back.
+TEST_F(ArchiveMediaStream, thePositionNeverRunsAheadOfAMemberThatPlays)
+{
+    for (qint64 gone : {IfMediaStream::NoFrame, IfMediaStream::SourceAway,
+                        IfMediaStream::SourceSilent}) {
+        SCOPED_TRACE(gone);
+        FakeMediaStream a(-1), b(-1);
+        ASSERT_TRUE(aggregate->addMember(&a));
+        ASSERT_TRUE(aggregate->addMember(&b));
+        ASSERT_TRUE(aggregate->seek(5000));
+        b.set(9100, 9000); // its first recorded frame shown
+        ASSERT_TRUE(b.report());
+        a.set(5100, 5000);
+        a.script = {5200};
+        ASSERT_TRUE(a.report());
+        flush();
+        EXPECT_EQ(aggregate->position(), 5000);
+
+        ASSERT_TRUE(aggregate->playNextFrame());
+        EXPECT_EQ(aggregate->position(), 5100);
+        // a waits for more frames, b seeks again by itself meanwhile.
+        report(a, IfMediaStream::FrameAwaited);
+        report(b, IfMediaStream::FrameAwaited);
+        b.set(9100, 9000);
+        ASSERT_TRUE(b.report());
+        a.set(5200, 5100);
+        ASSERT_TRUE(a.report());
+        flush();
+        EXPECT_EQ(aggregate->nextFrameTime(), 5200);
+        EXPECT_EQ(aggregate->position(), 5100);
+
+        report(a, gone);
+        report(b, IfMediaStream::FrameAwaited);
+        b.set(9100, 9000);
+        ASSERT_TRUE(b.report());
+        flush();
+        EXPECT_EQ(aggregate->nextFrameTime(), 9100);
+        EXPECT_EQ(aggregate->position(), 9000);
+        ASSERT_TRUE(aggregate->removeMember(&a));
+        ASSERT_TRUE(aggregate->removeMember(&b));
     }
 }
 
@@ -343,7 +392,7 @@ TEST_P(ArchiveMediaStreamSeek, firstReadyFrameAfterSeekSetsPosition)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveMediaStreamSeek,
-    ::testing::Values(SeekCase{"greatestMemberPosition", 990, 995, 995},
+    ::testing::Values(SeekCase{"earliestMemberPosition", 995, 990, 990},
                       SeekCase{"neverBelowZero", -1, -1, 0}),
     [](const ::testing::TestParamInfo<SeekCase> &info) { return info.param.name; });
 
@@ -369,7 +418,7 @@ TEST_F(ArchiveMediaStream, memberWithoutFrameEntersTheOrderOnceWhenItReports)
     EXPECT_EQ(aggregate->nextFrameTime(), 1100);
     EXPECT_TRUE(aggregate->playNextFrame());
     EXPECT_EQ(b.plays, 1);
-    EXPECT_EQ(aggregate->nextFrameTime(), -2);
+    EXPECT_EQ(aggregate->nextFrameTime(), -1); // both played out
     EXPECT_EQ(a.plays, 1);
     aggregate->removeMember(&a);
     aggregate->removeMember(&b);

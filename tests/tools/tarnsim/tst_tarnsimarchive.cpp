@@ -198,14 +198,15 @@ protected:
 
     void onNetwork(const std::function<void()> &work) const { app->onNetworkThread(work); }
 
-    // Stream 0 of camera `camera`'s archive video channel.
-    IfVideoStream *stream(int camera) const
+    // Stream `index` (0 unless given) of camera `camera`'s archive video
+    // channel; each index has a playback connection of its own.
+    IfVideoStream *stream(int camera, int index = 0) const
     {
         QIfPtr<IfVideoChannel> channel;
         app->app()->objectManager()->queryObject(
             info->objectKey(QStringLiteral("video"), camera, 0), IfVideoChannel::IID,
             reinterpret_cast<void **>(channel.put()));
-        return channel ? channel->stream(0) : nullptr;
+        return channel ? channel->stream(index) : nullptr;
     }
 
     // An archive tile on camera 0 and a map range around the recording, as
@@ -421,6 +422,70 @@ TEST_F(ProgramArchiveTest, StepsForwardPictureByPicture)
         })) << "step "
             << step << ": position " << player->position() - first;
     }
+}
+
+// Two cameras whose recordings begin four seconds apart, played through two
+// playback connections: a seek to where only the first one has recordings
+// shows the second one's first picture, but the position stays with the
+// first camera (the player paces from it, so the first camera's pictures
+// up to the second one's begin keep their pace rather than being played at
+// once), and playback goes on from there through both, each picture once
+// and in order.
+TEST_F(ProgramArchiveTest, CamerasWhoseRecordingsBeginAtDifferentTimesPlayFromTheEarlierOne)
+{
+    recordings.setLoop(0, {}, H264Format, Width, Height, 0, PeriodMs); // stored pictures instead
+    const qint64 t0 = (QDateTime::currentMSecsSinceEpoch() - 600000) / 1000 * 1000;
+    const qint64 later = t0 + 4000;
+    const QList<TarnSimArchive::Picture> pictures = programPictures();
+    for (int camera : {0, 1}) {
+        for (qint64 t = camera == 0 ? t0 : later, i = 0; t < t0 + 10000; t += PeriodMs, ++i) {
+            const TarnSimArchive::Picture &picture = pictures[i % pictures.size()];
+            recordings.addPicture(camera, t, picture.key, picture.coded, {}, H264Format, Width,
+                                  Height);
+        }
+    }
+    watchCamera();
+    QIfPtr<Log> second {new Log};
+    IfVideoStream *other = stream(1, 1);
+    ASSERT_NE(other, nullptr);
+    other->codedFrameNotify()->add(second.get(), 0);
+    ASSERT_TRUE(other->subscribeCoded(2, Width, Height));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    player->setMapRange(now - 23 * 3600000LL, now + 3600000);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        bool ready = true;
+        onNetwork([&] {
+            for (int j : {0, 1}) {
+                QTarnArchive *owner = connection->archive();
+                QTarnArchiveStream *s = owner ? owner->playbackConnection(j)->stream() : nullptr;
+                ready = ready && s && s->isConnected() && s->channelMask() == (1u << j)
+                    && !s->isReseekPending();
+            }
+        });
+        return ready;
+    }));
+
+    const qint64 sought = t0 + 450;
+    player->seek(sought);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return second->times().contains(later) && player->position() > sought;
+    })) << "position "
+        << player->position() - sought;
+    EXPECT_LT(player->position(), later) << player->position() - sought;
+    EXPECT_EQ(player->position(), log->times().last());
+
+    player->playX1();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return second->times().contains(later + 1000); }, 20000))
+        << "position " << player->position() - sought << ", state " << player->state();
+    for (const QList<qint64> &times : {log->times(), second->times()}) {
+        ASSERT_FALSE(times.isEmpty());
+        for (qsizetype i = 1; i < times.size(); ++i)
+            ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
+    }
+    EXPECT_LE(log->times().first(), sought);
+    EXPECT_EQ(second->times().first(), later);
+    other->unsubscribeCoded(2);
+    other->codedFrameNotify()->remove(second.get(), 0);
 }
 
 // ---- a recorder that goes away ----

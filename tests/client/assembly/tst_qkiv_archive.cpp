@@ -1,0 +1,299 @@
+// The archive browser in the whole client: the recorder plug-in connected to
+// the simulated recorder, the main window with its tabs, the archive tiles
+// and the player, driven by mouse clicks as a person drives them.
+
+#include "client/archive/qarchmapbarwidget.h"
+#include "client/archive/qarchmapfullwidget.h"
+#include "client/archive/qkivarchiveplayer.h"
+#include "client/archive/qkivarchiveplayerview.h"
+#include "client/assembly/qkiv.h"
+#include "client/base/archiveinterface.h"
+#include "client/views/qmainapplicationwindow.h"
+#include "client/views/qmainviewheader.h"
+#include "client/views/qmainviewwidget.h"
+#include "core/app/qcorepluginmanager.h"
+#include "core/app/qcoretimeutils.h"
+#include "core/assembly/qapp.h"
+#include "core/objects/ifarchive.h"
+#include "core/objects/ifmediastream.h"
+#include "plugins/tarn/qplugincoredevicetarn.h"
+#include "tools/tarnsim/tarnsimarchive.h"
+
+#include "tests/client/views/mainviewfixture.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
+
+#include <atomic>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+constexpr int Cameras = 4; // the recorder's layout shows them in a 2x2 grid
+constexpr int Fps = 10;
+constexpr int PeriodMs = 1000 / Fps;
+constexpr int Width = 160;
+constexpr int Height = 90;
+constexpr int H264Format = 5;
+constexpr int WaitMs = 20000;
+
+const QString EndText = QStringLiteral("Nothing to play here");
+
+// A click as a person's: a press and a release of the left button at `at`.
+void click(QWidget *widget, QPoint at)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void click(QWidget *widget)
+{
+    click(widget, widget->rect().center());
+}
+
+class ArchiveBrowserTest : public mainviewtest::MainViewFixture
+{
+protected:
+    void prepareCore(QApp *core) override
+    {
+        static_cast<QCorePluginManager *>(core->pluginManager())
+            ->addPlugin(new QPluginCoreDeviceTarn(QStringLiteral("kiv")));
+    }
+
+    void SetUp() override
+    {
+        MainViewFixture::SetUp();
+        cameras.sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        cameras.sim.setRecorderName(QStringLiteral("Simulated recorder"));
+        QList<TarnSimArchive::Picture> pictures;
+        for (const auto &packet :
+             kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, 2 * Fps, Fps))
+            pictures.append({packet.data, packet.key});
+        // Recorded up to the clock's time, which a test may hold.
+        recordings.setClock([held = recordedUpTo] {
+            const qint64 t = held->load();
+            return t > 0 ? t : QDateTime::currentMSecsSinceEpoch();
+        });
+        begin = recordings.serveRecentLoop(cameras.sim, (1u << Cameras) - 1, (1u << Cameras) - 1,
+                                           pictures, H264Format, Width, Height, PeriodMs, 2);
+        recordings.setEndMarker(true);
+        for (int i = 0; i < Cameras; ++i)
+            cameras.sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
+        ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, Width, Height, Fps, true));
+        ASSERT_EQ(storeRecorderList(QStringLiteral("tarnsim"), cameras.sim.port(),
+                                    QStringLiteral("admin"), QStringLiteral("secret")),
+                  QSettings::NoError);
+
+        window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
+        ASSERT_TRUE(
+            kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+        frame = window->mainView();
+        ASSERT_NE(frame, nullptr);
+        frame->setHeaderDocked(true);
+        ASSERT_TRUE(frame->tabIds().contains(QStringLiteral("ArchView")));
+        ASSERT_TRUE(frame->tabIds().contains(QStringLiteral("LiveView")));
+        player = kiv()->archive() ? kiv()->archive()->player(0) : nullptr;
+        ASSERT_NE(player, nullptr);
+        stream = m_core->archive()->reader(0)->secondStream();
+
+        ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("ArchView")));
+        browser = frame->tabView(QStringLiteral("ArchView"))->findChild<QKivArchivePlayerView *>();
+        ASSERT_NE(browser, nullptr);
+        auto *map = browser->findChild<QArchMapFullWidget *>();
+        ASSERT_NE(map, nullptr);
+        bars = map->barWidget();
+        bars->setAnimationDuration(0);
+        QObject::connect(map, &QArchMapFullWidget::showMessage,
+                         [this](const QString &text) { messages.append(text); });
+        // The recorded range is known and the tiles' cameras are sought.
+        ASSERT_TRUE(
+            kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, WaitMs))
+            << "no recorded range";
+    }
+
+    void TearDown() override
+    {
+        cameras.live.stop();
+        if (window)
+            window->hide();
+        delete window.data();
+        if (kiv())
+            kiv()->connection()->disconnect();
+        cameras.stop();
+        MainViewFixture::TearDown();
+    }
+
+    // A click on the tab of the main view `id`.
+    void openTab(const QString &id)
+    {
+        QTabBar *tabs = frame->header()->tabBar();
+        const int index = int(frame->tabIds().indexOf(id));
+        ASSERT_GE(index, 0);
+        click(tabs, tabs->tabRect(index).center());
+        ASSERT_EQ(frame->currentTab(), index) << qPrintable(id);
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            QWidget *view = frame->tabView(id);
+            return view && view->isVisible();
+        }));
+    }
+
+    QAbstractButton *button(const char *name) const
+    {
+        return browser->findChild<QAbstractButton *>(QLatin1String(name));
+    }
+    QString statusLine() const { return browser->messageLabel()->text(); }
+
+    // A click on the time map where it shows `time`, below the bars.
+    void clickTime(qint64 time)
+    {
+        ASSERT_TRUE(kivtest::waitUntil([&] { return bars->shownEnd() > bars->shownBegin(); }));
+        const QPoint at(bars->xOfTime(time), bars->height() - 2);
+        ASSERT_TRUE(bars->rect().contains(at)) << at.x() << ", " << at.y();
+        click(bars, at);
+    }
+
+    // The archive's tiles have let their cameras go: the streams have nothing
+    // to show, and the player has heard of it.
+    bool camerasLetGo() const
+    {
+        return stream->nextFrameTime() == IfMediaStream::NotAvailable && !player->isSyncing();
+    }
+
+    // Half an hour before the end of the recording.
+    qint64 middle() const { return begin + 2 * 3600000LL - 1800000; }
+
+    TarnSimArchive recordings; // outlives the simulator
+    mainviewtest::SimulatedCameras cameras;
+    std::shared_ptr<std::atomic<qint64>> recordedUpTo = std::make_shared<std::atomic<qint64>>(0);
+    qint64 begin = 0;
+    QPointer<QMainApplicationWindow> window;
+    QMainViewWidget *frame = nullptr;
+    QKivArchivePlayerView *browser = nullptr;
+    QArchMapBarWidget *bars = nullptr;
+    ArchivePlayerInterface *player = nullptr;
+    IfMediaStream *stream = nullptr;
+    QStringList messages;
+};
+
+struct LeaveCase
+{
+    const char *name;
+    const char *other; // the tab opened meanwhile
+    bool stopFirst;
+};
+
+void PrintTo(const LeaveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ArchiveBrowserLeaveTest : public ArchiveBrowserTest,
+                                public ::testing::WithParamInterface<LeaveCase>
+{ };
+
+// Playing in the archive browser, a person opens another main tab and comes
+// back: playback goes on from where it was (the browser's tiles let their
+// cameras go meanwhile, which is not the end of the recordings); stopped, it
+// stays stopped at its position. The status line never says that there is
+// nothing to play.
+TEST_P(ArchiveBrowserLeaveTest, PlaybackIsAsItWasWhenThePersonComesBack)
+{
+    const LeaveCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(clickTime(middle()));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+    const qint64 sought = player->position();
+    click(button("playX1Button"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= sought + 2000; }, WaitMs))
+        << "position " << player->position() - sought << ", state " << player->state();
+    if (c.stopFirst) {
+        click(button("stopButton"));
+        ASSERT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    }
+    const qint64 left = player->position();
+    const int state = player->state();
+
+    ASSERT_NO_FATAL_FAILURE(openTab(QString::fromLatin1(c.other)));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return camerasLetGo(); }, WaitMs))
+        << "next frame " << stream->nextFrameTime();
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("ArchView")));
+
+    if (c.stopFirst) {
+        // The tiles show the picture at the position again.
+        ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+        EXPECT_GE(player->position(), left);
+        EXPECT_LE(player->position(), left + PeriodMs); // the seek shows up to the next picture
+    } else {
+        EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() >= left + 2000; }, WaitMs))
+            << "position " << player->position() - left << ", state " << player->state() << ", "
+            << statusLine().toStdString();
+        EXPECT_EQ(player->state(), state);
+    }
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return statusLine() == QCoreTimeUtils::timeText(player->position());
+    })) << statusLine().toStdString();
+    EXPECT_FALSE(messages.contains(EndText)) << messages.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabs, ArchiveBrowserLeaveTest,
+    ::testing::Values(LeaveCase {"PlayingToLiveView", "LiveView", false},
+                      LeaveCase {"PlayingToConfiguration", "ConfigView", false},
+                      LeaveCase {"StoppedToLiveView", "LiveView", true}),
+    [](const ::testing::TestParamInfo<LeaveCase> &info) { return std::string(info.param.name); });
+
+// Played to the end of the recordings, the status line says so; a click on
+// the time map then shows the new position there at once, and the player
+// stands stopped at it.
+TEST_F(ArchiveBrowserTest, ASeekAfterTheEndShowsTheNewPosition)
+{
+    recordedUpTo->store(QDateTime::currentMSecsSinceEpoch());
+    const qint64 last = *recordedUpTo - (*recordedUpTo - begin) % PeriodMs;
+    player->seek(last - 1000);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, WaitMs))
+        << "position " << player->position() - last << ", state " << player->state();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return statusLine() == EndText; }))
+        << statusLine().toStdString();
+
+    // What the status line shows from the seek on (a click on a camera's bar
+    // picks the camera first, still at the end).
+    auto *playerObject = qobject_cast<QKivArchivePlayer *>(kiv()->archive()->playerObject(0));
+    ASSERT_NE(playerObject, nullptr);
+    QObject::connect(playerObject, &QKivArchivePlayer::seeking, window.data(),
+                     [this] { messages.clear(); });
+    ASSERT_NO_FATAL_FAILURE(clickTime(middle()));
+    const qint64 sought = player->position();
+    EXPECT_LT(sought, last - 600000);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    // The notices the seek handed to the window: the position, never the end.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        return statusLine() == QCoreTimeUtils::timeText(player->position());
+    })) << statusLine().toStdString();
+    EXPECT_LE(player->position(), sought + PeriodMs); // the picture there shown
+    EXPECT_FALSE(messages.contains(EndText)) << messages.join(QStringLiteral(", ")).toStdString();
+
+    // Play goes on from there.
+    click(button("playX1Button"));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() >= sought + 1000; }, WaitMs))
+        << "position " << player->position() - sought << ", state " << player->state();
+}
+
+} // namespace
