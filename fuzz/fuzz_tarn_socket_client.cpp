@@ -106,7 +106,7 @@ private:
         // An archive frame answers the request; anything else is part of it.
         answerReceived(type != TarnFrameType::ArchiveFrame);
     }
-    void onNothingMore() override
+    void onProbeAnswered() override
     {
         if (isAwaitingAnswer() || isProbing())
             std::abort(); // nothing is awaited once the probe is answered
