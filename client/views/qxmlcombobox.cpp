@@ -5,6 +5,8 @@
 #include <QtWidgets/QHeaderView>
 #include <QtXml/QDomDocument>
 
+#include <utility>
+
 QXmlComboBox::QXmlComboBox(QWidget *parent, IconManagerInterface *icons)
     : QComboBox(parent), m_tree(new QXmlTreeWidget(this, icons)), m_icons(icons)
 {
@@ -13,6 +15,13 @@ QXmlComboBox::QXmlComboBox(QWidget *parent, IconManagerInterface *icons)
     m_tree->setDragEnabled(false);
     setModel(m_tree->model());
     setView(m_tree);
+    // The popup's frame, the tree's parent now, hides however the popup
+    // closes; after a pick it announces the entry (Qt's own handler, which
+    // was connected first, runs before ours).
+    if (QWidget *popup = m_tree->parentWidget()) {
+        popup->installEventFilter(this);
+        connect(popup, SIGNAL(itemSelected(QModelIndex)), this, SLOT(onPopupPick()));
+    }
     setMinimumWidth(40);
     setMaxVisibleItems(50);
     connect(this, &QComboBox::currentIndexChanged, this, &QXmlComboBox::onItemActivated);
@@ -50,6 +59,8 @@ bool QXmlComboBox::setContent(const QDomElement &items, bool showRoot)
     m_tree->setCurrentItem(nullptr);
     m_signalsEnabled = true;
     m_reported.clear();
+    m_chosenBeforePopup = QPersistentModelIndex();
+    m_popupEntry = QPersistentModelIndex();
     updateGeometry();
     return ok;
 }
@@ -113,8 +124,9 @@ void QXmlComboBox::onItemActivated(int index)
     if (root.isValid() && index >= 0) {
         m_tree->setCurrentIndex(model()->index(index, 0, root));
     } else if (index >= 0) {
-        // A pick in the open popup has made the entry current already; only
-        // a keyboard choice among top-level entries needs following here.
+        // The top level: the tree's current entry may lie deeper (set while
+        // the popup showed the whole tree); only a keyboard choice among
+        // top-level entries needs following here.
         const QModelIndex current = m_tree->currentIndex();
         if (!current.isValid() || (!current.parent().isValid() && current.row() != index))
             m_tree->setCurrentIndex(model()->index(index, 0));
@@ -138,19 +150,47 @@ void QXmlComboBox::showPopup()
     m_signalsEnabled = wereEnabled;
     m_tree->setCurrentIndex(current);
     m_tree->setMinimumWidth(m_popupWidth);
+    m_chosenBeforePopup = current;
+    m_popupEntry = QPersistentModelIndex();
+    m_popupOpen = true;
     QComboBox::showPopup();
+    if (!m_tree->isVisible())
+        m_popupOpen = false; // nothing to show
 }
 
-void QXmlComboBox::hidePopup()
+bool QXmlComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    QComboBox::hidePopup();
+    if (event->type() == QEvent::Hide && watched == m_tree->parentWidget())
+        popupClosed();
+    return QComboBox::eventFilter(watched, event);
+}
+
+void QXmlComboBox::popupClosed()
+{
+    if (!std::exchange(m_popupOpen, false))
+        return;
+    // The keys and the mouse move the tree's current entry through the open
+    // popup. Whatever closed it (Escape, a click outside, the window losing
+    // the focus), the entry chosen before stays: a pick, announced right
+    // after the close, takes the popup's entry.
+    m_popupEntry = m_tree->currentIndex();
     const bool wereEnabled = m_signalsEnabled;
     m_signalsEnabled = false;
+    m_tree->setCurrentIndex(m_chosenBeforePopup);
     showSelection();
     m_signalsEnabled = wereEnabled;
-    // A pick in the popup closes it before the box hears of the pick, and
-    // by then the box shows the picked entry already: the box itself sees
-    // no change, so the pick is reported here.
+}
+
+void QXmlComboBox::onPopupPick()
+{
+    if (!m_popupEntry.isValid())
+        return;
+    const QModelIndex picked = std::exchange(m_popupEntry, QPersistentModelIndex());
+    const bool wereEnabled = m_signalsEnabled;
+    m_signalsEnabled = false;
+    m_tree->setCurrentIndex(picked);
+    showSelection();
+    m_signalsEnabled = wereEnabled;
     if (m_signalsEnabled && selectedObject() != m_reported)
         report();
 }
