@@ -128,7 +128,9 @@ public:
     // Announces mouse events and hands key events to the keyboard shortcuts,
     // except keys typed into text fields and keys the focused widget steers
     // with (arrows in item views, sliders, combo boxes, tab bars, menus; +
-    // and - in trees).
+    // and - in trees). A key a shortcut took is released there at its
+    // release, whatever the modifiers then, or when the focus leaves or the
+    // window is deactivated first: a held PTZ move always stops.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:

@@ -2,6 +2,7 @@
 
 #include "client/views/qxmltreewidget.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHeaderView>
 #include <QtXml/QDomDocument>
 

@@ -491,18 +491,18 @@ TEST_F(ExportAviReplaceTest, TheQuestionComesForTheFilesTheExportWrites)
     const Case cases[] = {
         {"parts", {"big_01.avi", "big_02.avi"}, "big.avi",
          "2 files of this export already exist: big_01.avi, big_02.avi.\n"
-         "Do you want to replace them?"},
+         "Do you want to replace them?", {}},
         {"name with dots", {"clip.avi", "clip.part1.avi"}, "clip.part1.avi",
-         "clip.part1.avi already exists.\nDo you want to replace it?"},
+         "clip.part1.avi already exists.\nDo you want to replace it?", {}},
         {"same name up to a dot", {"clip.avi"}, "clip.other.avi", {}, "clip.other"},
         {"other names", {"other.mp4", "otherwise.avi", "other_x.avi", "other_1.avi"}, "other.avi",
          {}, "other"},
         // Typed without ".avi": the whole name, dots included, gets it.
         {"dotted name without the suffix", {"Gate 12.avi", "Gate 12.30.avi"}, "Gate 12.30",
-         "Gate 12.30.avi already exists.\nDo you want to replace it?"},
+         "Gate 12.30.avi already exists.\nDo you want to replace it?", {}},
         {"dotted name without the suffix, new", {"Gate 12.avi"}, "Gate 12.45", {}, "Gate 12.45"},
         {"suffix in capitals", {"Yard.avi"}, "Yard.AVI",
-         "Yard.avi already exists.\nDo you want to replace it?"},
+         "Yard.avi already exists.\nDo you want to replace it?", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
