@@ -36,6 +36,10 @@ void QXmlComboBox::setIconManager(IconManagerInterface *icons)
 
 QString QXmlComboBox::selectedObject() const
 {
+    // While the popup is open the tree's current entry is where the keys or
+    // the mouse are, not yet a choice.
+    if (m_popupOpen)
+        return m_tree->objectAt(m_chosenBeforePopup);
     return m_tree->currentObject();
 }
 
@@ -99,7 +103,16 @@ void QXmlComboBox::setSelectedObject(const QString &object)
     if (object == selectedObject())
         return;
     m_tree->setCurrentObject(object);
-    showSelection();
+    if (!m_popupOpen) {
+        showSelection(); // reported through onItemActivated
+        return;
+    }
+    // Chosen while the popup is open (its owner refilled the box, say): the
+    // popup goes on showing the whole tree; the entry is the box's when the
+    // popup closes without a pick.
+    m_chosenBeforePopup = m_tree->currentIndex();
+    if (m_signalsEnabled)
+        report();
 }
 
 void QXmlComboBox::setSelectedObjectNoSignals(const QString &object)

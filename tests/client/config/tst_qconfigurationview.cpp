@@ -608,6 +608,8 @@ TEST_F(ConfigurationViewTest, OnlyAPickInTheDevicePopupSwitchesTheDevice)
     const QString caption = view->caption();
 
     QTreeWidget *list = box->tree();
+    auto *configTree = view->findChild<QXmlTreeWidget *>("configTreeWidget");
+    ASSERT_NE(configTree, nullptr);
     const auto open = [&] {
         box->setFocus();
         widgettest::pressKey(box, Qt::Key_F4);
@@ -679,6 +681,22 @@ TEST_F(ConfigurationViewTest, OnlyAPickInTheDevicePopupSwitchesTheDevice)
         ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
     }
 
+    // A device notification refills the box while the popup is open (which
+    // closes it): the device shown stays, not the one the keys reached.
+    ASSERT_NO_FATAL_FAILURE(open());
+    widgettest::pressKey(list, Qt::Key_Down);
+    kivDevice->addConfigItem(QStringLiteral("Extra"), QString(), QStringLiteral("Extra"),
+                             QStringLiteral("config"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return configTree->findItem("Extra"); }, 5000));
+    if (list->isVisible())
+        widgettest::pressKey(list, Qt::Key_Escape);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
+    EXPECT_EQ(box->selectedObject(), "kiv");
+    EXPECT_FALSE(reported.contains("other")) << qPrintable(reported.join('|'));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ProbePage::alive, 1);
+    reported.clear();
+
     // Enter on the entry the keys reached switches.
     ASSERT_NO_FATAL_FAILURE(open());
     widgettest::pressKey(list, Qt::Key_Down);
@@ -696,7 +714,7 @@ TEST_F(ConfigurationViewTest, OnlyAPickInTheDevicePopupSwitchesTheDevice)
     ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
     EXPECT_EQ(box->selectedObject(), "kiv");
     EXPECT_EQ(reported, (QStringList{"other", "kiv"}));
-    EXPECT_NE(view->findChild<QXmlTreeWidget *>("configTreeWidget")->findItem("ProbePage"), nullptr);
+    EXPECT_NE(configTree->findItem("ProbePage"), nullptr);
 }
 
 } // namespace
