@@ -16,9 +16,11 @@ QXmlComboBox::QXmlComboBox(QWidget *parent, IconManagerInterface *icons)
     m_tree->setDragEnabled(false);
     setModel(m_tree->model());
     setView(m_tree);
-    // The popup's frame, the tree's parent now, hides however the popup
-    // closes; after a pick it announces the entry (Qt's own handler, which
-    // was connected first, runs before ours).
+    // The popup's frame (Qt's container, the tree's parent now) hides
+    // however the popup closes. A pick, a click on an entry or Enter, it
+    // announces right after the close with its signal itemSelected: the one
+    // sign of a pick, as activated() is not sent while nothing is chosen.
+    // Qt's own handler, connected first, runs before ours.
     if (QWidget *popup = m_tree->parentWidget()) {
         popup->installEventFilter(this);
         connect(popup, SIGNAL(itemSelected(QModelIndex)), this, SLOT(onPopupPick()));
