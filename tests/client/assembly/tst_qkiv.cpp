@@ -590,6 +590,29 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
         EXPECT_EQ(moves(), QStringList());
     }
 
+    // The configuration screen's device box: its popup, opened, moved in with
+    // an arrow (the client is the last entry) and closed with Escape, keeps the client's pages and moves no
+    // camera.
+    configurationTree->setCurrentItem(configurationTree->topLevelItem(0));
+    const QString page = configurationTree->currentItem()->text(0);
+    type(configurationDevices, Qt::Key_Space);
+    QTreeWidget *popup = configurationDevices->tree();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return popup->isVisible(); }, 2000));
+    const QTreeWidgetItem *opened = popup->currentItem();
+    // The popup's own window gets the keys while it is open.
+    QWindow *popupWindow = popup->window()->windowHandle();
+    ASSERT_NE(popupWindow, nullptr);
+    send(popupWindow, QEvent::KeyPress, Qt::Key_Up);
+    send(popupWindow, QEvent::KeyRelease, Qt::Key_Up);
+    EXPECT_NE(popup->currentItem(), opened);
+    send(popupWindow, QEvent::KeyPress, Qt::Key_Escape);
+    send(popupWindow, QEvent::KeyRelease, Qt::Key_Escape);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !popup->isVisible(); }, 2000));
+    EXPECT_EQ(configurationDevices->selectedObject(), QStringLiteral("kiv"));
+    ASSERT_NE(configurationTree->currentItem(), nullptr);
+    EXPECT_EQ(configurationTree->currentItem()->text(0), page);
+    EXPECT_EQ(moves(), QStringList());
+
     // The video wall: its OpenGL window gets the keys that reach it.
     QWindow *glWindow = wall->gridView()->glWindow();
     ASSERT_NE(glWindow, nullptr);
