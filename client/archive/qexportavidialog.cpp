@@ -37,11 +37,17 @@
 
 namespace {
 
-// The name the export's files are given: the typed file name without its
-// last suffix, so "clip.part1.avi" gives "clip.part1".
+// The name the export's files are given ("base.avi", or "base_01.avi", ...
+// for the parts of a large export): the typed file name whole, without the
+// ".avi" it may end with, in any case. Other dots are part of the name:
+// "Gate 12.30" gives "Gate 12.30", "clip.part1.AVI" gives "clip.part1".
 QString exportBaseName(const QFileInfo &target)
 {
-    return target.completeBaseName();
+    static const QLatin1String Suffix(".avi");
+    QString name = target.fileName();
+    if (name.endsWith(Suffix, Qt::CaseInsensitive))
+        name.chop(Suffix.size());
+    return name;
 }
 
 // The recorder plug-in's text for an export that ended well.

@@ -119,6 +119,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -426,6 +427,17 @@ bool QKiv::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return filterKey(watched, static_cast<QKeyEvent *>(event));
+    case QEvent::FocusOut:
+    case QEvent::WindowDeactivate:
+        // The keys go elsewhere now, perhaps to another program: a held key's
+        // release may never come here.
+        releaseHeldKeys();
+        break;
+    case QEvent::ApplicationStateChange:
+        if (static_cast<QApplicationStateChangeEvent *>(event)->applicationState()
+            != Qt::ApplicationActive)
+            releaseHeldKeys();
+        break;
     default:
         break;
     }
@@ -446,14 +458,23 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
     QActionShortcutManager *shortcuts = QActionShortcutManager::keyboard(this);
     const int code = event->modifiers().toInt() | event->key();
     // A key whose press a shortcut took stays with it until released, even
-    // when the focus has moved meanwhile: a held PTZ move must stop.
-    if (shortcuts && m_heldKeys.contains(code)) {
+    // when the focus has moved meanwhile: a held PTZ move must stop. The
+    // release is known by the key alone, whatever modifiers were pressed or
+    // let go in between (Shift changes the Qt key of "+", so the keyboard's
+    // own code of the key counts first), and releases what the press did.
+    const quint32 scanCode = event->nativeScanCode();
+    const auto held = std::find_if(m_heldKeys.begin(), m_heldKeys.end(), [&](const HeldKey &k) {
+        return scanCode != 0 && k.scanCode != 0 ? k.scanCode == scanCode : k.key == event->key();
+    });
+    if (shortcuts && held != m_heldKeys.end()) {
         if (event->isAutoRepeat())
-            return shortcuts->hasShortcut(code);
-        if (event->type() == QEvent::KeyRelease) {
-            m_heldKeys.remove(code);
-            return shortcuts->keyReleased(code);
-        }
+            return shortcuts->hasShortcut(held->code);
+        const int pressed = held->code;
+        m_heldKeys.erase(held);
+        if (event->type() == QEvent::KeyRelease)
+            return shortcuts->keyReleased(pressed);
+        // A new press of a key held: its release went missing.
+        shortcuts->keyReleased(pressed);
     }
 
     if (takesTypedKeys(watched) || watched->inherits("QQuickAccessDialog"))
@@ -476,10 +497,21 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const bool taken = shortcuts->keyPressed(code);
         if (taken)
-            m_heldKeys.insert(code);
+            m_heldKeys.append({event->key(), scanCode, code});
         return taken;
     }
     return shortcuts->keyReleased(code);
+}
+
+void QKiv::releaseHeldKeys()
+{
+    if (m_heldKeys.isEmpty())
+        return;
+    const QList<HeldKey> held = std::exchange(m_heldKeys, {});
+    if (QActionShortcutManager *shortcuts = QActionShortcutManager::keyboard(this)) {
+        for (const HeldKey &key : held)
+            shortcuts->keyReleased(key.code);
+    }
 }
 
 void QKiv::onConnectionStateChanged(bool connected)

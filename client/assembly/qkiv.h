@@ -29,6 +29,7 @@
 #include "core/app/ifapp.h"
 #include "core/app/qcoretaskscheduler2.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -127,7 +128,9 @@ public:
     // Announces mouse events and hands key events to the keyboard shortcuts,
     // except keys typed into text fields and keys the focused widget steers
     // with (arrows in item views, sliders, combo boxes, tab bars, menus; +
-    // and - in trees).
+    // and - in trees). A key a shortcut took is released there at its
+    // release, whatever the modifiers then, or when the focus leaves or the
+    // window is deactivated first: a held PTZ move always stops.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
@@ -213,6 +216,9 @@ private:
     void deleteToolWindows();
     void publishWindows();
     bool filterKey(QObject *watched, QKeyEvent *event);
+    // Sends the release of every held key: its own release may never reach
+    // the application.
+    void releaseHeldKeys();
 
     // Registrations made during start-up.
     void registerSchedulerActions();
@@ -260,5 +266,12 @@ private:
     QPointer<QToolboxView> m_toolboxView;                  // 30, owned while connected
     QPointer<QWidget> m_ptzControlView;                    // 31, owned while connected
     QString m_settingsPath;
-    QSet<int> m_heldKeys; // key codes whose press a shortcut took
+    // A key whose press a shortcut took, until its release.
+    struct HeldKey
+    {
+        int key;          // Qt key of the press
+        quint32 scanCode; // the keyboard's own code of the key; 0 when unknown
+        int code;         // shortcut code of the press (modifiers and key)
+    };
+    QList<HeldKey> m_heldKeys;
 };

@@ -17,6 +17,7 @@
 #include "client/config/qdvrtreecontroller.h"
 #include "client/config/qeditdvrdialog.h"
 #include "client/config/qnewdvrdialog.h"
+#include "client/layouts/qdvrgridlayoutmanager.h"
 #include "client/views/qgeticondialog.h"
 #include "client/views/qxmlaction.h"
 #include "client/views/qxmlcombobox.h"
@@ -173,8 +174,14 @@ WindowStateInterface *QGridLayoutManagerView::windowState() const
     return windows->windowState(m_window);
 }
 
-void QGridLayoutManagerView::refresh(const QString &, int)
+void QGridLayoutManagerView::refresh(const QString &object, int reason)
 {
+    // A new name changes one entry's text, written here in place. A rename
+    // made in this tree arrives while its editor commits, before the editor
+    // is closed: building the tree anew then would take the editor away from
+    // under the view.
+    if (reason == QDvrGridLayoutManager::TextChanged && showNewText(object))
+        return;
     QString group = m_ui->comboBox->selectedObject();
     if (group.isEmpty())
         group = RootId;
@@ -188,6 +195,20 @@ void QGridLayoutManagerView::refresh(const QString &, int)
 
     currentGroupChanged(group);
     refreshShortcuts();
+}
+
+bool QGridLayoutManagerView::showNewText(const QString &object)
+{
+    GridLayoutManagerInterface *layouts = application() ? application()->layouts() : nullptr;
+    QXmlTreeWidget *tree = m_ui->treeWidget;
+    // Groups are listed in the combo box too: those are built anew.
+    QXmlTreeWidgetItem *item = object.isEmpty() ? nullptr : tree->findItem(object);
+    if (!layouts || !item || m_ui->comboBox->tree()->findItem(object))
+        return false;
+    // Not reported back as an edit of the entry.
+    const QSignalBlocker blocker(tree);
+    item->setText(0, layouts->text(object));
+    return true;
 }
 
 void QGridLayoutManagerView::currentGroupChanged(const QString &group)

@@ -55,6 +55,9 @@ private:
     struct Ui;
 
     void selectDefaultLayout(const QDomElement &element);
+    // Shows the new text of an entry of the tree in place; false when the
+    // tree is to be built anew instead.
+    bool showNewText(const QString &object);
     WindowStateInterface *windowState() const;
     void addGroup(const QString &group);
     void editGroup(const QString &group, const QString &text);

@@ -80,6 +80,11 @@ QMainApplicationWindow::QMainApplicationWindow(KivInterface *application,
         connect(current, SIGNAL(videoChannelChanged()), this, SLOT(refreshWindowTitle()));
         connect(current, SIGNAL(audioChannelChanged()), this, SLOT(refreshWindowTitle()));
     }
+    // The title names the shown layout: a rename shows at once.
+    if (QObject *layouts = application ? dynamic_cast<QObject *>(application->layouts()) : nullptr) {
+        if (layouts->metaObject()->indexOfSignal("layoutChanged(QString,int)") >= 0)
+            connect(layouts, SIGNAL(layoutChanged(QString,int)), this, SLOT(refreshWindowTitle()));
+    }
     if (QObject *windows = application ? dynamic_cast<QObject *>(application->windows()) : nullptr) {
         if (windows->metaObject()->indexOfSignal("currentViewChanged(QString,QString)") >= 0)
             connect(windows, SIGNAL(currentViewChanged(QString,QString)), this,

@@ -2,8 +2,11 @@
 
 #include "client/views/qxmltreewidget.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHeaderView>
 #include <QtXml/QDomDocument>
+
+#include <utility>
 
 QXmlComboBox::QXmlComboBox(QWidget *parent, IconManagerInterface *icons)
     : QComboBox(parent), m_tree(new QXmlTreeWidget(this, icons)), m_icons(icons)
@@ -13,6 +16,15 @@ QXmlComboBox::QXmlComboBox(QWidget *parent, IconManagerInterface *icons)
     m_tree->setDragEnabled(false);
     setModel(m_tree->model());
     setView(m_tree);
+    // The popup's frame (Qt's container, the tree's parent now) hides
+    // however the popup closes. A pick, a click on an entry or Enter, it
+    // announces right after the close with its signal itemSelected: the one
+    // sign of a pick, as activated() is not sent while nothing is chosen.
+    // Qt's own handler, connected first, runs before ours.
+    if (QWidget *popup = m_tree->parentWidget()) {
+        popup->installEventFilter(this);
+        connect(popup, SIGNAL(itemSelected(QModelIndex)), this, SLOT(onPopupPick()));
+    }
     setMinimumWidth(40);
     setMaxVisibleItems(50);
     connect(this, &QComboBox::currentIndexChanged, this, &QXmlComboBox::onItemActivated);
@@ -26,6 +38,10 @@ void QXmlComboBox::setIconManager(IconManagerInterface *icons)
 
 QString QXmlComboBox::selectedObject() const
 {
+    // While the popup is open the tree's current entry is where the keys or
+    // the mouse are, not yet a choice.
+    if (m_popupOpen)
+        return m_tree->objectAt(m_chosenBeforePopup);
     return m_tree->currentObject();
 }
 
@@ -50,6 +66,8 @@ bool QXmlComboBox::setContent(const QDomElement &items, bool showRoot)
     m_tree->setCurrentItem(nullptr);
     m_signalsEnabled = true;
     m_reported.clear();
+    m_chosenBeforePopup = QPersistentModelIndex();
+    m_popupEntry = QPersistentModelIndex();
     updateGeometry();
     return ok;
 }
@@ -87,7 +105,16 @@ void QXmlComboBox::setSelectedObject(const QString &object)
     if (object == selectedObject())
         return;
     m_tree->setCurrentObject(object);
-    showSelection();
+    if (!m_popupOpen) {
+        showSelection(); // reported through onItemActivated
+        return;
+    }
+    // Chosen while the popup is open (its owner refilled the box, say): the
+    // popup goes on showing the whole tree; the entry is the box's when the
+    // popup closes without a pick.
+    m_chosenBeforePopup = m_tree->currentIndex();
+    if (m_signalsEnabled)
+        report();
 }
 
 void QXmlComboBox::setSelectedObjectNoSignals(const QString &object)
@@ -113,8 +140,9 @@ void QXmlComboBox::onItemActivated(int index)
     if (root.isValid() && index >= 0) {
         m_tree->setCurrentIndex(model()->index(index, 0, root));
     } else if (index >= 0) {
-        // A pick in the open popup has made the entry current already; only
-        // a keyboard choice among top-level entries needs following here.
+        // The top level: the tree's current entry may lie deeper (set while
+        // the popup showed the whole tree); only a keyboard choice among
+        // top-level entries needs following here.
         const QModelIndex current = m_tree->currentIndex();
         if (!current.isValid() || (!current.parent().isValid() && current.row() != index))
             m_tree->setCurrentIndex(model()->index(index, 0));
@@ -138,19 +166,47 @@ void QXmlComboBox::showPopup()
     m_signalsEnabled = wereEnabled;
     m_tree->setCurrentIndex(current);
     m_tree->setMinimumWidth(m_popupWidth);
+    m_chosenBeforePopup = current;
+    m_popupEntry = QPersistentModelIndex();
+    m_popupOpen = true;
     QComboBox::showPopup();
+    if (!m_tree->isVisible())
+        m_popupOpen = false; // nothing to show
 }
 
-void QXmlComboBox::hidePopup()
+bool QXmlComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    QComboBox::hidePopup();
+    if (event->type() == QEvent::Hide && watched == m_tree->parentWidget())
+        popupClosed();
+    return QComboBox::eventFilter(watched, event);
+}
+
+void QXmlComboBox::popupClosed()
+{
+    if (!std::exchange(m_popupOpen, false))
+        return;
+    // The keys and the mouse move the tree's current entry through the open
+    // popup. Whatever closed it (Escape, a click outside, the window losing
+    // the focus), the entry chosen before stays: a pick, announced right
+    // after the close, takes the popup's entry.
+    m_popupEntry = m_tree->currentIndex();
     const bool wereEnabled = m_signalsEnabled;
     m_signalsEnabled = false;
+    m_tree->setCurrentIndex(m_chosenBeforePopup);
     showSelection();
     m_signalsEnabled = wereEnabled;
-    // A pick in the popup closes it before the box hears of the pick, and
-    // by then the box shows the picked entry already: the box itself sees
-    // no change, so the pick is reported here.
+}
+
+void QXmlComboBox::onPopupPick()
+{
+    if (!m_popupEntry.isValid())
+        return;
+    const QModelIndex picked = std::exchange(m_popupEntry, QPersistentModelIndex());
+    const bool wereEnabled = m_signalsEnabled;
+    m_signalsEnabled = false;
+    m_tree->setCurrentIndex(picked);
+    showSelection();
+    m_signalsEnabled = wereEnabled;
     if (m_signalsEnabled && selectedObject() != m_reported)
         report();
 }

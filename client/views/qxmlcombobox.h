@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPersistentModelIndex>
 #include <QtWidgets/QComboBox>
 #include <QtXml/QDomElement>
 
@@ -8,7 +9,9 @@ class QXmlTreeWidget;
 
 // A drop-down list whose popup is an XML item tree: the open popup shows the
 // whole tree, the closed box the siblings of the chosen entry. Reports the
-// chosen entry by object id. GUI thread only.
+// chosen entry by object id. Only a pick in the popup (a click on an entry,
+// Enter) chooses there; moving through the popup and closing it otherwise
+// (Escape, a click outside) keeps the entry. GUI thread only.
 class QXmlComboBox : public QComboBox
 {
     Q_OBJECT
@@ -23,7 +26,9 @@ public:
 
     QSize sizeHint() const override;
     void showPopup() override;
-    void hidePopup() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void currentItemChanged(const QString &object);
@@ -40,14 +45,19 @@ public slots:
 
 private slots:
     void onItemActivated(int index);
+    void onPopupPick();
 
 private:
     void showSelection();
     void report();
+    void popupClosed();
 
     int m_popupWidth = 150;
     QXmlTreeWidget *m_tree;
     IconManagerInterface *m_icons;
     bool m_signalsEnabled = true;
     QString m_reported; // the entry last reported through currentItemChanged
+    bool m_popupOpen = false;
+    QPersistentModelIndex m_chosenBeforePopup; // the entry when the popup opened
+    QPersistentModelIndex m_popupEntry; // the popup's entry when it closed, for a pick
 };

@@ -215,6 +215,11 @@ void QXmlTreeWidget::showShortcuts(ActionShortcutManagerInterface *shortcuts)
     });
 }
 
+QString QXmlTreeWidget::objectAt(const QModelIndex &index) const
+{
+    return index.isValid() ? objectOf(itemFromIndex(index)) : QString();
+}
+
 QString QXmlTreeWidget::objectOf(QTreeWidgetItem *item) const
 {
     if (!item || item->type() != QXmlTreeWidgetItem::ItemType)

@@ -36,6 +36,8 @@ public:
     QXmlTreeWidgetItem *findItem(const QString &object) const;
     // Object id of the n-th entry in pre-order; empty past the end.
     QString objectAt(int n) const;
+    // Object id of the entry at a model index; empty for none.
+    QString objectAt(const QModelIndex &index) const;
     QString currentObject() const;
     // An empty id clears the current entry; false when no entry has the id.
     bool setCurrentObject(const QString &object);

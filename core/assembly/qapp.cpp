@@ -250,8 +250,9 @@ void QApp::setReportIntervalMs(qint64 ms)
 void QApp::taskSchedulerStarted()
 {
     write(QStringLiteral("> Starting core app ..."));
-    // The data directory, whatever "settings_path" says.
-    write(QStringLiteral("Settings path: \"%1\"").arg(m_dataDir));
+    // The folder the settings are read from and written to: the one
+    // "settings_path" names, else the data directory.
+    write(QStringLiteral("Settings path: \"%1\"").arg(m_settingsManager.settingsPath()));
 
     write(QStringLiteral("> Plugins init"));
     m_pluginManager.loadPlugins(m_moduleDir + QStringLiteral("/coreplugins"));

@@ -185,9 +185,15 @@ TEST_F(ExportAviDialogTest, OkSendsTheStartCommandAndShowsTheProgress)
         QString baseName;
         int fps;
     };
+    // The typed name is kept whole; only an ".avi" at its end (in any case)
+    // is taken off, the recorder plug-in adds it.
     const Case cases[] = {
         {"/data/clips/my.video.avi", 0, "/data/clips", "my.video", 25},
         {"video.avi", 1, ".", "video", 30},
+        {"/data/clips/Gate 12.30", 0, "/data/clips", "Gate 12.30", 25},
+        {"/data/clips/CLIP.AVI", 0, "/data/clips", "CLIP", 25},
+        {"/data/clips/notes.txt", 0, "/data/clips", "notes.txt", 25},
+        {"/data/clips/clip.avi.old", 0, "/data/clips", "clip.avi.old", 25},
     };
     for (const Case &c : cases) {
         const auto dialog = make();
@@ -480,16 +486,23 @@ TEST_F(ExportAviReplaceTest, TheQuestionComesForTheFilesTheExportWrites)
         QStringList present;
         QString typed;
         QString question; // empty: none
+        QString baseName;
     };
     const Case cases[] = {
         {"parts", {"big_01.avi", "big_02.avi"}, "big.avi",
          "2 files of this export already exist: big_01.avi, big_02.avi.\n"
-         "Do you want to replace them?"},
+         "Do you want to replace them?", {}},
         {"name with dots", {"clip.avi", "clip.part1.avi"}, "clip.part1.avi",
-         "clip.part1.avi already exists.\nDo you want to replace it?"},
-        {"same name up to a dot", {"clip.avi"}, "clip.other.avi", {}},
+         "clip.part1.avi already exists.\nDo you want to replace it?", {}},
+        {"same name up to a dot", {"clip.avi"}, "clip.other.avi", {}, "clip.other"},
         {"other names", {"other.mp4", "otherwise.avi", "other_x.avi", "other_1.avi"}, "other.avi",
-         {}},
+         {}, "other"},
+        // Typed without ".avi": the whole name, dots included, gets it.
+        {"dotted name without the suffix", {"Gate 12.avi", "Gate 12.30.avi"}, "Gate 12.30",
+         "Gate 12.30.avi already exists.\nDo you want to replace it?", {}},
+        {"dotted name without the suffix, new", {"Gate 12.avi"}, "Gate 12.45", {}, "Gate 12.45"},
+        {"suffix in capitals", {"Yard.avi"}, "Yard.AVI",
+         "Yard.avi already exists.\nDo you want to replace it?", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -504,7 +517,7 @@ TEST_F(ExportAviReplaceTest, TheQuestionComesForTheFilesTheExportWrites)
         EXPECT_EQ(answers.seen, c.question.isEmpty() ? QStringList{} : QStringList{c.question});
         EXPECT_EQ(dialog->isExporting(), c.question.isEmpty());
         if (dialog->isExporting()) {
-            EXPECT_EQ(exporter->request.baseName, QFileInfo(c.typed).completeBaseName());
+            EXPECT_EQ(exporter->request.baseName, c.baseName);
         }
     }
     EXPECT_TRUE(answers.unexpected.isEmpty());

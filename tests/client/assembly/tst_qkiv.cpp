@@ -92,6 +92,29 @@ public:
     }
 };
 
+// The PTZ moves ("pan tilt" speeds) sent to camera 0 of the device since the
+// command `taken`, which moves on to the last one.
+QStringList ptzMoves(kivtest::FakeDevice &device, std::size_t &taken)
+{
+    EXPECT_TRUE(device.waitForPending());
+    const auto commands = device.commands();
+    QStringList out;
+    for (std::size_t i = taken; i < commands.size(); ++i) {
+        if (commands[i].type != QLatin1String("video") || commands[i].index != 0
+            || commands[i].item->interfaceId() != IfPtzMoveMsg::IID)
+            continue;
+        const auto msg = QIfPtr<IfMsg>::query(commands[i].item.get());
+        if (!msg) {
+            ADD_FAILURE() << "not a message";
+            continue;
+        }
+        const auto *move = static_cast<const QPtzMove *>(msg->data());
+        out << QStringLiteral("%1 %2").arg(move->panSpeed).arg(move->tiltSpeed);
+    }
+    taken = commands.size();
+    return out;
+}
+
 class QKivTest : public kivtest::TempDir
 {
 protected:
@@ -551,25 +574,7 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     };
     // The PTZ moves camera 0 was sent since the last call.
     std::size_t taken = 0;
-    const auto moves = [&] {
-        EXPECT_TRUE(device.waitForPending());
-        const auto commands = device.commands();
-        QStringList out;
-        for (std::size_t i = taken; i < commands.size(); ++i) {
-            if (commands[i].type != QLatin1String("video") || commands[i].index != 0
-                || commands[i].item->interfaceId() != IfPtzMoveMsg::IID)
-                continue;
-            const auto msg = QIfPtr<IfMsg>::query(commands[i].item.get());
-            if (!msg) {
-                ADD_FAILURE() << "not a message";
-                continue;
-            }
-            const auto *move = static_cast<const QPtzMove *>(msg->data());
-            out << QStringLiteral("%1 %2").arg(move->panSpeed).arg(move->tiltSpeed);
-        }
-        taken = commands.size();
-        return out;
-    };
+    const auto moves = [&] { return ptzMoves(device, taken); };
 
     for (QTreeWidget *tree : {serversTree, configurationTree}) {
         SCOPED_TRACE(tree->objectName().toStdString());
@@ -584,6 +589,29 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
         EXPECT_EQ(tree->currentItem(), first);
         EXPECT_EQ(moves(), QStringList());
     }
+
+    // The configuration screen's device box: its popup, opened, moved in with
+    // an arrow (the client is the last entry) and closed with Escape, keeps the client's pages and moves no
+    // camera.
+    configurationTree->setCurrentItem(configurationTree->topLevelItem(0));
+    const QString page = configurationTree->currentItem()->text(0);
+    type(configurationDevices, Qt::Key_Space);
+    QTreeWidget *popup = configurationDevices->tree();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return popup->isVisible(); }, 2000));
+    const QTreeWidgetItem *opened = popup->currentItem();
+    // The popup's own window gets the keys while it is open.
+    QWindow *popupWindow = popup->window()->windowHandle();
+    ASSERT_NE(popupWindow, nullptr);
+    send(popupWindow, QEvent::KeyPress, Qt::Key_Up);
+    send(popupWindow, QEvent::KeyRelease, Qt::Key_Up);
+    EXPECT_NE(popup->currentItem(), opened);
+    send(popupWindow, QEvent::KeyPress, Qt::Key_Escape);
+    send(popupWindow, QEvent::KeyRelease, Qt::Key_Escape);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !popup->isVisible(); }, 2000));
+    EXPECT_EQ(configurationDevices->selectedObject(), QStringLiteral("kiv"));
+    ASSERT_NE(configurationTree->currentItem(), nullptr);
+    EXPECT_EQ(configurationTree->currentItem()->text(0), page);
+    EXPECT_EQ(moves(), QStringList());
 
     // The video wall: its OpenGL window gets the keys that reach it.
     QWindow *glWindow = wall->gridView()->glWindow();
@@ -604,6 +632,99 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     send(window.windowHandle(), QEvent::KeyRelease, Qt::Key_Up);
     EXPECT_EQ(moves(), QStringList {QStringLiteral("0 0")});
 
+    window.hide();
+    kiv->connection()->disconnect();
+    device.exit();
+}
+
+// Every PTZ move a held key started stops: at the key's release whatever
+// the modifiers are then, and as soon as the focus leaves the place of the
+// press or its window is deactivated while the key is held (the release goes
+// elsewhere then, perhaps to another program).
+TEST_F(QKivTest, AHeldMoveStopsAtItsReleaseWhateverTheModifiersAndWhenTheFocusGoes)
+{
+    QKiv *kiv = makeKiv();
+    kivtest::FakeDevice device(kiv->guiThread());
+    ASSERT_TRUE(device.init(m_core.get(), filePath(QStringLiteral("device"))));
+    ASSERT_TRUE(device.addCamera(0, QStringLiteral("Gate")));
+    ASSERT_TRUE(kiv->connection()->connect(QStringLiteral("default"), QStringLiteral("Default")));
+    kiv->current()->setDevice(device.deviceName());
+    kiv->current()->setVideoChannel(device.cameraKey(0));
+
+    QWidget window;
+    window.resize(700, 500);
+    auto *layout = new QHBoxLayout(&window);
+    auto *wall = qobject_cast<QGridLayoutViewHost *>(kiv->views()->createView(
+        &window, QStringLiteral("WindowMainView"), nullptr, nullptr, QContextData()));
+    ASSERT_NE(wall, nullptr);
+    layout->addWidget(wall);
+    auto *plain = new QWidget;
+    plain->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(plain);
+    QWidget elsewhere; // another window of the application
+    elsewhere.resize(200, 100);
+    const auto activate = [](QWidget *w) {
+        w->show();
+        w->activateWindow();
+        return kivtest::waitUntil([w] { return w->isActiveWindow(); }, 2000);
+    };
+    ASSERT_TRUE(activate(&window));
+    QWindow *glWindow = wall->gridView()->glWindow();
+    ASSERT_NE(glWindow, nullptr);
+
+    const auto send = [](QObject *to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(type, key, modifiers);
+        QCoreApplication::sendEvent(to, &event);
+    };
+    std::size_t taken = 0;
+    const auto moves = [&] { return ptzMoves(device, taken); };
+    // A tilt of camera 0, not a pan.
+    const auto tilts = [](const QStringList &sent) {
+        return sent.size() == 1 && sent[0].startsWith(QStringLiteral("0 "))
+            && sent[0] != QStringLiteral("0 0");
+    };
+
+    // Up, then Shift, then Up let go: the release comes with Shift.
+    send(glWindow, QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    const QStringList started = moves();
+    EXPECT_TRUE(tilts(started)) << qPrintable(started.join('|'));
+    send(glWindow, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    send(glWindow, QEvent::KeyRelease, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(moves(), QStringList{QStringLiteral("0 0")});
+    send(glWindow, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(moves(), QStringList());
+    // Left after that pans only, and stops with both speeds 0.
+    send(glWindow, QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    const QStringList panned = moves();
+    ASSERT_EQ(panned.size(), 1);
+    EXPECT_TRUE(panned[0].endsWith(QStringLiteral(" 0")) && !panned[0].startsWith(QStringLiteral("0 ")))
+        << panned[0].toStdString();
+    send(glWindow, QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(moves(), QStringList{QStringLiteral("0 0")});
+
+    // Up held on the focused wall; the focus goes to another window: the
+    // camera stops then, and the release elsewhere sends nothing more.
+    glWindow->requestActivate();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return QGuiApplication::focusWindow() == glWindow; }, 2000));
+    send(glWindow, QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    EXPECT_TRUE(tilts(moves()));
+    ASSERT_TRUE(activate(&elsewhere));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return QGuiApplication::focusWindow() != glWindow; }, 2000));
+    EXPECT_EQ(moves(), QStringList{QStringLiteral("0 0")});
+    send(elsewhere.windowHandle(), QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    EXPECT_EQ(moves(), QStringList());
+
+    // Up held at a widget of the window, which is then deactivated.
+    ASSERT_TRUE(activate(&window));
+    plain->setFocus();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return plain->hasFocus(); }, 2000));
+    send(window.windowHandle(), QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    EXPECT_TRUE(tilts(moves()));
+    ASSERT_TRUE(activate(&elsewhere));
+    EXPECT_FALSE(window.isActiveWindow());
+    EXPECT_EQ(moves(), QStringList{QStringLiteral("0 0")});
+
+    elsewhere.hide();
     window.hide();
     kiv->connection()->disconnect();
     device.exit();

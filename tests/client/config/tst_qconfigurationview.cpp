@@ -23,6 +23,7 @@
 #include "messages/qtarnmessages.h"
 #include "tests/core/fakeapp.h"
 
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
@@ -33,6 +34,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -575,6 +577,144 @@ TEST_F(ConfigurationViewTest, ADeviceWithoutEntriesShowsALineSayingSo)
     EXPECT_EQ(box->selectedObject(), "kiv");
     EXPECT_NE(tree->findItem("ProbePage"), nullptr);
     EXPECT_FALSE(line->isVisible());
+}
+
+// Only a pick in the device box's popup switches the device: a click on an
+// entry or Enter. Closing the popup otherwise, with Escape or a click outside,
+// keeps the device and its open page, wherever the keys or the mouse moved in
+// the popup meanwhile.
+TEST_F(ConfigurationViewTest, OnlyAPickInTheDevicePopupSwitchesTheDevice)
+{
+    IfDeviceInfo *other = nullptr;
+    ASSERT_TRUE(devices.deviceInfo(QStringLiteral("other"), &other));
+    const auto otherDevice = QIfPtr<IfDeviceInfo>::adopt(other);
+    otherDevice->setTitle(QStringLiteral("Other recorder"));
+    otherDevice->setConnected(true);
+    client->admin.logIn(QString());
+    makeView();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->isActiveWindow(); }, 5000));
+    auto *box = view->findChild<QXmlComboBox *>("devicesComboBox");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return viewstest::entries(box->tree()) == QStringList{"kiv", "other"}; }, 5000));
+    ASSERT_EQ(box->selectedObject(), "kiv");
+    QStringList reported;
+    QObject::connect(box, &QXmlComboBox::currentItemChanged,
+                     [&](const QString &object) { reported << object; });
+    view->setConfigurationWidget("ProbePage");
+    ASSERT_EQ(ProbePage::alive, 1);
+    const QString caption = view->caption();
+
+    QTreeWidget *list = box->tree();
+    auto *configTree = view->findChild<QXmlTreeWidget *>("configTreeWidget");
+    ASSERT_NE(configTree, nullptr);
+    const auto open = [&] {
+        box->setFocus();
+        widgettest::pressKey(box, Qt::Key_F4);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return list->isVisible(); }, 5000));
+        // on the device chosen
+        ASSERT_EQ(list->currentItem(), box->tree()->findItem(box->selectedObject()));
+    };
+    const auto entry = [&](const QString &object) {
+        const QPoint at = list->visualItemRect(box->tree()->findItem(object)).center();
+        widgettest::sendMouse(list->viewport(), QEvent::MouseMove, at);
+        EXPECT_EQ(list->currentItem(), box->tree()->findItem(object));
+        return at;
+    };
+    // A click at a place of the configuration window outside the popup,
+    // delivered at the window as the window system does.
+    const auto clickOutside = [&] {
+        const QPoint at = view->rect().bottomRight() - QPoint(20, 20);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(view->mapToGlobal(at)),
+                              Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(view->windowHandle(), &event);
+        }
+    };
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> close;
+    };
+    const Case kept[] = {
+        {"Down, Escape",
+         [&] {
+             widgettest::pressKey(list, Qt::Key_Down);
+             ASSERT_NE(list->currentItem(), list->topLevelItem(0));
+             widgettest::pressKey(list, Qt::Key_Escape);
+         }},
+        {"hovered, Escape",
+         [&] {
+             entry("other");
+             widgettest::pressKey(list, Qt::Key_Escape);
+         }},
+        {"hovered, click outside",
+         [&] {
+             entry("other");
+             clickOutside();
+         }},
+        {"Down, click outside",
+         [&] {
+             widgettest::pressKey(list, Qt::Key_Down);
+             clickOutside();
+         }},
+    };
+    for (const Case &c : kept) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(open());
+        c.close();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
+        EXPECT_EQ(box->selectedObject(), "kiv");
+        EXPECT_EQ(box->currentText(), "KIV Client");
+        EXPECT_TRUE(reported.isEmpty()) << qPrintable(reported.join('|'));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ProbePage::alive, 1);
+        EXPECT_EQ(view->caption(), caption);
+        // The popup opens again on the device shown.
+        ASSERT_NO_FATAL_FAILURE(open());
+        widgettest::pressKey(list, Qt::Key_Escape);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
+    }
+
+    // A device notification refills the box while the popup is open (which
+    // closes it): the device shown stays, not the one the keys reached.
+    ASSERT_NO_FATAL_FAILURE(open());
+    widgettest::pressKey(list, Qt::Key_Down);
+    kivDevice->addConfigItem(QStringLiteral("Extra"), QString(), QStringLiteral("Extra"),
+                             QStringLiteral("config"));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return configTree->findItem("Extra"); }, 5000));
+    if (list->isVisible())
+        widgettest::pressKey(list, Qt::Key_Escape);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
+    EXPECT_EQ(box->selectedObject(), "kiv");
+    EXPECT_FALSE(reported.contains("other")) << qPrintable(reported.join('|'));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ProbePage::alive, 1);
+    reported.clear();
+
+    // Enter on the entry the keys reached switches.
+    ASSERT_NO_FATAL_FAILURE(open());
+    widgettest::pressKey(list, Qt::Key_Down);
+    widgettest::pressKey(list, Qt::Key_Return);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
+    EXPECT_EQ(box->selectedObject(), "other");
+    EXPECT_EQ(reported, QStringList{"other"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ProbePage::alive, 0);
+
+    // A click on an entry switches back.
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QPoint at = entry("kiv");
+    widgettest::click(list->viewport(), at);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
+    EXPECT_EQ(box->selectedObject(), "kiv");
+    EXPECT_EQ(reported, (QStringList{"other", "kiv"}));
+    EXPECT_NE(configTree->findItem("ProbePage"), nullptr);
 }
 
 } // namespace

@@ -94,6 +94,12 @@ void FakeLayoutManager::moveElement(const QString &element, const QString &after
 void FakeLayoutManager::setText(const QString &id, const QString &text)
 {
     calls.append(QStringLiteral("setText %1 %2").arg(id, text));
+    // As the client's manager: a new text is stored and announced at once.
+    QDomElement element = find(id);
+    if (element.isNull() || element.attribute(QStringLiteral("text")) == text || !canModifyData(id))
+        return;
+    element.setAttribute(QStringLiteral("text"), text);
+    emit layoutChanged(id, 5);
 }
 
 QString FakeLayoutManager::text(const QString &id)

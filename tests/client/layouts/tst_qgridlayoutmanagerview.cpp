@@ -5,17 +5,22 @@
 #include "client/layouts/qgridlayoutmanagerview.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidget.h"
+#include "client/views/qxmltreewidgetitem.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "layoutviewfakes.h"
 #include "modaldriver.h"
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/client/widgettest.h"
 #include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWizard>
 
@@ -137,6 +142,50 @@ TEST_F(LayoutTreeViewTest, LeftClickShowsTheLayoutAndMakesItsRecorderCurrent)
 
     emit view->treeWidget()->itemTextEdited(QStringLiteral("layout.a"), QStringLiteral("Renamed"));
     EXPECT_EQ(layouts.calls.last(), QStringLiteral("setText layout.a Renamed"));
+}
+
+// A layout renamed in its tree's editor: the manager takes the name, which
+// the tree shows, and the editor closes cleanly. The manager announces the
+// new name while the editor commits; the view must not take the editor away
+// then (Qt warns of an editor that does not belong to the view).
+TEST_F(LayoutTreeViewTest, ARenameInTheTreeClosesItsEditorCleanly)
+{
+    static QStringList warnings;
+    static QtMessageHandler previous = nullptr;
+    warnings.clear();
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << text;
+            if (previous)
+                previous(type, context, text);
+        });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+
+    auto view = makeView();
+    view->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->isVisible(); }, 5000));
+    QXmlTreeWidget *tree = view->treeWidget();
+    ASSERT_TRUE(tree->editItem(QStringLiteral("layout.a")));
+    QPointer<QLineEdit> editor = tree->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(QStringLiteral("Gate 12.30"));
+    // The delegate commits and closes a moment later.
+    widgettest::pressKey(editor, Qt::Key_Return);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return editor.isNull();
+        },
+        5000));
+
+    EXPECT_TRUE(layouts.calls.contains(QStringLiteral("setText layout.a Gate 12.30")))
+        << qPrintable(layouts.calls.join(QLatin1Char('|')));
+    EXPECT_EQ(layouts.text(QStringLiteral("layout.a")), QStringLiteral("Gate 12.30"));
+    ASSERT_NE(tree->findItem(QStringLiteral("layout.a")), nullptr);
+    EXPECT_EQ(tree->findItem(QStringLiteral("layout.a"))->text(0), QStringLiteral("Gate 12.30"));
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join(QLatin1Char('\n')));
 }
 
 TEST_F(LayoutTreeViewTest, ContextMenuOffersWhatTheItemAllows)

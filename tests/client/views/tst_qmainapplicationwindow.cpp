@@ -346,6 +346,9 @@ TEST_F(ConnectedWindowTest, LiveViewShowsTheFourCamerasInA2x2GridAndTheTitleFoll
     kiv()->current()->setVideoChannel(QStringLiteral("video..live..0..tarn.001..0"));
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Simulated recorder - ") + layoutTitle + QStringLiteral(" - Camera 1"));
+    // A new name of the layout shows at once.
+    kiv()->layouts()->setText(state->view(), QStringLiteral("Gate 12.30"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Simulated recorder - Gate 12.30 - Camera 1"));
 
     // Disconnecting goes back to the connection screen through its own one.
     seen.clear();

@@ -7,6 +7,8 @@
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/layouts/layoutviewfakes.h"
 #include "tests/client/views/viewsfakes.h"
+#include "tests/client/widgettest.h"
+#include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
 
@@ -142,15 +144,20 @@ TEST(XmlComboBoxTest, SelectingWithoutSignalsDoesNotReport)
     EXPECT_GE(box.sizeHint().width(), 150);
 }
 
-// Picks the entry at `index` in the open popup, as a click on it does.
+// Picks the entry at `index` in the popup with a click, as a person does:
+// the mouse moves onto the entry, presses and lets go.
 void pick(QXmlComboBox &box, const QModelIndex &index)
 {
+    box.show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return box.isVisible(); }, 5000));
     box.showPopup();
-    box.view()->setCurrentIndex(index);
-    QObject *container = box.view()->parentWidget();
-    ASSERT_TRUE(container);
-    ASSERT_TRUE(QMetaObject::invokeMethod(container, "itemSelected", Q_ARG(QModelIndex, index)));
-    box.hidePopup();
+    QAbstractItemView *list = box.view();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return list->isVisible(); }, 5000));
+    const QPoint at = list->visualRect(index).center();
+    widgettest::sendMouse(list->viewport(), QEvent::MouseMove, at);
+    ASSERT_EQ(list->currentIndex(), index);
+    widgettest::click(list->viewport(), at);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !list->isVisible(); }, 5000));
 }
 
 TEST(XmlComboBoxTest, EveryEntryCanBeChosenAndShowsItsText)
