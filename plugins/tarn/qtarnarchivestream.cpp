@@ -247,13 +247,7 @@ void QTarnArchiveStream::onSeekReply(qint32 id, bool found)
         return;
     if (!found) {
         // The recorder's own word: nothing at or after the time asked for.
-        endRecovery();
-        m_resuming = false;
-        m_filters.fill({});
-        if (!m_queue.empty())
-            m_endAfterQueue = true;
-        else
-            setNextFrameTime(NoFrame);
+        endDataHere();
         return;
     }
     if (m_seeking || m_resuming)
@@ -268,13 +262,7 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
     if (m_recovering && m_resentToMark) {
         // Asked afresh, the recorder sent everything again up to the last
         // frame received, and nothing after it: that is where its data end.
-        endRecovery();
-        m_resuming = false;
-        m_filters.fill({});
-        if (!m_queue.empty())
-            m_endAfterQueue = true;
-        else
-            setNextFrameTime(NoFrame);
+        endDataHere();
         return Recovery::Ended;
     }
     ++m_stallCount;
@@ -309,6 +297,18 @@ void QTarnArchiveStream::endRecovery()
     m_resentToMark = false;
     m_recoverMark = 0;
     m_stallCount = 0;
+}
+
+void QTarnArchiveStream::endDataHere()
+{
+    endRecovery();
+    m_resuming = false;
+    m_filters.fill({});
+    // The frames received before the end play first.
+    if (!m_queue.empty())
+        m_endAfterQueue = true;
+    else
+        setNextFrameTime(NoFrame);
 }
 
 void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)

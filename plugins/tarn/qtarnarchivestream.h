@@ -228,4 +228,8 @@ private:
     int m_stallCount = 0;
     // Ends a recovery: a new frame came, or the stream sought or ended.
     void endRecovery();
+    // The recorder said that its data end where the stream stands (a seek
+    // that found nothing, or a recovery that ended at the last frame): no
+    // resumed seek, no filter, the end once the queue has played. Under m_lock.
+    void endDataHere();
 };
