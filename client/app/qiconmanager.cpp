@@ -185,9 +185,10 @@ QStringList QIconManager::iconNames()
 
 void QIconManager::addIcon(const QString &name, const QImage &image)
 {
-    // The same picture in both looks.
+    // The same picture in both looks; one drawn wholly in the light look's
+    // ink (a layout's grid) is drawn in the dark look's under Dark.
     for (Look &look : m_looks) {
-        look.pixmaps.insert(name, toArgbPixmap(image));
+        look.pixmaps.insert(name, toArgbPixmap(look.dark ? QIconTheme::inDarkInk(image) : image));
         look.sources.remove(name);
         look.icons.remove(name);
     }

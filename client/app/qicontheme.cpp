@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtGui/QColor>
 #include <QtGui/QImageReader>
 
 namespace {
@@ -115,7 +116,9 @@ const QHash<QString, QString> &nameMap()
     {"link", "insert-link"},
     {"live", "media-record"},
     {"locked", "object-locked"},
-    {"log", "text-x-log"},
+    // The log: lines of text (the theme's text-file picture is drawn in a
+    // faint grey with hairlines, under 3:1 in menus).
+    {"log", "view-list-text"},
     {"lpr", "view-barcode"},
     {"menu", "application-menu"},
     {"message", "mail-message"},
@@ -378,6 +381,28 @@ QImage render(const QString &file, int size, bool dark)
     }
     reader.setScaledSize(QSize(size, size));
     return reader.read();
+}
+
+QImage inDarkInk(const QImage &image)
+{
+    QImage recoloured = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb dark = QColor(QString::fromLatin1(DarkInk)).rgb() & 0xffffffu;
+    QList<QRgb> lightInks;
+    for (const char *light : LightInks)
+        lightInks << (QColor(QString::fromLatin1(light)).rgb() & 0xffffffu);
+    bool drawn = false;
+    for (int y = 0; y < recoloured.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(recoloured.scanLine(y));
+        for (int x = 0; x < recoloured.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            if (!lightInks.contains(line[x] & 0xffffffu))
+                return image;
+            line[x] = (line[x] & 0xff000000u) | dark;
+            drawn = true;
+        }
+    }
+    return drawn ? recoloured : image;
 }
 
 } // namespace QIconTheme

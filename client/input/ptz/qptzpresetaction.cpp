@@ -17,10 +17,10 @@
 namespace {
 
 constexpr int IconSize = 32;
-// The number's ink per look: a mid grey inside the frame's darker ink under
-// Light, a light grey under Dark (7:1 on the dark panel).
-const QColor LightNumberInk(119, 119, 119);
-const QColor DarkNumberInk(0xbd, 0xc3, 0xc7);
+// The number's ink per look, the frame's: the buttons draw the picture
+// small, where a lighter grey number fades into the panel.
+const QColor LightNumberInk(0x31, 0x36, 0x3b);
+const QColor DarkNumberInk(0xef, 0xf0, 0xf1);
 
 // The preset frame with its number printed on it, drawn for the look in use
 // whenever it is painted (the frame is the icon manager's, which follows

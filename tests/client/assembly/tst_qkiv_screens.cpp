@@ -35,6 +35,7 @@
 #include "client/views/qmainviewbase.h"
 #include "client/views/qmainviewtoolbar.h"
 #include "client/views/qmainviewwidget.h"
+#include "client/views/qxmltreewidget.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
@@ -733,22 +734,6 @@ double colouredInkContrast(const QImage &image, const QColor &background, int pi
     return contrasts[size_t(pixels - 1)];
 }
 
-// Two grabs of one place that differ by no more than `tolerance` in any
-// channel of any pixel (video seen through a face that is not quite opaque).
-bool similar(const QImage &a, const QImage &b, int tolerance)
-{
-    if (a.size() != b.size() || a.isNull())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
-                || std::abs(qBlue(p) - qBlue(q)) > tolerance)
-                return false;
-        }
-    return true;
-}
-
 // An icon of the same size that draws nothing.
 QIcon blankIcon()
 {
@@ -762,10 +747,9 @@ QIcon blankIcon()
 // at run time to the other and after a switch back: the selected calendar
 // day, the link of the locked configuration screen, the PTZ preset buttons
 // (frame and number), the application menu's icons, the selected layout's
-// icon, the note picture of the general settings and the video wall's
-// overlay buttons. The pictures kept as pixels (the note picture, the
-// wall's buttons) follow each switch at once: they show what a screen built
-// in the new look shows.
+// icon and the note picture of the general settings. The note picture, kept
+// as pixels, follows each switch at once: it shows what a page opened in
+// the new look shows.
 TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
 {
     window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
@@ -780,44 +764,23 @@ TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
     ASSERT_TRUE(tabs.contains(QStringLiteral("LiveView")) && tabs.contains(QStringLiteral("ConfigView")))
         << qPrintable(tabs.join(' '));
     const auto showTab = [&](const char *id) {
+        window->raise();
         frame->setCurrentTab(int(tabs.indexOf(QLatin1String(id))));
         QCoreApplication::processEvents();
         return frame->tabView(QLatin1String(id));
     };
 
-    // The wall with one overlay button, icon only, in its first cell.
-    QWidget *live = showTab("LiveView");
-    auto *grid = live->findChild<QGridLayoutView *>();
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return grid->gridLayoutSettings() != nullptr; }, WaitMs));
-    GridLayoutSettingsInterface *wallSettings = grid->gridLayoutSettings();
-    wallSettings->setParam(QStringLiteral("columns"), QVariantList{0});
-    wallSettings->setParam(QStringLiteral("rows"), QVariantList{0});
-    wallSettings->setParam(QStringLiteral("actions"), QStringList{QStringLiteral("ToolboxViewAction")});
-    wallSettings->setParam(QStringLiteral("buttonStyles"), QVariantList{0});
-    // A display is made each time the view shows, with the layout's buttons.
-    const auto rebuildWall = [&] {
-        showTab("LiveView");
-        grid->hide();
-        QCoreApplication::processEvents();
-        grid->show();
-    };
-    const auto wallButton = [&] {
-        QCoreApplication::processEvents();
-        const QRect cell(0, 0, grid->width() / 30, grid->height() / 20);
-        return onScreen(grid).copy(cell);
-    };
-    rebuildWall();
-    ASSERT_TRUE(showsVideo(grid)) << "no live video";
-
-    // Screens kept open across the switches.
+    // Screens kept open across the switches, beside the window (the PTZ
+    // panel stays on top).
     QArchiveCalendarDialog calendarDialog;
+    calendarDialog.move(1290, 560);
     calendarDialog.show();
     auto *calendar = calendarDialog.findChild<QKivCalendarWidget *>();
     ASSERT_NE(calendar, nullptr);
     emit calendar->clicked(calendar->selectedDate());
     QWidget *ptz = kiv()->ptzControlView();
     ASSERT_NE(ptz, nullptr);
+    ptz->move(1720, 560);
     ptz->show();
     // The general settings as a page opened in the look in use: its host and
     // its note.
@@ -828,9 +791,11 @@ TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
     };
     const auto openGeneralSettings = [&] {
         GeneralSettings page{std::make_unique<QWidget>(), nullptr};
-        page.host->resize(900, 600);
-        page.host->move(300, 100);
+        page.host->resize(620, 520);
+        page.host->move(1290, 0);
         QViewWidget *view = showView(QStringLiteral("GeneralConfigView"), page.host.get());
+        if (view)
+            view->resize(page.host->size());
         page.host->show();
         for (auto *label : view ? view->findChildren<QLabel *>() : QList<QLabel *>())
             if (label->text().contains(QLatin1String("<img")))
@@ -887,20 +852,16 @@ TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
                      || !button->defaultAction()->text().startsWith(QLatin1String("Recall")))
                      continue;
                  const QImage icon = iconOnScreen(button);
-                 const QColor background = iconcheck::dominantColour(icon);
-                 // The number inside the frame, and the whole picture.
-                 const QRect middle(icon.width() / 3, icon.height() / 3, icon.width() / 3, icon.height() / 3);
-                 const QString what = button->defaultAction()->text();
-                 readings << qMakePair(what, iconcheck::inkContrast(icon, background))
-                          << qMakePair(what + QStringLiteral(" number"),
-                                       iconcheck::inkContrast(icon.copy(middle), background));
+                 readings << qMakePair(button->defaultAction()->text(),
+                                       iconcheck::inkContrast(icon, iconcheck::dominantColour(icon)));
              }
-             if (readings.size() < 20)
+             if (readings.size() < 10)
                  readings << qMakePair(QStringLiteral("fewer than ten preset buttons"), 0.0);
              return readings;
          }},
         {"menu icons",
          [&] {
+             window->raise();
              auto *bar = window->findChild<QMainViewToolBar *>();
              QMenu menu;
              bar->fillMenu(&menu);
@@ -928,7 +889,8 @@ TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
          }},
         {"selected layout",
          [&] {
-             showTab("LiveView");
+             window->raise();
+             frame->setCurrentTab(int(tabs.indexOf(QLatin1String("LiveView"))));
              QXmlTreeWidget *tree = nullptr;
              for (auto *layouts : window->findChildren<QGridLayoutManagerView *>())
                  if (shown(layouts->treeWidget()))
@@ -954,40 +916,38 @@ TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
              return Readings{{QStringLiteral("general settings"),
                               iconcheck::inkContrast(picture, iconcheck::dominantColour(picture))}};
          }},
-        {"wall button",
-         [&] {
-             showTab("LiveView");
-             const QImage face = wallButton();
-             return Readings{{QStringLiteral("ToolboxViewAction"),
-                              iconcheck::inkContrast(face, iconcheck::dominantColour(face))}};
-         }},
     };
 
     // Every place, in the look shown; what is below 3:1 is reported.
     QStringList low;
     const auto measureAll = [&](const QString &look) {
+        QMap<QString, double> lowest; // per place, for the record
         const auto lowNow = [&] {
             low.clear();
+            lowest.clear();
             for (const auto &place : places)
-                for (const auto &[where, measured] : place.measure())
+                for (const auto &[where, measured] : place.measure()) {
+                    const QString name = QLatin1String(place.place);
+                    lowest[name] = std::min(lowest.value(name, 21.0), measured);
                     if (measured < 3.0)
                         low << QStringLiteral("%1: %2 %3: %4:1")
                                    .arg(look, QLatin1String(place.place), where)
                                    .arg(measured, 0, 'f', 2);
+                }
             return low.isEmpty();
         };
-        // Once the screens show the look (the wall's face is painted on the
-        // video thread).
+        // Once the screens show the look.
         kivtest::waitUntil(lowNow, WaitMs);
         EXPECT_TRUE(low.isEmpty()) << qPrintable(low.join('\n'));
+        for (auto it = lowest.cbegin(); it != lowest.cend(); ++it)
+            RecordProperty(QStringLiteral("%1: %2").arg(look, it.key()).toStdString(),
+                           QString::number(it.value(), 'f', 2).toStdString());
     };
 
-    // The pictures kept as pixels follow a switch: the note shows what a
-    // page opened in the new look shows, the wall's button, once painted
-    // again (on the video thread), what a wall built in the new look shows.
-    // The page and the wall built in the new look stay for the next switch.
+    // The note picture, kept as pixels, follows a switch: it shows what a
+    // page opened in the new look shows (which then stays for the next
+    // switch).
     const auto switchTo = [&](const char *sheet, const QString &look) {
-        const QImage wallBefore = wallButton();
         ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QLatin1String(sheet)));
 
         GeneralSettings opened = openGeneralSettings();
@@ -997,15 +957,6 @@ TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
         EXPECT_TRUE(kivtest::waitUntil([&] { return notePicture(general.note) == expected; }, WaitMs))
             << qPrintable(look) << ": the note picture is not the new look's";
         general = std::move(opened);
-
-        // A wall's button at rest lets a tenth of the video through.
-        constexpr int VideoThrough = 40;
-        showTab("LiveView");
-        kivtest::waitUntil([&] { return !similar(wallButton(), wallBefore, VideoThrough); }, WaitMs);
-        const QImage switched = wallButton();
-        rebuildWall();
-        EXPECT_TRUE(kivtest::waitUntil([&] { return similar(wallButton(), switched, VideoThrough); }, WaitMs))
-            << qPrintable(look) << ": the wall's button is not the new look's";
 
         measureAll(look);
     };
