@@ -8,6 +8,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QImageReader>
 
+#include <cstdlib>
+
 namespace {
 
 // Client icon name -> theme icon. State variants ("on_", "off_") are listed
@@ -387,16 +389,26 @@ QImage inDarkInk(const QImage &image)
 {
     QImage recoloured = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb dark = QColor(QString::fromLatin1(DarkInk)).rgb() & 0xffffffu;
-    QList<QRgb> lightInks;
+    QList<QColor> lightInks;
     for (const char *light : LightInks)
-        lightInks << (QColor(QString::fromLatin1(light)).rgb() & 0xffffffu);
+        lightInks << QColor(QString::fromLatin1(light));
+    // An antialiased edge carries the ink at a low opacity, where its
+    // channels were rounded.
+    const auto isInk = [&](QRgb pixel) {
+        const int tolerance = qAlpha(pixel) < 16 ? 255 : 8;
+        for (const QColor &ink : std::as_const(lightInks))
+            if (std::abs(qRed(pixel) - ink.red()) <= tolerance && std::abs(qGreen(pixel) - ink.green()) <= tolerance
+                && std::abs(qBlue(pixel) - ink.blue()) <= tolerance)
+                return true;
+        return false;
+    };
     bool drawn = false;
     for (int y = 0; y < recoloured.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(recoloured.scanLine(y));
         for (int x = 0; x < recoloured.width(); ++x) {
             if (qAlpha(line[x]) == 0)
                 continue;
-            if (!lightInks.contains(line[x] & 0xffffffu))
+            if (!isInk(line[x]))
                 return image;
             line[x] = (line[x] & 0xff000000u) | dark;
             drawn = true;

@@ -75,19 +75,15 @@ void QStyleSheetManager::applySheet(const QString &name)
     const bool lookChanged = dark != QIconTheme::isDarkLook();
     QIconTheme::setDarkLook(dark);
     m_application->setStyleSheet(m_sheets.value(name));
-    // The palette's link colours go with the look; everything else of the
-    // palette stays the application's own.
-    if (!m_lightLinks) {
-        const QPalette palette = QGuiApplication::palette();
-        m_lightLinks.emplace(palette.color(QPalette::Link), palette.color(QPalette::LinkVisited));
-    }
-    QPalette palette = QGuiApplication::palette();
-    const QColor link = dark ? DarkLink : m_lightLinks->first;
-    const QColor visited = dark ? DarkLinkVisited : m_lightLinks->second;
-    if (palette.color(QPalette::Link) != link || palette.color(QPalette::LinkVisited) != visited) {
-        palette.setColor(QPalette::Link, link);
-        palette.setColor(QPalette::LinkVisited, visited);
-        QApplication::setPalette(palette);
+    // The palette's link colours go with the look: light ones under Dark,
+    // the style's own (the palette reset) under Light.
+    if (dark) {
+        QPalette links;
+        links.setColor(QPalette::Link, DarkLink);
+        links.setColor(QPalette::LinkVisited, DarkLinkVisited);
+        QApplication::setPalette(links);
+    } else if (QGuiApplication::palette().resolveMask() != 0) {
+        QApplication::setPalette(QPalette());
     }
     if (lookChanged) {
         for (QWidget *widget : QApplication::allWidgets())

@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QtCore/QHash>
-#include <QtCore/QPair>
 #include <QtCore/QString>
-#include <QtGui/QColor>
-
-#include <optional>
 
 class QApplication;
 class CmdLineInterface;
@@ -38,8 +34,8 @@ public:
 private:
     void addSheet(const QString &name, const QString &fileName);
     // Applies the sheet `name` (none for an unknown name), the look of the
-    // icons that goes with it (QIconTheme::setDarkLook) and the palette's
-    // link colours of that look; reports a change of the look
+    // icons that goes with it (QIconTheme::setDarkLook) and the application
+    // palette's link colours of that look; reports a change of the look
     // (QLookNotifier).
     void applySheet(const QString &name);
 
@@ -48,7 +44,4 @@ private:
     QString m_forced;
     QString m_current;
     QHash<QString, QString> m_sheets;
-    // The application's own link colours (link, visited), for the light
-    // sheets; kept before the first sheet is applied.
-    std::optional<QPair<QColor, QColor>> m_lightLinks;
 };

@@ -185,6 +185,9 @@ QImage QGridData::makePreview(int size, const QColor &pen) const
         return 2 * std::clamp(int(std::lround(at / 2)), 0, size / 2 - 1);
     };
     QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(pen, 2));
+    painter.setBrush(Qt::NoBrush);
     const qreal sx = qreal(size) / m_size.width();
     const qreal sy = qreal(size) / m_size.height();
     for (const QRect &rect : m_rects) {
@@ -194,11 +197,10 @@ QImage QGridData::makePreview(int size, const QColor &pen) const
         const int right = pairAt((rect.left() + rect.width()) * sx);
         const int top = pairAt(rect.top() * sy);
         const int bottom = pairAt((rect.top() + rect.height()) * sy);
-        painter.fillRect(left, top, right - left + 2, 2, pen);
-        painter.fillRect(left, bottom, right - left + 2, 2, pen);
-        painter.fillRect(left, top, 2, bottom - top + 2, pen);
-        painter.fillRect(right, top, 2, bottom - top + 2, pen);
+        // Centred on the pairs; the corners slightly rounded.
+        painter.drawRoundedRect(QRectF(left + 1, top + 1, right - left, bottom - top), 1.5, 1.5);
     }
+    painter.end();
     return image;
 }
 
