@@ -2,6 +2,7 @@
 
 #include "client/app/qforwardingiconengine.h"
 #include "client/app/qicontheme.h"
+#include "client/app/qlooknotifier.h"
 #include "client/base/kivinterface.h"
 #include "client/base/settingsinterface.h"
 
@@ -13,6 +14,9 @@
 #include <QtCore/QThread>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+
+#include <functional>
 
 namespace {
 
@@ -70,14 +74,16 @@ QPixmap toArgbPixmap(const QImage &image)
     return QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32));
 }
 
-// An icon of the manager that draws the picture of the look in use each
-// time it is painted: the look's icon is made by the manager when first
-// needed (the one of the other look is kept when the manager is gone).
+// An icon that draws the picture of the look in use each time it is
+// painted: the look's picture is made when first needed, on the GUI thread
+// (elsewhere, and when it cannot be made, the other look's picture is
+// drawn).
 class LookIconEngine : public QForwardingIconEngine
 {
 public:
-    LookIconEngine(QIconManager *manager, const QString &name, int state, bool dark, const QIcon &icon)
-        : m_manager(manager), m_name(name), m_state(state)
+    using Maker = std::function<QIcon(bool dark)>;
+
+    LookIconEngine(Maker make, bool dark, const QIcon &icon) : m_make(std::move(make))
     {
         m_icons[dark ? 1 : 0] = icon;
     }
@@ -93,16 +99,17 @@ private:
     const QIcon &current()
     {
         const int look = QIconTheme::isDarkLook() ? 1 : 0;
-        // The manager answers on its own thread only.
-        if (m_icons[look].isNull() && m_manager && QThread::currentThread() == m_manager->thread())
-            m_icons[look] = m_manager->lookIcon(m_name, m_state, look == 1);
+        if (m_icons[look].isNull() && !m_tried[look] && QCoreApplication::instance()
+            && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_tried[look] = true;
+            m_icons[look] = m_make(look == 1);
+        }
         return m_icons[look].isNull() ? m_icons[1 - look] : m_icons[look];
     }
 
-    QPointer<QIconManager> m_manager;
-    QString m_name;
-    int m_state;
+    Maker m_make;
     QIcon m_icons[2];
+    bool m_tried[2] = {false, false};
 };
 
 } // namespace
@@ -178,9 +185,10 @@ QStringList QIconManager::iconNames()
 
 void QIconManager::addIcon(const QString &name, const QImage &image)
 {
-    // The same picture in both looks.
+    // The same picture in both looks; one drawn wholly in the light look's
+    // ink (a layout's grid) is drawn in the dark look's under Dark.
     for (Look &look : m_looks) {
-        look.pixmaps.insert(name, toArgbPixmap(image));
+        look.pixmaps.insert(name, toArgbPixmap(look.dark ? QIconTheme::inDarkInk(image) : image));
         look.sources.remove(name);
         look.icons.remove(name);
     }
@@ -298,7 +306,15 @@ QIcon QIconManager::icon(const QString &name, int state)
 {
     const bool dark = QIconTheme::isDarkLook();
     const QIcon current = lookIcon(name, state, dark);
-    return current.isNull() ? QIcon() : QIcon(new LookIconEngine(this, name, state, dark, current));
+    if (current.isNull())
+        return QIcon();
+    // The other look's picture is asked of the manager while it lives.
+    QPointer<QIconManager> manager(this);
+    return QIcon(new LookIconEngine(
+        [manager, name, state](bool other) {
+            return manager ? manager->lookIcon(name, state, other) : QIcon();
+        },
+        dark, current));
 }
 
 QIcon QIconManager::lookIcon(const QString &name, int state, bool dark)
@@ -363,6 +379,24 @@ QPixmap kivPixmap(KivInterface *application, const QString &name, int size)
 {
     const QIcon icon = kivIcon(application, name);
     return icon.isNull() ? QPixmap() : icon.pixmap(size, size);
+}
+
+QIcon kivLookIcon(const std::function<QIcon(bool dark)> &make)
+{
+    const bool dark = QIconTheme::isDarkLook();
+    const QIcon current = make(dark);
+    return current.isNull() ? QIcon() : QIcon(new LookIconEngine(make, dark, current));
+}
+
+void kivFollowLook(QObject *context, const QString &key, std::function<void()> draw)
+{
+    QLookNotifier::follow(context, key, std::move(draw));
+}
+
+void kivSetLabelPixmap(QLabel *label, KivInterface *application, const QString &name, int size)
+{
+    kivFollowLook(label, QStringLiteral("pixmap"),
+                  [label, application, name, size] { label->setPixmap(kivPixmap(application, name, size)); });
 }
 
 QString kivIconHtml(KivInterface *application, const QString &name, int size)

@@ -6,8 +6,11 @@
 #include <QtCore/QVariant>
 #include <QtGui/QPixmap>
 
+#include <functional>
+
 class KivInterface;
 class LocalSettingsInterface;
+class QLabel;
 
 // The one way client code shows an icon by name: the application's icon
 // manager (module folder, installed theme, built-in drawings, the operator's
@@ -18,8 +21,22 @@ QIcon kivIcon(KivInterface *application, const QString &name,
 // The same icon as a pixmap of `size` x `size`.
 QPixmap kivPixmap(KivInterface *application, const QString &name, int size);
 // The same icon as an HTML image tag for rich text (the picture inline, as a
-// data URL), so labels do not load pictures past the icon manager.
+// data URL), so labels do not load pictures past the icon manager. The
+// picture is the current look's: text made with it is made again with
+// kivFollowLook.
 QString kivIconHtml(KivInterface *application, const QString &name, int size);
+// An icon drawn by `make` for the look in use each time it is painted (made
+// once per look, when first painted in it): for pictures composed from the
+// manager's icons.
+QIcon kivLookIcon(const std::function<QIcon(bool dark)> &make);
+// Runs `draw` now and again at once whenever the look changes, for as long
+// as `context` lives (see QLookNotifier): for pictures kept as pixels, such
+// as a label's picture or rich text made with kivPixmap or kivIconHtml. A
+// later call with the same context and key replaces the earlier one.
+void kivFollowLook(QObject *context, const QString &key, std::function<void()> draw);
+// Shows the icon `name` as `label`'s picture of `size` x `size`, drawn again
+// whenever the look changes.
+void kivSetLabelPixmap(QLabel *label, KivInterface *application, const QString &name, int size);
 
 // The client's icons (see IconManagerInterface).
 //

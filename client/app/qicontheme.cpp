@@ -5,7 +5,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtGui/QColor>
 #include <QtGui/QImageReader>
+
+#include <cstdlib>
 
 namespace {
 
@@ -115,7 +118,9 @@ const QHash<QString, QString> &nameMap()
     {"link", "insert-link"},
     {"live", "media-record"},
     {"locked", "object-locked"},
-    {"log", "text-x-log"},
+    // The log: lines of text (the theme's text-file picture is drawn in a
+    // faint grey with hairlines, under 3:1 in menus).
+    {"log", "view-list-text"},
     {"lpr", "view-barcode"},
     {"menu", "application-menu"},
     {"message", "mail-message"},
@@ -378,6 +383,38 @@ QImage render(const QString &file, int size, bool dark)
     }
     reader.setScaledSize(QSize(size, size));
     return reader.read();
+}
+
+QImage inDarkInk(const QImage &image)
+{
+    QImage recoloured = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb dark = QColor(QString::fromLatin1(DarkInk)).rgb() & 0xffffffu;
+    QList<QColor> lightInks;
+    for (const char *light : LightInks)
+        lightInks << QColor(QString::fromLatin1(light));
+    // An antialiased edge carries the ink at a low opacity, where its
+    // channels were rounded.
+    const auto isInk = [&](QRgb pixel) {
+        const int tolerance = qAlpha(pixel) < 16 ? 255 : 8;
+        for (const QColor &ink : std::as_const(lightInks))
+            if (std::abs(qRed(pixel) - ink.red()) <= tolerance && std::abs(qGreen(pixel) - ink.green()) <= tolerance
+                && std::abs(qBlue(pixel) - ink.blue()) <= tolerance)
+                return true;
+        return false;
+    };
+    bool drawn = false;
+    for (int y = 0; y < recoloured.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(recoloured.scanLine(y));
+        for (int x = 0; x < recoloured.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            if (!isInk(line[x]))
+                return image;
+            line[x] = (line[x] & 0xff000000u) | dark;
+            drawn = true;
+        }
+    }
+    return drawn ? recoloured : image;
 }
 
 } // namespace QIconTheme

@@ -50,5 +50,8 @@ QImage image(const QString &iconName, int size, bool dark = false);
 // ink) is drawn in the dark look's ink instead. Colours that carry meaning
 // stay.
 QImage render(const QString &file, int size, bool dark);
+// A picture drawn wholly in the light look's ink (any opacity) in the dark
+// look's ink instead; any other picture as it is.
+QImage inDarkInk(const QImage &image);
 
 } // namespace QIconTheme

@@ -1,10 +1,12 @@
 #include "client/app/qstylesheetmanager.h"
 
 #include "client/app/qicontheme.h"
+#include "client/app/qlooknotifier.h"
 #include "client/base/cmdlineinterface.h"
 #include "client/base/settingsinterface.h"
 
 #include <QtCore/QFile>
+#include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -26,6 +28,13 @@ bool isDarkSheet(const QString &name)
 {
     return name == QLatin1String("kiv") || name == QLatin1String("oem");
 }
+
+// Link colours of the dark sheets (a sheet cannot give them): rich-text
+// links take the application palette's, whose default, pure blue, is
+// about 1.5:1 on the dark backgrounds. These stand out at 5:1 or more from
+// the dark sheets' window backgrounds (#2d2d2d, #333333).
+const QColor DarkLink(0x3d, 0xae, 0xe9);
+const QColor DarkLinkVisited(0xc3, 0x9b, 0xe6);
 } // namespace
 
 QStyleSheetManager::QStyleSheetManager(QApplication *application,
@@ -66,9 +75,21 @@ void QStyleSheetManager::applySheet(const QString &name)
     const bool lookChanged = dark != QIconTheme::isDarkLook();
     QIconTheme::setDarkLook(dark);
     m_application->setStyleSheet(m_sheets.value(name));
+    // The palette's link colours go with the look: light ones under Dark,
+    // the style's own (the palette reset) under Light.
+    if (dark) {
+        QPalette links;
+        links.setColor(QPalette::Link, DarkLink);
+        links.setColor(QPalette::LinkVisited, DarkLinkVisited);
+        QApplication::setPalette(links);
+    } else if (QGuiApplication::palette().resolveMask() != 0) {
+        QApplication::setPalette(QPalette());
+    }
     if (lookChanged) {
         for (QWidget *widget : QApplication::allWidgets())
             widget->update();
+        // Pictures kept as pixels are drawn again for the new look.
+        QLookNotifier::instance()->notifyLookChanged();
     }
 }
 

@@ -12,7 +12,8 @@ class SettingsManagerInterface;
 // directory when present. The operator's choice is kept in the local settings
 // group "styleSettings", key "styleSheet"; the option "kiv.style" forces a
 // sheet and locks the choice. "kiv" and "oem" are dark: while one of them is
-// applied the client's icons are drawn for dark backgrounds. GUI thread only.
+// applied the client's icons are drawn for dark backgrounds and links in a
+// light colour. GUI thread only.
 class QStyleSheetManager
 {
 public:
@@ -32,8 +33,10 @@ public:
 
 private:
     void addSheet(const QString &name, const QString &fileName);
-    // Applies the sheet `name` (none for an unknown name) and the look of
-    // the icons that goes with it (QIconTheme::setDarkLook).
+    // Applies the sheet `name` (none for an unknown name), the look of the
+    // icons that goes with it (QIconTheme::setDarkLook) and the application
+    // palette's link colours of that look; reports a change of the look
+    // (QLookNotifier).
     void applySheet(const QString &name);
 
     QApplication *const m_application;

@@ -208,15 +208,17 @@ void QConfigurationView::setConfigurationWidget(const QString &id)
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("configurationScreen"));
         label->setAlignment(Qt::AlignCenter);
-        if (admin && admin->isAdminModeEnabled())
-            label->setText(QStringLiteral("<h3>") + kivIconHtml(application(), QStringLiteral("locked"), 24)
-                           + tr("Configuration screen locked. "
-                                "Enter <a href=\"login\">administrator mode</a> to make "
-                                "changes.</h3>"));
-        else
-            label->setText(QStringLiteral("<h3>") + kivIconHtml(application(), QStringLiteral("locked"), 24)
-                           + tr("You don't have permission to "
-                                "modify application settings. Contact Administrator.</h3>"));
+        const QString text = admin && admin->isAdminModeEnabled()
+            ? tr("Configuration screen locked. "
+                 "Enter <a href=\"login\">administrator mode</a> to make "
+                 "changes.</h3>")
+            : tr("You don't have permission to "
+                 "modify application settings. Contact Administrator.</h3>");
+        // The picture is part of the text: made again with the look.
+        kivFollowLook(label, QStringLiteral("text"), [label, text, application = application()] {
+            label->setText(QStringLiteral("<h3>") + kivIconHtml(application, QStringLiteral("locked"), 24)
+                           + text);
+        });
         connect(label, &QLabel::linkActivated, this, &QConfigurationView::adminLogin);
         label->show();
         widget = label;

@@ -113,12 +113,14 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
 
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
-    auto *note = makeLabel("label",
-                           kivIconHtml(application, QStringLiteral("info"), 16) + QStringLiteral(" ")
-                               + tr("All changes made in language section will be visible after "
-                                    "application restart."),
-                           this);
+    auto *note = makeLabel("label", QString(), this);
     note->setTextFormat(Qt::RichText);
+    // The picture is part of the text: made again with the look.
+    kivFollowLook(note, QStringLiteral("text"), [note, application] {
+        note->setText(kivIconHtml(application, QStringLiteral("info"), 16) + QStringLiteral(" ")
+                      + tr("All changes made in language section will be visible after "
+                           "application restart."));
+    });
     note->setFont(fontOrDefault(QStringLiteral("MS Shell Dlg 2"), 8.25));
     grid->addWidget(note, 5, 0, 1, 2);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);

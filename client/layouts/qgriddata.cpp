@@ -8,6 +8,9 @@
 #include <QtGui/QPen>
 #include <QtXml/QDomElement>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QString GridDataKey = QStringLiteral("gridData");
 const QString GridDataSizeKey = QStringLiteral("gridDataSize");
@@ -29,7 +32,7 @@ bool fitsCellLimit(int columns, int rows)
 QGridData::QGridData()
     : m_size(1, 1), m_rects{QRect(0, 0, 1, 1)}
 {
-    m_preview = makePreview(PreviewSize, Qt::darkGray);
+    m_preview = makePreview(PreviewSize, PreviewInk);
 }
 
 QGridData::QGridData(const QDomElement &layout)
@@ -61,7 +64,7 @@ QGridData::QGridData(const QDomElement &layout)
         }
     }
     normalize();
-    m_preview = makePreview(PreviewSize, Qt::darkGray);
+    m_preview = makePreview(PreviewSize, PreviewInk);
 }
 
 QGridData::~QGridData() = default;
@@ -173,25 +176,36 @@ void QGridData::normalize()
 
 QImage QGridData::makePreview(int size, const QColor &pen) const
 {
-    QImage image(size + 1, size + 1, QImage::Format_ARGB32_Premultiplied);
+    // Lines two pixels wide on even pixel pairs: lists show the picture at
+    // half its size, where each line stays one whole pixel of ink (a thinner
+    // line there is a faint blur, lost on a selection's colour).
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
-    {
-        QPainter painter(&image);
-        QPen outline(pen);
-        outline.setCosmetic(true);
-        painter.setPen(outline);
-        painter.setBrush(Qt::NoBrush);
-        const qreal sx = qreal(size) / m_size.width();
-        const qreal sy = qreal(size) / m_size.height();
-        for (const QRect &rect : m_rects)
-            painter.drawRect(QRectF(rect.left() * sx, rect.top() * sy, rect.width() * sx,
-                                    rect.height() * sy));
+    const auto pairAt = [size](qreal at) {
+        return 2 * std::clamp(int(std::lround(at / 2)), 0, size / 2 - 1);
+    };
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(pen, 2));
+    painter.setBrush(Qt::NoBrush);
+    const qreal sx = qreal(size) / m_size.width();
+    const qreal sy = qreal(size) / m_size.height();
+    for (const QRect &rect : m_rects) {
+        if (rect.isNull())
+            continue;
+        const int left = pairAt(rect.left() * sx);
+        const int right = pairAt((rect.left() + rect.width()) * sx);
+        const int top = pairAt(rect.top() * sy);
+        const int bottom = pairAt((rect.top() + rect.height()) * sy);
+        // Centred on the pairs; the corners slightly rounded.
+        painter.drawRoundedRect(QRectF(left + 1, top + 1, right - left, bottom - top), 1.5, 1.5);
     }
-    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.end();
+    return image;
 }
 
 void QGridData::changed()
 {
     normalize();
-    m_preview = makePreview(PreviewSize, Qt::darkGray);
+    m_preview = makePreview(PreviewSize, PreviewInk);
 }

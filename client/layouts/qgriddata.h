@@ -25,6 +25,9 @@ class QGridData : public QObject, public GridDataInterface
 public:
     // Edge of the stored preview in pixels.
     static constexpr int PreviewSize = 32;
+    // Ink of the preview: the light look's (the icon manager draws it in the
+    // dark look's under Dark).
+    static constexpr QRgb PreviewInk = 0xff31363b;
     // Largest number of cells read from a layout element or the settings;
     // larger grids are ignored as unreadable.
     static constexpr qint64 MaxCells = 10000;

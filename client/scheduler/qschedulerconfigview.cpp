@@ -210,7 +210,7 @@ void QSchedulerConfigView::buildForm()
         auto *row = new QHBoxLayout;
         auto *info = new QLabel(tab);
         info->setObjectName(QLatin1String(t.infoIcon));
-        info->setPixmap(kivPixmap(application(), QStringLiteral("info"), 16));
+        kivSetLabelPixmap(info, application(), QStringLiteral("info"), 16);
         row->addWidget(info);
         auto *help = new QLabel(t.helpText, tab);
         help->setObjectName(QLatin1String(t.help));

@@ -40,7 +40,7 @@ QSchedulerTimeTableEventConfigView::QSchedulerTimeTableEventConfigView(
     auto *buttons = makeButtonRow(QStringLiteral("horizontalLayout"));
     auto *info = new QLabel(this);
     info->setObjectName(QStringLiteral("label_3"));
-    info->setPixmap(kivPixmap(application, QStringLiteral("info"), 16));
+    kivSetLabelPixmap(info, application, QStringLiteral("info"), 16);
     buttons->insertWidget(0, info);
     auto *hint = new QLabel(tr("Press Ctrl + left mouse button to deselect area"), this);
     hint->setObjectName(QStringLiteral("label"));

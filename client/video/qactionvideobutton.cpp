@@ -1,5 +1,7 @@
 #include "client/video/qactionvideobutton.h"
 
+#include "client/app/qiconmanager.h"
+#include "client/app/qicontheme.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/video/qvideobutton.h"
@@ -18,6 +20,12 @@ const QRect IconRect(9, 9, 46, 46);
 constexpr qreal PressedOpacity = 1.0;
 constexpr qreal HoveredOpacity = 1.0;
 constexpr qreal NormalOpacity = 0.9;
+// The card and its text per look: a white card under Light, under Dark one
+// of the dark sheet's button grey, so that the look's icons stand out on it.
+const QColor LightCard(Qt::white);
+const QColor LightText(Qt::black);
+const QColor DarkCard(0x3a, 0x3a, 0x3a);
+const QColor DarkText(0xee, 0xee, 0xee);
 
 } // namespace
 
@@ -38,7 +46,8 @@ QActionVideoButton::QActionVideoButton(KivInterface *app, const QString &name, Q
         m_icon = m_action->icon();
     }
     m_dirty = true;
-    onChanged();
+    // The face is painted once per change: again for each change of look.
+    kivFollowLook(this, QStringLiteral("face"), [this] { onChanged(); });
 }
 
 QActionVideoButton::~QActionVideoButton()
@@ -77,6 +86,7 @@ void QActionVideoButton::onChanged()
         QMutexLocker locker(&m_mutex);
         m_text = m_action ? m_action->text() : QString();
         m_icon = m_action ? m_action->icon() : QIcon();
+        m_dark = QIconTheme::isDarkLook();
         m_videoButton->setToolTip(m_text);
         m_image.fill(Qt::transparent);
         QPainter painter(&m_image);
@@ -145,11 +155,13 @@ void QActionVideoButton::render()
 {
     int style = 0;
     bool dirty = false;
+    bool dark = false;
     QImage image;
     QString text;
     {
         QMutexLocker locker(&m_mutex);
         style = m_style;
+        dark = m_dark;
         image = m_image.copy();
         text = m_text;
         dirty = m_dirty;
@@ -185,9 +197,9 @@ void QActionVideoButton::render()
     painter.setBrush(QColor(0, 0, 0, 32));
     painter.drawRoundedRect(faceRect.adjusted(3, 3, -3, -3), 10, 10, Qt::AbsoluteSize);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setBrush(Qt::white);
+    painter.setBrush(dark ? DarkCard : LightCard);
     painter.drawRoundedRect(faceRect.adjusted(4, 4, -4, -4), 9, 9, Qt::AbsoluteSize);
-    painter.setPen(Qt::black);
+    painter.setPen(dark ? DarkText : LightText);
     switch (style) {
     case 0:
         painter.drawImage(QRect(0, 0, FaceSide, FaceSide), image);

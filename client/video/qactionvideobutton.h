@@ -24,8 +24,9 @@ class VideoRendererGlInterface;
 // One button of the actions layer: a client action, made by name through the
 // action manager, shown as a painted button on a video display. The face (a
 // white card with rounded corners and a soft shadow, showing the action's
-// icon, its text or both) is repainted on the video thread whenever the
-// action, the style or the size changes. Pressing the button triggers the
+// icon, its text or both; a dark card under the Dark look) is repainted on
+// the video thread whenever the action, the style, the size or the look
+// changes. Pressing the button triggers the
 // action; a checkable action is on only while the button is held.
 //
 // A button spans style + 1 cells of the layer's grid: style 0 icon only,
@@ -97,6 +98,7 @@ private:
     QPoint m_pos;
     QSize m_cellSize;
     int m_style = 0;
+    bool m_dark = false; // the look the face is painted for
     QSize m_faceSize;
     QNotify m_notify;
     std::unique_ptr<QCoreCallback> m_callbacks;

@@ -30,7 +30,7 @@ QGetIconDialog::QGetIconDialog(IconManagerInterface *icons, QWidget *parent, con
     m_list->setIconSize(QSize(24, 24));
     auto *hint = new QLabel(this);
     hint->setObjectName(QStringLiteral("label_2"));
-    hint->setPixmap(kivPixmap(nullptr, QStringLiteral("info"), 32));
+    kivSetLabelPixmap(hint, nullptr, QStringLiteral("info"), 32);
     hint->setFixedSize(32, 32);
     hint->setToolTip(tr(
         "<html><head/><body><p>You can add your own icons to the application <span style=\" "

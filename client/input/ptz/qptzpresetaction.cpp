@@ -1,6 +1,7 @@
 #include "client/input/ptz/qptzpresetaction.h"
 
 #include "client/app/kivcore.h"
+#include "client/app/qiconmanager.h"
 #include "client/base/currentiteminterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
@@ -16,21 +17,30 @@
 namespace {
 
 constexpr int IconSize = 32;
+// The number's ink per look, the frame's: the buttons draw the picture
+// small, where a lighter grey number fades into the panel.
+const QColor LightNumberInk(0x31, 0x36, 0x3b);
+const QColor DarkNumberInk(0xef, 0xf0, 0xf1);
 
+// The preset frame with its number printed on it, drawn for the look in use
+// whenever it is painted (the frame is the icon manager's, which follows
+// the look).
 QIcon numberedIcon(const QIcon &base, int number, bool recall)
 {
-    QPixmap pixmap(IconSize, IconSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    base.paint(&painter, pixmap.rect());
-    painter.setPen(QColor(119, 119, 119, 255));
-    QFont font(QStringLiteral("Arial"), recall ? 11 : 9);
-    font.setWeight(QFont::Black);
-    painter.setFont(font);
-    const Qt::Alignment alignment = recall ? Qt::AlignCenter : (Qt::AlignBottom | Qt::AlignHCenter);
-    painter.drawText(pixmap.rect(), int(alignment), QString::number(number));
-    painter.end();
-    return QIcon(pixmap);
+    return kivLookIcon([base, number, recall](bool dark) {
+        QPixmap pixmap(IconSize, IconSize);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        base.paint(&painter, pixmap.rect());
+        painter.setPen(dark ? DarkNumberInk : LightNumberInk);
+        QFont font(QStringLiteral("Arial"), recall ? 11 : 9);
+        font.setWeight(QFont::Black);
+        painter.setFont(font);
+        const Qt::Alignment alignment = recall ? Qt::AlignCenter : (Qt::AlignBottom | Qt::AlignHCenter);
+        painter.drawText(pixmap.rect(), int(alignment), QString::number(number));
+        painter.end();
+        return QIcon(pixmap);
+    });
 }
 
 } // namespace

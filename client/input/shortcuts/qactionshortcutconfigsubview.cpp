@@ -48,9 +48,11 @@ QActionShortcutConfigSubView::QActionShortcutConfigSubView(QWidget *parent)
     auto *infoLabel = new QLabel(this);
     infoLabel->setObjectName(QStringLiteral("infoLabel"));
     infoLabel->setTextFormat(Qt::RichText);
-    infoLabel->setText(kivIconHtml(nullptr, QStringLiteral("info"), 16) + QStringLiteral(" ")
-                       + tr("To define a new shortcut, double click on the chosen action's "
-                            "'Shortcut' field and enter your preferred key sequence."));
+    kivFollowLook(infoLabel, QStringLiteral("text"), [infoLabel] {
+        infoLabel->setText(kivIconHtml(nullptr, QStringLiteral("info"), 16) + QStringLiteral(" ")
+                           + tr("To define a new shortcut, double click on the chosen action's "
+                                "'Shortcut' field and enter your preferred key sequence."));
+    });
     buildForm(label, m_categoryComboBox, m_actionTreeWidget, infoLabel);
 }
 

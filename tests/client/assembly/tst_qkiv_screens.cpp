@@ -9,6 +9,7 @@
 #include "client/archive/qarchmapbarwidget.h"
 #include "client/archive/qarchmapscalewidget.h"
 #include "client/archive/qexportavidialog.h"
+#include "client/archive/qkivcalendarwidget.h"
 #include "client/app/qadminmanager.h"
 #include "client/assembly/qkiv.h"
 #include "client/app/qicontheme.h"
@@ -21,7 +22,10 @@
 #include "client/config/qconnectioneditwidget.h"
 #include "client/config/qnewdvrdialog.h"
 #include "client/config/qtoolboxaddserverdialog.h"
+#include "client/base/gridlayoutsettingsinterface.h"
 #include "client/input/shortcuts/qactionshortcutdialog.h"
+#include "client/layouts/qgridlayoutmanagerview.h"
+#include "client/layouts/qgridlayoutview.h"
 #include "client/layouts/qtoolboxview.h"
 #include "client/scheduler/qsettaskitemdialog.h"
 #include "client/views/qaboutdialog.h"
@@ -31,6 +35,7 @@
 #include "client/views/qmainviewbase.h"
 #include "client/views/qmainviewtoolbar.h"
 #include "client/views/qmainviewwidget.h"
+#include "client/views/qxmltreewidget.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
@@ -58,6 +63,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -689,6 +695,275 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
         EXPECT_EQ(iconOnScreen(buttons[i].second), light[i]) << qPrintable(buttons[i].first);
     }
     EXPECT_GE(compared, headerButtons + pins);
+}
+
+// The contrast that the `pixels` most contrasting pixels of a picture reach
+// against what lies beneath each of them: `with` is the screen with the
+// picture, `without` the same screen with it blanked.
+double pictureContrast(const QImage &with, const QImage &without, int pixels = 8)
+{
+    std::vector<double> contrasts;
+    if (with.size() != without.size())
+        return 1.0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                contrasts.push_back(iconcheck::contrast(with.pixelColor(x, y), without.pixelColor(x, y)));
+    if (contrasts.size() < size_t(pixels))
+        return 1.0;
+    std::nth_element(contrasts.begin(), contrasts.begin() + pixels - 1, contrasts.end(), std::greater<>());
+    return contrasts[size_t(pixels - 1)];
+}
+
+// The same for the coloured pixels of `image` (a link among grey text)
+// against `background`.
+double colouredInkContrast(const QImage &image, const QColor &background, int pixels = 8)
+{
+    std::vector<double> contrasts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            const int spread = std::max({colour.red(), colour.green(), colour.blue()})
+                - std::min({colour.red(), colour.green(), colour.blue()});
+            if (spread > 80)
+                contrasts.push_back(iconcheck::contrast(colour, background));
+        }
+    if (contrasts.size() < size_t(pixels))
+        return 1.0;
+    std::nth_element(contrasts.begin(), contrasts.begin() + pixels - 1, contrasts.end(), std::greater<>());
+    return contrasts[size_t(pixels - 1)];
+}
+
+// An icon of the same size that draws nothing.
+QIcon blankIcon()
+{
+    QPixmap blank(64, 64);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
+// The places a person reads in both looks, measured on the screen (3:1 at
+// least, WCAG contrast), in the look the client starts with, after a switch
+// at run time to the other and after a switch back: the selected calendar
+// day, the link of the locked configuration screen, the PTZ preset buttons
+// (frame and number), the application menu's icons, the selected layout's
+// icon and the note picture of the general settings. The note picture, kept
+// as pixels, follows each switch at once: it shows what a page opened in
+// the new look shows.
+TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
+{
+    window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
+    window->resize(1280, 800);
+    window->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
+    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("win")));
+    ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+    QMainViewWidget *frame = window->mainView();
+    ASSERT_NE(frame, nullptr);
+    const QStringList tabs = frame->tabIds();
+    ASSERT_TRUE(tabs.contains(QStringLiteral("LiveView")) && tabs.contains(QStringLiteral("ConfigView")))
+        << qPrintable(tabs.join(' '));
+    const auto showTab = [&](const char *id) {
+        window->raise();
+        frame->setCurrentTab(int(tabs.indexOf(QLatin1String(id))));
+        QCoreApplication::processEvents();
+        return frame->tabView(QLatin1String(id));
+    };
+
+    // Screens kept open across the switches, beside the window (the PTZ
+    // panel stays on top).
+    QArchiveCalendarDialog calendarDialog;
+    calendarDialog.move(1290, 560);
+    calendarDialog.show();
+    auto *calendar = calendarDialog.findChild<QKivCalendarWidget *>();
+    ASSERT_NE(calendar, nullptr);
+    emit calendar->clicked(calendar->selectedDate());
+    QWidget *ptz = kiv()->ptzControlView();
+    ASSERT_NE(ptz, nullptr);
+    ptz->move(1720, 560);
+    ptz->show();
+    // The general settings as a page opened in the look in use: its host and
+    // its note.
+    struct GeneralSettings
+    {
+        std::unique_ptr<QWidget> host;
+        QLabel *note = nullptr;
+    };
+    const auto openGeneralSettings = [&] {
+        GeneralSettings page{std::make_unique<QWidget>(), nullptr};
+        page.host->resize(620, 520);
+        page.host->move(1290, 0);
+        QViewWidget *view = showView(QStringLiteral("GeneralConfigView"), page.host.get());
+        if (view)
+            view->resize(page.host->size());
+        page.host->show();
+        for (auto *label : view ? view->findChildren<QLabel *>() : QList<QLabel *>())
+            if (label->text().contains(QLatin1String("<img")))
+                page.note = label;
+        return page;
+    };
+    GeneralSettings general = openGeneralSettings();
+    ASSERT_NE(general.note, nullptr) << "no note picture on the general settings";
+    // The note's picture: the start of its first line, before the text.
+    const auto notePicture = [&](QLabel *note) {
+        QCoreApplication::processEvents();
+        const QRect contents = note->contentsRect();
+        return onScreen(note).copy(contents.left(), contents.top(), 16, contents.height());
+    };
+
+    using Readings = QList<QPair<QString, double>>;
+    const struct
+    {
+        const char *place;
+        std::function<Readings()> measure;
+    } places[] = {
+        {"calendar selection",
+         [&] {
+             calendarDialog.raise();
+             auto *days = calendar->findChild<QTableView *>();
+             days->viewport()->repaint();
+             const QImage shown = onScreen(days->viewport());
+             // The selected day: its cell, filled with the range's yellow.
+             QRect cell;
+             for (int y = 0; y < shown.height(); ++y)
+                 for (int x = 0; x < shown.width(); ++x)
+                     if (shown.pixelColor(x, y) == QColor(Qt::yellow))
+                         cell |= QRect(x, y, 1, 1);
+             return Readings{{QStringLiteral("day %1").arg(calendar->selectedDate().day()),
+                              cell.isEmpty() ? 0.0
+                                             : iconcheck::inkContrast(shown.copy(cell), QColor(Qt::yellow))}};
+         }},
+        {"link",
+         [&] {
+             QWidget *config = showTab("ConfigView");
+             auto *locked = config->findChild<QLabel *>(QStringLiteral("configurationScreen"));
+             if (!locked || !locked->text().contains(QLatin1String("href")))
+                 return Readings{{QStringLiteral("no link on the locked configuration screen"), 0.0}};
+             const QImage shown = onScreen(locked);
+             return Readings{{QStringLiteral("administrator mode"),
+                              colouredInkContrast(shown, iconcheck::dominantColour(shown))}};
+         }},
+        {"preset buttons",
+         [&] {
+             ptz->raise();
+             Readings readings;
+             for (auto *button : ptz->findChildren<QToolButton *>()) {
+                 if (!shown(button) || !button->defaultAction()
+                     || !button->defaultAction()->text().startsWith(QLatin1String("Recall")))
+                     continue;
+                 const QImage icon = iconOnScreen(button);
+                 readings << qMakePair(button->defaultAction()->text(),
+                                       iconcheck::inkContrast(icon, iconcheck::dominantColour(icon)));
+             }
+             if (readings.size() < 10)
+                 readings << qMakePair(QStringLiteral("fewer than ten preset buttons"), 0.0);
+             return readings;
+         }},
+        {"menu icons",
+         [&] {
+             window->raise();
+             auto *bar = window->findChild<QMainViewToolBar *>();
+             QMenu menu;
+             bar->fillMenu(&menu);
+             menu.popup(window->mapToGlobal(QPoint(400, 100)));
+             kivtest::waitUntil([&] { return menu.windowHandle() && menu.windowHandle()->isExposed(); });
+             Readings readings;
+             for (QAction *action : menu.actions()) {
+                 if (action->icon().isNull() || !action->isVisible())
+                     continue;
+                 const auto row = [&] {
+                     menu.repaint();
+                     return onScreen(&menu).copy(menu.actionGeometry(action));
+                 };
+                 const QImage with = row();
+                 const QIcon icon = action->icon();
+                 action->setIcon(blankIcon());
+                 const QImage without = row();
+                 action->setIcon(icon);
+                 readings << qMakePair(action->text(), pictureContrast(with, without));
+             }
+             menu.close();
+             if (readings.isEmpty())
+                 readings << qMakePair(QStringLiteral("no menu icons"), 0.0);
+             return readings;
+         }},
+        {"selected layout",
+         [&] {
+             window->raise();
+             frame->setCurrentTab(int(tabs.indexOf(QLatin1String("LiveView"))));
+             QXmlTreeWidget *tree = nullptr;
+             for (auto *layouts : window->findChildren<QGridLayoutManagerView *>())
+                 if (shown(layouts->treeWidget()))
+                     tree = layouts->treeWidget();
+             QTreeWidgetItem *item = tree && !tree->selectedItems().isEmpty() ? tree->selectedItems().first() : nullptr;
+             if (!item || item->icon(0).isNull())
+                 return Readings{{QStringLiteral("no selected layout with an icon"), 0.0}};
+             const auto row = [&] {
+                 tree->viewport()->repaint();
+                 return onScreen(tree->viewport()).copy(tree->visualItemRect(item));
+             };
+             const QImage with = row();
+             const QIcon icon = item->icon(0);
+             item->setIcon(0, blankIcon());
+             const QImage without = row();
+             item->setIcon(0, icon);
+             return Readings{{item->text(0), pictureContrast(with, without)}};
+         }},
+        {"note picture",
+         [&] {
+             general.host->raise();
+             const QImage picture = notePicture(general.note);
+             return Readings{{QStringLiteral("general settings"),
+                              iconcheck::inkContrast(picture, iconcheck::dominantColour(picture))}};
+         }},
+    };
+
+    // Every place, in the look shown; what is below 3:1 is reported.
+    QStringList low;
+    const auto measureAll = [&](const QString &look) {
+        QMap<QString, double> lowest; // per place, for the record
+        const auto lowNow = [&] {
+            low.clear();
+            lowest.clear();
+            for (const auto &place : places)
+                for (const auto &[where, measured] : place.measure()) {
+                    const QString name = QLatin1String(place.place);
+                    lowest[name] = std::min(lowest.value(name, 21.0), measured);
+                    if (measured < 3.0)
+                        low << QStringLiteral("%1: %2 %3: %4:1")
+                                   .arg(look, QLatin1String(place.place), where)
+                                   .arg(measured, 0, 'f', 2);
+                }
+            return low.isEmpty();
+        };
+        // Once the screens show the look.
+        kivtest::waitUntil(lowNow, WaitMs);
+        EXPECT_TRUE(low.isEmpty()) << qPrintable(low.join('\n'));
+        for (auto it = lowest.cbegin(); it != lowest.cend(); ++it)
+            RecordProperty(QStringLiteral("%1: %2").arg(look, it.key()).toStdString(),
+                           QString::number(it.value(), 'f', 2).toStdString());
+    };
+
+    // The note picture, kept as pixels, follows a switch: it shows what a
+    // page opened in the new look shows (which then stays for the next
+    // switch).
+    const auto switchTo = [&](const char *sheet, const QString &look) {
+        ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QLatin1String(sheet)));
+
+        GeneralSettings opened = openGeneralSettings();
+        ASSERT_NE(opened.note, nullptr);
+        const QImage expected = notePicture(opened.note);
+        general.host->raise();
+        EXPECT_TRUE(kivtest::waitUntil([&] { return notePicture(general.note) == expected; }, WaitMs))
+            << qPrintable(look) << ": the note picture is not the new look's";
+        general = std::move(opened);
+
+        measureAll(look);
+    };
+
+    measureAll(QStringLiteral("Light"));
+    switchTo("kiv", QStringLiteral("Dark after Light"));
+    switchTo("win", QStringLiteral("Light after Dark"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ThemeAndBuiltIn, ScreenIconsTest, ::testing::Values(true, false),

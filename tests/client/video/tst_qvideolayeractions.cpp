@@ -1,3 +1,5 @@
+#include "client/app/qiconmanager.h"
+#include "client/app/qstylesheetmanager.h"
 #include "client/video/qactionvideobutton.h"
 #include "client/video/qvideobutton.h"
 #include "client/video/qvideolayeractions.h"
@@ -8,6 +10,7 @@
 
 #include <QtGui/QDrag>
 #include <QtGui/QFontMetrics>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
@@ -444,6 +447,44 @@ TEST_F(ActionButtonTest, ChangedActionsRepaintTheFace)
     button->action()->setText("Gate");
     EXPECT_EQ(button->videoButton()->toolTip(), "Gate");
     ASSERT_TRUE(kivtest::waitUntil([&] { return face->uploads > before; }, 2000));
+}
+
+// A switch of the look at run time paints the face again at once: it shows
+// what a button made in the new look shows (under Dark a dark card with the
+// icon in light ink), both ways.
+TEST_F(ActionButtonTest, TheFaceFollowsASwitchOfTheLook)
+{
+    QStyleSheetManager sheets(qApp, nullptr, QString());
+    ASSERT_TRUE(sheets.setStyleSheet(QStringLiteral("default")));
+    const QIcon icon = kivIcon(nullptr, QStringLiteral("stop"));
+    ASSERT_FALSE(icon.isNull());
+    const auto face = [&] { return renderer.latest.value("64x64"); };
+    // The face of a button made in the look in use.
+    const auto made = [&] {
+        if (button)
+            button->release();
+        make();
+        button->action()->setIcon(icon);
+        kivtest::pumpFor(20);
+        return face()->image;
+    };
+    const QImage light = made();
+    const struct
+    {
+        const char *sheet;
+        const char *look;
+    } switches[] = {{"oem", "Dark after Light"}, {"default", "Light after Dark"}};
+    for (const auto &to : switches) {
+        const int uploads = face()->uploads;
+        ASSERT_TRUE(sheets.setStyleSheet(QLatin1String(to.sheet)));
+        EXPECT_TRUE(kivtest::waitUntil([&] { return face()->uploads > uploads; }, 2000)) << to.look;
+        kivtest::pumpFor(20);
+        const QImage switched = face()->image;
+        EXPECT_EQ(switched, made()) << to.look;
+    }
+    EXPECT_EQ(face()->image, light);
+    sheets.setStyleSheet(QStringLiteral("default"));
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(ActionButtonTest, TextOfIconAndTextStartsRightOfTheIcon)
