@@ -20,6 +20,7 @@
 #include "tools/tarnsim/tarnsimarchive.h"
 
 #include "tests/client/views/mainviewfixture.h"
+#include "tests/client/widgettest.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
@@ -45,17 +46,7 @@ constexpr int WaitMs = 20000;
 
 const QString EndText = QStringLiteral("Nothing to play here");
 
-// A click as a person's: a press and a release of the left button at `at`.
-void click(QWidget *widget, QPoint at)
-{
-    const QPointF global = widget->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
+using widgettest::click;
 
 void click(QWidget *widget)
 {

@@ -302,6 +302,25 @@ protected:
         QIconTheme::setFolder(QIconTheme::defaultFolder());
     }
 
+    // The main window, shown.
+    void showWindow()
+    {
+        window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
+    }
+
+    // The main window shown in the Light look and connected to the simulator.
+    void showConnectedWindow()
+    {
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("win")));
+        ASSERT_TRUE(
+            kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+        ASSERT_NE(window->mainView(), nullptr);
+    }
+
     // Walks `widget` as screen `screen` and adds what it finds.
     void walk(const QString &screen, QWidget *widget)
     {
@@ -379,10 +398,7 @@ protected:
 
 TEST_P(ScreenIconsTest, NoScreenShowsAPlaceholderIcon)
 {
-    window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
-    window->resize(1280, 800);
-    window->show();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
 
     // Before connecting: the connection screen and the profile editor.
     ASSERT_EQ(window->currentViewType(), QStringLiteral("ConnectionView"));
@@ -540,14 +556,8 @@ QImage iconOnScreen(QToolButton *button)
 // the same.
 TEST_P(ScreenIconsTest, DarkLookStandsOut)
 {
-    window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
-    window->resize(1280, 800);
-    window->show();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
-    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("win")));
-    ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+    ASSERT_NO_FATAL_FAILURE(showConnectedWindow());
     QMainViewWidget *frame = window->mainView();
-    ASSERT_NE(frame, nullptr);
     const QStringList tabs = frame->tabIds();
     ASSERT_TRUE(tabs.contains(QStringLiteral("ArchView"))) << qPrintable(tabs.join(' '));
     frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ArchView"))));
@@ -752,14 +762,8 @@ QIcon blankIcon()
 // the new look shows.
 TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
 {
-    window = new QMainApplicationWindow(kiv(), QStringLiteral("window.n0"));
-    window->resize(1280, 800);
-    window->show();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return window->isVisible(); }));
-    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QStringLiteral("win")));
-    ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+    ASSERT_NO_FATAL_FAILURE(showConnectedWindow());
     QMainViewWidget *frame = window->mainView();
-    ASSERT_NE(frame, nullptr);
     const QStringList tabs = frame->tabIds();
     ASSERT_TRUE(tabs.contains(QStringLiteral("LiveView")) && tabs.contains(QStringLiteral("ConfigView")))
         << qPrintable(tabs.join(' '));
