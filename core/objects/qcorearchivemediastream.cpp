@@ -282,13 +282,9 @@ void QCoreArchiveMediaStream::pickNext()
 // that has ended its data, or whose source is away or silent, plays no part.
 qint64 QCoreArchiveMediaStream::playingPosition()
 {
-    std::vector<IfMediaStream *> playing;
-    playing.reserve(m_order.size());
-    for (const auto &entry : m_order)
-        playing.push_back(entry.second);
     qint64 result = 0;
-    for (IfMediaStream *member : playing) {
-        const qint64 p = member->position();
+    for (const auto &entry : m_order) {
+        const qint64 p = entry.second->position();
         if (p <= 0)
             continue;
         if (result == 0 || (m_direction == Backward ? p > result : p < result))

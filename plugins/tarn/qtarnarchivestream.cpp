@@ -211,8 +211,7 @@ void QTarnArchiveStream::setReconnecting()
     // recorder is asked for the rest only.
     endRecovery();
     m_resuming = hasReceived();
-    for (size_t i = 0; i < m_filters.size(); ++i)
-        m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
+    armFilters();
     if (m_queue.empty())
         setNextFrameTime(awaited());
 }
@@ -273,11 +272,7 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
     // or before the seek time, so frames of the last millisecond on other
     // channels come with the rest.
     m_resuming = hasReceived();
-    m_recoverMark = 0;
-    for (size_t i = 0; i < m_filters.size(); ++i) {
-        m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
-        m_recoverMark = qMax(m_recoverMark, m_received[i]);
-    }
+    m_recoverMark = armFilters();
     ++m_seekCounter;
     m_requestNumber = 1;
     m_outstanding = 0;
@@ -551,6 +546,16 @@ void QTarnArchiveStream::forgetReceived()
     m_filters.fill({});
     m_resuming = false;
     endRecovery();
+}
+
+qint64 QTarnArchiveStream::armFilters()
+{
+    qint64 latest = 0;
+    for (size_t i = 0; i < m_filters.size(); ++i) {
+        m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
+        latest = qMax(latest, m_received[i]);
+    }
+    return latest;
 }
 
 void QTarnArchiveStream::noteReceived(int channel, qint64 time)

@@ -162,6 +162,10 @@ private:
     void sendSeek(qint64 time);
     void forgetReceived();
     bool hasReceived() const;
+    // Sets every channel's filter to drop what it received before (what a
+    // recorder sends again after a fresh seek); returns the latest time
+    // received on any channel (0 when none).
+    qint64 armFilters();
     // Notes a frame received on `channel` (0..31) at `time`.
     void noteReceived(int channel, qint64 time);
     // Whether a frame of a resumed seek was received before the reconnect;

@@ -151,7 +151,7 @@ void QTarnAviExportConnection::onProbeAnswered()
     if (r.recovering && r.resent) {
         // Asked afresh, the recorder sent everything again up to the last
         // frame received and nothing after it: the recordings end there.
-        finishAtEndOfRecordings();
+        finishAtEndOfRange();
         return;
     }
     if (++r.stalls >= m_giveUpBounds) {
@@ -293,7 +293,7 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
     // payload and without a time or a channel. A frame that carries a payload
     // is a frame, and unusable as such.
     if (header.payloadLength == 0 && header.endsData()) {
-        finishAtEndOfRecordings();
+        finishAtEndOfRange();
         return;
     }
     const quint64 needed = quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength);
@@ -378,11 +378,6 @@ bool QTarnAviExportConnection::writeInRange(IfFrame *frame)
     if (picture && m_writer->isOpen())
         m_wroteInRange = true;
     return true;
-}
-
-void QTarnAviExportConnection::finishAtEndOfRecordings()
-{
-    finishAtEndOfRange();
 }
 
 void QTarnAviExportConnection::finishAtEndOfRange()

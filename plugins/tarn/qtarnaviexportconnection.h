@@ -111,9 +111,8 @@ private:
     // Writes a frame of the range, in front of its first picture the lead-in
     // when that picture is no key picture; false when the file would miss it.
     bool writeInRange(IfFrame *frame);
-    // The recorder has nothing after the last frame received.
-    void finishAtEndOfRecordings();
-    // Nothing more of the range comes: the export is complete when a picture
+    // Nothing more of the range comes (a frame at or after the end, or the
+    // recorder has nothing after the last frame received): the export is complete when a picture
     // of the range is in the file, and otherwise says that nothing was
     // recorded there.
     void finishAtEndOfRange();
