@@ -12,6 +12,7 @@
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 
 QLogView::QLogView(KivInterface *application, const QString &viewId,
                    LocalSettingsInterface *local, GlobalSettingsInterface *global,
@@ -86,6 +87,16 @@ void QLogView::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
     delete menu;
     event->accept();
+}
+
+void QLogView::showEvent(QShowEvent *event)
+{
+    // The editor scrolls its text cursor into view on the first show; the
+    // cursor moved along with the first line appended, to its far end. The
+    // window opens at the first column instead, where every line begins with
+    // its date and time.
+    QPlainTextEdit::showEvent(event);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 void QLogView::setFilter()

@@ -5,9 +5,12 @@
 #include "client/base/currentiteminterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/windowmanagerinterface.h"
+#include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretimeutils.h"
 #include "core/objects/ifdeviceinfo.h"
 #include "core/objects/ifdevicemanager.h"
+#include "core/objects/ifvideochannel.h"
+#include "core/objects/ifvideostream.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -30,6 +33,9 @@ QArchMapBarWidget::QArchMapBarWidget(KivInterface *app, QWidget *parent)
     if (QObject *windows = app ? dynamic_cast<QObject *>(app->windows()) : nullptr)
         connect(windows, SIGNAL(currentViewChanged(QString, QString)), this,
                 SLOT(onCurrentViewChanged()));
+    m_waitTimer.setSingleShot(true);
+    m_waitTimer.setInterval(WaitingTextDelayMs);
+    connect(&m_waitTimer, &QTimer::timeout, this, &QArchMapBarWidget::onWaitedLong);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMouseTracking(true);
     updateTransform();
@@ -80,6 +86,8 @@ void QArchMapBarWidget::setPlayerNumber(int n)
         m_endAnimation.jumpTo(0);
         m_cursorTime = 0;
         stopPolling();
+        m_waitTimer.stop();
+        m_waitedLong = false;
     }
     update();
 }
@@ -126,6 +134,11 @@ void QArchMapBarWidget::setCursorTime(qint64 position)
 {
     if (position == m_cursorTime)
         return;
+    // A picture came (or a seek moved the position): the wait starts anew.
+    m_waitedLong = false;
+    m_nothingToPlay = false;
+    if (m_waitTimer.isActive())
+        m_waitTimer.start();
     const qint64 b = targetBegin();
     const qint64 e = targetEnd();
     const qint64 span = e - b;
@@ -184,6 +197,38 @@ void QArchMapBarWidget::rebuildBars()
     doLayout();
     updateMessage();
     setEventsForMapBars();
+}
+
+bool QArchMapBarWidget::showsCamera() const
+{
+    const QStringList devices = m_deviceManager ? m_deviceManager->deviceNames() : QStringList();
+    for (const QString &device : devices) {
+        IfDeviceInfo *raw = nullptr;
+        if (!m_objectManager || !m_deviceManager->deviceInfo(device, &raw) || !raw)
+            continue;
+        const QIfPtr<IfDeviceInfo> info = QIfPtr<IfDeviceInfo>::adopt(raw);
+        const QStringList ids = info->objectKeys(QStringLiteral("video"), m_playerNumber);
+        for (const QString &id : ids) {
+            IfVideoChannel *out = nullptr;
+            if (!m_objectManager->queryObject(id, IfVideoChannel::IID,
+                                              reinterpret_cast<void **>(&out))
+                || !out)
+                continue;
+            const QIfPtr<IfVideoChannel> channel = QIfPtr<IfVideoChannel>::adopt(out);
+            for (unsigned i = 0; i < unsigned(channel->streamCount()); ++i) {
+                IfVideoStream *stream = channel->stream(i);
+                if (stream && stream->hasSubscribers())
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void QArchMapBarWidget::showNothingToPlay()
+{
+    m_nothingToPlay = true;
+    updateMessage();
 }
 
 void QArchMapBarWidget::clearBars()
@@ -252,21 +297,51 @@ void QArchMapBarWidget::updateMessage()
 {
     if (!m_playerIf)
         return;
-    QString text;
-    const int state = m_playerIf->state();
+    m_message = messageText();
+    emit showMessage(m_message);
+}
+
+QString QArchMapBarWidget::messageText()
+{
+    const bool waited = waitedLong();
     if (m_playerIf->isSourceSilent())
-        text = tr("No answer from the recorder");
-    else if (m_playerIf->isSourceAway())
-        text = tr("Recorder not available, waiting for it ...");
-    else if (state == ArchivePlayerInterface::EndOfStream)
-        text = tr("Nothing to play here");
-    else if (m_playerIf->isSyncing() && state < ArchivePlayerInterface::Stopped)
-        // A stopped player waits for nothing: the tiles show the position.
-        text = tr("Waiting for data ...");
-    else if (m_cursorTime > 0)
-        text = QCoreTimeUtils::timeText(m_cursorTime);
-    m_message = text;
-    emit showMessage(text);
+        return tr("No answer from the recorder");
+    if (m_playerIf->isSourceAway())
+        return tr("Recorder not available, waiting for it ...");
+    if (m_nothingToPlay || m_playerIf->state() == ArchivePlayerInterface::EndOfStream)
+        return tr("Nothing to play here");
+    if (waited)
+        return tr("Waiting for data ...");
+    return m_cursorTime > 0 ? QCoreTimeUtils::timeText(m_cursorTime) : QString();
+}
+
+bool QArchMapBarWidget::waitedLong()
+{
+    // A stopped player waits for nothing: the tiles show the position.
+    if (!m_playerIf || !m_playerIf->isSyncing()
+        || m_playerIf->state() >= ArchivePlayerInterface::Stopped) {
+        m_waitTimer.stop();
+        m_waitedLong = false;
+        return false;
+    }
+    if (!m_waitedLong && !m_waitTimer.isActive())
+        m_waitTimer.start();
+    return m_waitedLong;
+}
+
+void QArchMapBarWidget::onWaitedLong()
+{
+    if (!m_playerIf)
+        return;
+    // A picture that came since the last poll is no wait.
+    const qint64 before = m_cursorTime;
+    setCursorTime(m_playerIf->position());
+    if (m_cursorTime != before) {
+        m_waitTimer.start();
+        return;
+    }
+    m_waitedLong = true;
+    updateMessage();
 }
 
 void QArchMapBarWidget::setEventsForMapBars()
@@ -317,6 +392,10 @@ void QArchMapBarWidget::onStateChanged()
     if (m_playerIf)
         setCursorTime(m_playerIf->position());
     const int state = m_playerIf ? m_playerIf->state() : -1;
+    // Played after all (a camera came on screen), or ended: no longer the
+    // word of a refused Play.
+    if (state != ArchivePlayerInterface::Stopped)
+        m_nothingToPlay = false;
     if (state >= ArchivePlayerInterface::PlayX1 && state <= ArchivePlayerInterface::PlayBack) {
         stopPolling();
         m_timerId = startTimer(PositionPollMs);
@@ -336,11 +415,8 @@ void QArchMapBarWidget::timerEvent(QTimerEvent *event)
     if (!m_playerIf)
         return;
     setCursorTime(m_playerIf->position());
-    // Waiting and the end keep the text that says so.
-    if (m_playerIf->isSyncing() || m_playerIf->isSourceAway()
-        || m_playerIf->state() == ArchivePlayerInterface::EndOfStream)
-        return;
-    const QString text = m_cursorTime > 0 ? QCoreTimeUtils::timeText(m_cursorTime) : QString();
+    // Waiting, the recorder's absence and the end keep the text that says so.
+    const QString text = messageText();
     if (text != m_message) {
         m_message = text;
         emit showMessage(text);

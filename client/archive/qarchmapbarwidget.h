@@ -4,6 +4,7 @@
 #include "core/app/qcorecallback.h"
 
 #include <QtCore/QList>
+#include <QtCore/QTimer>
 #include <QtGui/QFont>
 #include <QtGui/QTransform>
 #include <QtWidgets/QWidget>
@@ -40,6 +41,11 @@ public:
     // A drag over no more than this many milliseconds changes nothing.
     static constexpr qint64 MinDragMs = 1000;
     static constexpr int PositionPollMs = 100;
+    // "Waiting for data ..." only once a playing player has brought no
+    // picture for this long: at the fastest speed playback empties what the
+    // recorder sent and waits for the next pictures many times a second, and
+    // the position that moves on says more than a word that flickers.
+    static constexpr int WaitingTextDelayMs = 1500;
     // Delay that lets a new view subscribe its streams before the bars follow.
     static constexpr int SettleMs = 500;
 
@@ -67,6 +73,8 @@ public:
     qint64 targetEnd() const { return m_endAnimation.endTime64(); }
     // Test seam: the length of the slide to a new range.
     void setAnimationDuration(int ms);
+    // Test seam: how long no picture comes before the text says so.
+    void setWaitingTextDelay(int ms) { m_waitTimer.setInterval(ms); }
 
     // Time under a map x, and map x of a time, for the range shown now.
     qint64 timeAt(int x) const;
@@ -79,6 +87,12 @@ public:
     void showLastDay();
     // Rebuilds the bars from the device manager (also onDeviceChanged).
     void rebuildBars();
+    // Whether a camera of the player's is on screen now (its channel has a
+    // subscriber), so that playing has something to play.
+    bool showsCamera() const;
+    // The status line says that there is nothing to play, until the player's
+    // position or state moves on.
+    void showNothingToPlay();
 
 signals:
     void showMessage(const QString &text);
@@ -96,6 +110,7 @@ private slots:
     void onStateChanged();
     void setEventsForMapBars();
     void doLayout();
+    void onWaitedLong();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -113,6 +128,11 @@ private:
     void clearBars();
     void updateTransform();
     void updateMessage();
+    // The status text for the player as it is now.
+    QString messageText();
+    // Whether the player waits for pictures that have not come for a while;
+    // (re)starts or stops the wait for that as needed.
+    bool waitedLong();
     void stopPolling();
     QPoint toMap(const QPointF &widgetPoint) const;
     QArchMapBar *barAt(const QPoint &mapPoint) const;
@@ -132,6 +152,11 @@ private:
     IfObjectManager *m_objectManager = nullptr;
     QCoreCallback m_callbacks;
     int m_timerId = 0;
+    // Runs while a playing player waits for pictures; restarted by every
+    // move of the position, which a picture makes.
+    QTimer m_waitTimer;
+    bool m_waitedLong = false;
+    bool m_nothingToPlay = false;
     int m_playerNumber = -1;
     int m_pressX = 0;
     int m_currentX = 0;

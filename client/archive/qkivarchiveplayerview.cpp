@@ -3,6 +3,7 @@
 #include "client/app/qiconmanager.h"
 #include "client/app/kivcore.h"
 #include "client/archive/qarchivecalendardialog.h"
+#include "client/archive/qarchmapbarwidget.h"
 #include "client/archive/qarchmapfullwidget.h"
 #include "client/archive/qexportavidialog.h"
 #include "client/base/archiveinterface.h"
@@ -178,38 +179,53 @@ ArchivePlayerInterface *QKivArchivePlayerView::playerIf() const
 
 void QKivArchivePlayerView::stepForw()
 {
-    if (ArchivePlayerInterface *player = playerIf())
+    if (ArchivePlayerInterface *player = playablePlayer())
         player->stepForw();
 }
 
 void QKivArchivePlayerView::stepBack()
 {
-    if (ArchivePlayerInterface *player = playerIf())
+    if (ArchivePlayerInterface *player = playablePlayer())
         player->stepBack();
 }
 
 void QKivArchivePlayerView::playX1()
 {
-    if (ArchivePlayerInterface *player = playerIf())
+    if (ArchivePlayerInterface *player = playablePlayer())
         player->playX1();
 }
 
 void QKivArchivePlayerView::playX2()
 {
-    if (ArchivePlayerInterface *player = playerIf())
+    if (ArchivePlayerInterface *player = playablePlayer())
         player->playX2();
 }
 
 void QKivArchivePlayerView::playMax()
 {
-    if (ArchivePlayerInterface *player = playerIf())
+    if (ArchivePlayerInterface *player = playablePlayer())
         player->playMax();
 }
 
 void QKivArchivePlayerView::playBack()
 {
-    if (ArchivePlayerInterface *player = playerIf())
+    if (ArchivePlayerInterface *player = playablePlayer())
         player->playBack();
+}
+
+ArchivePlayerInterface *QKivArchivePlayerView::playablePlayer()
+{
+    ArchivePlayerInterface *player = playerIf();
+    QArchMapBarWidget *map = m_mapWidget->barWidget();
+    if (!player || map->showsCamera())
+        return player;
+    // No camera of the player's on screen (none chosen, or none connected,
+    // for example after a refused login): the player would wait for pictures
+    // that nothing asks for. It stands still, and the status line says why.
+    if (player->state() < ArchivePlayerInterface::Stopped)
+        player->stop();
+    map->showNothingToPlay();
+    return nullptr;
 }
 
 void QKivArchivePlayerView::stop()

@@ -57,6 +57,9 @@ private:
     QToolButton *addButton(QBoxLayout *layout, const char *object, const QString &text,
                            const QString &toolTip, const QString &icon, bool large);
     ArchivePlayerInterface *playerIf() const;
+    // The player, when a camera of its is on screen to play; else none, and
+    // the status line says that there is nothing to play.
+    ArchivePlayerInterface *playablePlayer();
 
     bool m_vertical = false;
     int m_playerNumber = 0;

@@ -291,8 +291,19 @@ void QGridLayoutManagerView::changeCurrentViewForWindow(const QString &view)
 void QGridLayoutManagerView::onItemTextEdited(const QString &object, const QString &text)
 {
     GridLayoutManagerInterface *layouts = application() ? application()->layouts() : nullptr;
-    if (!object.isEmpty() && layouts)
-        layouts->setText(object, text);
+    if (object.isEmpty() || !layouts)
+        return;
+    if (text.trimmed().isEmpty()) {
+        // A layout without a name could not be told from the others: it
+        // keeps its old one, which the entry shows again (in place: the
+        // editor is still committing).
+        if (QXmlTreeWidgetItem *item = m_ui->treeWidget->findItem(object)) {
+            const QSignalBlocker blocker(m_ui->treeWidget);
+            item->setText(0, layouts->text(object));
+        }
+        return;
+    }
+    layouts->setText(object, text);
 }
 
 void QGridLayoutManagerView::contextMenuForItem(const QString &object)

@@ -200,7 +200,12 @@ void QVideoLayerText::updateStamp(int tile, qint64 time, Stamp stamp)
     QImage &image = isTime ? record.timeImage : record.dateImage;
     Texture &texture = isTime ? record.timeTexture : record.dateTexture;
 
-    if (value == shown && !m_forceRedraw)
+    // A stamp of another line style (the tile was resized) is drawn anew
+    // even when its second or day is the same: the redraw that a resize
+    // forces lasts only until the first tile's next frame, and a date
+    // changes once a day.
+    const bool fits = !texture || (texture->size() == size && image.size() == size);
+    if (value == shown && fits && !m_forceRedraw)
         return;
     if (!texture || texture->size() != size)
         texture = makeTexture(size);
@@ -208,6 +213,7 @@ void QVideoLayerText::updateStamp(int tile, qint64 time, Stamp stamp)
         return;
 
     // Another tile may already show this second or day in this style.
+    bool reused = false;
     for (const TileText &other : std::as_const(m_tiles)) {
         const qint64 otherShown = isTime ? other.shownSecond : other.shownDay;
         const QImage &otherImage = isTime ? other.timeImage : other.dateImage;
@@ -215,10 +221,11 @@ void QVideoLayerText::updateStamp(int tile, qint64 time, Stamp stamp)
             image = otherImage;
             texture->setImage(image);
             shown = value;
+            reused = true;
             break;
         }
     }
-    if (value == shown && !m_forceRedraw)
+    if (reused && !m_forceRedraw)
         return;
 
     if (value > 0) {

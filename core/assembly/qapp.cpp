@@ -250,9 +250,9 @@ void QApp::setReportIntervalMs(qint64 ms)
 void QApp::taskSchedulerStarted()
 {
     write(QStringLiteral("> Starting core app ..."));
-    // The folder the settings are read from and written to: the one
-    // "settings_path" names, else the data directory.
-    write(QStringLiteral("Settings path: \"%1\"").arg(m_settingsManager.settingsPath()));
+    // The data directory, whatever "settings_path" says: the line has always
+    // named it, and readers of the log rely on that.
+    write(QStringLiteral("Settings path: \"%1\"").arg(m_dataDir));
 
     write(QStringLiteral("> Plugins init"));
     m_pluginManager.loadPlugins(m_moduleDir + QStringLiteral("/coreplugins"));

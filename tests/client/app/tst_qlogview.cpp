@@ -15,7 +15,9 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
+#include <QtGui/QWindow>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QScrollBar>
 
 #include <memory>
 
@@ -106,6 +108,38 @@ TEST_F(LogViewTest, DrawsInTheSystemsFixedPitchFont)
               metrics.horizontalAdvance(QStringLiteral("WWWW")));
     EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral(" ")),
               metrics.horizontalAdvance(QStringLiteral("0")));
+}
+
+// Lines wider than the window: it opens at the first column, where each line
+// begins with its date and time, and stays there while lines come in.
+TEST_F(LogViewTest, OpensScrolledToTheFirstColumn)
+{
+    const auto line = [](int i) {
+        return QStringLiteral("15.12.2026 16:%1:00.000 | Core | tarn.001 | ").arg(i % 60, 2, 10, QLatin1Char('0'))
+               + QStringLiteral("a message long enough to run far past the right edge ").repeated(4)
+               + QString::number(i);
+    };
+    for (int i = 0; i < 40; ++i)
+        scripted.kept.append(line(i));
+    auto view = makeView();
+    view->resize(400, 200);
+    // Lines logged while the window is hidden, as before the log action opens it.
+    for (int i = 40; i < 60; ++i)
+        scripted.kept.append(line(i));
+    view->onCallback();
+
+    view->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->isVisible() && view->windowHandle()
+                                                && view->windowHandle()->isExposed(); }));
+    QScrollBar *columns = view->horizontalScrollBar();
+    ASSERT_GT(columns->maximum(), columns->minimum()) << "the lines fit the window";
+    EXPECT_EQ(columns->value(), columns->minimum());
+
+    for (int i = 60; i < 80; ++i)
+        scripted.kept.append(line(i));
+    view->onCallback();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(columns->value(), columns->minimum());
 }
 
 TEST_F(LogViewTest, RefreshStepsBackByTheMaximum)

@@ -217,8 +217,12 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
     ASSERT_TRUE(kivtest::waitUntil([&] { return widget.cursorTime() == T + 40; }, 2000));
     EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T + 40));
 
+    // Waiting for pictures: the position stays until none has come for a while.
+    widget.setWaitingTextDelay(3 * QArchMapBarWidget::PositionPollMs);
     stream.set(0);
     stream.report();
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T + 40));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return widget.message() == "Waiting for data ..."; }));
     EXPECT_EQ(messages.last(), "Waiting for data ...");
 
     // The recorder is away: said so while playback waits, and the poll

@@ -90,6 +90,8 @@ TEST_F(ArchivePlayerViewTest, ButtonsDriveThePlayerAndTheStateHighlightsOneButto
 {
     ui.setOptions({{"kiv.playBack", true}});
     const auto view = make();
+    const QStringList ids = ui.addRecorder(QStringLiteral("tarn.001"), QStringLiteral("Rec A"), 1);
+    ui.setOnScreen(ids[0], true);
     ui.streams[0]->set(T + 40, T);
     ui.streams[0]->script = {T + 80, T + 120};
     button(view.get(), "playX2Button")->click();
@@ -120,6 +122,44 @@ TEST_F(ArchivePlayerViewTest, ButtonsDriveThePlayerAndTheStateHighlightsOneButto
 
     button(view.get(), "stopButton")->click();
     EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
+    ui.setOnScreen(ids[0], false);
+}
+
+// Every play and step button with no camera of the player's on screen (none
+// connected, or none on a tile): the status line says that there is nothing
+// to play, and the player stands still, also when it was playing; Play
+// plays once a camera is on screen.
+TEST_F(ArchivePlayerViewTest, PlayWithNoCameraOnScreenSaysThereIsNothingToPlay)
+{
+    ui.setOptions({{"kiv.playBack", true}});
+    const auto view = make();
+    ui.streams[0]->set(T + 40, T);
+    ui.streams[0]->script = {T + 80, T + 120};
+    const QStringList ids = ui.addRecorder(QStringLiteral("tarn.001"), QStringLiteral("Rec A"), 1);
+    for (const char *name :
+         {"playX1Button", "playX2Button", "playMaxButton", "playBackButton", "stepForwButton",
+          "stepBackButton"}) {
+        SCOPED_TRACE(name);
+        view->messageLabel()->clear();
+        button(view.get(), name)->click();
+        EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
+        EXPECT_EQ(view->messageLabel()->text(), "Nothing to play here");
+        EXPECT_EQ(button(view.get(), "playX1Button")->icon().cacheKey(), ui.icons.key("play", 0));
+    }
+
+    ui.setOnScreen(ids[0], true);
+    button(view.get(), "playX1Button")->click();
+    EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_NE(view->messageLabel()->text(), "Nothing to play here");
+    // Playing, the camera leaves the screen: Play stops the player.
+    ui.setOnScreen(ids[0], false);
+    button(view.get(), "playX1Button")->click();
+    EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return view->messageLabel()->text() == QStringLiteral("Nothing to play here"); }));
+    QCoreApplication::processEvents(); // the stop's notices keep the text
+    EXPECT_EQ(view->messageLabel()->text(), "Nothing to play here");
+    EXPECT_EQ(button(view.get(), "playX1Button")->icon().cacheKey(), ui.icons.key("play", 0));
 }
 
 TEST_F(ArchivePlayerViewTest, ExtendGrowsTheRangeByAFifthOnEachSide)

@@ -17,6 +17,7 @@
 #include "core/objects/ifarchive.h"
 #include "core/objects/ifmediastream.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
+#include "plugins/tarn/tarnprotocol.h"
 #include "tools/tarnsim/tarnsimarchive.h"
 
 #include "tests/client/views/mainviewfixture.h"
@@ -79,6 +80,8 @@ protected:
         begin = recordings.serveRecentLoop(cameras.sim, (1u << Cameras) - 1, (1u << Cameras) - 1,
                                            pictures, H264Format, Width, Height, PeriodMs, 2);
         recordings.setEndMarker(true);
+        if (refuseLogins)
+            cameras.sim.setLoginResult(TarnLoginReply::AccessDenied);
         for (int i = 0; i < Cameras; ++i)
             cameras.sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
         ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, Width, Height, Fps, true));
@@ -110,6 +113,12 @@ protected:
         bars->setAnimationDuration(0);
         QObject::connect(map, &QArchMapFullWidget::showMessage,
                          [this](const QString &text) { messages.append(text); });
+        if (refuseLogins) {
+            // The recorder has answered a login, refusing it.
+            ASSERT_TRUE(kivtest::waitUntil([&] { return !cameras.sim.frames(3).isEmpty(); }, WaitMs));
+            kivtest::pumpFor(2 * QArchMapBarWidget::PositionPollMs);
+            return;
+        }
         // The recorded range is known and the tiles' cameras are sought.
         ASSERT_TRUE(
             kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, WaitMs))
@@ -171,6 +180,7 @@ protected:
     mainviewtest::SimulatedCameras cameras;
     std::shared_ptr<std::atomic<qint64>> recordedUpTo = std::make_shared<std::atomic<qint64>>(0);
     qint64 begin = 0;
+    bool refuseLogins = false; // the recorder refuses every login
     QPointer<QMainApplicationWindow> window;
     QMainViewWidget *frame = nullptr;
     QKivArchivePlayerView *browser = nullptr;
@@ -285,6 +295,67 @@ TEST_F(ArchiveBrowserTest, ASeekAfterTheEndShowsTheNewPosition)
     click(button("playX1Button"));
     EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() >= sought + 1000; }, WaitMs))
         << "position " << player->position() - sought << ", state " << player->state();
+}
+
+// At the fastest speed playback empties what the recorder has sent many
+// times a second and waits a moment for more: the status line shows the
+// position that the pictures reach all the same, never "Waiting for data
+// ...", also after a seek made while playing at that speed.
+TEST_F(ArchiveBrowserTest, TheStatusLineShowsThePositionAtTheFastestSpeed)
+{
+    // Longer than any pause between two pictures on a busy machine: the text
+    // says "Waiting for data ..." only when no picture came for that long.
+    bars->setWaitingTextDelay(5000 * kivtest::timeScale());
+    const QString waiting = QStringLiteral("Waiting for data ...");
+    ASSERT_NO_FATAL_FAILURE(clickTime(middle() - 600000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+    click(button("playMaxButton"));
+    for (const qint64 seekTo : {middle(), qint64(0)}) {
+        // A reading whenever the position has moved on by a second.
+        QStringList readings;
+        qint64 last = player->position();
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= last + 1000; }, WaitMs))
+                << "position " << player->position() - last << ", state " << player->state();
+            last = player->position();
+            readings << statusLine();
+        }
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+        EXPECT_FALSE(readings.contains(waiting)) << readings.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(readings.contains(QString())) << readings.join(QStringLiteral(", ")).toStdString();
+        if (seekTo > 0) {
+            ASSERT_NO_FATAL_FAILURE(clickTime(seekTo));
+        }
+    }
+    EXPECT_FALSE(messages.contains(waiting)) << messages.join(QStringLiteral(", ")).toStdString();
+}
+
+class ArchiveBrowserRefusedTest : public ArchiveBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        refuseLogins = true;
+        ArchiveBrowserTest::SetUp();
+    }
+};
+
+// Play with nothing to play (the recorder refused the login, so no camera is
+// on screen): the status line says so, and the player stands still rather
+// than light Play over a frozen time.
+TEST_F(ArchiveBrowserRefusedTest, PlayWithNoCameraOnScreenSaysThereIsNothingToPlay)
+{
+    for (const char *name : {"playX1Button", "playMaxButton"}) {
+        SCOPED_TRACE(name);
+        click(button(name));
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return statusLine() == EndText; }))
+            << statusLine().toStdString();
+        // The player's notices and the position poll leave it so.
+        kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
+        EXPECT_EQ(statusLine(), EndText);
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    }
 }
 
 } // namespace

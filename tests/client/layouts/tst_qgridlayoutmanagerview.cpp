@@ -19,6 +19,8 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -186,6 +188,44 @@ TEST_F(LayoutTreeViewTest, ARenameInTheTreeClosesItsEditorCleanly)
     ASSERT_NE(tree->findItem(QStringLiteral("layout.a")), nullptr);
     EXPECT_EQ(tree->findItem(QStringLiteral("layout.a"))->text(0), QStringLiteral("Gate 12.30"));
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join(QLatin1Char('\n')));
+}
+
+// A name cleared in the tree's editor (or left as blanks) is no name: the
+// layout keeps its old one, in the manager and in the tree.
+TEST_F(LayoutTreeViewTest, AnEmptyNameKeepsTheOldName)
+{
+    auto view = makeView();
+    view->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->isVisible(); }, 5000));
+    QXmlTreeWidget *tree = view->treeWidget();
+    for (const char *typed : {"", "   "}) {
+        SCOPED_TRACE(typed);
+        layouts.calls.clear();
+        ASSERT_TRUE(tree->editItem(QStringLiteral("layout.a")));
+        QPointer<QLineEdit> editor = tree->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        widgettest::pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+        widgettest::pressKey(editor, Qt::Key_Backspace);
+        for (const char *c = typed; *c; ++c) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(editor, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(editor, &release);
+        }
+        ASSERT_EQ(editor->text(), QString::fromLatin1(typed));
+        widgettest::pressKey(editor, Qt::Key_Return);
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return editor.isNull();
+            },
+            5000));
+        EXPECT_TRUE(layouts.calls.filter(QStringLiteral("setText")).isEmpty())
+            << qPrintable(layouts.calls.join(QLatin1Char('|')));
+        EXPECT_EQ(layouts.text(QStringLiteral("layout.a")), QStringLiteral("A"));
+        ASSERT_NE(tree->findItem(QStringLiteral("layout.a")), nullptr);
+        EXPECT_EQ(tree->findItem(QStringLiteral("layout.a"))->text(0), QStringLiteral("A"));
+    }
 }
 
 TEST_F(LayoutTreeViewTest, ContextMenuOffersWhatTheItemAllows)

@@ -61,7 +61,7 @@ public:
                                                   QContextData(), false);
         display->appendLayer(new QVideoLayerBackground(&world.kiv, &widget, display.get()));
         display->appendLayer(new QVideoLayerCamera(&world.kiv, &widget, display.get()));
-        auto *text = new QVideoLayerText(&world.kiv, &widget, display.get());
+        text = new QVideoLayerText(&world.kiv, &widget, display.get());
         text->setWallClock([this] { return wallClock.load(); });
         display->appendLayer(text);
         display->resize(WallSize);
@@ -180,6 +180,7 @@ public:
     QCoreTaskScheduler video;
     QVideoGlWidget widget;
     QVideoRendererGl *gl = nullptr; // owned by the display
+    QVideoLayerText *text = nullptr; // owned by the display
     std::unique_ptr<QVideoDisplay> display;
 };
 
@@ -319,4 +320,41 @@ TEST_F(DisplayDamageGlTest, APointerMovingOverTheWallDrawsNothing)
     }
     waitTicks(5);
     EXPECT_EQ(display->statistics().painted, painted);
+}
+
+// The time and date stamps of every tile follow a resize of the wall to the
+// line style of the new tile height, the date too although its day is the
+// same: the first tile's picture after the resize must not leave the other
+// tiles' stamps at the old size.
+TEST_F(DisplayDamageGlTest, EveryTilesStampsFollowAResize)
+{
+    const auto stampSizes = [&] {
+        QMutexLocker locker(display->mutex());
+        QList<QSize> sizes;
+        for (int t = 0; t < 3; ++t) {
+            sizes << (text->timeTexture(t) ? text->timeTexture(t)->size() : QSize());
+            sizes << (text->dateTexture(t) ? text->dateTexture(t)->size() : QSize());
+        }
+        return sizes;
+    };
+    const auto all = [](const QSize &size) { return QList<QSize>(6, size); };
+    // Tiles up to 300 pixels high: lines of 16 pixels, stamps six lines wide.
+    ASSERT_EQ(stampSizes(), all(QSize(96, 16)));
+
+    // Taller than 300: lines of 22 pixels. The next pictures are of the next
+    // second of the same day.
+    display->resize(QSize(802, 802));
+    settle();
+    for (int i = 0; i < 3; ++i)
+        picture(i, 2);
+    settle();
+    EXPECT_EQ(stampSizes(), all(QSize(132, 22)));
+
+    // And back, with pictures of the same second as before the resize.
+    display->resize(WallSize);
+    settle();
+    for (int i = 0; i < 3; ++i)
+        picture(i, 2);
+    settle();
+    EXPECT_EQ(stampSizes(), all(QSize(96, 16)));
 }

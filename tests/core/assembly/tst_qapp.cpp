@@ -149,7 +149,7 @@ TEST_F(QAppTest, StartAndStopWriteTheCoreLinesInOrder)
         QStringLiteral("----------------------"),
         QStringLiteral("> Init application"),
         QStringLiteral("> Starting core app ..."),
-        QStringLiteral("Settings path: \"%1\"").arg(settingsDir()),
+        QStringLiteral("Settings path: \"%1\"").arg(dataDir()),
         QStringLiteral("> Plugins init"),
         QStringLiteral("> Objects init"),
         QStringLiteral("> Io manager init"),
@@ -289,14 +289,15 @@ TEST_F(QAppTest, OptionsPlaceTheLogAndTheSettings)
         EXPECT_EQ(app->log()->logDir(), QDir(logDir()).absolutePath());
         EXPECT_EQ(app->settingsManager()->settingsPath(), settingsDir());
     }
-    // The settings-path line names the folder in use: the one "settings_path"
-    // names, not the data directory.
+    // The settings-path line names the data directory even with "settings_path",
+    // which names another folder.
+    ASSERT_NE(settingsDir(), dataDir());
     auto app = makeApp();
     app->init();
     app->exit();
     app.reset();
-    EXPECT_TRUE(coreMessages().contains(QStringLiteral("Settings path: \"%1\"").arg(settingsDir())));
-    EXPECT_FALSE(coreMessages().contains(QStringLiteral("Settings path: \"%1\"").arg(dataDir())));
+    EXPECT_TRUE(coreMessages().contains(QStringLiteral("Settings path: \"%1\"").arg(dataDir())));
+    EXPECT_FALSE(coreMessages().contains(QStringLiteral("Settings path: \"%1\"").arg(settingsDir())));
 }
 
 TEST_F(QAppTest, LogPathWithoutValueMeansLogsBesideTheApplication)

@@ -157,6 +157,27 @@ protected:
 
     QStringList queueLog() { return net->app.recordingLog().lines().filter("|Queue "); }
 
+    // The queue's last two lines are the sending of `object` and the text the
+    // system gave for the end of its connection: not empty, not the queue's
+    // own "Closed".
+    static ::testing::AssertionResult endsWithSystemText(const QStringList &lines,
+                                                         const QString &prefix, const char *object)
+    {
+        const auto failure = [&] {
+            return ::testing::AssertionFailure() << lines.join(QLatin1Char('\n')).toStdString();
+        };
+        const QString queue = prefix + QStringLiteral("Queue 0:");
+        if (lines.size() < 2
+            || lines.at(lines.size() - 2)
+                != queue + QStringLiteral("Sending command `SetOutput` to `%1` ...").arg(QLatin1String(object))
+            || !lines.last().startsWith(queue))
+            return failure();
+        const QString text = lines.last().mid(queue.size());
+        if (text.trimmed().isEmpty() || text == QStringLiteral("Closed") || text.startsWith(QStringLiteral("Sending")))
+            return failure();
+        return ::testing::AssertionSuccess();
+    }
+
     std::unique_ptr<NetworkFixture> net;
     std::unique_ptr<QNetworkCmdDispatcher> dispatcher;
     FakeCmdServer serverSide;
@@ -226,13 +247,32 @@ TEST_F(DispatcherTest, CommandWithoutLoginIsSentAtOnceAndLogged)
               (QStringList {prefix + "Queue 0:Connecting ...",
                             prefix + "Queue 0:Sending command `SetOutput` to `output.1` ..."}));
 
-    // A connection the server ends is logged with the system's text.
-    auto second = enqueueOutput("output.2", "127.0.0.1", port);
+    // A connection the server ends is logged with the system's text, whatever
+    // that is ("End of file" for an orderly close, "Connection reset by peer"
+    // when the close finds data unread, ...): one line after the sending,
+    // neither the dispatcher's own "Closed" nor empty.
+    const int answerMs = 5000 * kivtest::timeScale(); // longer than the test waits
+    auto second = enqueueOutput("output.2", "127.0.0.1", port, {}, {}, QNetworkCmdLogin::Message,
+                                answerMs);
     ASSERT_TRUE(waitUntil([&] { return serverSide.received().size() == 2; }));
     net->run([&] { serverSide.closeAll(); });
     ASSERT_TRUE(waitUntil([&] { return second->isFinished(); }));
     EXPECT_EQ(second->resultCode(), QCmdResult::SocketError);
-    EXPECT_EQ(queueLog().last(), prefix + "Queue 0:End of file");
+    EXPECT_TRUE(endsWithSystemText(queueLog(), prefix, "output.2"));
+
+    // A peer that closes with the command unread resets the connection: the
+    // system says so in other words.
+    kivtest::LoopbackPeer peer;
+    ASSERT_TRUE(peer.listen());
+    auto third = enqueueOutput("output.3", "127.0.0.1", peer.port(), {}, {},
+                               QNetworkCmdLogin::Message, answerMs);
+    ASSERT_TRUE(peer.accept(answerMs));
+    ASSERT_EQ(peer.receive(1, answerMs).size(), 1); // the rest stays unread
+    peer.close();
+    ASSERT_TRUE(waitUntil([&] { return third->isFinished(); }));
+    EXPECT_EQ(third->resultCode(), QCmdResult::SocketError);
+    EXPECT_TRUE(endsWithSystemText(queueLog(), QStringLiteral("SetOutput|127.0.0.1:%1|").arg(peer.port()),
+                                   "output.3"));
 }
 
 TEST_F(DispatcherTest, LoginByMessage)
