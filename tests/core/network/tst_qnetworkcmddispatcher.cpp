@@ -258,6 +258,9 @@ TEST_F(DispatcherTest, CommandWithoutLoginIsSentAtOnceAndLogged)
     net->run([&] { serverSide.closeAll(); });
     ASSERT_TRUE(waitUntil([&] { return second->isFinished(); }));
     EXPECT_EQ(second->resultCode(), QCmdResult::SocketError);
+    // The socket fails the command as it closes; the queue logs the close
+    // when it hears of it, which may be a moment later.
+    EXPECT_TRUE(waitUntil([&] { return bool(endsWithSystemText(queueLog(), prefix, "output.2")); }));
     EXPECT_TRUE(endsWithSystemText(queueLog(), prefix, "output.2"));
 
     // A peer that closes with the command unread resets the connection: the
@@ -271,8 +274,9 @@ TEST_F(DispatcherTest, CommandWithoutLoginIsSentAtOnceAndLogged)
     peer.close();
     ASSERT_TRUE(waitUntil([&] { return third->isFinished(); }));
     EXPECT_EQ(third->resultCode(), QCmdResult::SocketError);
-    EXPECT_TRUE(endsWithSystemText(queueLog(), QStringLiteral("SetOutput|127.0.0.1:%1|").arg(peer.port()),
-                                   "output.3"));
+    const QString peerPrefix = QStringLiteral("SetOutput|127.0.0.1:%1|").arg(peer.port());
+    EXPECT_TRUE(waitUntil([&] { return bool(endsWithSystemText(queueLog(), peerPrefix, "output.3")); }));
+    EXPECT_TRUE(endsWithSystemText(queueLog(), peerPrefix, "output.3"));
 }
 
 TEST_F(DispatcherTest, LoginByMessage)
