@@ -353,7 +353,7 @@ TEST_F(ArchiveBrowserRefusedTest, PlayWithNoCameraOnScreenSaysThereIsNothingToPl
             << statusLine().toStdString();
         // The player's notices and the position poll leave it so.
         kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
-        EXPECT_EQ(statusLine(), EndText);
+        EXPECT_EQ(statusLine().toStdString(), EndText.toStdString());
         EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
     }
 }
