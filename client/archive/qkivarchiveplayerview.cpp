@@ -25,6 +25,7 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
 
 QKivArchivePlayerView::QKivArchivePlayerView(KivInterface *app, const QString &id,
                                              LocalSettingsInterface *local,
@@ -33,6 +34,9 @@ QKivArchivePlayerView::QKivArchivePlayerView(KivInterface *app, const QString &i
     : QViewWidget(app, id, local, global, context, parent), m_context(context)
 {
     setupForm();
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(TilesSettleMs);
+    connect(&m_settleTimer, &QTimer::timeout, this, &QKivArchivePlayerView::onTilesSettled);
 
     ArchiveInterface *archive = app ? app->archive() : nullptr;
     const int count = archive ? archive->playerCount() : 0;
@@ -216,16 +220,53 @@ void QKivArchivePlayerView::playBack()
 ArchivePlayerInterface *QKivArchivePlayerView::playablePlayer()
 {
     ArchivePlayerInterface *player = playerIf();
-    QArchMapBarWidget *map = m_mapWidget->barWidget();
-    if (!player || map->showsCamera())
+    if (!player || m_mapWidget->barWidget()->showsCamera())
         return player;
+    if (!m_settled) {
+        // The tiles of a view shown a moment ago may not have taken their
+        // cameras yet.
+        m_checkWhenSettled = true;
+        return player;
+    }
+    refuseNothingToPlay(player);
+    return nullptr;
+}
+
+void QKivArchivePlayerView::refuseNothingToPlay(ArchivePlayerInterface *player)
+{
     // No camera of the player's on screen (none chosen, or none connected,
     // for example after a refused login): the player would wait for pictures
     // that nothing asks for. It stands still, and the status line says why.
     if (player->state() < ArchivePlayerInterface::Stopped)
         player->stop();
-    map->showNothingToPlay();
-    return nullptr;
+    m_mapWidget->barWidget()->showNothingToPlay();
+}
+
+void QKivArchivePlayerView::onTilesSettled()
+{
+    m_settled = true;
+    if (!std::exchange(m_checkWhenSettled, false))
+        return;
+    ArchivePlayerInterface *player = playerIf();
+    if (player && player->state() < ArchivePlayerInterface::Stopped
+        && !m_mapWidget->barWidget()->showsCamera())
+        refuseNothingToPlay(player);
+}
+
+void QKivArchivePlayerView::showEvent(QShowEvent *event)
+{
+    QViewWidget::showEvent(event);
+    m_settleTimer.start();
+}
+
+void QKivArchivePlayerView::hideEvent(QHideEvent *event)
+{
+    // Hidden, the tiles let their cameras go: a player that plays on waits
+    // for them (see QKivArchivePlayer), it is not refused.
+    m_settleTimer.stop();
+    m_settled = false;
+    m_checkWhenSettled = false;
+    QViewWidget::hideEvent(event);
 }
 
 void QKivArchivePlayerView::stop()

@@ -3,6 +3,8 @@
 #include "client/base/qitemcontext.h"
 #include "client/base/qviewwidget.h"
 
+#include <QtCore/QTimer>
+
 class ArchivePlayerInterface;
 class QArchMapFullWidget;
 class QBoxLayout;
@@ -21,6 +23,9 @@ class QKivArchivePlayerView : public QViewWidget
 
 public:
     static constexpr qint64 DayMs = 86400000;
+    // How long the tiles of a view just shown may take to put their cameras
+    // on screen: a play command before then is checked again after it.
+    static constexpr int TilesSettleMs = 1000;
 
     QKivArchivePlayerView(KivInterface *app, const QString &id, LocalSettingsInterface *local,
                           GlobalSettingsInterface *global, const QContextData &context,
@@ -31,6 +36,8 @@ public:
     QObject *player() const { return m_player; }
     QArchMapFullWidget *mapWidget() const { return m_mapWidget; }
     QLabel *messageLabel() const { return m_messageLabel; }
+    // Shown for TilesSettleMs: a camera not on screen now will not come by itself.
+    bool hasSettled() const { return m_settled; }
     QBoxLayout *controlsLayout() const { return m_controlsLayout; }
 
 public slots:
@@ -51,17 +58,26 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setupForm();
     QToolButton *addButton(QBoxLayout *layout, const char *object, const QString &text,
                            const QString &toolTip, const QString &icon, bool large);
     ArchivePlayerInterface *playerIf() const;
-    // The player, when a camera of its is on screen to play; else none, and
-    // the status line says that there is nothing to play.
+    // The player, unless no camera of its is on screen to play: then none,
+    // and the status line says that there is nothing to play. Before the
+    // tiles have settled the player plays, and is checked once they have.
     ArchivePlayerInterface *playablePlayer();
+    void onTilesSettled();
+    // Stops a player that plays with nothing to play, saying so.
+    void refuseNothingToPlay(ArchivePlayerInterface *player);
 
     bool m_vertical = false;
+    bool m_settled = false;
+    bool m_checkWhenSettled = false;
+    QTimer m_settleTimer;
     int m_playerNumber = 0;
     QItemContext m_context;
     QObject *m_player = nullptr;

@@ -128,7 +128,9 @@ TEST_F(ArchivePlayerViewTest, ButtonsDriveThePlayerAndTheStateHighlightsOneButto
 // Every play and step button with no camera of the player's on screen (none
 // connected, or none on a tile): the status line says that there is nothing
 // to play, and the player stands still, also when it was playing; Play
-// plays once a camera is on screen.
+// plays once a camera is on screen. Right after the view is shown its tiles
+// may not have their cameras yet: Play plays, and stops once they have had
+// their time, saying why, when none came.
 TEST_F(ArchivePlayerViewTest, PlayWithNoCameraOnScreenSaysThereIsNothingToPlay)
 {
     ui.setOptions({{"kiv.playBack", true}});
@@ -136,6 +138,13 @@ TEST_F(ArchivePlayerViewTest, PlayWithNoCameraOnScreenSaysThereIsNothingToPlay)
     ui.streams[0]->set(T + 40, T);
     ui.streams[0]->script = {T + 80, T + 120};
     const QStringList ids = ui.addRecorder(QStringLiteral("tarn.001"), QStringLiteral("Rec A"), 1);
+    view->show();
+    button(view.get(), "playX1Button")->click();
+    EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::PlayX1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->hasSettled(); }));
+    EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
+    EXPECT_EQ(view->messageLabel()->text(), "Nothing to play here");
+
     for (const char *name :
          {"playX1Button", "playX2Button", "playMaxButton", "playBackButton", "stepForwButton",
           "stepBackButton"}) {
@@ -155,8 +164,6 @@ TEST_F(ArchivePlayerViewTest, PlayWithNoCameraOnScreenSaysThereIsNothingToPlay)
     ui.setOnScreen(ids[0], false);
     button(view.get(), "playX1Button")->click();
     EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
-    EXPECT_TRUE(kivtest::waitUntil(
-        [&] { return view->messageLabel()->text() == QStringLiteral("Nothing to play here"); }));
     QCoreApplication::processEvents(); // the stop's notices keep the text
     EXPECT_EQ(view->messageLabel()->text(), "Nothing to play here");
     EXPECT_EQ(button(view.get(), "playX1Button")->icon().cacheKey(), ui.icons.key("play", 0));

@@ -116,13 +116,15 @@ protected:
         if (refuseLogins) {
             // The recorder has answered a login, refusing it.
             ASSERT_TRUE(kivtest::waitUntil([&] { return !cameras.sim.frames(3).isEmpty(); }, WaitMs));
-            kivtest::pumpFor(2 * QArchMapBarWidget::PositionPollMs);
+            ASSERT_TRUE(kivtest::waitUntil([&] { return browser->hasSettled(); }, WaitMs));
             return;
         }
         // The recorded range is known and the tiles' cameras are sought.
         ASSERT_TRUE(
             kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, WaitMs))
             << "no recorded range";
+        ASSERT_TRUE(kivtest::waitUntil([&] { return bars->showsCamera(); }, WaitMs))
+            << "no camera on screen";
     }
 
     void TearDown() override
