@@ -110,10 +110,16 @@ private:
     // The tiles' "No answer" text and the stream's silence follow the
     // stream's stall count.
     void updateStall();
-    bool awaitsAnswer() const
-    {
-        return m_seekAwaited || m_framesAwaited || rangeRepliesOwed() > 0;
-    }
+    // Frames stopped and the recorder answered the probe with its range
+    // (`recordedEnd`, milliseconds; 0 when it has none): ends the data where
+    // the recorder says nothing is recorded after the last frame, otherwise
+    // recovers (one recovery at a time) and waits another bound.
+    void onStall(qint64 recordedEnd);
+    // The recorder said that nothing is recorded after `last` on the
+    // stream's channels.
+    void endRecorded(qint64 last);
+    // A recovering stream awaits its frames as much as a request does.
+    bool awaitsAnswer() const;
 
     const int m_streamIndex;
     const QString m_readerObjectName;
@@ -141,6 +147,8 @@ private:
     qint32 m_framesCount = 0;
     // The recorder stopped answering: the tiles say so until it answers again.
     bool m_unanswered = false;
+    // The probe of stopped frames was answered: its range reply decides.
+    bool m_stallAnswered = false;
     // The error of a connection that failed before its login was answered;
     // empty once a login is answered.
     QString m_awayReason;
