@@ -733,28 +733,35 @@ TEST_F(QTarnArchiveTest, ACameraThatEndsWithoutAMarkerEndsOnTheRecordersMapAfter
 
 // An end marker ends only its own request's data: a request near the end is
 // held, the player seeks back meanwhile, and the held request's frames and
-// end marker arrive after the new seek. The player is never told that the
-// data have ended, and the new position's frames play.
+// end marker arrive after the new seek, while the new seek's frames are
+// still awaited. The stream still awaits them (the player is not told that
+// the data have ended), and the new position plays.
 TEST_F(QTarnArchiveTest, AnEndMarkerOfASupersededSeekEndsNothing)
 {
+    const int holdMs = 1000 * kivtest::timeScale();
     for (int k = 0; k < 50; ++k)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
     recordings.setEndMarker(true);
     const QIfPtr<FrameLog> tile(new FrameLog);
     openCamera0(tile.get(), [](QTarnArchiveConnection2 *) { });
     // From the key frame at T0 + 4000 five frames go out, then the rest of
-    // that request and its end marker are held, and what follows them too.
-    recordings.setHold(5, 1000 * kivtest::timeScale());
+    // that request and its end marker are held.
+    recordings.setHold(5, holdMs);
     ReportLog player;
     ASSERT_TRUE(aggregate()->setObserver(&player));
     aggregate()->seek(T0 + 4500);
     ASSERT_TRUE(kivtest::waitUntil([&] { return tile->count() >= 5; }));
+    recordings.setAnswerFrameRequests(false);
     player.clear();
     aggregate()->seek(T0 + 1000);
-    playThrough(T0 + 1000, T0 + 2000, 10000);
-    aggregate()->removeObserver(&player);
-    EXPECT_EQ(aggregate()->position(), T0 + 2000);
+    // Past the hold: the held frames and the end marker have come.
+    QThread::msleep(2 * holdMs);
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
     EXPECT_FALSE(player.values().contains(IfMediaStream::NoFrame));
+    aggregate()->removeObserver(&player);
+    recordings.setAnswerFrameRequests(true);
+    playThrough(T0 + 1000, T0 + 2000, 10000);
+    EXPECT_EQ(aggregate()->position(), T0 + 2000);
     unwatch(0, 0, tile.get());
 }
 
