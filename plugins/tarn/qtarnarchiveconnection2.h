@@ -29,12 +29,19 @@ class QTarnArchiveStream;
 // (QTarnLink's answer bound) is probed with the range request. A recorder
 // that answers it is there, which says nothing about the data: a seek it has
 // not answered is sent once more (unanswered again, the recorder counts as
-// silent), and frames that stopped coming are asked for again on the same
-// connection (QTarnArchiveStream::recover): a seek to just after the last
-// frame received, whose reply says whether anything comes after it; found,
-// the frames go on from there, none twice and none skipped. The data end
-// only where the recorder says so: its end marker, a seek reply that found
-// nothing, or a recovery's frames that end at the last frame received. While
+// silent). For frames that stopped coming the probe's answer, the recorded
+// range, is read: when it ends at or before the last frame received, the
+// data end there at once; otherwise the map connection is asked whether the
+// recorder recorded anything on the stream's channels after that frame
+// (QTarnArchiveConnectionMap::askRecordings), and nothing recorded ends the
+// data at once. Meanwhile, and while recordings follow, the archive side is
+// busy: the frames are asked for again on the same connection
+// (QTarnArchiveStream::recover, one recovery at a time): a seek to just after
+// the last frame received, whose reply says whether anything comes after it;
+// found, the frames go on from there, none twice and none skipped (also
+// those that a superseded request brings late). The data end only where the
+// recorder says so: its end marker (of the current seek), a seek reply that
+// found nothing, its range or its map; never a stall. While
 // StallBounds bounds in a row bring no new frame, the tiles say that the
 // recorder does not answer and the stream reports it silent (-4); the first
 // new frame clears that. A recorder that does not answer the probe fails the

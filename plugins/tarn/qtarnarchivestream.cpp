@@ -128,12 +128,14 @@ bool QTarnArchiveStream::playNextFrame()
         return false;
     QIfPtr<IfFrame> frame = std::move(m_queue.front());
     m_queue.pop_front();
+    // The position first: whoever hears of the next frame time (also of the
+    // end after this frame) reads it at once.
+    m_position = frame->meta()->time();
+    deliver(frame.get());
     if (!m_queue.empty())
         setNextFrameTime(m_queue.front()->meta()->time());
     else
         setNextFrameTime(std::exchange(m_endAfterQueue, false) ? NoFrame : awaited());
-    deliver(frame.get());
-    m_position = frame->meta()->time();
     if (queueShort() && m_outstanding < RefillOutstandingLimit)
         requestFrames(RefillFrames);
     return true;
@@ -260,10 +262,12 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
     if (!m_connected || m_noChannel || !m_proxy)
         return Recovery::None;
     ++m_stallCount;
-    // Asking again while the last recovery is unanswered would only start
-    // the recorder's reading over (a slow spot would never be passed).
-    if (m_recovering && m_recoveryAsked)
+    // Asking again at every bound while the last recovery is unanswered
+    // would only start the recorder's reading over (a slow spot would never
+    // be passed); one the recorder lost is asked again at a growing interval.
+    if (m_recovering && m_recoveryAsked && m_stallCount < m_nextRecovery)
         return Recovery::Waiting;
+    m_nextRecovery = m_stallCount + std::min(m_stallCount + 1, MaxRecoveryInterval);
     m_recovering = true;
     m_recoveryAsked = true;
     // What comes again is dropped on each channel by its last frame

@@ -22,8 +22,9 @@ class QTarnArchive;
 // the connection answers by calling onSeekReply, onFrame and endOfData.
 //
 // Request ids: (seek counter << 16) | request number. A reply belongs to the
-// current seek when its upper 16 bits match the seek counter, so every reply
-// of an older seek is dropped.
+// current seek when its upper 16 bits match the seek counter. Replies of an
+// older seek are dropped, but for frames of the stream's own last seek and
+// the recoveries since (the same position) that continue their channel.
 //
 // Threading: used from the archive player's thread (through the aggregate),
 // the network thread (the connection and the reseek task) and the core
@@ -44,6 +45,8 @@ public:
     static constexpr int LongQueueFrames = 4;
     // Delay of the seek that follows a login or a change of channels.
     static constexpr qint64 ReseekDelayMs = 500;
+    // The longest interval, in bounds, between two recoveries of one stall.
+    static constexpr int MaxRecoveryInterval = 16;
 
     QTarnArchiveStream(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
     ~QTarnArchiveStream() override;
@@ -114,7 +117,9 @@ public:
     // whose reply says whether anything comes after it; on each channel what
     // the recorder sends again up to there is dropped, and the queue, the
     // position and the seek's phase stay. One recovery at a time: while the
-    // last one has brought no new frame it is waited for, not asked again.
+    // last one has brought no new frame it is waited for; it is asked again
+    // (superseding it) only at a growing interval, after 2, 4, 8 ... bounds
+    // up to MaxRecoveryInterval, in case the recorder lost it.
     // A stall is never an end: only the recorder's word ends the data (its
     // end marker, a seek reply that found nothing, endRecorded). A seek of
     // the stream's own supersedes a recovery.
@@ -242,6 +247,8 @@ private:
     bool m_recovering = false;
     bool m_recoveryAsked = false;
     int m_stallCount = 0;
+    // The stall count at which an unanswered recovery is asked again.
+    int m_nextRecovery = 0;
     // The seek counter of the stream's own last seek (not a recovery's or a
     // resumed one's): replies of every seek from it on are of the same
     // position, and frames of an earlier request among them that continue a

@@ -846,13 +846,18 @@ TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
             ASSERT_EQ(shown[k].time, T0 + 100 * k) << k;
     }
     EXPECT_EQ(sim.acceptedCount(), accepted);
-    // The player's seek and one recovery (a bound of a slow machine may add
-    // one), not one at every bound of the hold.
+    // The player's seek and the recoveries: one, asked again only at a
+    // growing interval (after 2, 4, ... more bounds), not at every bound.
+    // The probes are the range requests but the login's and the first seek's.
+    const int session = sessionOfStream(0);
     int seeks = 0;
+    int probes = -2;
     for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveSeek))
-        seeks += TarnArchiveSeek::fromBody(f.body.constData(), int(f.body.size())).streamCode == 0;
-    EXPECT_GE(seeks, 2);
-    EXPECT_LE(seeks, 3);
+        seeks += f.session == session;
+    for (const TarnSimFrame &f : sim.frames(TarnFrameType::RangeRequest))
+        probes += f.session == session;
+    EXPECT_GE(seeks - 1, 1);
+    EXPECT_LE(seeks - 1, 1 + probes / 2) << probes << " probes";
     EXPECT_EQ(recordings.slowHolds(), GetParam().slowHolds);
     unwatch(0, 0, tile0.get());
     unwatch(1, 0, tile1.get());

@@ -421,11 +421,9 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     feed(again + 1, T0 + 100, 1);
     EXPECT_EQ(s()->queuedFrames(), 1);
     const qsizetype seeks = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size();
-    for (int bound = 2; bound <= 4; ++bound) {
-        ASSERT_EQ(recover(), Recovery::Waiting);
-        EXPECT_EQ(s()->stallCount(), bound);
-        EXPECT_TRUE(s()->isRecovering());
-    }
+    ASSERT_EQ(recover(), Recovery::Waiting);
+    EXPECT_EQ(s()->stallCount(), 2);
+    EXPECT_TRUE(s()->isRecovering());
     // The request the recovery superseded is answered late: what continues
     // the channel plays, and the recovery's copy of it is dropped.
     feed(held, T0 + 200, 61);
@@ -440,9 +438,22 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     EXPECT_EQ(s()->nextFrameTime(), T0 + 100);
     EXPECT_EQ(received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size(), seeks);
 
+    // A recovery that brings nothing (the recorder may have lost it) is asked
+    // again after two more bounds, then after four.
+    ASSERT_EQ(recover(), Recovery::Asked);
+    const qint32 unanswered = s()->currentRequestId();
+    for (int bound = 2; bound <= 6; ++bound) {
+        ASSERT_EQ(recover(), bound == 3 ? Recovery::Asked : Recovery::Waiting) << bound;
+    }
+    ASSERT_EQ(recover(), Recovery::Asked); // the seventh
+    ASSERT_GT(quint32(s()->currentRequestId()) >> 16, quint32(unanswered) >> 16);
+    const qint32 answered = s()->currentRequestId();
+    seekReply(answered);
+    feed(answered + 1, T0 + 300, 0); // again: dropped
+    EXPECT_TRUE(s()->isRecovering());
+
     // Nothing recorded after the last frame: the data end once the queue
     // has played, and what the recovery still sends is dropped.
-    ASSERT_EQ(recover(), Recovery::Asked);
     const qint32 last = s()->currentRequestId();
     onNetwork([&] { EXPECT_FALSE(s()->endRecorded(T0 + 200)); }); // not the last frame
     bool ended = false;

@@ -310,6 +310,8 @@ protected:
             }
         });
     }
+    // See the held archive side's tests.
+    void playThroughAHold(qint64 cameraBegin, int slowHolds);
     bool loggedNoAnswer() const
     {
         return !app->logMessages().filter(QTarnLink::noAnswerText()).isEmpty();
@@ -686,19 +688,12 @@ TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGo
     EXPECT_FALSE(loggedNoAnswer());
 }
 
-// The recorder's archive side holds its frames for a while in the middle of
-// the recordings (camera 1's begin a few seconds after the seek time) while
-// the recorder answers the range request and seeks: playback does not end
-// there. After a few bounds without a frame the tile and the status line say
-// that the recorder does not answer; once the frames come again playback goes
-// on by itself on the same connection, every picture of both cameras once
-// and in order.
-TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
+// Plays both cameras (camera 1's recordings beginning three seconds after
+// the seek time) through a hold of the archive side set up by the test, as
+// described at the tests below; `slowHolds` holds of a slow spot.
+void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
 {
     const QString noAnswer = QTarnLink::noAnswerText();
-    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
-    recordings.setLoopChannelBegin(1, cameraBegin);
-    recordings.setHold(150, 2000 * kivtest::timeScale());
     showArchive();
     const QIfPtr<Log> log1(new Log);
     IfVideoStream *camera1 = stream(1);
@@ -749,6 +744,77 @@ TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
     }
     EXPECT_GT(times0.last(), held);
     EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_EQ(recordings.slowHolds(), slowHolds);
+}
+
+// The recorder's archive side holds at a slow spot a second after the seek
+// time, twice (it holds longer than the bound, sends again up to the last
+// frame received after the recovery's seek, then holds there again), while
+// the recorder answers the range request and seeks (camera 1's recordings
+// begin a few seconds after the seek time): playback does not end there.
+// The second hold outlasts what playback has read ahead: after a few bounds
+// without a frame the tile and the status line say that the recorder does
+// not answer; once the frames come again playback goes on by itself on the
+// same connection, every picture of both cameras once and in order.
+TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
+{
+    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
+    recordings.setLoopChannelBegin(1, cameraBegin);
+    // Bounds of 300 and 150 ms: a hold of three seconds outlasts the second
+    // of pictures read ahead of it and several bounds.
+    recordings.setSlowRegion(seekTime() + 1000, 3000 * kivtest::timeScale(), 2);
+    playThroughAHold(cameraBegin, 2);
+}
+
+// The recorder holds the frame request under way at a slow spot a second
+// after the seek time and, once the hold is over, answers it late from
+// where the recovery's seek has put its reading: the pictures after the last
+// one received come only under the superseded request's id. None is lost:
+// every picture of both cameras plays once and in order.
+TEST_F(ProgramArchiveTest, AHeldRequestAnsweredLateLosesNoPicture)
+{
+    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
+    recordings.setLoopChannelBegin(1, cameraBegin);
+    recordings.setSlowRegion(seekTime() + 1000, 3000 * kivtest::timeScale(), 1, true);
+    playThroughAHold(cameraBegin, 1);
+}
+
+// An end marker ends only its own request's data: the player seeks near the
+// end of the recordings, the recorder holds the rest of that request and its
+// end marker, and the user seeks back and plays meanwhile. The held frames
+// and the marker come while the new position's frames are still awaited:
+// playback does not end ("Nothing to play here" is not shown), and it plays
+// from the new position once its frames come.
+TEST_F(ProgramArchiveTest, ALateEndMarkerOfAnEarlierSeekIsNoEnd)
+{
+    const int holdMs = 1000 * kivtest::timeScale();
+    // Shared: the simulator reads it until the fixture stops it. The
+    // recording stands still, so that its end is known.
+    const auto recordedUpTo
+        = std::make_shared<std::atomic<qint64>>(QDateTime::currentMSecsSinceEpoch());
+    recordings.setClock([recordedUpTo] { return recordedUpTo->load(); });
+    const qint64 last = *recordedUpTo - (*recordedUpTo - begin) % PeriodMs;
+    recordings.setEndMarker(true);
+    showArchive();
+    shortBounds(1000, 500);
+    openBrowser();
+    // Five frames of the seek go out, then the rest and the marker are held.
+    recordings.setHold(5, holdMs);
+    player->seek(last - 500);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().size() >= 5; }));
+    recordings.setAnswerFrameRequests(false);
+    player->seek(seekTime());
+    click(button("playX1Button"));
+    // Past the hold: the held frames and the end marker have come.
+    kivtest::pumpFor(2 * holdMs);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_NE(statusLine(), QStringLiteral("Nothing to play here"));
+    recordings.setAnswerFrameRequests(true);
+    EXPECT_TRUE(
+        kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 30000))
+        << "position " << player->position() - seekTime() << " ms on, state " << player->state()
+        << ", " << statusLine().toStdString();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
 }
 
 // A large key picture over a thin link: its bytes trickle in for five answer
