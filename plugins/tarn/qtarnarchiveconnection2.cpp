@@ -286,8 +286,10 @@ void QTarnArchiveConnection2::onProbeAnswered()
     }
     if (!m_framesAwaited && !m_stream->isRecovering())
         return;
-    m_framesAwaited = false;
-    // The range reply that answered the probe follows at once (onRange).
+    // The range reply that answered the probe follows at once (onRange). The
+    // frames asked for stay awaited until a recovery's seek replaces them: a
+    // recovery waited for may end by late frames of an earlier request, and
+    // the current one is then still bounded.
     m_stallAnswered = true;
 }
 
@@ -366,6 +368,14 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
         updateStall();
 }
 
+// The stream has sought again or ended its data since it sent the message:
+// the recorder would only answer what nobody awaits any more (and the answer
+// bound would run for it).
+bool QTarnArchiveConnection2::superseded(qint32 requestId) const
+{
+    return (quint32(requestId) >> 16) != (quint32(m_stream->currentRequestId()) >> 16);
+}
+
 // Seeks and frame requests belong to the session of one login: one that
 // arrives without it (the socket is down or logging in) is dropped, and the
 // stream seeks again after the next login.
@@ -374,6 +384,8 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     if (!isLoggedIn() || !msg)
         return;
     const auto *data = static_cast<const QTarnSeekData *>(msg->data());
+    if (superseded(data->requestId))
+        return;
     const qint64 now = m_clock();
     if (now - m_lastRefresh > RefreshIntervalMs) {
         sendRangeRequest();
@@ -403,6 +415,8 @@ void QTarnArchiveConnection2::onGetFrames(int, IfTarnGetFramesMsg *msg)
     if (!isLoggedIn() || !msg)
         return;
     const auto *data = static_cast<const QTarnGetFramesData *>(msg->data());
+    if (superseded(data->requestId))
+        return;
     TarnArchiveFrameRequest request;
     request.count = data->count;
     request.requestId = data->requestId;

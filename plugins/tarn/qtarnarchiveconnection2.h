@@ -104,6 +104,8 @@ private:
     void onSeekReply(const char *data, int length);
     void onFrames(const char *data, int length);
 
+    // Whether the stream's seek counter has moved on past `requestId`'s.
+    bool superseded(qint32 requestId) const;
     void onSeek(int observerId, IfTarnSeekMsg *msg);
     void onGetFrames(int observerId, IfTarnGetFramesMsg *msg);
 
