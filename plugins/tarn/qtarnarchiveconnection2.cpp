@@ -10,12 +10,15 @@
 #include "core/objects/qobjectproxyobserver.h"
 #include "messages/qtarnrecords.h"
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnarchiveconnectionmap.h"
 #include "plugins/tarn/qtarnarchivestream.h"
 #include "plugins/tarn/qtarngetframesmsg.h"
 #include "plugins/tarn/qtarnseekmsg.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 
 #include <QtCore/QDateTime>
+
+#include <utility>
 
 QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex,
                                                  const QString &readerObjectName)
@@ -42,6 +45,8 @@ QTarnArchiveConnection2::~QTarnArchiveConnection2()
 {
     if (IfArchiveReader *reader = m_owner->reader())
         reader->removeStream(m_stream.get());
+    if (QTarnArchiveConnectionMap *map = m_owner->mapConnection())
+        map->dropQuestion(m_streamIndex);
     m_proxyObserver.reset();
     m_stream.reset();
     QTarnSocketClient::closeSocket();
@@ -214,9 +219,55 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
 void QTarnArchiveConnection2::onRange(const char *data, int length)
 {
     const TarnArchiveRange range = TarnArchiveRange::fromBody(data, length);
-    m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin),
-                       QCoreTimeUtils::localFileTimeToMSecs(range.end));
+    const qint64 end = QCoreTimeUtils::localFileTimeToMSecs(range.end);
+    m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin), end);
     onAnswer();
+    // The probe's answer: the recorder is there, and this is its range now.
+    if (std::exchange(m_stallAnswered, false))
+        onStall(range.end > 0 ? end : 0);
+}
+
+void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
+{
+    // Whether anything is recorded after the last frame is the recorder's
+    // word alone: its range, when that ends there already, or its map of
+    // the stream's channels from there on. Meanwhile, and while recordings
+    // follow, the archive side is busy: asked again, and waited for.
+    const qint64 last = m_stream->lastReceived();
+    if (last > 0 && recordedEnd > 0 && recordedEnd <= last) {
+        endRecorded(last);
+        return;
+    }
+    m_stream->recover();
+    if (last > 0 && recordedEnd > 0) {
+        if (QTarnArchiveConnectionMap *map = m_owner->mapConnection())
+            map->askRecordings(m_streamIndex, m_stream->channelMask(), last, recordedEnd,
+                               [this, last](TarnRecordingMap::Recordings recordings) {
+                                   if (recordings == TarnRecordingMap::Recordings::None)
+                                       endRecorded(last);
+                               });
+    }
+    if (awaitsAnswer())
+        expectAnswer();
+    updateStall();
+}
+
+void QTarnArchiveConnection2::endRecorded(qint64 last)
+{
+    if (!m_stream->endRecorded(last))
+        return; // a frame came meanwhile, or the stream sought
+    // What was asked for the stream so far is answered by this.
+    m_seekAwaited = false;
+    m_framesAwaited = false;
+    if (!awaitsAnswer())
+        stopAnswerTimeout();
+    updateStall();
+}
+
+bool QTarnArchiveConnection2::awaitsAnswer() const
+{
+    return m_seekAwaited || m_framesAwaited || rangeRepliesOwed() > 0
+        || (m_stream && m_stream->isRecovering());
 }
 
 void QTarnArchiveConnection2::onProbeAnswered()
@@ -233,13 +284,13 @@ void QTarnArchiveConnection2::onProbeAnswered()
         expectAnswer();
         return;
     }
-    if (!m_framesAwaited)
+    if (!m_framesAwaited && !m_stream->isRecovering())
         return;
-    m_framesAwaited = false;
-    // Asks where the frames go on (the seek comes through onSeek), or ends
-    // the data where the recorder's answers say they end.
-    m_stream->recover();
-    updateStall();
+    // The range reply that answered the probe follows at once (onRange). The
+    // frames asked for stay awaited until a recovery's seek replaces them: a
+    // recovery waited for may end by late frames of an earlier request, and
+    // the current one is then still bounded.
+    m_stallAnswered = true;
 }
 
 void QTarnArchiveConnection2::onSeekReply(const char *data, int length)
@@ -298,7 +349,8 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
     if (quint64(length) < quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength))
         return;
     if (ends) {
-        m_stream->endOfData();
+        // Ends only its own request's data.
+        m_stream->endOfData(header.requestId);
         updateStall();
         return;
     }
@@ -311,9 +363,17 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
     if (parsed == TarnFrameParser::Parsed::Frame && frame)
         m_stream->onFrame(header.requestId, frame.get(), header.frameNumber);
     else if (parsed != TarnFrameParser::Parsed::Skipped)
-        m_stream->endOfData();
+        m_stream->endOfData(header.requestId);
     if (m_stalled)
         updateStall();
+}
+
+// The stream has sought again or ended its data since it sent the message:
+// the recorder would only answer what nobody awaits any more (and the answer
+// bound would run for it).
+bool QTarnArchiveConnection2::superseded(qint32 requestId) const
+{
+    return (quint32(requestId) >> 16) != (quint32(m_stream->currentRequestId()) >> 16);
 }
 
 // Seeks and frame requests belong to the session of one login: one that
@@ -324,6 +384,8 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     if (!isLoggedIn() || !msg)
         return;
     const auto *data = static_cast<const QTarnSeekData *>(msg->data());
+    if (superseded(data->requestId))
+        return;
     const qint64 now = m_clock();
     if (now - m_lastRefresh > RefreshIntervalMs) {
         sendRangeRequest();
@@ -353,6 +415,8 @@ void QTarnArchiveConnection2::onGetFrames(int, IfTarnGetFramesMsg *msg)
     if (!isLoggedIn() || !msg)
         return;
     const auto *data = static_cast<const QTarnGetFramesData *>(msg->data());
+    if (superseded(data->requestId))
+        return;
     TarnArchiveFrameRequest request;
     request.count = data->count;
     request.requestId = data->requestId;

@@ -29,12 +29,19 @@ class QTarnArchiveStream;
 // (QTarnLink's answer bound) is probed with the range request. A recorder
 // that answers it is there, which says nothing about the data: a seek it has
 // not answered is sent once more (unanswered again, the recorder counts as
-// silent), and frames that stopped coming are asked for again on the same
-// connection (QTarnArchiveStream::recover): a seek to just after the last
-// frame received, whose reply says whether anything comes after it; found,
-// the frames go on from there, none twice and none skipped. The data end
-// only where the recorder says so: its end marker, a seek reply that found
-// nothing, or a recovery's frames that end at the last frame received. While
+// silent). For frames that stopped coming the probe's answer, the recorded
+// range, is read: when it ends at or before the last frame received, the
+// data end there at once; otherwise the map connection is asked whether the
+// recorder recorded anything on the stream's channels after that frame
+// (QTarnArchiveConnectionMap::askRecordings), and nothing recorded ends the
+// data at once. Meanwhile, and while recordings follow, the archive side is
+// busy: the frames are asked for again on the same connection
+// (QTarnArchiveStream::recover, one recovery at a time): a seek to just after
+// the last frame received, whose reply says whether anything comes after it;
+// found, the frames go on from there, none twice and none skipped (also
+// those that a superseded request brings late). The data end only where the
+// recorder says so: its end marker (of the current seek), a seek reply that
+// found nothing, its range or its map; never a stall. While
 // StallBounds bounds in a row bring no new frame, the tiles say that the
 // recorder does not answer and the stream reports it silent (-4); the first
 // new frame clears that. A recorder that does not answer the probe fails the
@@ -97,6 +104,8 @@ private:
     void onSeekReply(const char *data, int length);
     void onFrames(const char *data, int length);
 
+    // Whether the stream's seek counter has moved on past `requestId`'s.
+    bool superseded(qint32 requestId) const;
     void onSeek(int observerId, IfTarnSeekMsg *msg);
     void onGetFrames(int observerId, IfTarnGetFramesMsg *msg);
 
@@ -110,10 +119,16 @@ private:
     // The tiles' "No answer" text and the stream's silence follow the
     // stream's stall count.
     void updateStall();
-    bool awaitsAnswer() const
-    {
-        return m_seekAwaited || m_framesAwaited || rangeRepliesOwed() > 0;
-    }
+    // Frames stopped and the recorder answered the probe with its range
+    // (`recordedEnd`, milliseconds; 0 when it has none): ends the data where
+    // the recorder says nothing is recorded after the last frame, otherwise
+    // recovers (one recovery at a time) and waits another bound.
+    void onStall(qint64 recordedEnd);
+    // The recorder said that nothing is recorded after `last` on the
+    // stream's channels.
+    void endRecorded(qint64 last);
+    // A recovering stream awaits its frames as much as a request does.
+    bool awaitsAnswer() const;
 
     const int m_streamIndex;
     const QString m_readerObjectName;
@@ -141,6 +156,8 @@ private:
     qint32 m_framesCount = 0;
     // The recorder stopped answering: the tiles say so until it answers again.
     bool m_unanswered = false;
+    // The probe of stopped frames was answered: its range reply decides.
+    bool m_stallAnswered = false;
     // The error of a connection that failed before its login was answered;
     // empty once a login is answered.
     QString m_awayReason;

@@ -12,6 +12,7 @@
 #include "plugins/tarn/tarnarchiveprotocol.h"
 
 #include <algorithm>
+#include <optional>
 
 QTarnArchiveConnectionMap::QTarnArchiveConnectionMap(QTarnArchive *owner)
     : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::Media), m_owner(owner),
@@ -47,19 +48,24 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
         return r.begin == header.rangeBegin && r.end == header.rangeEnd;
     };
     bool duplicate = false;
+    std::optional<Request> question;
     if (const auto it = std::find_if(m_awaited.begin(), m_awaited.end(), sameRange);
         readable && it != m_awaited.end()) {
-        if (it->resent) {
+        // Its other answers, should they come, are dropped.
+        for (int more = 1; more < it->sends; ++more)
             m_answeredTwice.append(*it);
-            // Only the latest few can still be answered.
-            if (m_answeredTwice.size() > 16)
-                m_answeredTwice.removeFirst();
-        }
+        // Only the latest few can still be answered.
+        while (m_answeredTwice.size() > 16)
+            m_answeredTwice.removeFirst();
+        m_boundsUnanswered = 0;
+        m_resendBounds = 1;
+        if (it->asker >= 0)
+            question = *it;
         m_awaited.erase(it);
     } else if (const auto dup
                = std::find_if(m_answeredTwice.begin(), m_answeredTwice.end(), sameRange);
                readable && dup != m_answeredTwice.end()) {
-        // The other answer of a request sent twice: its map was used.
+        // Another answer of a request sent more than once: its map was used.
         m_answeredTwice.erase(dup);
         duplicate = true;
     } else if (!m_awaited.isEmpty()) {
@@ -67,26 +73,72 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
         m_awaited.removeFirst();
     }
     answerReceived(!m_awaited.isEmpty());
-    if (!duplicate)
+    if (question)
+        answerQuestion(*question, data, length);
+    else if (!duplicate)
         onMapReply(data, length);
+}
+
+void QTarnArchiveConnectionMap::answerQuestion(const Request &request, const char *data,
+                                               int length)
+{
+    const auto it = m_questions.find(request.asker);
+    // Replaced by a later question of the same asker, or dropped.
+    if (it == m_questions.end() || it->begin != request.begin || it->end != request.end)
+        return;
+    const Question asked = *it;
+    m_questions.erase(it);
+    TarnRecordingMap map;
+    const bool readable = TarnRecordingMap::fromBody(data, length, &map)
+        && length >= TarnRecordingMap::HeaderSize + qint64(map.payloadLength);
+    // May ask again or drop questions: nothing of this connection is used after.
+    asked.answer(readable ? map.recordingsOf(asked.channelMask)
+                          : TarnRecordingMap::Recordings::Unknown);
+}
+
+void QTarnArchiveConnectionMap::askRecordings(int asker, quint32 channelMask, qint64 afterMs,
+                                              qint64 endMs, RecordingsAnswer answer)
+{
+    m_questions.remove(asker);
+    if (!m_socket || !m_loggedIn || !answer)
+        return;
+    const TarnMapRequest request = TarnMapRequest::after(afterMs, endMs);
+    m_questions.insert(asker, {channelMask, request.begin, request.end, std::move(answer)});
+    send(TarnFrameType::MapRequest, request.toBody());
+    m_awaited.append({request.begin, request.end, 1, asker});
+    expectAnswer();
+}
+
+void QTarnArchiveConnectionMap::dropQuestion(int asker)
+{
+    m_questions.remove(asker);
 }
 
 void QTarnArchiveConnectionMap::onProbeAnswered()
 {
-    // The recorder is there: a request it has not answered is asked once
-    // more, as it may have been lost; one asked twice is still being made.
+    // The recorder is there: what it has not answered is asked again, as it
+    // may have been lost, after one bound and then at a growing interval
+    // (a map that takes the recorder long is not asked for at every bound,
+    // and one lost again is asked for once more).
     if (m_awaited.isEmpty())
         return;
+    if (++m_boundsUnanswered >= m_resendBounds) {
+        m_boundsUnanswered = 0;
+        m_resendBounds = std::min(m_resendBounds * 2, MaxResendBounds);
+        resendAwaited();
+    }
+    expectAnswer();
+}
+
+void QTarnArchiveConnectionMap::resendAwaited()
+{
     for (Request &request : m_awaited) {
-        if (request.resent)
-            continue;
-        request.resent = true;
+        ++request.sends;
         TarnMapRequest frame;
         frame.begin = request.begin;
         frame.end = request.end;
         send(TarnFrameType::MapRequest, frame.toBody());
     }
-    expectAnswer();
 }
 
 void QTarnArchiveConnectionMap::onStateChanged(int, int state)
@@ -119,6 +171,10 @@ void QTarnArchiveConnectionMap::openSocket()
         return;
     m_awaited.clear();
     m_answeredTwice.clear();
+    m_boundsUnanswered = 0;
+    m_resendBounds = 1;
+    // Asked on the socket before: their answers never come.
+    m_questions.clear();
     startSocket(m_owner->socketFactory(), 0);
 }
 
@@ -131,7 +187,7 @@ void QTarnArchiveConnectionMap::requestMap()
     request.begin = QCoreTimeUtils::mSecsToLocalFileTime(reader->begin());
     request.end = QCoreTimeUtils::mSecsToLocalFileTime(reader->end());
     send(TarnFrameType::MapRequest, request.toBody());
-    m_awaited.append({request.begin, request.end, false});
+    m_awaited.append({request.begin, request.end, 1, -1});
     expectAnswer();
 }
 

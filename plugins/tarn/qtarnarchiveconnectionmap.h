@@ -2,10 +2,14 @@
 
 #include "core/app/qcorecallback.h"
 #include "plugins/tarn/qtarnsocketclient.h"
+#include "plugins/tarn/tarnarchiveprotocol.h"
 #include "plugins/tarn/tarnprotocol.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QString>
+
+#include <functional>
 
 class QTarnArchive;
 
@@ -21,7 +25,15 @@ class QTarnArchive;
 // costs one bound) and both are waited for; the map of a range is used once,
 // whichever of its two answers comes first, and the other is dropped.
 // Unanswered, the socket fails like any error: it reconnects and asks again
-// after the login.
+// after the login. A resend that gets no answer either (the recorder answers
+// the probe again) is no reason to leave the time bar empty: what is still
+// unanswered is asked again at a growing interval (after 1, 2, 4, ... bounds,
+// up to MaxResendBounds), and any of its answers is used, once.
+//
+// The playback connections ask it, through askRecordings, whether the
+// recorder recorded anything on their channels after their last frame: the
+// map request takes any range, and its answer goes to the asker, not into
+// the maps.
 //
 // Runs on the network thread: socket handlers, the reconnect task and the
 // range subscription. Owned by QTarnArchive.
@@ -38,6 +50,10 @@ public:
     // A reply whose arrays would decode to more cells than this is ignored
     // rather than cut short: a map from part of a reply would mislead.
     static constexpr qint64 MaxDecodedCells = RunLengthMaxWords;
+
+    // The longest interval, in answer bounds, between two sends of a map
+    // request that gets no answer while the recorder answers the probe.
+    static constexpr int MaxResendBounds = 8;
 
     explicit QTarnArchiveConnectionMap(QTarnArchive *owner);
     ~QTarnArchiveConnectionMap() override;
@@ -56,6 +72,19 @@ public:
     // At least the cells that runLengthDecode makes of `coded`.
     static qint64 decodedLength(const QList<qint32> &coded);
 
+    using RecordingsAnswer = std::function<void(TarnRecordingMap::Recordings)>;
+    // Asks the recorder for the map of what it recorded after `afterMs` up to
+    // `endMs` and answers whether it shows recordings of the channels of
+    // `channelMask`. One question per `asker`: a new one replaces the one
+    // still unanswered (whose answer is then dropped). `answer` runs on the
+    // network thread when the recorder's map arrives, unless the question
+    // was replaced or dropped first; nothing while no socket is logged in
+    // (the asker asks again later).
+    void askRecordings(int asker, quint32 channelMask, qint64 afterMs, qint64 endMs,
+                       RecordingsAnswer answer);
+    // Drops the asker's question (before the asker goes).
+    void dropQuestion(int asker);
+
 private:
     // QTarnSocketClient
     void reconnect() override;
@@ -68,6 +97,8 @@ private:
     void requestMap();
     void logState();
     void onMapReply(const char *data, int length);
+    // Sends every request still awaited once more.
+    void resendAwaited();
 
     QTarnArchive *const m_owner; // not owned
     QCoreCallback m_callbacks;
@@ -75,8 +106,25 @@ private:
     {
         qint64 begin = 0; // the range asked for, recorder time form
         qint64 end = 0;
-        bool resent = false;
+        int sends = 1; // times sent
+        int asker = -1; // a question's asker; -1 for the maps' own request
     };
+    struct Question
+    {
+        quint32 channelMask = 0;
+        qint64 begin = 0; // recorder time form
+        qint64 end = 0;
+        RecordingsAnswer answer;
+    };
+    // The reply to a question's request: to its asker while the question
+    // stands; dropped when it was replaced or dropped.
+    void answerQuestion(const Request &request, const char *data, int length);
+    // Bounds since the last send of the awaited requests, and the bounds
+    // after which they are sent again (doubling, reset by an answer).
+    int m_boundsUnanswered = 0;
+    int m_resendBounds = 1;
+    // Unanswered questions by asker.
+    QMap<int, Question> m_questions;
     // Map requests of the current socket still without their reply, oldest
     // first; a reply belongs to the first one of its range.
     QList<Request> m_awaited;

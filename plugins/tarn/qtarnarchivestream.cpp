@@ -106,6 +106,7 @@ bool QTarnArchiveStream::seek(qint64 time)
         return false;
     }
     ++m_seekCounter;
+    m_ownSeekCounter = m_seekCounter;
     m_requestNumber = 1;
     m_seeking = true;
     m_seekTime = time;
@@ -127,12 +128,14 @@ bool QTarnArchiveStream::playNextFrame()
         return false;
     QIfPtr<IfFrame> frame = std::move(m_queue.front());
     m_queue.pop_front();
+    // The position first: whoever hears of the next frame time (also of the
+    // end after this frame) reads it at once.
+    m_position = frame->meta()->time();
+    deliver(frame.get());
     if (!m_queue.empty())
         setNextFrameTime(m_queue.front()->meta()->time());
     else
         setNextFrameTime(std::exchange(m_endAfterQueue, false) ? NoFrame : awaited());
-    deliver(frame.get());
-    m_position = frame->meta()->time();
     if (queueShort() && m_outstanding < RefillOutstandingLimit)
         requestFrames(RefillFrames);
     return true;
@@ -258,25 +261,25 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
     QMutexLocker locker(&m_lock);
     if (!m_connected || m_noChannel || !m_proxy)
         return Recovery::None;
-    if (m_recovering && m_resentToMark) {
-        // Asked afresh, the recorder sent everything again up to the last
-        // frame received, and nothing after it: that is where its data end.
-        endDataHere();
-        return Recovery::Ended;
-    }
     ++m_stallCount;
+    // Asking again at every bound while the last recovery is unanswered
+    // would only start the recorder's reading over (a slow spot would never
+    // be passed); one the recorder lost is asked again at a growing interval.
+    if (m_recovering && m_recoveryAsked && m_stallCount < m_nextRecovery)
+        return Recovery::Waiting;
+    m_nextRecovery = m_stallCount + std::min(m_stallCount + 1, MaxRecoveryInterval);
     m_recovering = true;
-    m_resentToMark = false;
+    m_recoveryAsked = true;
     // What comes again is dropped on each channel by its last frame
     // received, as after a reconnect; the recorder starts at a key frame at
     // or before the seek time, so frames of the last millisecond on other
     // channels come with the rest.
     m_resuming = hasReceived();
-    m_recoverMark = armFilters();
+    const qint64 mark = armFilters();
     ++m_seekCounter;
     m_requestNumber = 1;
     m_outstanding = 0;
-    sendSeek(m_resuming ? m_recoverMark + 1 : m_seekTime);
+    sendSeek(m_resuming ? mark + 1 : m_seekTime);
     return Recovery::Asked;
 }
 
@@ -286,11 +289,45 @@ int QTarnArchiveStream::stallCount()
     return m_stallCount;
 }
 
+bool QTarnArchiveStream::isRecovering()
+{
+    QMutexLocker locker(&m_lock);
+    return m_recovering;
+}
+
+qint64 QTarnArchiveStream::lastReceived()
+{
+    QMutexLocker locker(&m_lock);
+    return *std::max_element(m_received.begin(), m_received.end());
+}
+
+bool QTarnArchiveStream::endRecorded(qint64 after)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_connected || m_noChannel || after <= 0
+        || *std::max_element(m_received.begin(), m_received.end()) != after)
+        return false;
+    // Whatever the recorder still sends for the requests made so far is no
+    // news: a new seek counter drops it, and the filters armed by a recovery
+    // drop what a later refill gets again.
+    ++m_seekCounter;
+    m_ownSeekCounter = m_seekCounter;
+    m_requestNumber = 1;
+    m_outstanding = 0;
+    m_recovering = false;
+    m_recoveryAsked = false;
+    m_stallCount = 0;
+    if (!m_queue.empty())
+        m_endAfterQueue = true;
+    else
+        setNextFrameTime(NoFrame);
+    return true;
+}
+
 void QTarnArchiveStream::endRecovery()
 {
     m_recovering = false;
-    m_resentToMark = false;
-    m_recoverMark = 0;
+    m_recoveryAsked = false;
     m_stallCount = 0;
 }
 
@@ -311,18 +348,27 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
     if (!frame)
         return;
     QMutexLocker locker(&m_lock);
-    if (!m_connected || m_noChannel || !belongsToSeek(id))
+    if (!m_connected || m_noChannel || !belongsToPosition(id))
         return;
-    if ((id & 0xFFFF) == (m_requestNumber & 0xFFFF))
+    const bool current = belongsToSeek(id);
+    if (current && (id & 0xFFFF) == (m_requestNumber & 0xFFFF))
         m_outstanding = m_lastRequested - frameNumber - 1;
 
     const qint64 time = frame->meta()->time();
     const int channel = frame->meta()->channel();
     const bool known = channel >= 0 && channel < int(m_received.size());
-    if (known && m_resuming && receivedBefore(channel, time)) {
-        // Sent again from the key frame before the resumed seek's time: it
-        // was received before the reconnect.
-    } else {
+    bool fresh = false;
+    if (current)
+        // Sent again from the key frame before a resumed seek's time: it was
+        // received before.
+        fresh = !(known && m_resuming && receivedBefore(channel, time));
+    else
+        // A request that a recovery superseded, answered late (from wherever
+        // the recorder's reading stands): its frames after the channel's
+        // last one received may be the only copy there is. (What it sends
+        // again of that millisecond cannot be told from more of it.)
+        fresh = known && time > m_received[channel];
+    if (fresh) {
         if (m_seeking && m_position <= m_seekTime) {
             // Brings the picture up to the seek time as fast as the frames come.
             m_position = time;
@@ -337,6 +383,12 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
         }
         if (known)
             noteReceived(channel, time);
+        if (!current) {
+            // The current request sends it again (it reads from an earlier
+            // point): dropped up to here.
+            m_filters[channel] = {true, m_received[channel], m_receivedAtLast[channel]};
+            m_resuming = true;
+        }
         endRecovery();
     }
 
@@ -346,11 +398,12 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
         requestFrames(1); // replaces the rest of the running request
 }
 
-void QTarnArchiveStream::endOfData()
+void QTarnArchiveStream::endOfData(qint32 requestId)
 {
     QMutexLocker locker(&m_lock);
-    // A stream without channels has no data to end.
-    if (m_noChannel)
+    // A stream without channels has no data to end; an older seek's end
+    // (a request superseded by a seek, answered late) is not this one's.
+    if (m_noChannel || !belongsToSeek(requestId))
         return;
     endRecovery();
     // The frames received before the end play first.
@@ -426,6 +479,14 @@ qint32 QTarnArchiveStream::requestId() const
 bool QTarnArchiveStream::belongsToSeek(qint32 id) const
 {
     return (quint32(id) >> 16) == (quint32(m_seekCounter) & 0xFFFFu);
+}
+
+// The seeks from the stream's own last one to the current one, in 16 bits.
+bool QTarnArchiveStream::belongsToPosition(qint32 id) const
+{
+    const quint16 since = quint16((quint32(id) >> 16) - quint32(m_ownSeekCounter));
+    const quint16 span = quint16(quint32(m_seekCounter) - quint32(m_ownSeekCounter));
+    return since <= span;
 }
 
 // A change between two frame times is not worth reporting; every change to
@@ -579,13 +640,7 @@ bool QTarnArchiveStream::receivedBefore(int channel, qint64 time)
         // A frame of the mark's millisecond beyond those received is new.
         if (filter.left <= 0)
             return false;
-        // Every channel's frames of the last millisecond received came again.
-        if (--filter.left == 0 && m_recovering && time == m_recoverMark)
-            m_resentToMark = std::none_of(m_filters.begin(), m_filters.end(),
-                                          [this](const ResumeFilter &f) {
-                                              return f.active && f.mark == m_recoverMark
-                                                  && f.left > 0;
-                                          });
+        --filter.left;
         return true;
     }
     // Past the mark: the recorder sends new frames only from here on, and

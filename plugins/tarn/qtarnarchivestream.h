@@ -22,8 +22,9 @@ class QTarnArchive;
 // the connection answers by calling onSeekReply, onFrame and endOfData.
 //
 // Request ids: (seek counter << 16) | request number. A reply belongs to the
-// current seek when its upper 16 bits match the seek counter, so every reply
-// of an older seek is dropped.
+// current seek when its upper 16 bits match the seek counter. Replies of an
+// older seek are dropped, but for frames of the stream's own last seek and
+// the recoveries since (the same position) that continue their channel.
 //
 // Threading: used from the archive player's thread (through the aggregate),
 // the network thread (the connection and the reseek task) and the core
@@ -44,6 +45,8 @@ public:
     static constexpr int LongQueueFrames = 4;
     // Delay of the seek that follows a login or a change of channels.
     static constexpr qint64 ReseekDelayMs = 500;
+    // The longest interval, in bounds, between two recoveries of one stall.
+    static constexpr int MaxRecoveryInterval = 16;
 
     QTarnArchiveStream(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
     ~QTarnArchiveStream() override;
@@ -104,27 +107,43 @@ public:
     enum class Recovery {
         None, // nothing to recover (not connected, no channel)
         Asked, // a seek went out to just after the last frame received
-        Ended, // the data ended
+        Waiting, // the recovery asked for before is still unanswered
     };
     // The frames asked for stopped coming although the recorder is there
     // (it answers the range request): its archive side is busy, or lost the
-    // request. Asks it again, as after a reconnect but on the same
-    // connection: a seek to just after the last frame received on this seek
-    // (to the seek's own time when none was), whose reply says whether
-    // anything comes after it; on each channel what the recorder sends
-    // again up to there is dropped, and the queue, the position and the
-    // seek's phase stay. When the recorder, asked so, has sent everything
-    // again up to the last frame received and nothing after it, the data
-    // end there. A seek of the stream's own supersedes a recovery.
+    // request. Counts the stall and asks the recorder again, as after a
+    // reconnect but on the same connection: a seek to just after the last
+    // frame received on this seek (to the seek's own time when none was),
+    // whose reply says whether anything comes after it; on each channel what
+    // the recorder sends again up to there is dropped, and the queue, the
+    // position and the seek's phase stay. One recovery at a time: while the
+    // last one has brought no new frame it is waited for; it is asked again
+    // (superseding it) only at a growing interval, after 2, 4, 8 ... bounds
+    // up to MaxRecoveryInterval, in case the recorder lost it.
+    // A stall is never an end: only the recorder's word ends the data (its
+    // end marker, a seek reply that found nothing, endRecorded). A seek of
+    // the stream's own supersedes a recovery.
     Recovery recover();
     // recover calls in a row that got no new frame (0 once one came or the
     // stream sought).
     int stallCount();
+    // A recovery is under way: frames stopped and no new one came since.
+    bool isRecovering();
+    // The latest time of a frame received on the current seek, any channel
+    // (0 when none): where the recorder is asked whether anything comes after.
+    qint64 lastReceived();
+    // The recorder said that nothing is recorded on the stream's channels
+    // after `after` (the last frame received when asked): while that is still
+    // the last frame received on the current seek, the data end there at once (after the queued frames), and what
+    // the recorder still sends for the requests made so far is dropped.
+    // True when it ended the data.
+    bool endRecorded(qint64 after);
     // `frame` stays the caller's; the stream takes its own reference.
     void onFrame(qint32 requestId, IfFrame *frame, int frameNumber);
-    // Nothing more comes for the current seek: once the frames received
-    // have played, the stream has no frame (-1).
-    void endOfData();
+    // Nothing more comes for request `requestId`: when it belongs to the
+    // current seek, once the frames received have played, the stream has no
+    // frame (-1). An older seek's end says nothing about the current one.
+    void endOfData(qint32 requestId);
 
     // State for diagnostics and tests.
     int streamIndex() const { return m_streamIndex; }
@@ -223,17 +242,27 @@ private:
     };
     std::array<ResumeFilter, 32> m_filters{};
     bool m_resuming = false;
-    // A recovery is under way: no new frame since its seek. m_recoverMark is
-    // the time of the last frame received when it began; m_resentToMark
-    // that the recorder has sent that frame again since.
+    // Frames stopped and no new one came since (m_stallCount bounds in a
+    // row); m_recoveryAsked: the recovery's seek went out.
     bool m_recovering = false;
-    bool m_resentToMark = false;
-    qint64 m_recoverMark = 0;
+    bool m_recoveryAsked = false;
     int m_stallCount = 0;
+    // The stall count at which an unanswered recovery is asked again.
+    int m_nextRecovery = 0;
+    // The seek counter of the stream's own last seek (not a recovery's or a
+    // resumed one's): replies of every seek from it on are of the same
+    // position, and frames of an earlier request among them that continue a
+    // channel's pictures are used.
+    qint32 m_ownSeekCounter = 0;
+    // Whether `id` is a reply to a seek from the stream's own last one on.
+    // Frames of an earlier request among them are used when they continue
+    // their channel (later than its last frame received), and then what the
+    // current request sends again up to them is dropped.
+    bool belongsToPosition(qint32 id) const;
     // Ends a recovery: a new frame came, or the stream sought or ended.
     void endRecovery();
     // The recorder said that its data end where the stream stands (a seek
-    // that found nothing, or a recovery that ended at the last frame): no
-    // resumed seek, no filter, the end once the queue has played. Under m_lock.
+    // that found nothing): no resumed seek, no filter, the end once the
+    // queue has played. Under m_lock.
     void endDataHere();
 };

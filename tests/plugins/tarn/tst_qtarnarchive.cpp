@@ -658,7 +658,8 @@ TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
 
 // At the end of the recordings a request gets fewer frames than it asked for,
 // or none: a player waiting there is not taken for a recorder that stopped
-// answering. The recorder answers the probe, so the data end there.
+// answering. The recorder answers the probe with its range, which ends at
+// the last frame received: the data end there at once, without asking again.
 TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
 {
     constexpr qint64 Bound = 500;
@@ -679,25 +680,113 @@ TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }));
     EXPECT_GE(received(TarnFrameType::RangeRequest, TarnSimRole::Second).size(), 4);
-    // The end is the recorder's answer: asked again from just after the last
-    // frame, it sent the frames from the key frame before it up to it, and
-    // nothing more.
+    // The end is the recorder's answer to the probe: no seek after the last frame.
     const QByteArray seek = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
-    EXPECT_EQ(TarnArchiveSeek::fromBody(seek.constData(), int(seek.size())).time, ticks(last + 1));
+    EXPECT_EQ(TarnArchiveSeek::fromBody(seek.constData(), int(seek.size())).time, ticks(T0));
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(tile->texts().contains(QStringLiteral("No answer from the recorder")));
     EXPECT_EQ(tile->count(), Frames);
     unwatch(0, 0, tile.get());
 }
 
-// An archive side that holds its frames for a while (after 61 frames, between
-// two cameras' pictures of one instant) while the recorder answers the range
-// request and seeks: no end in the middle of the recordings. After several
-// bounds without a frame the tiles say that the recorder does not answer and
-// the stream reports it silent; once the frames come again playback goes on
-// by itself on the same connection, every picture of both cameras once and
-// in order, up to the end of the recordings.
-TEST_F(QTarnArchiveTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
+// A camera whose recordings end while the recorder records on (its range
+// goes on) and that marks no end: when the frames stop, the recorder answers
+// the probe and its map of the camera from just after the last frame shows
+// nothing. The data end there at once, after one bound, not after a second.
+TEST_F(QTarnArchiveTest, ACameraThatEndsWithoutAMarkerEndsOnTheRecordersMapAfterOneBound)
+{
+    const qint64 bound = 500 * kivtest::timeScale();
+    for (int k = 0; k < 100; ++k) {
+        if (k < 30)
+            recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+        recordings.addPicture(1, T0 + 100 * k, k % 10 == 0);
+    }
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    openCamera0(tile.get(), [&](QTarnArchiveConnection2 *c) {
+        c->setAnswerTimeout(bound);
+        c->setProbeTimeout(bound);
+    });
+    const qint64 last = T0 + 2900;
+    playThrough(T0, last, 5000);
+    ASSERT_EQ(aggregate()->position(), last);
+    auto ranges = [&] {
+        int n = 0;
+        for (const TarnSimFrame &f : sim.frames(TarnFrameType::RangeRequest))
+            n += f.session == sessionOfStream(0);
+        return n;
+    };
+    const int before = ranges();
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }));
+    // Longer than a bound: no further probe.
+    QThread::msleep(3 * bound);
+    EXPECT_EQ(ranges(), before + 1);
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::NoFrame);
+    const QList<QByteArray> maps = received(TarnFrameType::MapRequest, TarnSimRole::Media);
+    ASSERT_FALSE(maps.isEmpty());
+    EXPECT_EQ(TarnMapRequest::fromBody(maps.last().constData(), int(maps.last().size())).begin,
+              ticks(last + 1));
+    EXPECT_FALSE(tile->texts().contains(QStringLiteral("No answer from the recorder")));
+    EXPECT_EQ(tile->count(), 30);
+    unwatch(0, 0, tile.get());
+}
+
+// An end marker ends only its own request's data: a request near the end is
+// held, the player seeks back meanwhile, and the held request's frames and
+// end marker arrive after the new seek, while the new seek's frames are
+// still awaited. The stream still awaits them (the player is not told that
+// the data have ended), and the new position plays.
+TEST_F(QTarnArchiveTest, AnEndMarkerOfASupersededSeekEndsNothing)
+{
+    const int holdMs = 1000 * kivtest::timeScale();
+    for (int k = 0; k < 50; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    recordings.setEndMarker(true);
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    openCamera0(tile.get(), [](QTarnArchiveConnection2 *) { });
+    // From the key frame at T0 + 4000 five frames go out, then the rest of
+    // that request and its end marker are held.
+    recordings.setHold(5, holdMs);
+    ReportLog player;
+    ASSERT_TRUE(aggregate()->setObserver(&player));
+    aggregate()->seek(T0 + 4500);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return tile->count() >= 5; }));
+    recordings.setAnswerFrameRequests(false);
+    player.clear();
+    aggregate()->seek(T0 + 1000);
+    // Past the hold: the held frames and the end marker have come.
+    QThread::msleep(2 * holdMs);
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
+    EXPECT_FALSE(player.values().contains(IfMediaStream::NoFrame));
+    aggregate()->removeObserver(&player);
+    recordings.setAnswerFrameRequests(true);
+    playThrough(T0 + 1000, T0 + 2000, 10000);
+    EXPECT_EQ(aggregate()->position(), T0 + 2000);
+    unwatch(0, 0, tile.get());
+}
+
+// How an archive side holds its frames while the recorder answers the range
+// request and seeks.
+struct HoldCase
+{
+    const char *name;
+    std::function<void(TarnSimArchive &, int holdMs)> hold;
+    int slowHolds; // holds of a slow spot
+};
+
+class QTarnArchiveHoldTest : public QTarnArchiveTest,
+                             public ::testing::WithParamInterface<HoldCase>
+{ };
+
+// An archive side that holds its frames for a while in the middle of the
+// recordings: no end there. After several bounds without a frame the tiles
+// say that the recorder does not answer and the stream reports it silent;
+// once the frames come again playback goes on by itself on the same
+// connection, every picture of both cameras once and in order, up to the end
+// of the recordings. The recorder has recordings after the last frame
+// received (its map says so): the archive side is busy, whatever it sends
+// again meanwhile, and it is asked again once, not at every bound.
+TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
 {
     constexpr qint64 Bound = 300;
     constexpr int Steps = 150;
@@ -705,7 +794,7 @@ TEST_F(QTarnArchiveTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
         recordings.addPicture(1, T0 + 100 * k, k % 10 == 0);
     }
-    recordings.setHold(61, int(Bound * 6 * kivtest::timeScale()));
+    GetParam().hold(recordings, int(Bound * 6 * kivtest::timeScale()));
     createArchive(0x3);
     onNetwork([&] {
         for (int j = 0; j < 3; ++j) {
@@ -757,9 +846,44 @@ TEST_F(QTarnArchiveTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
             ASSERT_EQ(shown[k].time, T0 + 100 * k) << k;
     }
     EXPECT_EQ(sim.acceptedCount(), accepted);
+    // The player's seek and the recoveries: one, asked again only at a
+    // growing interval (after 2, 4, ... more bounds), not at every bound.
+    // The probes are the range requests but the login's and the first seek's.
+    const int session = sessionOfStream(0);
+    int seeks = 0;
+    int probes = -2;
+    for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveSeek))
+        seeks += f.session == session;
+    for (const TarnSimFrame &f : sim.frames(TarnFrameType::RangeRequest))
+        probes += f.session == session;
+    EXPECT_GE(seeks - 1, 1);
+    EXPECT_LE(seeks - 1, 1 + probes / 2) << probes << " probes";
+    EXPECT_EQ(recordings.slowHolds(), GetParam().slowHolds);
     unwatch(0, 0, tile0.get());
     unwatch(1, 0, tile1.get());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, QTarnArchiveHoldTest,
+    ::testing::Values(
+        // After 61 frames, between two cameras' pictures of one instant, the
+        // frames read go out late.
+        HoldCase {"HeldFrames",
+                  [](TarnSimArchive &r, int holdMs) { r.setHold(61, holdMs); }, 0},
+        // A slow spot: the reading holds there, and again after the
+        // recovery's seek, once it has sent again up to the last frame.
+        HoldCase {"SlowSpotHoldsTwice",
+                  [](TarnSimArchive &r, int holdMs) { r.setSlowRegion(T0 + 3050, holdMs, 2); },
+                  2},
+        // The held request is answered late, from where the recovery's seek
+        // put the reading: the frames after the last one received come under
+        // the superseded request's id.
+        HoldCase {"HeldRequestAnsweredLate",
+                  [](TarnSimArchive &r, int holdMs) {
+                      r.setSlowRegion(T0 + 3050, holdMs, 1, true);
+                  },
+                  1}),
+    [](const ::testing::TestParamInfo<HoldCase> &info) { return std::string(info.param.name); });
 
 // A seek that the recorder does not answer while it answers the range request
 // is no end of the data: it is sent once more, and unanswered again the

@@ -213,11 +213,15 @@ TEST_F(QTarnArchiveConnectionMapTest, ASlowMapIsWaitedForWhileTheRecorderAnswers
     ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }, 10000));
     EXPECT_EQ(cells(0)[0], Green);
     // Probed more than once while it waited, on its one connection; asked
-    // once more after the first bound (it might have been lost), not after
-    // every bound, and the second map is not taken for a new one.
-    EXPECT_GE(sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media), 2);
+    // once more after the first bound (it might have been lost), then at a
+    // growing interval (after 2, 4, ... more bounds), not after every bound,
+    // and the later maps are not taken for new ones.
+    const int probes = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media);
+    EXPECT_GE(probes, 2);
     EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Media), 1);
-    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
+    const int requests = sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media);
+    EXPECT_GE(requests, 2);
+    EXPECT_LE(requests, 1 + (probes + 1) / 2);
     EXPECT_TRUE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
 }
 
@@ -244,6 +248,27 @@ TEST_F(QTarnArchiveConnectionMapTest, ALostMapRequestIsAskedAgain)
     // Answered, nothing is awaited any more: no request after it.
     QThread::msleep(1000 * scale);
     EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
+}
+
+// A map request lost twice (the request and its resend) while the recorder
+// answers the probe: asked again later on the same connection, and its map
+// fills the maps; the time bar does not stay empty.
+TEST_F(QTarnArchiveConnectionMapTest, AMapRequestLostTwiceIsAskedAgainLater)
+{
+    const int scale = kivtest::timeScale();
+    setTestCells();
+    recordings.setLoseMapRequests(2);
+    createArchive(0x1);
+    onNetwork([&] {
+        archive->mapConnection()->setAnswerTimeout(300 * scale);
+        archive->mapConnection()->setProbeTimeout(200 * scale);
+    });
+    const qint64 end = T0 + 1500 * 1000;
+    reader()->setTimeRange(T0, end);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }, 10000));
+    EXPECT_EQ(cells(0)[0], Green);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 3);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Media), 1);
 }
 
 // Nothing from the peer is acted on before its login reply: a map sent first

@@ -392,9 +392,11 @@ TEST_F(QTarnArchiveStreamTest, RepliesStillMatchAfter32768Seeks)
 
 // Frames that stop coming while the recorder is there: the stream asks again
 // from just after the last frame received, keeping its queue and position,
-// and drops what the recorder sends again. The data end only where the
-// recorder says so: a reply that found nothing after the last frame, or
-// frames sent again up to the last one received and nothing after it.
+// and drops what the recorder sends again; one recovery at a time. A stall
+// is never an end: the data end only where the recorder says so (nothing
+// recorded after the last frame, a reply that found nothing, an end marker of
+// the current seek). Frames of a request that a recovery superseded that
+// continue a channel are used, once.
 TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhereTheRecorderSays)
 {
     using Recovery = QTarnArchiveStream::Recovery;
@@ -402,12 +404,14 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     watch(0, 0, nullptr);
     ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
     prime();
+    const qint32 held = s()->currentRequestId();
 
-    // Sent again up to the last frame received, and nothing after it.
+    // Sent again up to the last frame received, and nothing after it: the
+    // recovery is waited for, not asked again, and nothing ends.
     ASSERT_EQ(recover(), Recovery::Asked);
     EXPECT_EQ(s()->stallCount(), 1);
     const qint32 again = s()->currentRequestId();
-    EXPECT_EQ(again & 0xFFFF, 1); // a seek of its own: older replies are dropped
+    EXPECT_EQ(again & 0xFFFF, 1); // a seek of its own
     EXPECT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 101; }));
     EXPECT_EQ(s()->queuedFrames(), 1);
     EXPECT_EQ(s()->nextFrameTime(), T0 + 100);
@@ -416,14 +420,53 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     feed(again + 1, T0 + 1, 0);
     feed(again + 1, T0 + 100, 1);
     EXPECT_EQ(s()->queuedFrames(), 1);
-    EXPECT_EQ(s()->stallCount(), 1);
-    ASSERT_EQ(recover(), Recovery::Ended);
-    // The queued frame plays first.
+    const qsizetype seeks = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size();
+    ASSERT_EQ(recover(), Recovery::Waiting);
+    EXPECT_EQ(s()->stallCount(), 2);
+    EXPECT_TRUE(s()->isRecovering());
+    // The request the recovery superseded is answered late: what continues
+    // the channel plays, and the recovery's copy of it is dropped.
+    feed(held, T0 + 200, 61);
+    EXPECT_EQ(s()->queuedFrames(), 2);
+    EXPECT_EQ(s()->stallCount(), 0);
+    feed(held, T0 + 100, 62); // had come: dropped
+    feed(again + 1, T0 + 200, 2);
+    feed(again + 1, T0 + 300, 3);
+    EXPECT_EQ(s()->queuedFrames(), 3);
+    // Its end marker is not the current seek's.
+    onNetwork([&] { s()->endOfData(held); });
     EXPECT_EQ(s()->nextFrameTime(), T0 + 100);
-    ASSERT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size(), seeks);
+
+    // A recovery that brings nothing (the recorder may have lost it) is asked
+    // again after two more bounds, then after four.
+    ASSERT_EQ(recover(), Recovery::Asked);
+    const qint32 unanswered = s()->currentRequestId();
+    for (int bound = 2; bound <= 6; ++bound) {
+        ASSERT_EQ(recover(), bound == 3 ? Recovery::Asked : Recovery::Waiting) << bound;
+    }
+    ASSERT_EQ(recover(), Recovery::Asked); // the seventh
+    ASSERT_GT(quint32(s()->currentRequestId()) >> 16, quint32(unanswered) >> 16);
+    const qint32 answered = s()->currentRequestId();
+    seekReply(answered);
+    feed(answered + 1, T0 + 300, 0); // again: dropped
+    EXPECT_TRUE(s()->isRecovering());
+
+    // Nothing recorded after the last frame: the data end once the queue
+    // has played, and what the recovery still sends is dropped.
+    const qint32 last = s()->currentRequestId();
+    onNetwork([&] { EXPECT_FALSE(s()->endRecorded(T0 + 200)); }); // not the last frame
+    bool ended = false;
+    onNetwork([&] { ended = s()->endRecorded(T0 + 300); });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(s()->stallCount(), 0);
+    feed(last, T0 + 400, 0);
+    EXPECT_EQ(s()->queuedFrames(), 3);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(s()->playNextFrame());
     EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
 
-    // A new frame after the recovery's seek: the frames go on.
+    // Nothing found after the last frame: the data end once the queue has played.
     ASSERT_TRUE(s()->seek(T0 + 1000));
     qint32 id = s()->currentRequestId();
     seekReply(id);
@@ -432,22 +475,13 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     ASSERT_EQ(recover(), Recovery::Asked);
     id = s()->currentRequestId();
     EXPECT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 1101; }));
-    seekReply(id);
-    feed(id + 1, T0 + 1100, 0); // again: dropped
-    feed(id + 1, T0 + 1200, 1);
-    EXPECT_EQ(s()->queuedFrames(), 2);
-    EXPECT_EQ(s()->stallCount(), 0);
-
-    // Nothing found after the last frame: the data end once the queue has played.
-    ASSERT_EQ(recover(), Recovery::Asked);
-    id = s()->currentRequestId();
     seekReply(id, false);
     EXPECT_EQ(s()->nextFrameTime(), T0 + 1100);
     ASSERT_TRUE(s()->playNextFrame());
-    ASSERT_TRUE(s()->playNextFrame());
     EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
 
-    // A seek of the stream's own supersedes a recovery: its late reply is dropped.
+    // A seek of the stream's own supersedes a recovery: its late reply and
+    // the frames of every earlier request are dropped.
     ASSERT_TRUE(s()->seek(T0 + 2000));
     id = s()->currentRequestId();
     seekReply(id);
@@ -457,6 +491,10 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     ASSERT_TRUE(s()->seek(T0 + 3000));
     EXPECT_EQ(s()->stallCount(), 0);
     seekReply(recovery, false);
+    feed(id + 1, T0 + 3500, 1);
+    feed(recovery + 1, T0 + 3500, 0);
+    onNetwork([&] { s()->endOfData(recovery); });
     EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
+    EXPECT_EQ(s()->queuedFrames(), 0);
     unwatch(0, 0, nullptr);
 }

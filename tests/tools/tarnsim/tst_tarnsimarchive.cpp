@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -309,6 +310,8 @@ protected:
             }
         });
     }
+    // See the held archive side's tests.
+    void playThroughAHold(qint64 cameraBegin, int slowHolds);
     bool loggedNoAnswer() const
     {
         return !app->logMessages().filter(QTarnLink::noAnswerText()).isEmpty();
@@ -357,6 +360,30 @@ TEST(TarnSimArchiveLoopTest, MapMarksTheCellsThatHoldRecordedPictures)
     expected.fill(0);
     expected[0] = 0x5;
     EXPECT_EQ(archive.mapCells(1, Begin + 100, Begin + 175), expected);
+}
+
+// A camera whose recordings begin later or end earlier than the others' has
+// its bit only in the cells of its own recordings, as a recorder maps them;
+// a map of any range after its end holds none of it.
+TEST(TarnSimArchiveLoopTest, MapShowsEachCameraOnlyWhereItRecorded)
+{
+    constexpr qint64 Begin = 1700000000000LL;
+    TarnSimArchive archive;
+    archive.setLoop(0x7, {{QByteArray("key"), true}, {QByteArray("delta"), false}}, H264Format,
+                    Width, Height, Begin, PeriodMs);
+    archive.setClock([] { return Begin + 9 * PeriodMs; });
+    archive.setLoopChannelBegin(1, Begin + 3 * PeriodMs);
+    archive.setLoopChannelEnd(2, Begin + 5 * PeriodMs + 50);
+
+    // 2 ms cells: pictures 0 to 9 at cells 0, 50, ... 450.
+    QList<qint32> expected(1500, 0);
+    for (int k = 0; k <= 9; ++k)
+        expected[50 * k] = 0x1 | (k >= 3 ? 0x2 : 0) | (k <= 5 ? 0x4 : 0);
+    EXPECT_EQ(archive.mapCells(1, Begin, Begin + 3000), expected);
+    // From just after camera 2's last picture on: none of it, the others on.
+    const QList<qint32> after = archive.mapCells(1, Begin + 5 * PeriodMs + 1, Begin + 3600000);
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(), [](qint32 c) { return c & 0x4; }));
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](qint32 c) { return c & 0x3; }));
 }
 
 // ---- playback ----
@@ -661,19 +688,12 @@ TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGo
     EXPECT_FALSE(loggedNoAnswer());
 }
 
-// The recorder's archive side holds its frames for a while in the middle of
-// the recordings (camera 1's begin a few seconds after the seek time) while
-// the recorder answers the range request and seeks: playback does not end
-// there. After a few bounds without a frame the tile and the status line say
-// that the recorder does not answer; once the frames come again playback goes
-// on by itself on the same connection, every picture of both cameras once
-// and in order.
-TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
+// Plays both cameras (camera 1's recordings beginning three seconds after
+// the seek time) through a hold of the archive side set up by the test, as
+// described at the tests below; `slowHolds` holds of a slow spot.
+void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
 {
     const QString noAnswer = QTarnLink::noAnswerText();
-    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
-    recordings.setLoopChannelBegin(1, cameraBegin);
-    recordings.setHold(150, 2000 * kivtest::timeScale());
     showArchive();
     const QIfPtr<Log> log1(new Log);
     IfVideoStream *camera1 = stream(1);
@@ -724,6 +744,77 @@ TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
     }
     EXPECT_GT(times0.last(), held);
     EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_EQ(recordings.slowHolds(), slowHolds);
+}
+
+// The recorder's archive side holds at a slow spot a second after the seek
+// time, twice (it holds longer than the bound, sends again up to the last
+// frame received after the recovery's seek, then holds there again), while
+// the recorder answers the range request and seeks (camera 1's recordings
+// begin a few seconds after the seek time): playback does not end there.
+// The second hold outlasts what playback has read ahead: after a few bounds
+// without a frame the tile and the status line say that the recorder does
+// not answer; once the frames come again playback goes on by itself on the
+// same connection, every picture of both cameras once and in order.
+TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
+{
+    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
+    recordings.setLoopChannelBegin(1, cameraBegin);
+    // Bounds of 300 and 150 ms: a hold of three seconds outlasts the second
+    // of pictures read ahead of it and several bounds.
+    recordings.setSlowRegion(seekTime() + 1000, 3000 * kivtest::timeScale(), 2);
+    playThroughAHold(cameraBegin, 2);
+}
+
+// The recorder holds the frame request under way at a slow spot a second
+// after the seek time and, once the hold is over, answers it late from
+// where the recovery's seek has put its reading: the pictures after the last
+// one received come only under the superseded request's id. None is lost:
+// every picture of both cameras plays once and in order.
+TEST_F(ProgramArchiveTest, AHeldRequestAnsweredLateLosesNoPicture)
+{
+    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
+    recordings.setLoopChannelBegin(1, cameraBegin);
+    recordings.setSlowRegion(seekTime() + 1000, 3000 * kivtest::timeScale(), 1, true);
+    playThroughAHold(cameraBegin, 1);
+}
+
+// An end marker ends only its own request's data: the player seeks near the
+// end of the recordings, the recorder holds the rest of that request and its
+// end marker, and the user seeks back and plays meanwhile. The held frames
+// and the marker come while the new position's frames are still awaited:
+// playback does not end ("Nothing to play here" is not shown), and it plays
+// from the new position once its frames come.
+TEST_F(ProgramArchiveTest, ALateEndMarkerOfAnEarlierSeekIsNoEnd)
+{
+    const int holdMs = 1000 * kivtest::timeScale();
+    // Shared: the simulator reads it until the fixture stops it. The
+    // recording stands still, so that its end is known.
+    const auto recordedUpTo
+        = std::make_shared<std::atomic<qint64>>(QDateTime::currentMSecsSinceEpoch());
+    recordings.setClock([recordedUpTo] { return recordedUpTo->load(); });
+    const qint64 last = *recordedUpTo - (*recordedUpTo - begin) % PeriodMs;
+    recordings.setEndMarker(true);
+    showArchive();
+    shortBounds(1000, 500);
+    openBrowser();
+    // Five frames of the seek go out, then the rest and the marker are held.
+    recordings.setHold(5, holdMs);
+    player->seek(last - 500);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().size() >= 5; }));
+    recordings.setAnswerFrameRequests(false);
+    player->seek(seekTime());
+    click(button("playX1Button"));
+    // Past the hold: the held frames and the end marker have come.
+    kivtest::pumpFor(2 * holdMs);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_NE(statusLine(), QStringLiteral("Nothing to play here"));
+    recordings.setAnswerFrameRequests(true);
+    EXPECT_TRUE(
+        kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 30000))
+        << "position " << player->position() - seekTime() << " ms on, state " << player->state()
+        << ", " << statusLine().toStdString();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
 }
 
 // A large key picture over a thin link: its bytes trickle in for five answer
