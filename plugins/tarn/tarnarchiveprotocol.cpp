@@ -1,6 +1,9 @@
 #include "plugins/tarn/tarnarchiveprotocol.h"
 
+#include "core/app/qcoretimeutils.h"
 #include "plugins/tarn/tarnrecordcodec.h"
+
+#include <algorithm>
 
 // The records' layouts; TarnRecordCodec builds and reads them. Only the
 // run-length coding of the map's arrays stays code: it is an algorithm, not a
@@ -58,4 +61,44 @@ QList<qint32> runLengthEncode(const QList<qint32> &cells)
         i = j;
     }
     return out;
+}
+
+TarnMapRequest TarnMapRequest::after(qint64 afterMs, qint64 endMs)
+{
+    TarnMapRequest request;
+    request.begin = QCoreTimeUtils::mSecsToLocalFileTime(afterMs + 1);
+    request.end = QCoreTimeUtils::mSecsToLocalFileTime(endMs);
+    return request;
+}
+
+TarnRecordingMap::Recordings TarnRecordingMap::recordingsOf(quint32 channelMask) const
+{
+    if (!(flags & FlagValid))
+        return Recordings::Unknown;
+    // The coded words are read as they are: a run's value word and a
+    // literal's words are cells; control words are not.
+    auto holds = [channelMask](const QList<qint32> &coded) {
+        qsizetype i = 0;
+        while (i < coded.size()) {
+            const quint32 word = quint32(coded[i++]);
+            if (word & 0x80000000u) {
+                if (i < coded.size() && (word & 0x7FFFFFFFu) && (quint32(coded[i]) & channelMask))
+                    return true;
+                ++i;
+            } else {
+                const qsizetype end = std::min<qsizetype>(coded.size(), i + qsizetype(word));
+                for (; i < end; ++i) {
+                    if (quint32(coded[i]) & channelMask)
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (holds(array1) || holds(array2) || holds(array3))
+        return Recordings::Some;
+    // Cells of part of the range say nothing about the rest of it.
+    if (coveredBegin > rangeBegin || coveredEnd < rangeEnd)
+        return Recordings::Unknown;
+    return Recordings::None;
 }

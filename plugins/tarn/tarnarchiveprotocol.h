@@ -91,6 +91,11 @@ struct TarnMapRequest
     qint64 begin = 0; // offset 4
     qint64 end = 0; // offset 12
 
+    // The map of what was recorded after `afterMs` up to `endMs` (milliseconds
+    // since 1970): from the millisecond after `afterMs` on, so that no cell
+    // holds a picture at `afterMs` itself.
+    static TarnMapRequest after(qint64 afterMs, qint64 endMs);
+
     TARN_RECORD(TarnMapRequest)
 };
 
@@ -122,6 +127,15 @@ struct TarnRecordingMap
     // Reads the header and as many words of each array as the body holds
     // (no more than its count). False for a body shorter than the header.
     TARN_RECORD_CHECKED_READER(TarnRecordingMap)
+
+    // What the map says about the recordings of the channels of
+    // `channelMask` (bit i for channel i) in the range it maps.
+    enum class Recordings {
+        Some, // a cell of one of the three arrays holds one of them
+        None, // the cells cover the whole range and none holds one
+        Unknown, // not a valid map, or its cells cover part of the range only
+    };
+    Recordings recordingsOf(quint32 channelMask) const;
 };
 
 // Recorder side: run-length codes `cells` (runs of equal words, literals

@@ -99,6 +99,21 @@ void TarnSimArchive::setHold(int afterFrames, int holdMs)
     m_holdMs = holdMs;
 }
 
+void TarnSimArchive::setSlowRegion(qint64 timeMs, int holdMs, int times, bool answerLate)
+{
+    QMutexLocker locker(&m_lock);
+    if (times <= 0)
+        m_slowRegion.reset();
+    else
+        m_slowRegion = SlowRegion{timeMs, qMax(0, holdMs), times, answerLate};
+}
+
+int TarnSimArchive::slowHolds() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_slowHolds;
+}
+
 void TarnSimArchive::setLoseMapRequests(int count)
 {
     QMutexLocker locker(&m_lock);
@@ -187,6 +202,8 @@ qint64 TarnSimArchive::keyStepAtOrBefore(qint64 step) const
 
 // A cell holds a frame when one of the loop's frame times falls into it; the
 // cells split the range as mapCells does for stored recordings.
+// A channel's bit is set in a cell when one of its pictures falls into it:
+// each channel from its own begin to its own end (setLoopChannelBegin/End).
 QList<qint32> TarnSimArchive::loopCells(qint64 beginMs, qint64 endMs) const
 {
     QList<qint32> cells(MapCells, 0);
@@ -197,16 +214,24 @@ QList<qint32> TarnSimArchive::loopCells(qint64 beginMs, qint64 endMs) const
     const qint64 lastMs = m_loop->beginMs + last * m_loop->periodMs;
     // Cell i holds the times t with floor((t - begin) * cells / span) == i.
     auto cellStart = [&](qint64 i) { return beginMs + (i * span + MapCells - 1) / MapCells; };
-    for (int i = 0; i < MapCells; ++i) {
-        const qint64 from = std::max(cellStart(i), m_loop->beginMs);
-        const qint64 to = std::min(cellStart(i + 1), lastMs + 1); // exclusive
-        if (from >= to)
+    for (int channel = 0; channel < 32; ++channel) {
+        const quint32 bit = 1u << channel;
+        if (!(m_loop->mask & bit))
             continue;
-        const qint64 offset = from - m_loop->beginMs;
-        const qint64 firstTime = m_loop->beginMs
-            + (offset + m_loop->periodMs - 1) / m_loop->periodMs * m_loop->periodMs;
-        if (firstTime < to)
-            cells[i] = qint32(m_loop->mask);
+        const qint64 own = m_loop->channelEnd[size_t(channel)];
+        const qint64 first = std::max(m_loop->beginMs, m_loop->channelBegin[size_t(channel)]);
+        const qint64 end = own > 0 ? std::min(lastMs, own) : lastMs; // inclusive
+        for (int i = 0; i < MapCells; ++i) {
+            const qint64 from = std::max(cellStart(i), first);
+            const qint64 to = std::min(cellStart(i + 1), end + 1); // exclusive
+            if (from >= to)
+                continue;
+            const qint64 offset = from - m_loop->beginMs;
+            const qint64 firstTime = m_loop->beginMs
+                + (offset + m_loop->periodMs - 1) / m_loop->periodMs * m_loop->periodMs;
+            if (firstTime < to)
+                cells[i] = qint32(quint32(cells[i]) | bit);
+        }
     }
     return cells;
 }
@@ -232,12 +257,11 @@ void TarnSimArchive::seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekRepl
     reply.found = toTicks(m_loop->beginMs + start * period);
 }
 
-void TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request,
-                              QList<QByteArray> &frames) const
+bool TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request,
+                              qint32 &number, qint64 stopMs, QList<QByteArray> &frames) const
 {
     const quint32 mask = cursor.mask & m_loop->mask;
     const qint64 last = lastStepOf(mask);
-    qint32 number = 0;
     while (number < request.count && mask && cursor.step <= last) {
         while (cursor.channel < 32
                && (!(mask & (1u << cursor.channel)) || !recordedAt(cursor.channel, cursor.step)))
@@ -247,15 +271,19 @@ void TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &req
             cursor.channel = 0;
             continue;
         }
+        const qint64 timeMs = m_loop->beginMs + cursor.step * m_loop->periodMs;
+        if (stopMs > 0 && timeMs >= stopMs)
+            return true;
         const qsizetype picture = qsizetype(cursor.step % m_loop->payloads.size());
         const QByteArray &payload = m_loop->payloads[picture];
         TarnArchiveFrameHeader header;
         header.channel = quint32(cursor.channel);
-        header.time = toTicks(m_loop->beginMs + cursor.step * m_loop->periodMs);
+        header.time = toTicks(timeMs);
         header.kind = m_loop->keys.contains(int(picture)) ? TarnArchiveFrameHeader::KindKey1 : 0;
         appendFrame(cursor, request, header, payload, number, frames);
         ++cursor.channel;
     }
+    return false;
 }
 
 void TarnSimArchive::appendFrame(Cursor &cursor, const TarnArchiveFrameRequest &request,
@@ -412,6 +440,7 @@ void TarnSimArchive::onClosed(TarnSimSession &session)
     m_cursors.erase(session.id());
     m_sentBySession.erase(session.id());
     m_holds.erase(session.id());
+    m_slowReads.erase(session.id());
 }
 
 void TarnSimArchive::sendOrHold(TarnSimSession &session, const QByteArray &frame, int pieces,
@@ -466,6 +495,17 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
         QMutexLocker locker(&m_lock);
         Cursor &cursor = m_cursors[session.id()];
         cursor.mask = seek.channelMask;
+        if (m_slowRegion) {
+            // The reading starts over: it holds at the region again; a held
+            // reading is abandoned, or answered late from the new position.
+            SlowRead &slow = m_slowReads[session.id()];
+            slow.passed = false;
+            if (slow.holding && !m_slowRegion->answerLate) {
+                slow.holding = false;
+                slow.held.clear();
+                ++slow.generation;
+            }
+        }
         if (m_loop) {
             seekLoop(cursor, time, reply);
         } else {
@@ -506,23 +546,57 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
     if (!session.isLoggedIn())
         return;
     const TarnArchiveFrameRequest request = TarnSimWire::archiveFrameRequest(body);
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_answerFrameRequests || m_cursors.find(session.id()) == m_cursors.end())
+            return;
+        if (m_slowRegion) {
+            SlowRead &slow = m_slowReads[session.id()];
+            if (slow.holding) {
+                // The reading is held: the request waits behind it.
+                slow.held.append({request, 0});
+                return;
+            }
+        }
+    }
+    serveRequest(session, request, 0, true);
+}
+
+void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFrameRequest &request,
+                                  qint32 firstNumber, bool mayHold)
+{
     QList<QByteArray> frames;
     bool drop = false;
     std::optional<SlowFrame> slow;
     {
         QMutexLocker locker(&m_lock);
         auto it = m_cursors.find(session.id());
-        if (it == m_cursors.end() || !m_answerFrameRequests)
+        if (it == m_cursors.end())
             return;
         Cursor &cursor = it->second;
+        SlowRead *slowRead = nullptr;
+        qint64 stopMs = 0;
+        if (mayHold && m_slowRegion) {
+            slowRead = &m_slowReads[session.id()];
+            if (!slowRead->passed && slowRead->holds < m_slowRegion->times)
+                stopMs = m_slowRegion->timeMs;
+        }
+        qint32 number = firstNumber;
+        bool stopped = false;
         if (m_loop) {
-            readLoop(cursor, request, frames);
+            stopped = readLoop(cursor, request, number, stopMs, frames);
         } else {
-            qint32 number = 0;
             while (number < request.count && cursor.next < m_recordings.size()) {
-                const Recording &r = m_recordings[cursor.next++];
-                if (r.channel < 0 || r.channel > 31 || !(cursor.mask & (1u << r.channel)))
+                const Recording &r = m_recordings[cursor.next];
+                if (r.channel < 0 || r.channel > 31 || !(cursor.mask & (1u << r.channel))) {
+                    ++cursor.next;
                     continue;
+                }
+                if (stopMs > 0 && r.timeMs >= stopMs) {
+                    stopped = true;
+                    break;
+                }
+                ++cursor.next;
                 TarnArchiveFrameHeader header;
                 header.channel = quint32(r.channel);
                 header.time = toTicks(r.timeMs);
@@ -531,10 +605,22 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
                 appendFrame(cursor, request, header, r.payload, number, frames);
             }
         }
-        if (m_endMarker && frames.size() < request.count) {
+        if (stopped) {
+            // The slow spot: the rest of this request waits with the reading.
+            slowRead->holding = true;
+            slowRead->passed = true;
+            ++slowRead->holds;
+            ++m_slowHolds;
+            slowRead->held.append({request, number});
+            const quint64 generation = ++slowRead->generation;
+            session.runAfter(m_slowRegion->holdMs, [this, generation](TarnSimSession &s) {
+                endSlowHold(s, generation);
+            });
+        }
+        if (!stopped && m_endMarker && number < request.count) {
             TarnArchiveFrameHeader marker;
             marker.requestId = request.requestId;
-            marker.frameNumber = qint32(frames.size());
+            marker.frameNumber = number;
             frames.append(TarnSimWire::archiveHeader(marker));
         }
         slow = m_slowFrame;
@@ -566,6 +652,24 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
     }
     if (drop)
         session.send(IfMsgSocket::MaxFrameType + 1, QByteArray());
+}
+
+void TarnSimArchive::endSlowHold(TarnSimSession &session, quint64 generation)
+{
+    QList<std::pair<TarnArchiveFrameRequest, qint32>> held;
+    {
+        QMutexLocker locker(&m_lock);
+        auto it = m_slowReads.find(session.id());
+        if (it == m_slowReads.end() || it->second.generation != generation
+            || !it->second.holding)
+            return; // abandoned by a seek
+        it->second.holding = false;
+        held.swap(it->second.held);
+    }
+    // In order, from wherever the reading stands now (after a later seek
+    // too); the region is passed for them.
+    for (const auto &[request, next] : held)
+        serveRequest(session, request, next, false);
 }
 
 void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &body)

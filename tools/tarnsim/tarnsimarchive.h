@@ -87,13 +87,13 @@ public:
     void setClock(std::function<qint64()> clock);
     // The loop's recordings of `channel` end at `endMs` (milliseconds since
     // 1970; 0: they go on with the others): its pictures after it are not
-    // served, though the recorder's range goes on (the recording map still
-    // shows them).
+    // served, and the recording map shows none of them, though the
+    // recorder's range goes on with the other channels.
     void setLoopChannelEnd(int channel, qint64 endMs);
 
     // The loop's recordings of `channel` begin at `beginMs` (milliseconds
     // since 1970; 0: with the others): its pictures before it are not
-    // served, as for a camera that began recording later.
+    // served nor mapped, as for a camera that began recording later.
     void setLoopChannelBegin(int channel, qint64 beginMs);
 
     // An archive side that is busy or stuck while the recorder answers: once
@@ -104,6 +104,20 @@ public:
     // for after the hold go out as usual. One hold per session; 0 frames
     // (the default) holds nothing.
     void setHold(int afterFrames, int holdMs);
+
+    // A slow region of the archive side (a slow disk spot) while the recorder
+    // answers: a playback or export session's reading stops before the first
+    // frame at or after `timeMs` (of the session's seek channels), the frame
+    // request under way and any asked for meanwhile wait for `holdMs`, and
+    // then the reading goes on from there for them, in order. After a seek
+    // the reading holds again there, up to `times` holds per session in all
+    // (0 ends the region). A seek during a hold abandons the held reading
+    // (its requests get nothing more), unless `answerLate`: then the held
+    // requests are answered when the hold ends, under their own request ids,
+    // from wherever the later seek has put the reading on.
+    void setSlowRegion(qint64 timeMs, int holdMs, int times, bool answerLate = false);
+    // Holds of the slow region begun so far, on every session.
+    int slowHolds() const;
 
     // The range of frame 27; without one, that of the recordings.
     void setRange(qint64 beginMs, qint64 endMs);
@@ -189,6 +203,25 @@ private:
         int intervalMs = 0;
     };
 
+    struct SlowRegion
+    {
+        qint64 timeMs = 0;
+        int holdMs = 0;
+        int times = 0;
+        bool answerLate = false;
+    };
+
+    // A session's reading at the slow region.
+    struct SlowRead
+    {
+        int holds = 0; // begun so far
+        bool passed = false; // read past the region since the last seek
+        bool holding = false;
+        quint64 generation = 0; // of the hold under way
+        // Requests waiting, with the number of their next frame.
+        QList<std::pair<TarnArchiveFrameRequest, qint32>> held;
+    };
+
     struct Hold
     {
         int sent = 0; // archive frames sent before the hold
@@ -202,6 +235,14 @@ private:
     void sendOrHold(TarnSimSession &session, const QByteArray &frame, int pieces, int intervalMs);
     void endHold(TarnSimSession &session);
     void onFrameRequest(TarnSimSession &session, const QByteArray &body);
+    // Reads `request` from the session's cursor on, its frames numbered from
+    // `firstNumber`, and sends them; `mayHold`: the reading stops at the slow
+    // region (setSlowRegion) and the rest of the request waits there.
+    void serveRequest(TarnSimSession &session, const TarnArchiveFrameRequest &request,
+                      qint32 firstNumber, bool mayHold);
+    // The slow region's hold of a session ends (unless a seek abandoned it:
+    // `generation` is older).
+    void endSlowHold(TarnSimSession &session, quint64 generation);
     void onMapRequest(TarnSimSession &session, const QByteArray &body);
     // The loop's side, called under m_lock with a loop set.
     // The last recorded step by the clock (-1 before the loop's begin).
@@ -215,9 +256,11 @@ private:
     QList<qint32> loopCells(qint64 beginMs, qint64 endMs) const;
     // Puts the cursor on the seek's first frame and sets the reply's position.
     void seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekReply &reply) const;
-    // Up to the request's count of frames from the cursor on, as frames 1004.
-    void readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request,
-                  QList<QByteArray> &frames) const;
+    // Up to the request's count of frames from the cursor on, as frames 1004
+    // numbered on from `number`; none at or after `stopMs` (0: no stop).
+    // True when the reading stopped there.
+    bool readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request, qint32 &number,
+                  qint64 stopMs, QList<QByteArray> &frames) const;
     // Appends the frame of `header` and `payload` and, when one is due after
     // it and the request has room, a short text event; `number` counts both.
     void appendFrame(Cursor &cursor, const TarnArchiveFrameRequest &request,
@@ -247,6 +290,9 @@ private:
     int m_holdMs = 0;
     std::map<int, Hold> m_holds; // by session id
     int m_loseMapRequests = 0;
+    std::optional<SlowRegion> m_slowRegion;
+    std::map<int, SlowRead> m_slowReads; // by session id
+    int m_slowHolds = 0;
     std::optional<SlowFrame> m_slowFrame;
     std::function<qint64()> m_clock;
 };

@@ -1,5 +1,8 @@
+#include "plugins/tarn/tarnarchiveprotocol.h"
 #include "plugins/tarn/tarnprotocol.h"
 #include "plugins/tarn/tarnrecord.h"
+
+#include "core/app/qcoretimeutils.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +283,52 @@ TEST(TarnProtocolTest, RunLengthDecoding)
     QList<qint32> out;
     runLengthDecode({qint32(0xFFFFFFFFu), 1}, out, 1000);
     EXPECT_EQ(out.size(), 1000);
+}
+
+// Whether a map shows recordings of a set of channels: any cell of the three
+// arrays, coded as a run or as literals, counts; a map whose cells cover only
+// part of its range, or that is not valid, says nothing for sure.
+TEST(TarnProtocolTest, RecordingMapSaysWhetherChannelsRecorded)
+{
+    struct Case
+    {
+        const char *name;
+        QList<qint32> array1, array2, array3;
+        qint64 coveredEnd; // of a range 0..100
+        quint32 flags;
+        TarnRecordingMap::Recordings expected;
+    };
+    using R = TarnRecordingMap::Recordings;
+    const qint32 run = qint32(0x80000000u | 1500u);
+    const quint32 valid = TarnRecordingMap::FlagValid;
+    const Case cases[] = {
+        {"empty run", {run, 0}, {run, 0}, {run, 0}, 100, valid, R::None},
+        {"other channel", {run, 0x2}, {}, {}, 100, valid, R::None},
+        {"run", {run, 0x5}, {}, {}, 100, valid, R::Some},
+        {"literal", {2, 0, 0x1, qint32(0x80000000u | 3u), 0}, {}, {}, 100, valid, R::Some},
+        {"array 2 only", {run, 0}, {1, 0x4}, {}, 100, valid, R::Some},
+        {"array 3 only", {run, 0}, {}, {1, 0x1}, 100, valid, R::Some},
+        {"zero-length run", {qint32(0x80000000u), 0x1}, {}, {}, 100, valid, R::None},
+        {"part covered", {run, 0}, {}, {}, 60, valid, R::Unknown},
+        {"part covered, seen", {run, 0x1}, {}, {}, 60, valid, R::Some},
+        {"not valid", {run, 0x1}, {}, {}, 100, 0, R::Unknown},
+    };
+    for (const Case &c : cases) {
+        TarnRecordingMap map;
+        map.rangeBegin = map.coveredBegin = 0;
+        map.rangeEnd = 100;
+        map.coveredEnd = c.coveredEnd;
+        map.flags = c.flags;
+        map.array1 = c.array1;
+        map.array2 = c.array2;
+        map.array3 = c.array3;
+        EXPECT_EQ(map.recordingsOf(0x5), c.expected) << c.name;
+    }
+    // The map after a picture starts a millisecond after it.
+    const TarnMapRequest request = TarnMapRequest::after(1700000000000LL, 1700000060000LL);
+    EXPECT_EQ(request.begin, QCoreTimeUtils::mSecsToLocalFileTime(1700000000001LL));
+    EXPECT_EQ(request.end, QCoreTimeUtils::mSecsToLocalFileTime(1700000060000LL));
+    EXPECT_EQ(request.flags, TarnMapRequest::DefaultFlags);
 }
 
 } // namespace

@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -357,6 +358,30 @@ TEST(TarnSimArchiveLoopTest, MapMarksTheCellsThatHoldRecordedPictures)
     expected.fill(0);
     expected[0] = 0x5;
     EXPECT_EQ(archive.mapCells(1, Begin + 100, Begin + 175), expected);
+}
+
+// A camera whose recordings begin later or end earlier than the others' has
+// its bit only in the cells of its own recordings, as a recorder maps them;
+// a map of any range after its end holds none of it.
+TEST(TarnSimArchiveLoopTest, MapShowsEachCameraOnlyWhereItRecorded)
+{
+    constexpr qint64 Begin = 1700000000000LL;
+    TarnSimArchive archive;
+    archive.setLoop(0x7, {{QByteArray("key"), true}, {QByteArray("delta"), false}}, H264Format,
+                    Width, Height, Begin, PeriodMs);
+    archive.setClock([] { return Begin + 9 * PeriodMs; });
+    archive.setLoopChannelBegin(1, Begin + 3 * PeriodMs);
+    archive.setLoopChannelEnd(2, Begin + 5 * PeriodMs + 50);
+
+    // 2 ms cells: pictures 0 to 9 at cells 0, 50, ... 450.
+    QList<qint32> expected(1500, 0);
+    for (int k = 0; k <= 9; ++k)
+        expected[50 * k] = 0x1 | (k >= 3 ? 0x2 : 0) | (k <= 5 ? 0x4 : 0);
+    EXPECT_EQ(archive.mapCells(1, Begin, Begin + 3000), expected);
+    // From just after camera 2's last picture on: none of it, the others on.
+    const QList<qint32> after = archive.mapCells(1, Begin + 5 * PeriodMs + 1, Begin + 3600000);
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(), [](qint32 c) { return c & 0x4; }));
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](qint32 c) { return c & 0x3; }));
 }
 
 // ---- playback ----
