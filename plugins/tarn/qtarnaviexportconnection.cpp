@@ -1,6 +1,7 @@
 #include "plugins/tarn/qtarnaviexportconnection.h"
 
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnrecordingsquery.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "plugins/tarn/tarnprotocol.h"
 
@@ -59,11 +60,16 @@ QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QS
     m_observer->addHandler<IfTarnExportAviCancel>(this, &QTarnAviExportConnection::onExportCancel);
     m_observer->attach(owner->app()->objectManager(), m_objectName);
     m_writer = std::make_unique<AviWriter>(m_log);
+    m_query = std::make_unique<QTarnRecordingsQuery>(
+        owner, [this](TarnRecordingMap::Recordings recordings) {
+            onRecordingsAnswer(int(recordings));
+        });
 }
 
 QTarnAviExportConnection::~QTarnAviExportConnection()
 {
     m_leadIn.clear();
+    m_query.reset();
     m_writer.reset();
     // An export that never ended leaves nothing behind.
     if (m_exporting)
@@ -122,6 +128,7 @@ void QTarnAviExportConnection::onExportStart(int, IfTarnExportAviStart *command)
     m_duration = duration;
     m_exporting = true;
     closeSocket();
+    m_query->close();
     openSocket();
     command->complete(true);
 }
@@ -163,10 +170,14 @@ void QTarnAviExportConnection::sendSeekTo(qint64 ticks)
     seek.channelMask = quint32(1) << m_camera;
     seek.streamCode = TarnArchiveSeek::streamCodeOf(0);
     seek.requestId = m_requestCounter++;
-    m_recovery.seekBody = seek.toBody();
-    m_recovery.seekAwaited = true;
-    m_recovery.seekAsks = 0;
-    send(TarnFrameType::ArchiveSeek, m_recovery.seekBody);
+    Recovery &r = m_recovery;
+    r.seekBody = seek.toBody();
+    r.seekId = seek.requestId;
+    r.seekAwaited = true;
+    r.seekAsks = 0;
+    // The seek's frames answer what is asked after it.
+    r.frameAwaited = false;
+    send(TarnFrameType::ArchiveSeek, r.seekBody);
     expectAnswer();
 }
 
@@ -192,51 +203,117 @@ void QTarnAviExportConnection::onProbeAnswered()
         expectAnswer();
         return;
     }
-    if (r.recovering && r.resent) {
-        // Asked afresh, the recorder sent everything again up to the last
-        // frame received and nothing after it: the recordings end there.
-        finishAtEndOfRange(m_current);
-        return;
-    }
     if (++r.stalls >= m_giveUpBounds) {
         finishFailed(tr("No answer from the recorder: nothing was exported."),
                      tr("No answer from the recorder: the export is incomplete. The file ends at %1."));
         return;
     }
-    // The frame asked for did not come: where do the recordings go on?
+    // The frame asked for is still awaited: it may come late.
+    expectAnswer();
+    // One question or recovery at a time: the one under way may still be
+    // answered.
+    if (r.asking || r.recoveryOutstanding)
+        return;
+    if (r.atLast == 0) {
+        // Nothing came since the seek found recordings: read them again.
+        recover();
+        return;
+    }
+    // Do the recordings go on after the last frame received? The probe's
+    // answer, which follows, is the recorder's range.
+    r.rangeDecides = true;
+}
+
+void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
+{
+    Recovery &r = m_recovery;
+    if (range.end <= r.lastTime) {
+        // The recorder has nothing after the last frame received (an empty
+        // range: nothing at all).
+        finishAtEndOfRange(m_current);
+        return;
+    }
+    // The camera's map from just after the last frame to the export's end
+    // (or just past the recordings' end, when that comes first).
+    const qint64 afterMs = QCoreTimeUtils::localFileTimeToMSecs(r.lastTime);
+    qint64 endMs = QCoreTimeUtils::localFileTimeToMSecs(m_end);
+    r.askedToEnd = true;
+    if (range.end < m_end) {
+        endMs = QCoreTimeUtils::localFileTimeToMSecs(range.end) + 1;
+        r.askedToEnd = false;
+    }
+    if (endMs <= afterMs + 1) {
+        // No time left to record in.
+        finishAtEndOfRange(r.askedToEnd ? 0 : m_current);
+        return;
+    }
+    r.asking = true;
+    r.askedAfter = r.lastTime;
+    m_query->ask(m_camera, afterMs, endMs);
+}
+
+void QTarnAviExportConnection::onRecordingsAnswer(int recordings)
+{
+    Recovery &r = m_recovery;
+    // A new frame since the question makes its answer moot.
+    if (!m_exporting || !r.asking || r.askedAfter != r.lastTime)
+        return;
+    r.asking = false;
+    if (recordings == int(TarnRecordingMap::Recordings::None)) {
+        // The recorder's word: the camera recorded nothing more (in the
+        // range, when the map reached its end).
+        finishAtEndOfRange(r.askedToEnd ? 0 : m_current);
+        return;
+    }
+    // Recorded after it, or the recorder cannot say: the archive side is busy.
+    recover();
+}
+
+void QTarnAviExportConnection::recover()
+{
+    Recovery &r = m_recovery;
     // Just after the last frame received (the recorder starts at a key frame
     // at or before it; what comes again is dropped), or at the start.
-    r.recovering = true;
-    r.resent = false;
-    r.again = r.atLast;
-    r.currentFrom = m_requestCounter; // the recovery's seek
+    r.recoveryOutstanding = true;
+    r.recovering = r.atLast > 0;
+    r.againAtLast = 0;
     sendSeekTo(r.atLast > 0 ? r.lastTime + QCoreTimeUtils::FileTimeTicksPerMSec : m_start);
 }
 
-bool QTarnAviExportConnection::receivedBefore(qint64 ticks)
+bool QTarnAviExportConnection::receivedBefore(qint64 ticks, qint32 requestId)
 {
     Recovery &r = m_recovery;
-    if (r.atLast > 0 && ticks < r.lastTime && r.recovering)
-        return true;
-    if (r.atLast > 0 && ticks == r.lastTime) {
-        if (r.again > 0) {
-            if (--r.again == 0 && r.recovering)
-                r.resent = true;
+    if (r.atLast > 0 && r.recovering) {
+        if (ticks < r.lastTime)
+            return true;
+        if (ticks == r.lastTime && r.againAtLast < r.atLast) {
+            ++r.againAtLast;
             return true;
         }
-        ++r.atLast;
-        r.recovering = false;
-        r.stalls = 0;
-        return false;
     }
-    // A new frame: the recordings go on.
-    r.lastTime = ticks;
-    r.atLast = 1;
-    r.again = 0;
-    r.recovering = false;
-    r.resent = false;
+    if (r.atLast > 0 && ticks == r.lastTime) {
+        ++r.atLast;
+    } else {
+        r.lastTime = ticks;
+        r.atLast = 1;
+        r.againAtLast = 0;
+    }
+    // A new frame: the recordings go on. Only a request sent after the
+    // recovery's seek has read past what that seek sends again; a late
+    // answer of an earlier one leaves those frames to come.
+    if (requestId > r.seekId)
+        r.recovering = false;
     r.stalls = 0;
+    r.asking = false;
+    r.recoveryOutstanding = false;
     return false;
+}
+
+void QTarnAviExportConnection::readOn(bool latest)
+{
+    // Asked for while nothing else is: one request at a time.
+    if (latest && m_exporting && m_socket && !m_recovery.seekAwaited)
+        requestNextFrame();
 }
 
 void QTarnAviExportConnection::requestNextFrame()
@@ -244,47 +321,58 @@ void QTarnAviExportConnection::requestNextFrame()
     TarnArchiveFrameRequest request;
     request.count = 1;
     request.requestId = m_requestCounter++;
+    m_recovery.frameAwaited = true;
+    m_recovery.frameRequestId = request.requestId;
     send(TarnFrameType::ArchiveFrameRequest, request.toBody());
     expectAnswer();
 }
 
 void QTarnAviExportConnection::onLoggedInFrame(int type, const char *data, int length)
 {
-    // One request at a time: its answer ends the bound, the next request
-    // starts it again (an answer the recorder never gives ends the export
-    // through onStateChanged).
+    if (!m_exporting)
+        return;
+    Recovery &r = m_recovery;
     if (type == TarnFrameType::RangeReply) {
-        // The answer to the export's own request; those to the probes say
-        // only that the recorder is there.
-        if (m_exporting && m_rangeAwaited) {
+        // The answer to the export's own request, or the probe's after a
+        // stall; other probes' say only that the recorder is there.
+        if (m_rangeAwaited) {
             answerReceived(false);
             onRange(data, length);
+        } else if (r.rangeDecides) {
+            r.rangeDecides = false;
+            onStallRange(TarnArchiveRange::fromBody(data, length));
         }
         return;
     }
-    if (type == TarnFrameType::ArchiveSeekReply || type == TarnFrameType::ArchiveFrame) {
-        // Answers to requests that a recovery's seek superseded are no
-        // answer to what is awaited.
-        const int offset = type == TarnFrameType::ArchiveFrame
-            ? 44 // TarnArchiveFrameHeader::requestId
-            : TarnArchiveSeekReply::RequestIdOffset;
-        const qint32 id = TarnProtocol::intAt(data, length, offset / 4);
-        if (m_exporting && length >= offset + 4 && id < m_recovery.currentFrom)
+    if (type == TarnFrameType::ArchiveSeekReply) {
+        // Only the seek awaited (the second answer of a seek asked twice,
+        // and answers to older seeks, are none).
+        const qint32 id = TarnProtocol::intAt(data, length,
+                                              TarnArchiveSeekReply::RequestIdOffset / 4);
+        if (!r.seekAwaited || id != r.seekId)
             return;
-        if (type == TarnFrameType::ArchiveSeekReply && !m_recovery.seekAwaited)
-            return; // the second answer of a seek asked twice
         answerReceived(false);
-    }
-    switch (type) {
-    case TarnFrameType::ArchiveSeekReply:
         onSeekReply(data, length);
-        break;
-    case TarnFrameType::ArchiveFrame:
-        onFrame(data, length);
-        break;
-    default:
-        break;
+        return;
     }
+    if (type != TarnFrameType::ArchiveFrame)
+        return;
+    // One request at a time: the latest request's answer ends the bound and
+    // asks for the next frame. A frame of an earlier request (answered late,
+    // after a recovery) is used when it continues the recordings, and the
+    // latest request is still awaited.
+    const bool latest = length < TarnArchiveFrameHeader::Size
+        || (r.frameAwaited
+            && TarnArchiveFrameHeader::fromBody(data, length).requestId == r.frameRequestId);
+    if (latest) {
+        // A recovery is answered once its frame request is.
+        r.frameAwaited = false;
+        r.recoveryOutstanding = false;
+        answerReceived(r.seekAwaited);
+    } else {
+        answerReceived(r.seekAwaited || r.frameAwaited);
+    }
+    onFrame(data, length, latest);
 }
 
 void QTarnAviExportConnection::onStateChanged(int, int state)
@@ -357,7 +445,7 @@ void QTarnAviExportConnection::onSeekReply(const char *data, int length)
         requestNextFrame();
 }
 
-void QTarnAviExportConnection::onFrame(const char *data, int length)
+void QTarnAviExportConnection::onFrame(const char *data, int length, bool latest)
 {
     if (!m_exporting)
         return;
@@ -370,7 +458,10 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
     // payload and without a time or a channel. A frame that carries a payload
     // is a frame, and unusable as such.
     if (header.payloadLength == 0 && header.endsData()) {
-        finishAtEndOfRange(m_current);
+        // It ends only the latest request's data: an earlier request's says
+        // nothing about what the latest one reads.
+        if (latest)
+            finishAtEndOfRange(m_current);
         return;
     }
     const quint64 needed = quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength);
@@ -381,16 +472,16 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
         && allocator)
         parsed
             = m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, allocator, &frame);
-    if (parsed != TarnFrameParser::Parsed::Unusable && receivedBefore(header.time)) {
+    if (parsed != TarnFrameParser::Parsed::Unusable && receivedBefore(header.time, header.requestId)) {
         // Sent again after a recovery's seek: written before.
         if (frame)
             frame->release();
-        requestNextFrame();
+        readOn(latest);
         return;
     }
     if (parsed == TarnFrameParser::Parsed::Skipped) {
         // One lost event; the recordings go on after it.
-        requestNextFrame();
+        readOn(latest);
         return;
     }
     if (parsed != TarnFrameParser::Parsed::Frame || !frame) {
@@ -415,7 +506,7 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
     // picture may depend on it, wherever the recorder's clock stood).
     if (m_current < m_start && !m_wroteInRange) {
         holdLeadIn(frame);
-        requestNextFrame();
+        readOn(latest);
         return;
     }
     const bool written = writeInRange(frame);
@@ -431,7 +522,7 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
         finishAtEndOfRange(m_recordedEnd);
         return;
     }
-    requestNextFrame();
+    readOn(latest);
 }
 
 void QTarnAviExportConnection::holdLeadIn(IfFrame *frame)
@@ -527,6 +618,7 @@ void QTarnAviExportConnection::finishFailed(const QString &reason, const QString
 void QTarnAviExportConnection::finishExport(const QString &result, bool keepFiles)
 {
     closeSocket();
+    m_query->close();
     m_writer->close();
     QString text = result;
     if (m_exporting) {

@@ -16,6 +16,8 @@
 
 class AviWriter;
 class IfAppLog;
+class QTarnRecordingsQuery;
+struct TarnArchiveRange;
 class IfTarnExportAviCancel;
 class IfTarnExportAviProgress;
 class IfTarnExportAviStart;
@@ -63,12 +65,20 @@ class QTarnArchive;
 // answer bound) is probed with the range request; a recorder that does not
 // answer it ends the export like a connection error. One that answers is
 // there, which says nothing about the recordings: a seek is sent once more
-// (unanswered again, the connection error), and for a frame the export seeks
-// again to just after the last frame received. A reply that found nothing
-// there, or frames that end at the last frame received, end the export as at
-// the end of the recordings; otherwise it reads on, dropping what comes
-// again. When GiveUpBounds bounds in a row bring no frame, the export ends
-// with an error, keeping what it wrote.
+// (unanswered again, the connection error). For a frame the export asks the
+// recorder whether the camera has recordings after the last frame received:
+// the probe's range ending at or before it, or the camera's recording map
+// from there on (QTarnRecordingsQuery) showing none, is the end of the
+// recordings, at once. Otherwise the archive side is busy: the export seeks
+// again to just after the last frame received and reads on, dropping what
+// comes again; one question or recovery is under way at a time, and a
+// recovery is made as often as the stalls need. Frames that continue after
+// the last frame received are used whatever request of the export carries
+// them (a request answered late after a recovery), and only the latest
+// request's answer asks for the next frame, so one request is out at a time;
+// an end marker ends the export only as the answer of the latest request.
+// When GiveUpBounds bounds in a row bring no new frame, the export ends with
+// an error, keeping what it wrote.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
@@ -104,6 +114,9 @@ public:
     qint32 requestCounter() const { return m_requestCounter; }
     // Percent of the time range written so far; 0 while no export runs.
     qint32 progress() const;
+    // The socket that asks whether the camera has recordings after the last
+    // frame received (for the tests' bounds).
+    QTarnRecordingsQuery *recordingsQuery() const { return m_query.get(); }
     // Test seam: GiveUpBounds (at least 1).
     void setGiveUpBounds(int bounds) { m_giveUpBounds = qMax(1, bounds); }
     // Test seam: the lead-in bounds (at least 1 picture and 1 byte).
@@ -136,12 +149,21 @@ private:
     void sendSeek();
     // A seek to `ticks` (recorder time form) for the export's camera.
     void sendSeekTo(qint64 ticks);
-    // Whether a frame at `ticks` came before, and comes again after a
-    // recovery's seek; notes it otherwise.
-    bool receivedBefore(qint64 ticks);
+    // Whether a frame at `ticks` (of request `requestId`) came before, and
+    // comes again after a recovery's seek; notes it otherwise.
+    bool receivedBefore(qint64 ticks, qint32 requestId);
+    // The recorder's range (the probe's answer) after a stall: its end at or
+    // before the last frame received ends the export; otherwise the map is asked.
+    void onStallRange(const TarnArchiveRange &range);
+    void onRecordingsAnswer(int recordings);
+    // Seeks again to just after the last frame received (or to the start).
+    void recover();
     void requestNextFrame();
     void onSeekReply(const char *data, int length);
-    void onFrame(const char *data, int length);
+    // `latest`: the frame answers the latest frame request.
+    void onFrame(const char *data, int length, bool latest);
+    // Asks for the next frame after the latest request's answer.
+    void readOn(bool latest);
     // Keeps a picture before the start (takes its reference): a key picture
     // begins the lead-in again, the pictures after it join it.
     void holdLeadIn(IfFrame *frame);
@@ -177,6 +199,7 @@ private:
     IfAppLog *const m_log; // not counted
     std::unique_ptr<QObjectProxyObserver> m_observer;
     std::unique_ptr<AviWriter> m_writer;
+    std::unique_ptr<QTarnRecordingsQuery> m_query;
     const QString m_objectName;
     TarnFrameParser m_parser;
     qint64 m_start = 0;
@@ -209,23 +232,37 @@ private:
     int m_maxLeadInPictures = MaxLeadInPictures;
     qint64 m_maxLeadInBytes = MaxLeadInBytes;
     // The frames stopped coming while the recorder is there: state of asking
-    // again. The last frame received (time, how many of that time), what of
-    // it comes again, the seek awaited and how often it was sent, bounds
-    // without a frame, and that the recorder sent the last frame again
-    // since the recovery's seek. Frames of requests sent before that seek
-    // (ids below m_currentFrom) are dropped.
+    // again.
     struct Recovery
     {
+        // The last frame received: its time, and how many frames of that time.
         qint64 lastTime = 0;
         int atLast = 0;
-        int again = 0; // of atLast, still to come again
+        // A recovery's seek was sent since the last new frame: the recorder
+        // sends again from a key frame at or before the last frame received;
+        // what comes before its time, and the first atLast frames of it, are
+        // dropped.
         bool recovering = false;
-        bool resent = false;
+        int againAtLast = 0;
+        // The seek awaited: its id, its body and how often it was sent.
         bool seekAwaited = false;
+        qint32 seekId = 0;
         QByteArray seekBody;
         int seekAsks = 0;
+        // The frame request whose answer asks for the next frame.
+        bool frameAwaited = false;
+        qint32 frameRequestId = 0;
+        // Bounds in a row without a new frame.
         int stalls = 0;
-        qint32 currentFrom = std::numeric_limits<qint32>::min();
+        // The probe's range, which follows, decides what to ask.
+        bool rangeDecides = false;
+        // The map is asked about the time after lastTime (to the export's
+        // end when `askedToEnd`).
+        bool asking = false;
+        bool askedToEnd = false;
+        qint64 askedAfter = 0;
+        // A recovery's seek or its first frame request is still unanswered.
+        bool recoveryOutstanding = false;
     };
     Recovery m_recovery;
     int m_giveUpBounds = GiveUpBounds;

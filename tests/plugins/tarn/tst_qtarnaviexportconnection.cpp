@@ -5,6 +5,7 @@
 #include "core/app/ifnotify.h"
 #include "messages/qtarnmessages.h"
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnrecordingsquery.h"
 
 #include "core/app/qcoretimeutils.h"
 #include "core/media/aviwriter.h"
@@ -101,8 +102,11 @@ protected:
     void setAnswerTimeout(qint64 ms)
     {
         onNetwork([&] {
-            connection->archive()->exportConnection()->setAnswerTimeout(ms);
-            connection->archive()->exportConnection()->setProbeTimeout(ms);
+            QTarnAviExportConnection *exportConnection = connection->archive()->exportConnection();
+            exportConnection->setAnswerTimeout(ms);
+            exportConnection->setProbeTimeout(ms);
+            exportConnection->recordingsQuery()->setAnswerTimeout(ms);
+            exportConnection->recordingsQuery()->setProbeTimeout(ms);
         });
     }
 
@@ -427,15 +431,16 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
 }
 
 // An archive side that holds its frames (after the fifth) while the recorder
-// answers the range request and seeks: the export asks again from just after
-// the last frame received. A hold of a while ends in the complete export,
-// every frame once and in order (as without a hold); a hold for ever in an
-// error after the export's give-up bounds, keeping the frames written; a
-// reply that finds nothing after the last frame (the recordings gone
-// meanwhile) in a success with what was written.
+// answers the range request and seeks: the export asks the recorder whether
+// the camera recorded after the last frame received and, as it did, asks
+// again from just after that frame. A hold of a while ends in the complete
+// export, every frame once and in order (as without a hold); a hold for ever
+// in an error after the export's give-up bounds, keeping the frames written;
+// recordings gone meanwhile (the recorder's range says none) in a success
+// with what was written, at once.
 TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
 {
-    constexpr qint64 Bound = 300;
+    const qint64 Bound = 300 * kivtest::timeScale();
     record(30, 200, 5);
     setAnswerTimeout(Bound);
     ASSERT_EQ(start(T0 + 1000, T0 + 3000, QStringLiteral("reference")), 1);
@@ -451,21 +456,21 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         bool cleared; // the recordings are gone once the hold begins
         QString text;
         int packets;
+        int seeks; // at least
     } cases[] = {
-        {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 10},
+        {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 10, 2},
         // Pictures 5 to 9 (T0 + 1000 to T0 + 1800 ms) came before the hold.
-        {"for_ever", -1, false, incomplete("No answer from the recorder", T0 + 1800), 5},
-        {"found_nothing_after", -1, true, recordingsEnd(T0 + 1800), 5},
+        {"for_ever", -1, false, incomplete("No answer from the recorder", T0 + 1800), 5, 2},
+        {"found_nothing_after", -1, true, recordingsEnd(T0 + 1800), 5, 1},
     };
     int count = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         recordings.setHold(5, c.holdMs);
-        const int seeks = sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
-        const int requests = sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second);
         const QString base = QString::fromLatin1(c.name);
         if (c.cleared)
             setAnswerTimeout(4 * Bound);
+        const int requests = sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second);
         ASSERT_EQ(start(T0 + 1000, T0 + 3000, base), 1);
         if (c.cleared) {
             // The sixth request is held.
@@ -477,13 +482,98 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         }
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
-        // Asked where the recordings go on.
-        EXPECT_GE(sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second), seeks + 2);
+        EXPECT_GE(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(),
+                  c.seeks);
         const AviContents avi = readAvi(aviFile(base));
         EXPECT_EQ(avi.packets, c.packets);
-        EXPECT_EQ(avi.frames, reference.frames.mid(0, c.packets));
+        EXPECT_EQ(avi.frames == reference.frames.mid(0, c.packets), true);
     }
     recordings.setHold(0, 0);
+}
+
+// A slow spot is no end: an archive side that holds at the same recorded
+// time again after each recovery's seek (longer than the bound each time)
+// and then reads on gives the complete export. A camera whose recordings
+// end without an end marker while the recorder records on with another
+// camera ends the export at once on the recorder's word (the camera's map
+// shows nothing after its last frame), without another recovery.
+TEST_F(AviExportTest, TheEndWithoutAMarkerIsTheRecordersWordNeverAWait)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    record(30, 200, 5); // T0 to T0 + 5800 ms
+    setAnswerTimeout(Bound);
+    onNetwork([&] { connection->archive()->exportConnection()->setGiveUpBounds(10); });
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("reference")), 1);
+    ASSERT_TRUE(finished());
+    const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
+    ASSERT_EQ(reference.packets, 25);
+
+    // Holds twice at T0 + 2000 ms, each one and a half bounds.
+    recordings.setSlowRegion(T0 + 2000, int(Bound * 3 / 2), 2);
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("slow")), 1);
+    ASSERT_TRUE(finished(2));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    EXPECT_EQ(recordings.slowHolds(), 2);
+    const AviContents slow = readAvi(aviFile(QStringLiteral("slow")));
+    EXPECT_EQ(slow.packets, 25);
+    EXPECT_EQ(slow.frames == reference.frames, true);
+    recordings.setSlowRegion(0, 0, 0);
+
+    // The camera's recordings end at T0 + 3800 ms; another camera records
+    // on to T0 + 7800 ms.
+    recordings.clearRecordings();
+    record(20, 200, 5);
+    for (int i = 0; i < 40; ++i)
+        recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
+    ASSERT_EQ(start(T0, T0 + 10000, QStringLiteral("camera_ends")), 1);
+    ASSERT_TRUE(finished(3));
+    EXPECT_EQ(messages->finishedTexts().last().toStdString(),
+              recordingsEnd(T0 + 3800).toStdString());
+    EXPECT_EQ(readAvi(aviFile(QStringLiteral("camera_ends"))).packets, 20);
+    // No recovery: asked once, answered at once.
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 1);
+}
+
+// No frame is lost to a recovery, and one recovery is out at a time: a held
+// request that the recorder answers late, from where the recovery's seek has
+// put its reading, is used where it continues the recordings, while the hold
+// lasts more than three bounds. An end marker of an earlier request ends
+// nothing.
+TEST_F(AviExportTest, LateAnswersAreUsedAndAnEndMarkerEndsOnlyItsOwnRequest)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    record(30, 200, 5);
+    setAnswerTimeout(Bound);
+    onNetwork([&] { connection->archive()->exportConnection()->setGiveUpBounds(10); });
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("reference")), 1);
+    ASSERT_TRUE(finished());
+    const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
+    ASSERT_EQ(reference.packets, 25);
+
+    // Pictures 5 and 6 come, then the reading holds before picture 7.
+    recordings.setSlowRegion(T0 + 1400, int(Bound * 7 / 2), 1, true);
+    ASSERT_EQ(start(T0 + 1000, T0 + 5000, QStringLiteral("late")), 1);
+    ASSERT_TRUE(finished(2));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    const AviContents late = readAvi(aviFile(QStringLiteral("late")));
+    EXPECT_EQ(late.packets, 20);
+    EXPECT_EQ(late.frames == reference.frames.mid(5), true);
+    // The seek and one recovery.
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 2);
+    recordings.setSlowRegion(0, 0, 0);
+
+    // An end marker of the request before the held one.
+    exporter.holdAfter(6);
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("marker")), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+    TarnArchiveFrameHeader marker;
+    marker.requestId = exporter.requestIds().last() - 1;
+    sim.sendTo(exporter.exportSessions().last(), TarnFrameType::ArchiveFrame, marker.toBytes());
+    // Sent before the held request is answered (the simulator keeps order).
+    exporter.release();
+    ASSERT_TRUE(finished(3));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    EXPECT_EQ(readAvi(aviFile(QStringLiteral("marker"))).packets, 25);
 }
 
 // A seek that the recorder does not answer while it answers the range request
