@@ -50,12 +50,18 @@ QString exportBaseName(const QFileInfo &target)
     return name;
 }
 
-// The recorder plug-in's text for an export that ended well.
+// The recorder plug-in's text for an export that ended well: "Export
+// success", alone or followed by where the recordings end.
 bool isSuccessText(const QString &text)
 {
     static const char *const Success = "Export success";
-    return text == QLatin1String(Success)
-        || text == QCoreApplication::translate("QTarnAviExportConnection", Success);
+    for (const QString &success :
+         {QString::fromLatin1(Success),
+          QCoreApplication::translate("QTarnAviExportConnection", Success)}) {
+        if (text == success || text.startsWith(success + QLatin1String(". ")))
+            return true;
+    }
+    return false;
 }
 
 // The files an export named `dir/base.*` writes that exist already: the

@@ -1,6 +1,7 @@
 #include "plugins/tarn/qtarnaviexportconnection.h"
 
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnrecordingsquery.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "plugins/tarn/tarnprotocol.h"
 
@@ -15,8 +16,15 @@
 #include "core/objects/qobjectproxyobserver.h"
 #include "messages/qtarnmessages.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -27,6 +35,14 @@ bool isPicture(IfFrame *frame)
     const int format = frame->meta()->format();
     return format == FrameFormat::Mpeg4 || format == FrameFormat::Mjpeg
         || format == FrameFormat::H264;
+}
+
+// The writer's names for an output of base name `base`: "base.avi" while it
+// fits one file, "base_01.avi", "base_02.avi", ... for the parts.
+QRegularExpression outputNames(const QString &base)
+{
+    return QRegularExpression(
+        QStringLiteral("^%1(_\\d{2,})?\\.avi$").arg(QRegularExpression::escape(base)));
 }
 
 } // namespace
@@ -44,13 +60,33 @@ QTarnAviExportConnection::QTarnAviExportConnection(QTarnArchive *owner, const QS
     m_observer->addHandler<IfTarnExportAviCancel>(this, &QTarnAviExportConnection::onExportCancel);
     m_observer->attach(owner->app()->objectManager(), m_objectName);
     m_writer = std::make_unique<AviWriter>(m_log);
+    m_query = std::make_unique<QTarnRecordingsQuery>(
+        owner, [this](TarnRecordingMap::Recordings recordings) {
+            onRecordingsAnswer(int(recordings));
+        });
 }
 
 QTarnAviExportConnection::~QTarnAviExportConnection()
 {
     m_leadIn.clear();
+    m_query.reset();
     m_writer.reset();
+    // An export that never ended leaves nothing behind.
+    if (m_exporting)
+        removeFiles();
     m_observer.reset();
+}
+
+void QTarnAviExportConnection::setPartSize(qint64 bytes)
+{
+    if (!m_exporting)
+        m_writer = std::make_unique<AviWriter>(m_log, bytes);
+}
+
+QString QTarnAviExportConnection::timeText(qint64 ticks)
+{
+    return QCoreTimeUtils::fromMSecs(QCoreTimeUtils::localFileTimeToMSecs(ticks))
+        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 qint32 QTarnAviExportConnection::progress() const
@@ -72,19 +108,27 @@ void QTarnAviExportConnection::onExportStart(int, IfTarnExportAviStart *command)
     // A refused start leaves a running export alone: the writer changes
     // nothing when it refuses the output either.
     const bool cameraValid = request->camera >= 0 && request->camera < TarnProtocol::ChannelCount;
+    const QString temporaryBase = temporaryBaseName(request->path);
     if (!(duration > 0.0) || !cameraValid
-        || !m_writer->setOutput(request->path, request->baseName, request->fps)) {
+        || !m_writer->setOutput(request->path, temporaryBase, request->fps)) {
         command->fail(QCmdResult::InvalidArgument);
         return;
     }
+    // A running export is replaced: what it wrote goes.
+    if (m_exporting)
+        removeFiles();
     m_camera = request->camera;
     resetRange();
+    m_directory = QDir::cleanPath(request->path);
+    m_baseName = request->baseName;
+    m_temporaryBase = temporaryBase;
     m_start = start;
     m_current = start;
     m_end = end;
     m_duration = duration;
     m_exporting = true;
     closeSocket();
+    m_query->close();
     openSocket();
     command->complete(true);
 }
@@ -98,8 +142,9 @@ void QTarnAviExportConnection::onExportProgress(int, IfTarnExportAviProgress *co
 
 void QTarnAviExportConnection::onExportCancel(int, IfTarnExportAviCancel *)
 {
+    // The folder stays as it was.
     if (m_exporting)
-        finishExport(tr("Export canceled"));
+        finishExport(tr("Export canceled"), false);
 }
 
 void QTarnAviExportConnection::openSocket()
@@ -125,10 +170,14 @@ void QTarnAviExportConnection::sendSeekTo(qint64 ticks)
     seek.channelMask = quint32(1) << m_camera;
     seek.streamCode = TarnArchiveSeek::streamCodeOf(0);
     seek.requestId = m_requestCounter++;
-    m_recovery.seekBody = seek.toBody();
-    m_recovery.seekAwaited = true;
-    m_recovery.seekAsks = 0;
-    send(TarnFrameType::ArchiveSeek, m_recovery.seekBody);
+    Recovery &r = m_recovery;
+    r.seekBody = seek.toBody();
+    r.seekId = seek.requestId;
+    r.seekAwaited = true;
+    r.seekAsks = 0;
+    // The seek's frames answer what is asked after it.
+    r.frameAwaited = false;
+    send(TarnFrameType::ArchiveSeek, r.seekBody);
     expectAnswer();
 }
 
@@ -136,6 +185,12 @@ void QTarnAviExportConnection::onProbeAnswered()
 {
     if (!m_exporting)
         return;
+    if (m_rangeAwaited) {
+        // The probe's answer came first: the recorder is there; asked again.
+        sendRangeRequest();
+        expectAnswer();
+        return;
+    }
     Recovery &r = m_recovery;
     if (r.seekAwaited) {
         // It may have lost the seek: asked once more; unanswered again, the
@@ -148,50 +203,117 @@ void QTarnAviExportConnection::onProbeAnswered()
         expectAnswer();
         return;
     }
-    if (r.recovering && r.resent) {
-        // Asked afresh, the recorder sent everything again up to the last
-        // frame received and nothing after it: the recordings end there.
-        finishAtEndOfRange();
-        return;
-    }
     if (++r.stalls >= m_giveUpBounds) {
-        finishExport(stalledText());
+        finishFailed(tr("No answer from the recorder: nothing was exported."),
+                     tr("No answer from the recorder: the export is incomplete. The file ends at %1."));
         return;
     }
-    // The frame asked for did not come: where do the recordings go on?
+    // The frame asked for is still awaited: it may come late.
+    expectAnswer();
+    // One question or recovery at a time: the one under way may still be
+    // answered.
+    if (r.asking || r.recoveryOutstanding)
+        return;
+    if (r.atLast == 0) {
+        // Nothing came since the seek found recordings: read them again.
+        recover();
+        return;
+    }
+    // Do the recordings go on after the last frame received? The probe's
+    // answer, which follows, is the recorder's range.
+    r.rangeDecides = true;
+}
+
+void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
+{
+    Recovery &r = m_recovery;
+    if (range.end <= r.lastTime) {
+        // The recorder has nothing after the last frame received (an empty
+        // range: nothing at all).
+        finishAtEndOfRange(m_current);
+        return;
+    }
+    // The camera's map from just after the last frame to the export's end
+    // (or just past the recordings' end, when that comes first).
+    const qint64 afterMs = QCoreTimeUtils::localFileTimeToMSecs(r.lastTime);
+    qint64 endMs = QCoreTimeUtils::localFileTimeToMSecs(m_end);
+    r.askedToEnd = true;
+    if (range.end < m_end) {
+        endMs = QCoreTimeUtils::localFileTimeToMSecs(range.end) + 1;
+        r.askedToEnd = false;
+    }
+    if (endMs <= afterMs + 1) {
+        // No time left to record in.
+        finishAtEndOfRange(r.askedToEnd ? 0 : m_current);
+        return;
+    }
+    r.asking = true;
+    r.askedAfter = r.lastTime;
+    m_query->ask(m_camera, afterMs, endMs);
+}
+
+void QTarnAviExportConnection::onRecordingsAnswer(int recordings)
+{
+    Recovery &r = m_recovery;
+    // A new frame since the question makes its answer moot.
+    if (!m_exporting || !r.asking || r.askedAfter != r.lastTime)
+        return;
+    r.asking = false;
+    if (recordings == int(TarnRecordingMap::Recordings::None)) {
+        // The recorder's word: the camera recorded nothing more (in the
+        // range, when the map reached its end).
+        finishAtEndOfRange(r.askedToEnd ? 0 : m_current);
+        return;
+    }
+    // Recorded after it, or the recorder cannot say: the archive side is busy.
+    recover();
+}
+
+void QTarnAviExportConnection::recover()
+{
+    Recovery &r = m_recovery;
     // Just after the last frame received (the recorder starts at a key frame
     // at or before it; what comes again is dropped), or at the start.
-    r.recovering = true;
-    r.resent = false;
-    r.again = r.atLast;
-    r.currentFrom = m_requestCounter; // the recovery's seek
+    r.recoveryOutstanding = true;
+    r.recovering = r.atLast > 0;
+    r.againAtLast = 0;
     sendSeekTo(r.atLast > 0 ? r.lastTime + QCoreTimeUtils::FileTimeTicksPerMSec : m_start);
 }
 
-bool QTarnAviExportConnection::receivedBefore(qint64 ticks)
+bool QTarnAviExportConnection::receivedBefore(qint64 ticks, qint32 requestId)
 {
     Recovery &r = m_recovery;
-    if (r.atLast > 0 && ticks < r.lastTime && r.recovering)
-        return true;
-    if (r.atLast > 0 && ticks == r.lastTime) {
-        if (r.again > 0) {
-            if (--r.again == 0 && r.recovering)
-                r.resent = true;
+    if (r.atLast > 0 && r.recovering) {
+        if (ticks < r.lastTime)
+            return true;
+        if (ticks == r.lastTime && r.againAtLast < r.atLast) {
+            ++r.againAtLast;
             return true;
         }
-        ++r.atLast;
-        r.recovering = false;
-        r.stalls = 0;
-        return false;
     }
-    // A new frame: the recordings go on.
-    r.lastTime = ticks;
-    r.atLast = 1;
-    r.again = 0;
-    r.recovering = false;
-    r.resent = false;
+    if (r.atLast > 0 && ticks == r.lastTime) {
+        ++r.atLast;
+    } else {
+        r.lastTime = ticks;
+        r.atLast = 1;
+        r.againAtLast = 0;
+    }
+    // A new frame: the recordings go on. Only a request sent after the
+    // recovery's seek has read past what that seek sends again; a late
+    // answer of an earlier one leaves those frames to come.
+    if (requestId > r.seekId)
+        r.recovering = false;
     r.stalls = 0;
+    r.asking = false;
+    r.recoveryOutstanding = false;
     return false;
+}
+
+void QTarnAviExportConnection::readOn(bool latest)
+{
+    // Asked for while nothing else is: one request at a time.
+    if (latest && m_exporting && m_socket && !m_recovery.seekAwaited)
+        requestNextFrame();
 }
 
 void QTarnAviExportConnection::requestNextFrame()
@@ -199,38 +321,58 @@ void QTarnAviExportConnection::requestNextFrame()
     TarnArchiveFrameRequest request;
     request.count = 1;
     request.requestId = m_requestCounter++;
+    m_recovery.frameAwaited = true;
+    m_recovery.frameRequestId = request.requestId;
     send(TarnFrameType::ArchiveFrameRequest, request.toBody());
     expectAnswer();
 }
 
 void QTarnAviExportConnection::onLoggedInFrame(int type, const char *data, int length)
 {
-    // One request at a time: its answer ends the bound, the next request
-    // starts it again (an answer the recorder never gives ends the export
-    // through onStateChanged).
-    if (type == TarnFrameType::ArchiveSeekReply || type == TarnFrameType::ArchiveFrame) {
-        // Answers to requests that a recovery's seek superseded are no
-        // answer to what is awaited.
-        const int offset = type == TarnFrameType::ArchiveFrame
-            ? 44 // TarnArchiveFrameHeader::requestId
-            : TarnArchiveSeekReply::RequestIdOffset;
-        const qint32 id = TarnProtocol::intAt(data, length, offset / 4);
-        if (m_exporting && length >= offset + 4 && id < m_recovery.currentFrom)
+    if (!m_exporting)
+        return;
+    Recovery &r = m_recovery;
+    if (type == TarnFrameType::RangeReply) {
+        // The answer to the export's own request, or the probe's after a
+        // stall; other probes' say only that the recorder is there.
+        if (m_rangeAwaited) {
+            answerReceived(false);
+            onRange(data, length);
+        } else if (r.rangeDecides) {
+            r.rangeDecides = false;
+            onStallRange(TarnArchiveRange::fromBody(data, length));
+        }
+        return;
+    }
+    if (type == TarnFrameType::ArchiveSeekReply) {
+        // Only the seek awaited (the second answer of a seek asked twice,
+        // and answers to older seeks, are none).
+        const qint32 id = TarnProtocol::intAt(data, length,
+                                              TarnArchiveSeekReply::RequestIdOffset / 4);
+        if (!r.seekAwaited || id != r.seekId)
             return;
-        if (type == TarnFrameType::ArchiveSeekReply && !m_recovery.seekAwaited)
-            return; // the second answer of a seek asked twice
         answerReceived(false);
-    }
-    switch (type) {
-    case TarnFrameType::ArchiveSeekReply:
         onSeekReply(data, length);
-        break;
-    case TarnFrameType::ArchiveFrame:
-        onFrame(data, length);
-        break;
-    default:
-        break;
+        return;
     }
+    if (type != TarnFrameType::ArchiveFrame)
+        return;
+    // One request at a time: the latest request's answer ends the bound and
+    // asks for the next frame. A frame of an earlier request (answered late,
+    // after a recovery) is used when it continues the recordings, and the
+    // latest request is still awaited.
+    const bool latest = length < TarnArchiveFrameHeader::Size
+        || (r.frameAwaited
+            && TarnArchiveFrameHeader::fromBody(data, length).requestId == r.frameRequestId);
+    if (latest) {
+        // A recovery is answered once its frame request is.
+        r.frameAwaited = false;
+        r.recoveryOutstanding = false;
+        answerReceived(r.seekAwaited);
+    } else {
+        answerReceived(r.seekAwaited || r.frameAwaited);
+    }
+    onFrame(data, length, latest);
 }
 
 void QTarnAviExportConnection::onStateChanged(int, int state)
@@ -242,7 +384,8 @@ void QTarnAviExportConnection::onStateChanged(int, int state)
     log(m_stateText);
     if (error) {
         if (m_exporting)
-            finishExport(tr("TARN connection error!"));
+            finishFailed(tr("TARN connection error!"),
+                         tr("TARN connection error: the export is incomplete. The file ends at %1."));
         else
             closeSocket();
     }
@@ -256,13 +399,35 @@ void QTarnAviExportConnection::onLoginReply(const char *data, int length)
     if (applyLoginResult(result)) {
         log(m_stateText);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
-        sendSeek();
+        // Where the recordings end, before anything is read.
+        m_rangeAwaited = true;
+        sendRangeRequest();
+        expectAnswer();
         return;
     }
     // A result without a text of its own is not logged.
     if (!TarnProtocol::loginResultText(result).isEmpty())
         log(m_stateText);
-    finishExport(QStringLiteral("TARN authorization error!"));
+    finishExport(QStringLiteral("TARN authorization error!"), false);
+}
+
+void QTarnAviExportConnection::onRange(const char *data, int length)
+{
+    m_rangeAwaited = false;
+    const TarnArchiveRange range = TarnArchiveRange::fromBody(data, length);
+    // Nothing recorded at or after the start (a recorder without
+    // recordings answers an empty range): nothing to wait for.
+    if (range.end <= 0 || range.end < range.begin || range.end < m_start) {
+        finishAtEndOfRange();
+        return;
+    }
+    // The range reaches past the recordings: the export ends where they
+    // end now, whatever the recorder records meanwhile.
+    if (range.end < m_end) {
+        m_recordedEnd = range.end;
+        m_duration = double(range.end) - double(m_start);
+    }
+    sendSeek();
 }
 
 void QTarnAviExportConnection::onSeekReply(const char *data, int length)
@@ -273,19 +438,19 @@ void QTarnAviExportConnection::onSeekReply(const char *data, int length)
     // The recorder's answer that it has nothing to go from: nothing was
     // recorded in the range, or nothing after the last frame received.
     if (TarnArchiveSeekReply::fromBody(data, length).found <= 0) {
-        finishAtEndOfRange();
+        finishAtEndOfRange(m_current);
         return;
     }
     if (m_socket)
         requestNextFrame();
 }
 
-void QTarnAviExportConnection::onFrame(const char *data, int length)
+void QTarnAviExportConnection::onFrame(const char *data, int length, bool latest)
 {
     if (!m_exporting)
         return;
     if (!data || length < TarnArchiveFrameHeader::Size) {
-        finishExport(tr("Archive read error!"));
+        finishReadError();
         return;
     }
     const TarnArchiveFrameHeader header = TarnArchiveFrameHeader::fromBody(data, length);
@@ -293,7 +458,10 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
     // payload and without a time or a channel. A frame that carries a payload
     // is a frame, and unusable as such.
     if (header.payloadLength == 0 && header.endsData()) {
-        finishAtEndOfRange();
+        // It ends only the latest request's data: an earlier request's says
+        // nothing about what the latest one reads.
+        if (latest)
+            finishAtEndOfRange(m_current);
         return;
     }
     const quint64 needed = quint64(TarnArchiveFrameHeader::Size) + quint32(header.payloadLength);
@@ -304,24 +472,30 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
         && allocator)
         parsed
             = m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, allocator, &frame);
-    if (parsed != TarnFrameParser::Parsed::Unusable && receivedBefore(header.time)) {
+    if (parsed != TarnFrameParser::Parsed::Unusable && receivedBefore(header.time, header.requestId)) {
         // Sent again after a recovery's seek: written before.
         if (frame)
             frame->release();
-        requestNextFrame();
+        readOn(latest);
         return;
     }
     if (parsed == TarnFrameParser::Parsed::Skipped) {
         // One lost event; the recordings go on after it.
-        requestNextFrame();
+        readOn(latest);
         return;
     }
     if (parsed != TarnFrameParser::Parsed::Frame || !frame) {
-        finishExport(tr("Archive read error!"));
+        finishReadError();
         return;
     }
     // The range is over at its end (a frame without a position cannot be
-    // placed in it either): that frame is no recording of the range.
+    // placed in it either), and so are the recordings it reaches past after
+    // where they ended: that frame is no recording of the export.
+    if (m_recordedEnd > 0 && header.position > m_recordedEnd) {
+        frame->release();
+        finishAtEndOfRange(m_recordedEnd);
+        return;
+    }
     if (header.position >= m_end || header.position == 0) {
         frame->release();
         finishAtEndOfRange();
@@ -332,17 +506,23 @@ void QTarnAviExportConnection::onFrame(const char *data, int length)
     // picture may depend on it, wherever the recorder's clock stood).
     if (m_current < m_start && !m_wroteInRange) {
         holdLeadIn(frame);
-        requestNextFrame();
+        readOn(latest);
         return;
     }
     const bool written = writeInRange(frame);
     frame->release();
     if (!written) {
         // The file would miss this frame: the export must not end as a success.
-        finishExport(tr("AVI file write error!"));
+        finishFailed(tr("AVI file write error!"),
+                     tr("AVI file write error: the export is incomplete. The file ends at %1."));
         return;
     }
-    requestNextFrame();
+    // The last frame recorded when the export started.
+    if (m_recordedEnd > 0 && m_current >= m_recordedEnd) {
+        finishAtEndOfRange(m_recordedEnd);
+        return;
+    }
+    readOn(latest);
 }
 
 void QTarnAviExportConnection::holdLeadIn(IfFrame *frame)
@@ -352,11 +532,24 @@ void QTarnAviExportConnection::holdLeadIn(IfFrame *frame)
         return;
     // Decoding begins at a key picture: what came before it is not needed,
     // and pictures before the first one would not be written anyway.
-    if (frame->meta()->keyFrame() != 0)
+    if (frame->meta()->keyFrame() != 0) {
         m_leadIn.clear();
-    else if (m_leadIn.isEmpty())
+        m_leadInBytes = 0;
+        m_leadInDropped = false;
+    } else if (m_leadIn.isEmpty()) {
         return;
+    }
+    const qint64 size = qMax(0, frame->size());
+    if (m_leadIn.size() >= m_maxLeadInPictures || m_leadInBytes + size > m_maxLeadInBytes) {
+        // Too long to hold: the pictures up to the next key picture cannot
+        // be decoded any more, and the file starts at a key picture.
+        m_leadIn.clear();
+        m_leadInBytes = 0;
+        m_leadInDropped = true;
+        return;
+    }
     m_leadIn.append(std::move(held));
+    m_leadInBytes += size;
 }
 
 bool QTarnAviExportConnection::writeInRange(IfFrame *frame)
@@ -364,6 +557,7 @@ bool QTarnAviExportConnection::writeInRange(IfFrame *frame)
     const bool picture = isPicture(frame);
     if (picture && !m_wroteInRange) {
         const QList<QIfPtr<IfFrame>> leadIn = std::exchange(m_leadIn, {});
+        m_leadInBytes = 0;
         if (frame->meta()->keyFrame() == 0) {
             for (const QIfPtr<IfFrame> &before : leadIn) {
                 if (!m_writer->write(before.get()))
@@ -375,32 +569,71 @@ bool QTarnAviExportConnection::writeInRange(IfFrame *frame)
         return false;
     // A picture the writer took: a file is open (it skips pictures before a
     // file's first key picture).
-    if (picture && m_writer->isOpen())
+    if (picture && m_writer->isOpen()) {
         m_wroteInRange = true;
+        m_lastWritten = m_current;
+    }
     return true;
 }
 
-void QTarnAviExportConnection::finishAtEndOfRange()
+void QTarnAviExportConnection::finishAtEndOfRange(qint64 recordingsEnd)
 {
     if (!m_exporting)
         return;
     // The frames before the start only lead up to it (the seek lands on the
     // key frame before the start): alone they are no recording of the range,
     // and they were never written.
-    finishExport(m_wroteInRange ? tr("Export success")
-                                : tr("Nothing was recorded between the start and the end."));
+    if (!m_wroteInRange) {
+        // Pictures of the range came, but none could be decoded without the
+        // lead-in that was too long to hold.
+        finishExport(m_leadInDropped && m_current >= m_start
+                         ? tr("Nothing was exported: the range holds no key picture, and the "
+                              "pictures before its start were too many to hold.")
+                         : tr("Nothing was recorded between the start and the end."),
+                     false);
+        return;
+    }
+    // Short of the range's end: the recorder said where its recordings end.
+    if (recordingsEnd > 0)
+        finishExport(tr("Export success. The recordings end at %1.").arg(timeText(recordingsEnd)),
+                     true);
+    else
+        finishExport(tr("Export success"), true);
 }
 
-void QTarnAviExportConnection::finishExport(const QString &result)
+void QTarnAviExportConnection::finishReadError()
+{
+    finishFailed(tr("Archive read error!"),
+                 tr("Archive read error: the export is incomplete. The file ends at %1."));
+}
+
+void QTarnAviExportConnection::finishFailed(const QString &reason, const QString &incomplete)
+{
+    if (m_wroteInRange)
+        finishExport(incomplete.arg(timeText(m_lastWritten)), true);
+    else
+        finishExport(reason, false);
+}
+
+void QTarnAviExportConnection::finishExport(const QString &result, bool keepFiles)
 {
     closeSocket();
+    m_query->close();
     m_writer->close();
+    QString text = result;
+    if (m_exporting) {
+        if (!keepFiles)
+            removeFiles();
+        else if (!publishFiles())
+            text = tr("The export's file could not be given its name: it was left as %1.")
+                       .arg(temporaryFiles().join(QStringLiteral(", ")));
+    }
     if (m_exporting && m_observer) {
         IfMsgBase *item = nullptr;
         IfIoManager *io = m_owner->app()->ioManager();
         if (io && io->create(IfTarnExportAviFinished::IID, &item) && item) {
             if (auto message = QIfPtr<IfTarnExportAviFinished>::query(item))
-                static_cast<QTarnExportAviFinishedData *>(message->data())->message = result;
+                static_cast<QTarnExportAviFinishedData *>(message->data())->message = text;
             m_observer->notifyClients(item);
             item->release();
         }
@@ -409,13 +642,75 @@ void QTarnAviExportConnection::finishExport(const QString &result)
     m_exporting = false;
 }
 
+QString QTarnAviExportConnection::temporaryBaseName(const QString &directory)
+{
+    const QDir dir(directory);
+    for (;;) {
+        const QString base = QStringLiteral(".export-%1")
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        // No file of that name, nor any part of it, may be there.
+        if (dir.entryList({base + QStringLiteral("*")}, QDir::AllEntries | QDir::Hidden | QDir::System)
+                .isEmpty())
+            return base;
+    }
+}
+
+QStringList QTarnAviExportConnection::temporaryFiles() const
+{
+    if (m_temporaryBase.isEmpty())
+        return {};
+    const QDir dir(m_directory);
+    const QRegularExpression names = outputNames(m_temporaryBase);
+    QStringList found;
+    const QStringList entries = dir.entryList({m_temporaryBase + QStringLiteral("*")},
+                                              QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &entry : entries) {
+        if (names.match(entry).hasMatch())
+            found << dir.filePath(entry);
+    }
+    return found;
+}
+
+bool QTarnAviExportConnection::publishFiles()
+{
+    bool ok = true;
+    const QDir dir(m_directory);
+    for (const QString &from : temporaryFiles()) {
+        // "T.avi" becomes "base.avi", "T_01.avi" becomes "base_01.avi".
+        const QString part = QFileInfo(from).fileName().mid(m_temporaryBase.size());
+        const QString to = dir.filePath(m_baseName + part);
+        // Replaces a file of that name in one step: it stays as it was
+        // until then.
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                                std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+        if (error) {
+            log(QStringLiteral("%1 : cannot rename to %2: %3")
+                    .arg(from, to, QString::fromStdString(error.message())));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void QTarnAviExportConnection::removeFiles()
+{
+    for (const QString &file : temporaryFiles())
+        QFile::remove(file);
+}
+
 void QTarnAviExportConnection::resetRange()
 {
     m_recovery = {};
     m_start = 0;
     m_current = 0;
     m_end = 0;
+    m_recordedEnd = 0;
+    m_rangeAwaited = false;
+    m_lastWritten = 0;
     m_duration = -1.0;
     m_wroteInRange = false;
     m_leadIn.clear();
+    m_leadInBytes = 0;
+    m_leadInDropped = false;
 }

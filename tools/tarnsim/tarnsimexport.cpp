@@ -47,6 +47,14 @@ QList<qint32> TarnSimExport::requestIds() const
     return m_requestIds;
 }
 
+void TarnSimExport::recordOn(qint64 msPerRequest, std::function<qint64()> clock)
+{
+    m_recordOnStepMs = qMax<qint64>(0, msPerRequest);
+    m_recordedOnMs = 0;
+    if (clock)
+        m_archive->setClock([this, clock] { return clock() + m_recordedOnMs.load(); });
+}
+
 bool TarnSimExport::isExport(int session) const
 {
     return m_exports.contains(session);
@@ -57,8 +65,13 @@ void TarnSimExport::onFrame(TarnSimSession &session, int type, const QByteArray 
     const int id = session.id();
     if (session.port() == 1) {
         QMutexLocker locker(&m_lock);
-        if (type == TarnFrameType::RangeRequest) {
+        const bool playback = type == TarnFrameType::ArchivePictureSize
+            || (type == TarnFrameType::ArchiveFrameRequest
+                && TarnSimWire::archiveFrameRequest(body).count != 1);
+        if (playback) {
             m_playback.insert(id);
+            m_exports.removeAll(id);
+            m_open.erase(id);
         } else if (type == TarnFrameType::ArchiveSeek && !m_playback.count(id)) {
             if (!isExport(id))
                 m_exports.append(id);
@@ -66,6 +79,8 @@ void TarnSimExport::onFrame(TarnSimSession &session, int type, const QByteArray 
             m_requestIds.append(TarnSimWire::archiveSeek(body).requestId);
         } else if (type == TarnFrameType::ArchiveFrameRequest && isExport(id)) {
             m_requestIds.append(TarnSimWire::archiveFrameRequest(body).requestId);
+            // Recorded before it is answered, held or not.
+            m_recordedOnMs += m_recordOnStepMs.load();
             if (m_answerLeft == 0) {
                 m_held.append({id, body});
                 return;

@@ -1,12 +1,16 @@
 #pragma once
 
 // The AVI export's side of the simulated recorder. An export connection logs
-// in like an archive playback connection but never asks for the recorded
-// range (frame 26): a connection on the port above the base port that seeks
-// (1001) without having sent 26 is taken for an export. Add this extension to
-// the simulator in place of the archive: it hands every frame on to the
-// archive, which answers the seeks and frame requests, and can hold an
-// export's frame requests (1003) to keep the export waiting in the middle.
+// in like an archive playback connection and asks for the recorded range
+// (frame 26) as playback does, but asks for its frames one at a time and
+// never for a picture size: a connection on the port above the base port
+// that seeks (1001) is taken for an export until it sends a picture size
+// (1021) or asks for more than one frame at a time (1003), which only
+// playback does. Add this extension to the simulator in place of the
+// archive: it hands every frame on to the archive, which answers the range
+// requests, seeks and frame requests, and can hold an export's frame
+// requests (1003) to keep the export waiting in the middle, or record on
+// while an export runs.
 //
 // Threading: configuration and queries are safe from any thread; frames are
 // handled on the simulator's thread.
@@ -18,6 +22,8 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -33,6 +39,16 @@ public:
     // Answers the held requests and stops holding.
     void release();
     int heldCount() const;
+
+    // The recorder records on while an export runs: the archive's loop is
+    // recorded up to `clock`'s time (milliseconds since 1970; it becomes the
+    // archive's clock), and every frame request of an export moves that
+    // time on by `msPerRequest` before the archive answers it, so that the
+    // recordings grow as fast as the export reads them (or faster). Set it
+    // before the export starts; the archive's loop is what grows.
+    void recordOn(qint64 msPerRequest, std::function<qint64()> clock);
+    // How far the export's requests have moved the recording time on.
+    qint64 recordedOnMs() const { return m_recordedOnMs.load(); }
 
     // Ids of the sessions taken for exports, oldest first.
     QList<int> exportSessions() const;
@@ -55,10 +71,12 @@ private:
     TarnSim *const m_sim;
     TarnSimArchive *const m_archive;
     mutable QMutex m_lock;
-    std::set<int> m_playback; // sessions that asked for the range
+    std::set<int> m_playback; // sessions that showed themselves playback
     QList<int> m_exports;
     std::map<int, TarnSimSession *> m_open; // export sessions, simulator thread only
     QList<qint32> m_requestIds;
     QList<Held> m_held;
     int m_answerLeft = -1;
+    std::atomic<qint64> m_recordOnStepMs {0};
+    std::atomic<qint64> m_recordedOnMs {0};
 };

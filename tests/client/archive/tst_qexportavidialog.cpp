@@ -418,7 +418,11 @@ TEST_F(ExportAviReplaceTest, TheFinishBoxShowsSuccessAsInformation)
     };
     const Case cases[] = {
         {"Export success", QMessageBox::Information},
+        // Short of the range's end where the recordings end.
+        {"Export success. The recordings end at 2026-12-15 14:20:05.", QMessageBox::Information},
         {"Archive read error!", QMessageBox::Warning},
+        {"Archive read error: the export is incomplete. The file ends at 2026-12-15 14:20:05.",
+         QMessageBox::Warning},
         {"Export canceled", QMessageBox::Warning},
     };
     for (const Case &c : cases) {

@@ -5,11 +5,15 @@
 #include "core/app/ifnotify.h"
 #include "messages/qtarnmessages.h"
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnrecordingsquery.h"
 
 #include "core/app/qcoretimeutils.h"
+#include "core/media/aviwriter.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -98,14 +102,41 @@ protected:
     void setAnswerTimeout(qint64 ms)
     {
         onNetwork([&] {
-            connection->archive()->exportConnection()->setAnswerTimeout(ms);
-            connection->archive()->exportConnection()->setProbeTimeout(ms);
+            QTarnAviExportConnection *exportConnection = connection->archive()->exportConnection();
+            exportConnection->setAnswerTimeout(ms);
+            exportConnection->setProbeTimeout(ms);
+            exportConnection->recordingsQuery()->setAnswerTimeout(ms);
+            exportConnection->recordingsQuery()->setProbeTimeout(ms);
         });
     }
 
     QString aviFile(const QString &baseName = QStringLiteral("export")) const
     {
         return filePath(QStringLiteral("out/") + baseName + QStringLiteral(".avi"));
+    }
+
+    // Every entry of the output folder as the user would list it, hidden
+    // ones too, by name.
+    QStringList folder() const
+    {
+        return QDir(filePath(QStringLiteral("out")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    }
+
+    // How an export's text names a recorded time.
+    static QString timeText(qint64 ms)
+    {
+        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    static QString incomplete(const char *reason, qint64 fileEndMs)
+    {
+        return QStringLiteral("%1: the export is incomplete. The file ends at %2.")
+            .arg(QLatin1String(reason), timeText(fileEndMs));
+    }
+    static QString recordingsEnd(qint64 ms)
+    {
+        return QStringLiteral("Export success. The recordings end at %1.").arg(timeText(ms));
     }
 
     QIfPtr<IfObjectProxy> object;
@@ -236,8 +267,8 @@ TEST_F(AviExportTest, ProgressAndCancel)
     ASSERT_TRUE(finished());
     EXPECT_EQ(messages->finishedTexts(), QStringList {QStringLiteral("Export canceled")});
     EXPECT_EQ(progress(), 0);
-    // What was written stays, in a properly closed file.
-    EXPECT_EQ(readAvi(aviFile()).packets, 6);
+    // The folder is as it was: what was written went with the cancel.
+    EXPECT_EQ(folder(), QStringList {});
     ASSERT_TRUE(kivtest::waitUntil([&] { return sim.sessionCount(TarnSimRole::Second) == 0; }));
 }
 
@@ -288,9 +319,11 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         QString text;
         int packets; // in the file; -1: no file
     } cases[] = {
-        {"other_channel", Camera, otherChannelFrame, QStringLiteral("Archive read error!"), 2},
+        // Two pictures were written (T0 and T0 + 200 ms): the file keeps
+        // them, and the text says that it is incomplete and where it ends.
+        {"other_channel", Camera, otherChannelFrame, incomplete("Archive read error", T0 + 200), 2},
         {"connection_lost", Camera, [&](int) { sim.closeRole(TarnSimRole::Second); },
-         QStringLiteral("TARN connection error!"), 2},
+         incomplete("TARN connection error", T0 + 200), 2},
         // The held frame request goes unanswered past the (shortened) bound,
         // and so does the probe: the recorder is silent.
         {"no_answer", Camera,
@@ -298,14 +331,15 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
              sim.setSilentAfterLogin(true);
              setAnswerTimeout(200);
          },
-         QStringLiteral("TARN connection error!"), 2},
+         incomplete("TARN connection error", T0 + 200), 2},
         // No time, but a payload: a frame, not the end marker.
-        {"payload_without_time", Camera, zeroTimeFrame, QStringLiteral("Archive read error!"), 2},
+        {"payload_without_time", Camera, zeroTimeFrame, incomplete("Archive read error", T0 + 200),
+         2},
         // The recorder answers the probe and the seeks that ask where the
         // recordings go on, but never sends another frame: an error, and the
         // file keeps what was written.
         {"held_for_ever", Camera, [&](int) { setAnswerTimeout(200); },
-         QStringLiteral("No answer from the recorder: the export is incomplete."), 2},
+         incomplete("No answer from the recorder", T0 + 200), 2},
         // The seek finds nothing to go from.
         {"nothing_recorded", 0, nullptr,
          QStringLiteral("Nothing was recorded between the start and the end."), -1},
@@ -321,12 +355,17 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
             c.fault(exporter.exportSessions().last());
         }
         ASSERT_TRUE(finished(++count));
-        EXPECT_EQ(messages->finishedTexts().last(), c.text);
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
         EXPECT_FALSE(exporting());
-        if (c.packets >= 0)
+        // The file under its name, nothing under a temporary one.
+        const QStringList files = folder().filter(QRegularExpression(
+            QStringLiteral("^(\\.|%1)").arg(QRegularExpression::escape(base))));
+        if (c.packets >= 0) {
+            EXPECT_EQ(files, QStringList {base + QStringLiteral(".avi")});
             EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
-        else
-            EXPECT_FALSE(QFile::exists(aviFile(base)));
+        } else {
+            EXPECT_EQ(files, QStringList {});
+        }
         exporter.release();
         sim.setSilentAfterLogin(false);
         setAnswerTimeout(QTarnLink::AnswerTimeoutMs);
@@ -342,6 +381,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
     blocker.close();
     exporter.release();
     ASSERT_TRUE(finished(++count));
+    // Before any picture: no file to speak of.
     EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("AVI file write error!"));
     ASSERT_TRUE(QFile::remove(filePath(QStringLiteral("out"))));
 
@@ -371,9 +411,9 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
         QString text;
         int packets;
     } cases[] = {
-        // Pictures 5 to 29.
-        {"past_the_end", 1000, 60000, 0, success, 25},
-        {"past_the_end_with_short_text", 1000, 60000, 3, success, 25},
+        // Pictures 5 to 29; the text says where the recordings end.
+        {"past_the_end", 1000, 60000, 0, recordingsEnd(T0 + 5800), 25},
+        {"past_the_end_with_short_text", 1000, 60000, 3, recordingsEnd(T0 + 5800), 25},
         // Pictures 0 to 14: picture 15 lies at the end.
         {"short_text_inside", 0, 3000, 4, success, 15},
     };
@@ -384,22 +424,23 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
         const QString base = QString::fromLatin1(c.name);
         ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
         ASSERT_TRUE(finished(++count));
-        EXPECT_EQ(messages->finishedTexts().last(), c.text);
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
         EXPECT_FALSE(exporting());
         EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
     }
 }
 
 // An archive side that holds its frames (after the fifth) while the recorder
-// answers the range request and seeks: the export asks again from just after
-// the last frame received. A hold of a while ends in the complete export,
-// every frame once and in order (as without a hold); a hold for ever in an
-// error after the export's give-up bounds, keeping the frames written; a
-// reply that finds nothing after the last frame (the recordings gone
-// meanwhile) in a success with what was written.
+// answers the range request and seeks: the export asks the recorder whether
+// the camera recorded after the last frame received and, as it did, asks
+// again from just after that frame. A hold of a while ends in the complete
+// export, every frame once and in order (as without a hold); a hold for ever
+// in an error after the export's give-up bounds, keeping the frames written;
+// recordings gone meanwhile (the recorder's range says none) in a success
+// with what was written, at once.
 TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
 {
-    constexpr qint64 Bound = 300;
+    const qint64 Bound = 300 * kivtest::timeScale();
     record(30, 200, 5);
     setAnswerTimeout(Bound);
     ASSERT_EQ(start(T0 + 1000, T0 + 3000, QStringLiteral("reference")), 1);
@@ -415,21 +456,21 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         bool cleared; // the recordings are gone once the hold begins
         QString text;
         int packets;
+        int seeks; // at least
     } cases[] = {
-        {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 10},
-        {"for_ever", -1, false,
-         QStringLiteral("No answer from the recorder: the export is incomplete."), 5},
-        {"found_nothing_after", -1, true, QStringLiteral("Export success"), 5},
+        {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 10, 2},
+        // Pictures 5 to 9 (T0 + 1000 to T0 + 1800 ms) came before the hold.
+        {"for_ever", -1, false, incomplete("No answer from the recorder", T0 + 1800), 5, 2},
+        {"found_nothing_after", -1, true, recordingsEnd(T0 + 1800), 5, 1},
     };
     int count = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         recordings.setHold(5, c.holdMs);
-        const int seeks = sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
-        const int requests = sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second);
         const QString base = QString::fromLatin1(c.name);
         if (c.cleared)
             setAnswerTimeout(4 * Bound);
+        const int requests = sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second);
         ASSERT_EQ(start(T0 + 1000, T0 + 3000, base), 1);
         if (c.cleared) {
             // The sixth request is held.
@@ -440,14 +481,99 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
             recordings.clearRecordings();
         }
         ASSERT_TRUE(finished(++count));
-        EXPECT_EQ(messages->finishedTexts().last(), c.text);
-        // Asked where the recordings go on.
-        EXPECT_GE(sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second), seeks + 2);
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
+        EXPECT_GE(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(),
+                  c.seeks);
         const AviContents avi = readAvi(aviFile(base));
         EXPECT_EQ(avi.packets, c.packets);
-        EXPECT_EQ(avi.frames, reference.frames.mid(0, c.packets));
+        EXPECT_EQ(avi.frames == reference.frames.mid(0, c.packets), true);
     }
     recordings.setHold(0, 0);
+}
+
+// A slow spot is no end: an archive side that holds at the same recorded
+// time again after each recovery's seek (longer than the bound each time)
+// and then reads on gives the complete export. A camera whose recordings
+// end without an end marker while the recorder records on with another
+// camera ends the export at once on the recorder's word (the camera's map
+// shows nothing after its last frame), without another recovery.
+TEST_F(AviExportTest, TheEndWithoutAMarkerIsTheRecordersWordNeverAWait)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    record(30, 200, 5); // T0 to T0 + 5800 ms
+    setAnswerTimeout(Bound);
+    onNetwork([&] { connection->archive()->exportConnection()->setGiveUpBounds(10); });
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("reference")), 1);
+    ASSERT_TRUE(finished());
+    const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
+    ASSERT_EQ(reference.packets, 25);
+
+    // Holds twice at T0 + 2000 ms, each one and a half bounds.
+    recordings.setSlowRegion(T0 + 2000, int(Bound * 3 / 2), 2);
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("slow")), 1);
+    ASSERT_TRUE(finished(2));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    EXPECT_EQ(recordings.slowHolds(), 2);
+    const AviContents slow = readAvi(aviFile(QStringLiteral("slow")));
+    EXPECT_EQ(slow.packets, 25);
+    EXPECT_EQ(slow.frames == reference.frames, true);
+    recordings.setSlowRegion(0, 0, 0);
+
+    // The camera's recordings end at T0 + 3800 ms; another camera records
+    // on to T0 + 7800 ms.
+    recordings.clearRecordings();
+    record(20, 200, 5);
+    for (int i = 0; i < 40; ++i)
+        recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
+    ASSERT_EQ(start(T0, T0 + 10000, QStringLiteral("camera_ends")), 1);
+    ASSERT_TRUE(finished(3));
+    EXPECT_EQ(messages->finishedTexts().last().toStdString(),
+              recordingsEnd(T0 + 3800).toStdString());
+    EXPECT_EQ(readAvi(aviFile(QStringLiteral("camera_ends"))).packets, 20);
+    // No recovery: asked once, answered at once.
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 1);
+}
+
+// No frame is lost to a recovery, and one recovery is out at a time: a held
+// request that the recorder answers late, from where the recovery's seek has
+// put its reading, is used where it continues the recordings, while the hold
+// lasts more than three bounds. An end marker of an earlier request ends
+// nothing.
+TEST_F(AviExportTest, LateAnswersAreUsedAndAnEndMarkerEndsOnlyItsOwnRequest)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    record(30, 200, 5);
+    setAnswerTimeout(Bound);
+    onNetwork([&] { connection->archive()->exportConnection()->setGiveUpBounds(10); });
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("reference")), 1);
+    ASSERT_TRUE(finished());
+    const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
+    ASSERT_EQ(reference.packets, 25);
+
+    // Pictures 5 and 6 come, then the reading holds before picture 7.
+    recordings.setSlowRegion(T0 + 1400, int(Bound * 7 / 2), 1, true);
+    ASSERT_EQ(start(T0 + 1000, T0 + 5000, QStringLiteral("late")), 1);
+    ASSERT_TRUE(finished(2));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    const AviContents late = readAvi(aviFile(QStringLiteral("late")));
+    EXPECT_EQ(late.packets, 20);
+    EXPECT_EQ(late.frames == reference.frames.mid(5), true);
+    // The seek and one recovery.
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 2);
+    recordings.setSlowRegion(0, 0, 0);
+
+    // An end marker of the request before the held one.
+    exporter.holdAfter(6);
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("marker")), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+    TarnArchiveFrameHeader marker;
+    marker.requestId = exporter.requestIds().last() - 1;
+    sim.sendTo(exporter.exportSessions().last(), TarnFrameType::ArchiveFrame, marker.toBytes());
+    // Sent before the held request is answered (the simulator keeps order).
+    exporter.release();
+    ASSERT_TRUE(finished(3));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    EXPECT_EQ(readAvi(aviFile(QStringLiteral("marker"))).packets, 25);
 }
 
 // A seek that the recorder does not answer while it answers the range request
@@ -581,5 +707,209 @@ TEST_F(AviExportTest, OnlyFramesInsideTheRangeAreItsRecordings)
             written.push_back(it == pictures.end() ? -1 : int(it - pictures.begin()));
         }
         EXPECT_EQ(written, std::vector<int>(c.written.begin(), c.written.end()));
+    }
+}
+
+// The pictures held before the start are bounded: a key picture far before
+// the start (the seek lands on it) followed by more pictures than the bounds
+// allow before the start makes the file start at the first key picture of
+// the range, and a range without one says so.
+TEST_F(AviExportTest, ThePicturesHeldBeforeTheStartAreBounded)
+{
+    // A picture every 10 ms, key pictures 0 and 600 only.
+    constexpr int Pictures = 700;
+    const QList<kivtest::EncodedPacket> pictures = testPictures(Pictures, 600);
+    ASSERT_EQ(pictures.size(), Pictures);
+    for (int i = 0; i < Pictures; ++i)
+        recordings.addPicture(Camera, T0 + i * 10, pictures[i].key, pictures[i].data, {}, 5, 64,
+                              48);
+    recordings.setEndMarker(true);
+    const struct
+    {
+        const char *name;
+        int fromPicture;
+        int toPicture; // the first not in the range
+        qint64 maxBytes; // 0: the default bounds
+        int first; // the file's first picture; -1: no file
+        QString text;
+    } cases[] = {
+        // Pictures 0 to 449 lead up to the start: held and written in front.
+        {"within_the_bounds", 450, 650, 0, 0, QStringLiteral("Export success")},
+        // 550 pictures lead up to the start: more than MaxLeadInPictures.
+        {"too_many_pictures", 550, 650, 0, 600, QStringLiteral("Export success")},
+        // 150 pictures, more bytes than 100 of them.
+        {"too_many_bytes", 150, 650, 100 * pictures[1].data.size(), 600,
+         QStringLiteral("Export success")},
+        {"too_many_pictures_and_no_key_in_the_range", 550, 590, 0, -1,
+         QStringLiteral("Nothing was exported: the range holds no key picture, and the pictures "
+                        "before its start were too many to hold.")},
+    };
+    static_assert(QTarnAviExportConnection::MaxLeadInPictures < 550
+                  && QTarnAviExportConnection::MaxLeadInPictures >= 450);
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        onNetwork([&] {
+            connection->archive()->exportConnection()->setLeadInBounds(
+                QTarnAviExportConnection::MaxLeadInPictures,
+                c.maxBytes > 0 ? c.maxBytes : QTarnAviExportConnection::MaxLeadInBytes);
+        });
+        const QString base = QString::fromLatin1(c.name);
+        ASSERT_EQ(start(T0 + c.fromPicture * 10, T0 + c.toPicture * 10, base), 1);
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
+        if (c.first < 0) {
+            EXPECT_EQ(folder().filter(base), QStringList {});
+            continue;
+        }
+        const AviContents avi = readAvi(aviFile(base));
+        ASSERT_TRUE(avi.ok);
+        ASSERT_EQ(avi.frames.size(), c.toPicture - c.first);
+        EXPECT_EQ(avi.frames.first(), pictures[c.first].data);
+        EXPECT_EQ(avi.frames.last(), pictures[c.toPicture - 1].data);
+    }
+}
+
+// An export never waits for the future: it asks for the recorded range first
+// and ends where the recordings ended when it started, while the recorder
+// records on (a picture every 200 ms up to T0 + 5800 ms, and every frame
+// request of the export records 400 ms more). Its progress counts to that
+// end.
+TEST_F(AviExportTest, AnExportEndsWhereTheRecordingsEndWhenItStarts)
+{
+    const QList<kivtest::EncodedPacket> encoded = testPictures(30, 5);
+    ASSERT_EQ(encoded.size(), 30);
+    QList<TarnSimArchive::Picture> loop;
+    for (const auto &packet : encoded)
+        loop.append({packet.data, packet.key});
+    recordings.setLoop(1u << Camera, loop, 5, 64, 48, T0, 200);
+    const qint64 now = T0 + 5800;
+    const auto recordFromNow = [&] { exporter.recordOn(400, [now] { return now; }); };
+    const struct
+    {
+        const char *name;
+        qint64 fromMs; // after T0
+        qint64 toMs;
+        QString text;
+        int packets; // -1: no file
+    } cases[] = {
+        // Pictures 5 to 29.
+        {"ten_minutes_ahead", 1000, 600000, recordingsEnd(now), 25},
+        {"just_past_the_end", 1000, 5801, recordingsEnd(now), 25},
+        // Picture 29 lies at the end: the range is wholly recorded.
+        {"up_to_the_end", 1000, 5800, QStringLiteral("Export success"), 24},
+        // Pictures 25 (the key) to 28 lead up to picture 29.
+        {"from_the_last_picture", 5800, 600000, recordingsEnd(now), 5},
+        {"wholly_after", 5801, 600000,
+         QStringLiteral("Nothing was recorded between the start and the end."), -1},
+    };
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordFromNow();
+        const QString base = QString::fromLatin1(c.name);
+        const int seeks = sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
+        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        // Long before any bound could run out.
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
+        if (c.packets < 0) {
+            // Known at once from the range: nothing sought, no file.
+            EXPECT_EQ(sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second), seeks);
+            EXPECT_EQ(folder().filter(base), QStringList {});
+            continue;
+        }
+        EXPECT_GT(exporter.recordedOnMs(), 0); // the recorder recorded on meanwhile
+        EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
+    }
+
+    // Halfway to where the recordings end (picture 17 of 5 to 29) is 50 %,
+    // whatever end was asked for.
+    recordFromNow();
+    exporter.holdAfter(13);
+    ASSERT_EQ(start(T0 + 1000, T0 + 600000, QStringLiteral("progress")), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+    EXPECT_EQ(progress(), 50);
+    exporter.release();
+    ASSERT_TRUE(finished(++count));
+    EXPECT_EQ(messages->finishedTexts().last().toStdString(), recordingsEnd(now).toStdString());
+}
+
+// The files are written under a temporary name and given their names only
+// when the export ends with pictures in them: a cancel, or an end without
+// pictures, leaves the folder as it was, and a file of the export's name
+// stays as it was until the new one replaces it. Parts keep the writer's
+// names.
+TEST_F(AviExportTest, TheFolderChangesOnlyWhenTheExportEndsWithPictures)
+{
+    record(30, 200, 5);
+    const QDir out(filePath(QStringLiteral("out")));
+    ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
+    const QByteArray usersFile("a clip the user keeps\n");
+    const auto placeUsersFile = [&](const QString &name) {
+        QFile file(out.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(usersFile) == usersFile.size();
+    };
+    const auto contents = [&](const QString &name) {
+        QFile file(out.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // Held after four frames: the user's file is there as it was, the
+    // export's pictures under a hidden temporary name beside it.
+    ASSERT_TRUE(placeUsersFile(QStringLiteral("export.avi")));
+    exporter.holdAfter(4);
+    ASSERT_EQ(start(T0, T0 + 3000), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+    QStringList files = folder();
+    ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+    EXPECT_EQ(files.last(), QStringLiteral("export.avi"));
+    EXPECT_TRUE(files.first().startsWith(u'.'));
+    EXPECT_EQ(contents(QStringLiteral("export.avi")), usersFile);
+    // A cancel removes the temporary file.
+    cancel();
+    ASSERT_TRUE(finished(1));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export canceled"));
+    EXPECT_EQ(folder(), QStringList {QStringLiteral("export.avi")});
+    EXPECT_EQ(contents(QStringLiteral("export.avi")), usersFile);
+    exporter.release();
+
+    // A new start replaces a running export: its file goes too.
+    exporter.holdAfter(4);
+    ASSERT_EQ(start(T0, T0 + 3000, QStringLiteral("replaced")), 1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+    ASSERT_EQ(folder().size(), 2);
+    exporter.release();
+    ASSERT_EQ(start(T0, T0 + 1000), 1);
+    ASSERT_TRUE(finished(2));
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    // The user's file is replaced by the export.
+    EXPECT_EQ(folder(), QStringList {QStringLiteral("export.avi")});
+    EXPECT_EQ(readAvi(aviFile()).packets, 5);
+
+    // Parts: "base_01.avi", "base_02.avi", ... replace the files of those
+    // names; others stay.
+    for (const char *name : {"parts_01.avi", "parts_99.avi", "parts.avi"})
+        ASSERT_TRUE(placeUsersFile(QString::fromLatin1(name)));
+    onNetwork([&] { connection->archive()->exportConnection()->setPartSize(2000); });
+    ASSERT_EQ(start(T0, T0 + 6000, QStringLiteral("parts")), 1);
+    ASSERT_TRUE(finished(3));
+    onNetwork(
+        [&] { connection->archive()->exportConnection()->setPartSize(AviWriter::MaxFileSize); });
+    EXPECT_EQ(messages->finishedTexts().last().toStdString(),
+              recordingsEnd(T0 + 5800).toStdString());
+    EXPECT_EQ(folder().filter(QRegularExpression(QStringLiteral("^\\."))), QStringList {});
+    files = folder().filter(QStringLiteral("parts"));
+    ASSERT_GE(files.size(), 4) << files.join(u' ').toStdString();
+    EXPECT_EQ(files.first(), QStringLiteral("parts.avi"));
+    EXPECT_EQ(files.last(), QStringLiteral("parts_99.avi"));
+    EXPECT_EQ(contents(QStringLiteral("parts.avi")), usersFile);
+    EXPECT_EQ(contents(QStringLiteral("parts_99.avi")), usersFile);
+    for (qsizetype i = 1; i + 1 < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        EXPECT_EQ(files[i], QStringLiteral("parts_%1.avi").arg(i, 2, 10, QLatin1Char('0')));
+        const AviContents avi = readAvi(out.filePath(files[i]));
+        EXPECT_TRUE(avi.ok);
+        EXPECT_GT(avi.packets, 0);
     }
 }

@@ -31,8 +31,10 @@
 #include "tests/support/kivtest.h"
 #include "tests/support/tarnplugintestapp.h"
 #include "tools/tarnsim/tarnsim.h"
+#include "tools/tarnsim/tarnsimexport.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QMutex>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
@@ -139,10 +141,16 @@ void click(QWidget *widget)
 class ProgramArchiveTest : public kivtest::TempDir
 {
 protected:
-    void SetUp() override
+    // The archive as the program serves it.
+    virtual void serveArchive()
     {
         begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
                                            Width, Height, PeriodMs, Hours);
+    }
+
+    void SetUp() override
+    {
+        serveArchive();
         sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
         sim.setServerStatePeriod(0);
         ASSERT_TRUE(sim.start());
@@ -1068,34 +1076,101 @@ struct ExportCase
     int keys;
 };
 
-class ProgramArchiveExportTest : public ProgramArchiveTest,
+// The program's archive with the export's side of the recorder in front of
+// it: the recordings end at `now` (the recorder's clock stands still unless
+// an export makes it record on).
+class ProgramExportTest : public ProgramArchiveTest
+{
+protected:
+    void serveArchive() override
+    {
+        now = QDateTime::currentMSecsSinceEpoch();
+        begin = now - Hours * 3600000;
+        recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, begin, PeriodMs);
+        exporter.recordOn(0, [this] { return now; });
+        sim.addExtension(&exporter);
+        sim.setCameraMasks(Cameras, Cameras);
+    }
+
+    // Exports camera 1 from `fromMs` to `toMs` into out/`base`.avi; the
+    // export's finish text, empty when none came.
+    QString exportRange(qint64 fromMs, qint64 toMs, const QString &base)
+    {
+        const QString object = info->itemKey(QStringLiteral("object.tarnAviExport.0"));
+        QIfPtr<IfObjectProxy> proxy = app->object(object);
+        if (!proxy || !kivtest::waitUntil([&] { return proxy->isConnected(); }))
+            return {};
+        const qsizetype before = log->finished().size();
+        proxy->messageNotify()->add(log.get(), 0);
+        auto command = app->create<IfTarnExportAviStart>();
+        auto *request = static_cast<QTarnExportAviStartRequest *>(command->request());
+        request->camera = 1;
+        request->path = filePath(QStringLiteral("out"));
+        request->baseName = base;
+        request->fps = Fps;
+        request->startTime = fromMs;
+        request->endTime = toMs;
+        const bool started = app->execute(object, command.get()) == 1;
+        const bool finished = started && kivtest::waitUntil([&] {
+            return log->finished().size() > before;
+        }, 20000);
+        proxy->messageNotify()->remove(log.get(), 0);
+        return finished ? log->finished().last() : QString();
+    }
+
+    TarnSimExport exporter {&sim, &recordings};
+    qint64 now = 0;
+};
+
+class ProgramArchiveExportTest : public ProgramExportTest,
                                  public ::testing::WithParamInterface<ExportCase>
 { };
+
+// An export never waits for the future: the range the dialog proposes ends
+// in the future, and the recorder records on while the export runs (a
+// picture for every frame the export asks for). The export ends where the
+// recordings ended when it started, and says so; a range wholly after them
+// has nothing, at once.
+TEST_F(ProgramExportTest, AnExportNeverWaitsForTheFuture)
+{
+    exporter.recordOn(PeriodMs, [this] { return now; });
+    const QString nowText
+        = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const struct
+    {
+        const char *name;
+        qint64 fromMs; // after now
+        qint64 toMs;
+        QString text;
+        int packets; // -1: no file
+    } cases[] = {
+        // From the key picture ten seconds ago to the last one, at now.
+        {"into_the_future", -10000, 600000,
+         QStringLiteral("Export success. The recordings end at %1.").arg(nowText), 101},
+        {"up_to_now", -2000, 0, QStringLiteral("Export success"), 20},
+        {"wholly_in_the_future", 60000, 120000,
+         QStringLiteral("Nothing was recorded between the start and the end."), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QString::fromLatin1(c.name);
+        EXPECT_EQ(exportRange(now + c.fromMs, now + c.toMs, base).toStdString(),
+                  c.text.toStdString());
+        const QString file = filePath(QStringLiteral("out/") + base + QStringLiteral(".avi"));
+        if (c.packets < 0) {
+            EXPECT_FALSE(QFile::exists(file));
+            continue;
+        }
+        EXPECT_EQ(kivtest::readAvi(file).packets, c.packets);
+    }
+    EXPECT_GT(exporter.recordedOnMs(), 0);
+}
 
 TEST_P(ProgramArchiveExportTest, ExportsTheRangeIntoAnAviFile)
 {
     const ExportCase &c = GetParam();
-    const QString object = info->itemKey(QStringLiteral("object.tarnAviExport.0"));
-    QIfPtr<IfObjectProxy> proxy = app->object(object);
-    ASSERT_TRUE(proxy);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return proxy->isConnected(); }));
-    proxy->messageNotify()->add(log.get(), 0);
-
-    auto command = app->create<IfTarnExportAviStart>();
-    ASSERT_TRUE(command);
-    auto *request = static_cast<QTarnExportAviStartRequest *>(command->request());
-    request->camera = 1;
-    request->path = filePath(QStringLiteral("out"));
-    request->baseName = QStringLiteral("export");
-    request->fps = Fps;
-    request->startTime = begin + c.fromMs;
-    request->endTime = begin + c.fromMs + c.lengthMs;
-    ASSERT_EQ(app->execute(object, command.get()), 1);
-    const bool finished = kivtest::waitUntil([&] { return !log->finished().isEmpty(); }, 20000);
-    proxy->messageNotify()->remove(log.get(), 0);
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(log->finished(), QStringList {QStringLiteral("Export success")});
-
+    EXPECT_EQ(exportRange(begin + c.fromMs, begin + c.fromMs + c.lengthMs, QStringLiteral("export")),
+              QStringLiteral("Export success"));
     const kivtest::AviContents avi = kivtest::readAvi(filePath(QStringLiteral("out/export.avi")));
     ASSERT_TRUE(avi.ok);
     EXPECT_EQ(avi.packets, c.packets);

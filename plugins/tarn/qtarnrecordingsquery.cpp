@@ -1,0 +1,104 @@
+#include "plugins/tarn/qtarnrecordingsquery.h"
+
+#include "core/network/ifmsgsocket.h"
+#include "plugins/tarn/qtarnarchive.h"
+
+QTarnRecordingsQuery::QTarnRecordingsQuery(QTarnArchive *owner, Answer answer)
+    : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::Media), m_owner(owner),
+      m_answer(std::move(answer))
+{
+    setProbeByRange(true);
+}
+
+QTarnRecordingsQuery::~QTarnRecordingsQuery()
+{
+    closeSocket();
+}
+
+void QTarnRecordingsQuery::ask(int camera, qint64 afterMs, qint64 endMs)
+{
+    m_request = TarnMapRequest::after(afterMs, endMs);
+    m_channelMask = camera >= 0 && camera < 32 ? quint32(1) << camera : 0;
+    m_asking = true;
+    m_resent = false;
+    if (m_loggedIn) {
+        sendRequest();
+        return;
+    }
+    // The login's answer sends the request.
+    if (!m_socket && !startSocket(m_owner->socketFactory(), 0))
+        answer(Recordings::Unknown);
+}
+
+void QTarnRecordingsQuery::close()
+{
+    m_asking = false;
+    closeSocket();
+}
+
+void QTarnRecordingsQuery::sendRequest()
+{
+    send(TarnFrameType::MapRequest, m_request.toBody());
+    expectAnswer();
+}
+
+void QTarnRecordingsQuery::answer(Recordings recordings)
+{
+    if (!m_asking)
+        return;
+    m_asking = false;
+    stopAnswerTimeout();
+    m_answer(recordings);
+}
+
+void QTarnRecordingsQuery::onStateChanged(int, int state)
+{
+    applySocketState(state);
+    if (state == QMsgSocketState::Error) {
+        // The recorder could not be asked: no word on the recordings.
+        closeSocket();
+        answer(Recordings::Unknown);
+    }
+}
+
+void QTarnRecordingsQuery::onLoginReply(const char *data, int length)
+{
+    if (!applyLoginResult(TarnLoginReply::resultOf(data, length))) {
+        closeSocket();
+        answer(Recordings::Unknown);
+        return;
+    }
+    // As the map connection opens its session.
+    send(TarnFrameType::MapSubscribe, QByteArray(1, '\x01'));
+    send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
+    if (m_asking)
+        sendRequest();
+}
+
+void QTarnRecordingsQuery::onLoggedInFrame(int type, const char *data, int length)
+{
+    if (type != TarnFrameType::MapReply || !m_asking)
+        return;
+    // Only the map of the range asked for answers; the recorder may send
+    // others (a question replaced, the map subscription).
+    TarnRecordingMap map;
+    if (!TarnRecordingMap::fromBody(data, length, &map) || map.rangeBegin != m_request.begin
+        || map.rangeEnd != m_request.end)
+        return;
+    answerReceived(false);
+    answer(map.recordingsOf(m_channelMask));
+}
+
+void QTarnRecordingsQuery::onProbeAnswered()
+{
+    if (!m_asking)
+        return;
+    // The recorder is there: the request may have been lost. Asked once
+    // more; unanswered again, the recorder does not say.
+    if (!m_resent) {
+        m_resent = true;
+        sendRequest();
+        return;
+    }
+    answer(Recordings::Unknown);
+}
