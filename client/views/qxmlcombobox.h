@@ -46,11 +46,15 @@ public slots:
 private slots:
     void onItemActivated(int index);
     void onPopupPick();
+    void endClosing();
 
 private:
-    void showSelection();
+    void showSelection(const QModelIndex &entry);
+    // The same without following it in the tree or reporting it.
+    void showQuietly(const QModelIndex &entry);
     void report();
     void popupClosed();
+    void takePick(const QModelIndex &picked);
 
     int m_popupWidth = 150;
     QXmlTreeWidget *m_tree;
@@ -58,6 +62,9 @@ private:
     bool m_signalsEnabled = true;
     QString m_reported; // the entry last reported through currentItemChanged
     bool m_popupOpen = false;
+    // The popup has closed and a pick of the tree's current entry may still
+    // follow, in the same handling of the key or the click.
+    bool m_closing = false;
+    bool m_showingQuietly = false;
     QPersistentModelIndex m_chosenBeforePopup; // the entry when the popup opened
-    QPersistentModelIndex m_popupEntry; // the popup's entry when it closed, for a pick
 };
