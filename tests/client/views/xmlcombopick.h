@@ -10,6 +10,10 @@
 #include "tests/client/widgettest.h"
 #include "tests/support/kivtest.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QStyleHints>
 #include <QtWidgets/QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -30,22 +34,43 @@ inline void pickInPopup(QXmlComboBox *box, const QString &object, PickBy by)
 {
     ASSERT_TRUE(box->isVisible());
     QTreeWidget *list = box->tree();
+    QElapsedTimer opened;
+    // The popup takes a release within a double-click interval of its opening
+    // near the place of the press that opened it for that press's own; a
+    // person's click on an entry comes later. The interval is shortened
+    // rather than waited out.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+    hints->setMouseDoubleClickInterval(1);
     if (by == PickBy::Mouse) {
         widgettest::click(box, box->rect().center());
     } else {
         box->setFocus();
         widgettest::pressKey(box, Qt::Key_F4);
     }
-    ASSERT_TRUE(kivtest::waitUntil([&] { return list->isVisible(); }, 5000));
+    opened.start();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return list->isVisible() && opened.elapsed() > 5; }, 5000));
+    // The entry as the open popup shows it: laid out, in view (a refill of
+    // the box lays the popup out anew).
     QTreeWidgetItem *item = nullptr;
-    for (QTreeWidgetItemIterator it(list); *it && !item; ++it) {
-        if (static_cast<QXmlTreeWidgetItem *>(*it)->object() == object)
-            item = *it;
-    }
-    ASSERT_NE(item, nullptr) << qPrintable(object);
+    const auto shown = [&] {
+        item = nullptr;
+        for (QTreeWidgetItemIterator it(list); *it && !item; ++it) {
+            if (static_cast<QXmlTreeWidgetItem *>(*it)->object() == object)
+                item = *it;
+        }
+        if (!item)
+            return false;
+        list->scrollToItem(item);
+        const QRect rect = list->visualItemRect(item);
+        return !rect.isEmpty() && list->viewport()->rect().contains(rect.center());
+    };
+    ASSERT_TRUE(kivtest::waitUntil(shown, 5000)) << qPrintable(object);
     if (by == PickBy::Mouse) {
         const QPoint at = list->visualItemRect(item).center();
         widgettest::sendMouse(list->viewport(), QEvent::MouseMove, at);
+        ASSERT_EQ(list->currentItem(), item) << "the mouse is not on the entry";
         widgettest::click(list->viewport(), at);
     } else {
         while (list->currentItem() != item) {
