@@ -523,8 +523,13 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
         return shortcuts->hasShortcut(code);
     if (event->type() == QEvent::KeyPress) {
         const bool taken = shortcuts->keyPressed(code);
-        if (taken)
-            m_heldKeys.append({event->key(), scanCode, code});
+        if (taken) {
+            HeldKey key;
+            key.key = event->key();
+            key.scanCode = scanCode;
+            key.code = code;
+            m_heldKeys.append(key);
+        }
         return taken;
     }
     return shortcuts->keyReleased(code);
