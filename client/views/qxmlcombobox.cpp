@@ -230,11 +230,11 @@ void QXmlComboBox::onPopupPick()
 
 void QXmlComboBox::takePick(const QModelIndex &picked)
 {
-    m_closing = false;
     if (!picked.isValid()) {
         endClosing();
         return;
     }
+    m_closing = false;
     m_tree->setCurrentIndex(picked);
     showQuietly(picked);
     if (m_signalsEnabled && selectedObject() != m_reported)

@@ -11,7 +11,9 @@ class QXmlTreeWidget;
 // whole tree, the closed box the siblings of the chosen entry. Reports the
 // chosen entry by object id. Only a pick in the popup (a click on an entry,
 // Enter) chooses there; moving through the popup and closing it otherwise
-// (Escape, a click outside) keeps the entry. GUI thread only.
+// (Escape, a click outside) keeps the entry. A pick reaches every listener
+// with the entry picked, through currentItemChanged as through the combo
+// box's own currentIndexChanged and activated. GUI thread only.
 class QXmlComboBox : public QComboBox
 {
     Q_OBJECT
