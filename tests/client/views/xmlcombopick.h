@@ -51,6 +51,8 @@ inline void pickInPopup(QXmlComboBox *box, const QString &object, PickBy by)
     }
     opened.start();
     ASSERT_TRUE(kivtest::waitUntil([&] { return list->isVisible() && opened.elapsed() > 5; }, 5000));
+    // The popup's own timers of that interval run out here.
+    QCoreApplication::processEvents();
     // The entry as the open popup shows it: laid out, in view (a refill of
     // the box lays the popup out anew).
     QTreeWidgetItem *item = nullptr;
