@@ -120,6 +120,7 @@
 #include <QtWidgets/QComboBox>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -331,6 +332,8 @@ void QKiv::startUp()
     connect(&m_connection.object, qOverload<bool>(&QConnectionManager::connectionStateChanged), this,
             &QKiv::onConnectionStateChanged);
 
+    m_releaseTimer.setSingleShot(true);
+    connect(&m_releaseTimer, &QTimer::timeout, this, [this] { settleReleases(false); });
     if (m_application)
         m_application->installEventFilter(this);
 
@@ -467,14 +470,38 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
         return scanCode != 0 && k.scanCode != 0 ? k.scanCode == scanCode : k.key == event->key();
     });
     if (shortcuts && held != m_heldKeys.end()) {
-        if (event->isAutoRepeat())
+        if (event->type() == QEvent::KeyRelease) {
+            if (event->isAutoRepeat())
+                return shortcuts->hasShortcut(held->code);
+            // It counts once no press of the key follows within the grace:
+            // the display's auto-repeat may send its release and press as
+            // separate, unmarked events.
+            if (!held->releasing) {
+                held->releasing = true;
+                held->dueSeen = false;
+                held->releaseDue = QDeadlineTimer(m_releaseGrace);
+                held->releaseStamp = event->timestamp();
+                scheduleReleases();
+            }
+            return true;
+        }
+        // A press of a key held, marked as a repeat or not, with whatever
+        // modifiers: the key is still down and what its press did goes on.
+        // Unless the display's clock tells of a new press, later than the
+        // grace after the release (it came late, the program was busy).
+        const bool pressedAgain = held->releasing && held->releaseStamp != 0
+            && event->timestamp() != 0 && !event->isAutoRepeat()
+            && event->timestamp() > held->releaseStamp
+            && event->timestamp() - held->releaseStamp > quint64(m_releaseGrace.count());
+        if (!pressedAgain) {
+            held->releasing = false;
+            scheduleReleases();
             return shortcuts->hasShortcut(held->code);
-        const int pressed = held->code;
+        }
+        const int released = held->code;
         m_heldKeys.erase(held);
-        if (event->type() == QEvent::KeyRelease)
-            return shortcuts->keyReleased(pressed);
-        // A new press of a key held: its release went missing.
-        shortcuts->keyReleased(pressed);
+        scheduleReleases();
+        shortcuts->keyReleased(released);
     }
 
     if (takesTypedKeys(watched) || watched->inherits("QQuickAccessDialog"))
@@ -496,8 +523,13 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
         return shortcuts->hasShortcut(code);
     if (event->type() == QEvent::KeyPress) {
         const bool taken = shortcuts->keyPressed(code);
-        if (taken)
-            m_heldKeys.append({event->key(), scanCode, code});
+        if (taken) {
+            HeldKey key;
+            key.key = event->key();
+            key.scanCode = scanCode;
+            key.code = code;
+            m_heldKeys.append(key);
+        }
         return taken;
     }
     return shortcuts->keyReleased(code);
@@ -505,6 +537,7 @@ bool QKiv::filterKey(QObject *watched, QKeyEvent *event)
 
 void QKiv::releaseHeldKeys()
 {
+    m_releaseTimer.stop();
     if (m_heldKeys.isEmpty())
         return;
     const QList<HeldKey> held = std::exchange(m_heldKeys, {});
@@ -512,6 +545,56 @@ void QKiv::releaseHeldKeys()
         for (const HeldKey &key : held)
             shortcuts->keyReleased(key.code);
     }
+}
+
+void QKiv::endHeldKeyReleaseGrace()
+{
+    settleReleases(true);
+}
+
+void QKiv::settleReleases(bool all)
+{
+    QList<int> released;
+    bool again = false;
+    for (auto it = m_heldKeys.begin(); it != m_heldKeys.end();) {
+        if (!it->releasing || !(all || it->releaseDue.hasExpired())) {
+            ++it;
+            continue;
+        }
+        // A grace found over for the first time gets one more turn of the
+        // event loop: after a busy spell the press may wait behind this timer.
+        if (!all && !it->dueSeen) {
+            it->dueSeen = true;
+            again = true;
+            ++it;
+            continue;
+        }
+        released.append(it->code);
+        it = m_heldKeys.erase(it);
+    }
+    if (again)
+        m_releaseTimer.start(0);
+    else
+        scheduleReleases();
+    QActionShortcutManager *shortcuts = QActionShortcutManager::keyboard(this);
+    for (int code : std::as_const(released)) {
+        if (shortcuts)
+            shortcuts->keyReleased(code);
+    }
+}
+
+void QKiv::scheduleReleases()
+{
+    std::optional<QDeadlineTimer> first;
+    for (const HeldKey &key : std::as_const(m_heldKeys)) {
+        if (key.releasing && (!first || key.releaseDue < *first))
+            first = key.releaseDue;
+    }
+    if (!first) {
+        m_releaseTimer.stop();
+        return;
+    }
+    m_releaseTimer.start(std::chrono::milliseconds(first->remainingTime()));
 }
 
 void QKiv::onConnectionStateChanged(bool connected)

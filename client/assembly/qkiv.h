@@ -29,14 +29,17 @@
 #include "core/app/ifapp.h"
 #include "core/app/qcoretaskscheduler2.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
 
+#include <chrono>
 #include <functional>
 
 class QCoreApplication;
@@ -130,8 +133,19 @@ public:
     // with (arrows in item views, sliders, combo boxes, tab bars, menus; +
     // and - in trees). A key a shortcut took is released there at its
     // release, whatever the modifiers then, or when the focus leaves or the
-    // window is deactivated first: a held PTZ move always stops.
+    // window is deactivated first: a held PTZ move always stops. A release
+    // followed at once by a press of the same key is the display's
+    // auto-repeat, marked as such or not: the key stays held and its move
+    // goes on, as it does while modifiers are pressed and let go.
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // How long a held key's release waits for a press of the same key before
+    // it counts. Under load the display's auto-repeat delivers its release
+    // and press as separate events, unmarked, a little apart.
+    static constexpr std::chrono::milliseconds HeldKeyReleaseGrace{100};
+    // Test seams: the grace, and its end now for every release waiting.
+    void setHeldKeyReleaseGrace(std::chrono::milliseconds grace) { m_releaseGrace = grace; }
+    void endHeldKeyReleaseGrace();
 
 public slots:
     // KivInterface, answered with the concrete classes.
@@ -219,6 +233,10 @@ private:
     // Sends the release of every held key: its own release may never reach
     // the application.
     void releaseHeldKeys();
+    // Sends the releases whose grace is over; with `all`, every release
+    // waiting.
+    void settleReleases(bool all);
+    void scheduleReleases();
 
     // Registrations made during start-up.
     void registerSchedulerActions();
@@ -272,6 +290,12 @@ private:
         int key;          // Qt key of the press
         quint32 scanCode; // the keyboard's own code of the key; 0 when unknown
         int code;         // shortcut code of the press (modifiers and key)
+        bool releasing = false;  // released; counts when no press follows
+        QDeadlineTimer releaseDue; // end of the release's grace
+        quint64 releaseStamp = 0;  // the display's time of the release; 0 when unknown
+        bool dueSeen = false;    // the timer found the grace over once
     };
     QList<HeldKey> m_heldKeys;
+    std::chrono::milliseconds m_releaseGrace = HeldKeyReleaseGrace;
+    QTimer m_releaseTimer; // the earliest end of a release's grace
 };

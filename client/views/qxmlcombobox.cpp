@@ -18,9 +18,11 @@ QXmlComboBox::QXmlComboBox(QWidget *parent, IconManagerInterface *icons)
     setView(m_tree);
     // The popup's frame (Qt's container, the tree's parent now) hides
     // however the popup closes. A pick, a click on an entry or Enter, it
-    // announces right after the close with its signal itemSelected: the one
-    // sign of a pick, as activated() is not sent while nothing is chosen.
-    // Qt's own handler, connected first, runs before ours.
+    // announces right after the close with its signal itemSelected, which
+    // carries the tree's current entry: the one sign of a pick, as
+    // activated() is not sent while nothing is chosen. Qt's own handler,
+    // connected first, runs before ours: it makes the entry the box's
+    // (currentIndexChanged) and then reports activated().
     if (QWidget *popup = m_tree->parentWidget()) {
         popup->installEventFilter(this);
         connect(popup, SIGNAL(itemSelected(QModelIndex)), this, SLOT(onPopupPick()));
@@ -38,9 +40,10 @@ void QXmlComboBox::setIconManager(IconManagerInterface *icons)
 
 QString QXmlComboBox::selectedObject() const
 {
-    // While the popup is open the tree's current entry is where the keys or
-    // the mouse are, not yet a choice.
-    if (m_popupOpen)
+    // While the popup is open, and right after it closed until a pick
+    // comes, the tree's current entry is where the keys or the mouse are,
+    // not yet a choice.
+    if (m_popupOpen || m_closing)
         return m_tree->objectAt(m_chosenBeforePopup);
     return m_tree->currentObject();
 }
@@ -53,6 +56,7 @@ QString QXmlComboBox::objectAt(int n) const
 bool QXmlComboBox::setContent(const QDomElement &items, bool showRoot)
 {
     m_signalsEnabled = false;
+    m_closing = false; // the entries of an earlier popup are gone
     const bool ok = m_tree->setContent(items, showRoot);
     m_tree->expandAll();
     m_tree->resizeColumnToContents(0);
@@ -67,7 +71,6 @@ bool QXmlComboBox::setContent(const QDomElement &items, bool showRoot)
     m_signalsEnabled = true;
     m_reported.clear();
     m_chosenBeforePopup = QPersistentModelIndex();
-    m_popupEntry = QPersistentModelIndex();
     updateGeometry();
     return ok;
 }
@@ -102,11 +105,12 @@ void QXmlComboBox::testWidget()
 
 void QXmlComboBox::setSelectedObject(const QString &object)
 {
+    endClosing();
     if (object == selectedObject())
         return;
     m_tree->setCurrentObject(object);
     if (!m_popupOpen) {
-        showSelection(); // reported through onItemActivated
+        showSelection(m_tree->currentIndex()); // reported through onItemActivated
         return;
     }
     // Chosen while the popup is open (its owner refilled the box, say): the
@@ -127,15 +131,36 @@ void QXmlComboBox::setSelectedObjectNoSignals(const QString &object)
     m_reported = selectedObject();
 }
 
-void QXmlComboBox::showSelection()
+void QXmlComboBox::showSelection(const QModelIndex &entry)
 {
-    const QModelIndex current = m_tree->currentIndex();
-    setRootModelIndex(current.isValid() ? current.parent() : QModelIndex());
-    setCurrentIndex(current.isValid() ? current.row() : -1);
+    setRootModelIndex(entry.isValid() ? entry.parent() : QModelIndex());
+    setCurrentIndex(entry.isValid() ? entry.row() : -1);
+}
+
+void QXmlComboBox::showQuietly(const QModelIndex &entry)
+{
+    const bool wereEnabled = std::exchange(m_signalsEnabled, false);
+    const bool wereQuiet = std::exchange(m_showingQuietly, true);
+    showSelection(entry);
+    m_showingQuietly = wereQuiet;
+    m_signalsEnabled = wereEnabled;
 }
 
 void QXmlComboBox::onItemActivated(int index)
 {
+    if (m_showingQuietly)
+        return; // the box follows the tree here, not the other way round
+    if (m_closing) {
+        // Qt's handling of a pick makes the tree's current entry the box's
+        // before it reports activated(): take it now, so that the box shows
+        // it among its siblings and reports it to whoever listens.
+        const QModelIndex entry = m_tree->currentIndex();
+        if (entry.isValid() && entry.row() == index) {
+            takePick(entry);
+            return;
+        }
+        endClosing();
+    }
     const QModelIndex root = rootModelIndex();
     if (root.isValid() && index >= 0) {
         m_tree->setCurrentIndex(model()->index(index, 0, root));
@@ -159,6 +184,7 @@ void QXmlComboBox::report()
 
 void QXmlComboBox::showPopup()
 {
+    endClosing();
     const QModelIndex current = m_tree->currentIndex();
     const bool wereEnabled = m_signalsEnabled;
     m_signalsEnabled = false;
@@ -167,7 +193,6 @@ void QXmlComboBox::showPopup()
     m_tree->setCurrentIndex(current);
     m_tree->setMinimumWidth(m_popupWidth);
     m_chosenBeforePopup = current;
-    m_popupEntry = QPersistentModelIndex();
     m_popupOpen = true;
     QComboBox::showPopup();
     if (!m_tree->isVisible())
@@ -187,28 +212,43 @@ void QXmlComboBox::popupClosed()
         return;
     // The keys and the mouse move the tree's current entry through the open
     // popup. Whatever closed it (Escape, a click outside, the window losing
-    // the focus), the entry chosen before stays: a pick, announced right
-    // after the close, takes the popup's entry.
-    m_popupEntry = m_tree->currentIndex();
-    const bool wereEnabled = m_signalsEnabled;
-    m_signalsEnabled = false;
-    m_tree->setCurrentIndex(m_chosenBeforePopup);
-    showSelection();
-    m_signalsEnabled = wereEnabled;
+    // the focus), the entry chosen before stays: the box shows it again at
+    // once. A pick comes right after the close and takes the tree's current
+    // entry, which stays where it is until then: Qt reads it there.
+    m_closing = true;
+    showQuietly(m_chosenBeforePopup);
+    QMetaObject::invokeMethod(this, &QXmlComboBox::endClosing, Qt::QueuedConnection);
 }
 
 void QXmlComboBox::onPopupPick()
 {
-    if (!m_popupEntry.isValid())
+    // Qt's handler took a pick of another entry already (onItemActivated);
+    // what is left is a pick of the entry chosen before.
+    if (m_closing)
+        takePick(m_tree->currentIndex());
+}
+
+void QXmlComboBox::takePick(const QModelIndex &picked)
+{
+    if (!picked.isValid()) {
+        endClosing();
         return;
-    const QModelIndex picked = std::exchange(m_popupEntry, QPersistentModelIndex());
-    const bool wereEnabled = m_signalsEnabled;
-    m_signalsEnabled = false;
+    }
+    m_closing = false;
     m_tree->setCurrentIndex(picked);
-    showSelection();
-    m_signalsEnabled = wereEnabled;
+    showQuietly(picked);
     if (m_signalsEnabled && selectedObject() != m_reported)
         report();
+}
+
+void QXmlComboBox::endClosing()
+{
+    // No pick came: the tree's current entry goes back to the entry chosen.
+    if (!std::exchange(m_closing, false))
+        return;
+    const bool wereEnabled = std::exchange(m_signalsEnabled, false);
+    m_tree->setCurrentIndex(m_chosenBeforePopup);
+    m_signalsEnabled = wereEnabled;
 }
 
 QSize QXmlComboBox::sizeHint() const

@@ -11,7 +11,9 @@ class QXmlTreeWidget;
 // whole tree, the closed box the siblings of the chosen entry. Reports the
 // chosen entry by object id. Only a pick in the popup (a click on an entry,
 // Enter) chooses there; moving through the popup and closing it otherwise
-// (Escape, a click outside) keeps the entry. GUI thread only.
+// (Escape, a click outside) keeps the entry. A pick reaches every listener
+// with the entry picked, through currentItemChanged as through the combo
+// box's own currentIndexChanged and activated. GUI thread only.
 class QXmlComboBox : public QComboBox
 {
     Q_OBJECT
@@ -46,11 +48,15 @@ public slots:
 private slots:
     void onItemActivated(int index);
     void onPopupPick();
+    void endClosing();
 
 private:
-    void showSelection();
+    void showSelection(const QModelIndex &entry);
+    // The same without following it in the tree or reporting it.
+    void showQuietly(const QModelIndex &entry);
     void report();
     void popupClosed();
+    void takePick(const QModelIndex &picked);
 
     int m_popupWidth = 150;
     QXmlTreeWidget *m_tree;
@@ -58,6 +64,9 @@ private:
     bool m_signalsEnabled = true;
     QString m_reported; // the entry last reported through currentItemChanged
     bool m_popupOpen = false;
+    // The popup has closed and a pick of the tree's current entry may still
+    // follow, in the same handling of the key or the click.
+    bool m_closing = false;
+    bool m_showingQuietly = false;
     QPersistentModelIndex m_chosenBeforePopup; // the entry when the popup opened
-    QPersistentModelIndex m_popupEntry; // the popup's entry when it closed, for a pick
 };

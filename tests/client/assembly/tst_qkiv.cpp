@@ -417,6 +417,7 @@ TEST_F(QKivTest, KeyEventsReachTheShortcutManagerOutsideTextEntry)
         SCOPED_TRACE(c.what);
         shortcuts->calls.clear();
         const bool consumed = send(c.target, c.type, c.key, c.repeat);
+        kiv->endHeldKeyReleaseGrace(); // no press of the key follows
         EXPECT_EQ(shortcuts->calls, c.calls);
         if (c.consumed) {
             EXPECT_TRUE(consumed);
@@ -622,6 +623,7 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     EXPECT_TRUE(started[0].startsWith(QStringLiteral("0 "))) << started[0].toStdString();
     EXPECT_NE(started[0], QStringLiteral("0 0"));
     send(glWindow, QEvent::KeyRelease, Qt::Key_Up);
+    kiv->endHeldKeyReleaseGrace(); // no press of the key follows
     EXPECT_EQ(moves(), QStringList {QStringLiteral("0 0")});
 
     // Held on the wall, released in a tree: the camera still stops.
@@ -630,6 +632,7 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     serversTree->setFocus();
     ASSERT_TRUE(kivtest::waitUntil([&] { return serversTree->hasFocus(); }, 2000));
     send(window.windowHandle(), QEvent::KeyRelease, Qt::Key_Up);
+    kiv->endHeldKeyReleaseGrace();
     EXPECT_EQ(moves(), QStringList {QStringLiteral("0 0")});
 
     window.hide();
@@ -690,6 +693,7 @@ TEST_F(QKivTest, AHeldMoveStopsAtItsReleaseWhateverTheModifiersAndWhenTheFocusGo
     EXPECT_TRUE(tilts(started)) << qPrintable(started.join('|'));
     send(glWindow, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     send(glWindow, QEvent::KeyRelease, Qt::Key_Up, Qt::ShiftModifier);
+    kiv->endHeldKeyReleaseGrace(); // no press of the key follows
     EXPECT_EQ(moves(), QStringList{QStringLiteral("0 0")});
     send(glWindow, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_EQ(moves(), QStringList());
@@ -700,6 +704,7 @@ TEST_F(QKivTest, AHeldMoveStopsAtItsReleaseWhateverTheModifiersAndWhenTheFocusGo
     EXPECT_TRUE(panned[0].endsWith(QStringLiteral(" 0")) && !panned[0].startsWith(QStringLiteral("0 ")))
         << panned[0].toStdString();
     send(glWindow, QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    kiv->endHeldKeyReleaseGrace();
     EXPECT_EQ(moves(), QStringList{QStringLiteral("0 0")});
 
     // Up held on the focused wall; the focus goes to another window: the
@@ -723,6 +728,145 @@ TEST_F(QKivTest, AHeldMoveStopsAtItsReleaseWhateverTheModifiersAndWhenTheFocusGo
     ASSERT_TRUE(activate(&elsewhere));
     EXPECT_FALSE(window.isActiveWindow());
     EXPECT_EQ(moves(), QStringList{QStringLiteral("0 0")});
+
+    elsewhere.hide();
+    window.hide();
+    kiv->connection()->disconnect();
+    device.exit();
+}
+
+// A held arrow moves the camera steadily: the display's auto-repeat, whose
+// release and press may come as separate events not marked as repeats, and
+// Shift pressed and let go meanwhile send no stop and no new start. The
+// key's release stops the move once no press of it follows at once (its
+// grace over, here through the test seam, and by itself with the grace the
+// program uses), whatever the modifiers; so do the focus going to another
+// window and a press the display's clock puts well after the release.
+TEST_F(QKivTest, AHeldKeyMovesSteadilyThroughUnmarkedRepeatsAndModifiers)
+{
+    QKiv *kiv = makeKiv();
+    // The grace ends through the seam only, until the last case.
+    kiv->setHeldKeyReleaseGrace(std::chrono::hours(1));
+    kivtest::FakeDevice device(kiv->guiThread());
+    ASSERT_TRUE(device.init(m_core.get(), filePath(QStringLiteral("device"))));
+    ASSERT_TRUE(device.addCamera(0, QStringLiteral("Gate")));
+    ASSERT_TRUE(kiv->connection()->connect(QStringLiteral("default"), QStringLiteral("Default")));
+    kiv->current()->setDevice(device.deviceName());
+    kiv->current()->setVideoChannel(device.cameraKey(0));
+
+    QWidget window;
+    window.resize(700, 500);
+    auto *layout = new QHBoxLayout(&window);
+    auto *wall = qobject_cast<QGridLayoutViewHost *>(kiv->views()->createView(
+        &window, QStringLiteral("WindowMainView"), nullptr, nullptr, QContextData()));
+    ASSERT_NE(wall, nullptr);
+    layout->addWidget(wall);
+    QWidget elsewhere; // another window of the application
+    elsewhere.resize(200, 100);
+    const auto activate = [](QWidget *w) {
+        w->show();
+        w->activateWindow();
+        return kivtest::waitUntil([w] { return w->isActiveWindow(); }, 2000);
+    };
+    ASSERT_TRUE(activate(&window));
+    QWindow *glWindow = wall->gridView()->glWindow();
+    ASSERT_NE(glWindow, nullptr);
+
+    // Separate events, not marked as repeats unless `repeat`; `stamp` is the
+    // display's time of the event (0: unknown, as from a synthetic source).
+    const auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                          quint64 stamp = 0, bool repeat = false) {
+        QKeyEvent event(type, key, modifiers, QString(), repeat);
+        event.setTimestamp(stamp);
+        QCoreApplication::sendEvent(glWindow, &event);
+    };
+    std::size_t taken = 0;
+    const auto moves = [&] { return ptzMoves(device, taken); };
+    const auto tilts = [](const QStringList &sent) {
+        return sent.size() == 1 && sent[0].startsWith(QStringLiteral("0 "))
+            && sent[0] != QStringLiteral("0 0");
+    };
+    const QStringList stop{QStringLiteral("0 0")};
+
+    // Held: unmarked release and press pairs, a marked one, then Shift
+    // pressed and the pairs coming with it, then Shift let go.
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    const QStringList started = moves();
+    ASSERT_TRUE(tilts(started)) << qPrintable(started.join('|'));
+    for (int i = 0; i < 5; ++i) {
+        send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+        send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    }
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, 0, true);
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, 0, true);
+    EXPECT_EQ(moves(), QStringList());
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    kiv->endHeldKeyReleaseGrace(); // nothing waits: the key is still held
+    EXPECT_EQ(moves(), QStringList());
+    for (int i = 0; i < 5; ++i) {
+        send(QEvent::KeyRelease, Qt::Key_Up, Qt::ShiftModifier);
+        send(QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
+    }
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    kiv->endHeldKeyReleaseGrace();
+    EXPECT_EQ(moves(), QStringList());
+
+    // Let go with Shift held: the move stops once no press follows.
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(moves(), QStringList());
+    kiv->endHeldKeyReleaseGrace();
+    EXPECT_EQ(moves(), stop);
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(moves(), QStringList());
+
+    // By the display's clock: a press at the time of the release is a
+    // repeat; one later than the grace after it is a new press.
+    const quint64 grace = std::chrono::milliseconds(std::chrono::hours(1)).count();
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, 1000);
+    EXPECT_TRUE(tilts(moves()));
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, 2000);
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, 2000);
+    EXPECT_EQ(moves(), QStringList());
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, 3000);
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, 3001 + grace);
+    const QStringList again = moves();
+    ASSERT_EQ(again.size(), 2) << qPrintable(again.join('|'));
+    EXPECT_EQ(again[0], stop[0]);
+    EXPECT_TRUE(tilts({again[1]})) << qPrintable(again.join('|'));
+
+    // Released, its grace not over, when the focus goes to another window:
+    // the camera stops then, and the release's grace sends nothing more.
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    ASSERT_TRUE(activate(&elsewhere));
+    EXPECT_EQ(moves(), stop);
+    kiv->endHeldKeyReleaseGrace();
+    EXPECT_EQ(moves(), QStringList());
+
+    // Held, then the window deactivated.
+    ASSERT_TRUE(activate(&window));
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    EXPECT_TRUE(tilts(moves()));
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    ASSERT_TRUE(activate(&elsewhere));
+    EXPECT_FALSE(window.isActiveWindow());
+    EXPECT_EQ(moves(), stop);
+
+    // With the program's own grace the release counts by itself.
+    kiv->setHeldKeyReleaseGrace(QKiv::HeldKeyReleaseGrace);
+    ASSERT_TRUE(activate(&window));
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    EXPECT_TRUE(tilts(moves()));
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    QStringList stopped;
+    EXPECT_TRUE(kivtest::waitUntil([&] {
+        stopped += moves();
+        return !stopped.isEmpty();
+    }));
+    EXPECT_EQ(stopped, stop);
 
     elsewhere.hide();
     window.hide();

@@ -8,6 +8,7 @@
 #include "messages/qtarnmessages.h"
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/support/fakecore.h"
+#include "tests/client/views/xmlcombopick.h"
 
 #include <QtWidgets/QPushButton>
 
@@ -151,10 +152,18 @@ TEST_F(ServersViewDevicesTest, ChosenDeviceFollowsTheCurrentDeviceBothWays)
         EXPECT_EQ(view->devicesBox()->selectedObject(), second.deviceName());
         EXPECT_EQ(entries(view->devicesWidget()), cameras(second));
 
-        // Choosing in the box makes the device current.
-        view->devicesBox()->setSelectedObject(core.device.deviceName());
-        EXPECT_EQ(current->device(), core.device.deviceName());
-        EXPECT_EQ(entries(view->devicesWidget()), cameras(core.device));
+        // Picking in the box makes the device current at once.
+        view->show();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return view->devicesBox()->isVisible(); }, 5000));
+        for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+            SCOPED_TRACE(viewstest::pickByName(by));
+            for (kivtest::FakeDevice *device : {&core.device, &second}) {
+                ASSERT_NO_FATAL_FAILURE(
+                    viewstest::pickInPopup(view->devicesBox(), device->deviceName(), by));
+                EXPECT_EQ(current->device(), device->deviceName());
+                EXPECT_EQ(entries(view->devicesWidget()), cameras(*device));
+            }
+        }
     }
     second.exit();
 }

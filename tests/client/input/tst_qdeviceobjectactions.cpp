@@ -16,6 +16,7 @@
 #include "tests/client/input/inputfakes.h"
 #include "tests/core/fakeobjectmanager.h"
 #include "tests/support/kivtest.h"
+#include "tests/client/views/xmlcombopick.h"
 
 #include <QtWidgets/QWidget>
 
@@ -210,7 +211,18 @@ TEST_F(DeviceObjectActionsTest, AudioGroupBoxesFollowTheCurrentChannel)
     EXPECT_EQ(env.current.audioChannel(), "");
     EXPECT_EQ(box->selectedObject(), "audioGroup");
 
-    // Choosing in the box sets the current channel; the root entry clears it.
+    // Picking in the box sets the current channel at once; the root entry
+    // clears it.
+    host.show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return box->isVisible(); }, 5000));
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        SCOPED_TRACE(viewstest::pickByName(by));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(box, AudioKey, by));
+        EXPECT_EQ(env.current.audioChannel(), AudioKey);
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(box, "audioGroup", by));
+        EXPECT_EQ(env.current.audioChannel(), "");
+        EXPECT_EQ(box->selectedObject(), "audioGroup");
+    }
     box->setSelectedObject(AudioKey);
     EXPECT_EQ(env.current.audioChannel(), AudioKey);
     box->setSelectedObject("audioGroup");

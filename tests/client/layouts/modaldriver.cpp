@@ -42,6 +42,9 @@ void ModalDriver::poll()
         window = QApplication::activeModalWidget();
     if (!window || !window->isVisible() || window == m_current)
         return;
+    // A combo box's list, opened by the test itself to pick an entry.
+    if (window->inherits("QComboBoxPrivateContainer"))
+        return;
     m_current = window;
     seen.append(describe(window));
     if (m_handlers.empty()) {

@@ -18,7 +18,8 @@ namespace layoutview {
 // under test opens, one handler per window, in order. Every window it sees is
 // described in `seen` (a menu by its entries joined with "|", a message box by
 // its text, a dialog by its title). A window without a handler left is closed
-// and listed in `unexpected`, so a test never hangs on it.
+// and listed in `unexpected`, so a test never hangs on it. The list of a
+// combo box, which a test opens itself to pick from, is left alone.
 class ModalDriver : public QObject
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "layoutviewfakes.h"
 #include "tests/client/app/connfakes.h"
 #include "tests/client/app/fakekiv.h"
+#include "tests/client/views/xmlcombopick.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,18 @@ TEST_F(LayoutActionTest, GroupActionComboBoxesFollowTheWindowWithoutLooping)
     EXPECT_EQ(box->selectedObject(), QStringLiteral("layout.grid3x3c9.b"));
     EXPECT_EQ(viewChanges, 1);
 
-    // Picking in the box shows the layout in the bound window.
+    // Picking in the box, with the mouse or the keys, shows the layout in
+    // the bound window at once.
+    bar.show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return box->isVisible(); }, 5000));
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        SCOPED_TRACE(viewstest::pickByName(by));
+        for (const QString &layout :
+             {QStringLiteral("layout.grid2x2c4.a"), QStringLiteral("layout.grid3x3c9.b")}) {
+            ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(box, layout, by));
+            EXPECT_EQ(viewOf(QStringLiteral("window0")), layout);
+        }
+    }
     box->setSelectedObject(QStringLiteral("layout.grid2x2c4.a"));
     EXPECT_EQ(viewOf(QStringLiteral("window0")), QStringLiteral("layout.grid2x2c4.a"));
 

@@ -14,6 +14,7 @@
 #include "tests/client/widgettest.h"
 #include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
+#include "tests/client/views/xmlcombopick.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,28 @@ TEST_F(LayoutTreeViewTest, StartsOnTheStoredOrTheDefaultLayout)
         // A stored layout that no longer exists is never shown.
         auto view = makeView(QStringLiteral("layout.gone"));
         EXPECT_EQ(windowView(), QStringLiteral("layout.allCameras.tarn.001"));
+    }
+}
+
+// A group picked in the box, with the mouse or the keys, fills the tree
+// with its layouts at once; nested groups too.
+TEST_F(LayoutTreeViewTest, AGroupPickedInTheBoxFillsTheTreeAtOnce)
+{
+    auto view = makeView();
+    view->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->comboBox()->isVisible(); }, 5000));
+    const auto shown = [&] {
+        QTreeWidgetItem *top = view->treeWidget()->topLevelItem(0);
+        return top ? static_cast<QXmlTreeWidgetItem *>(top)->object() : QString();
+    };
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        SCOPED_TRACE(viewstest::pickByName(by));
+        for (const QString &group : {QStringLiteral("group.g1"), QStringLiteral("layoutGroup.tarn.001"),
+                                    QStringLiteral("group.root"), QStringLiteral("group.g1")}) {
+            ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(view->comboBox(), group, by));
+            EXPECT_EQ(shown(), group);
+            EXPECT_EQ(view->comboBox()->selectedObject(), group);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tests/client/app/fakekiv.h"
 #include "tests/core/fakeapp.h"
 #include "tests/support/kivtest.h"
+#include "tests/client/views/xmlcombopick.h"
 
 #include <gtest/gtest.h>
 
@@ -162,11 +163,22 @@ TEST_F(LayoutToolBarTest, RecorderComboBoxDrivesTheCurrentDevice)
     QXmlComboBox *box = bar->dvrComboBox();
     EXPECT_EQ(box->selectedObject(), QStringLiteral("tarn.001"));
 
+    // Picked in the popup, with the mouse or the keys: the device is
+    // current at once.
+    bar->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return box->isVisible(); }, 5000));
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        SCOPED_TRACE(viewstest::pickByName(by));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(box, QStringLiteral("tarn.002"), by));
+        EXPECT_EQ(current.device(), QStringLiteral("tarn.002"));
+        EXPECT_EQ(bar->toolBar()->actions().size(), 4);
+        EXPECT_EQ(views.requests.last(),
+                  QStringLiteral("ToolAreaView|tarn_002_ToolArea|tarn_002_ToolArea|window0"));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(box, QStringLiteral("tarn.001"), by));
+        EXPECT_EQ(current.device(), QStringLiteral("tarn.001"));
+    }
     box->setSelectedObject(QStringLiteral("tarn.002"));
     EXPECT_EQ(current.device(), QStringLiteral("tarn.002"));
-    EXPECT_EQ(bar->toolBar()->actions().size(), 4);
-    EXPECT_EQ(views.requests.last(),
-              QStringLiteral("ToolAreaView|tarn_002_ToolArea|tarn_002_ToolArea|window0"));
 
     // An empty choice is ignored.
     box->setSelectedObject(QString());

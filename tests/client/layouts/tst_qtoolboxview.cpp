@@ -9,6 +9,7 @@
 #include "tests/client/layouts/layoutviewfakes.h"
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/client/views/viewsfakes.h"
+#include "tests/client/views/xmlcombopick.h"
 
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -143,9 +144,23 @@ TEST_F(ToolboxTest, ServerListAndDeviceTreeFollowTheDevices)
     EXPECT_EQ(toolbox->devicesBox()->selectedObject(), QStringLiteral("tarn.002"));
     EXPECT_EQ(toolbox->devicesBox()->objectAt(1), QStringLiteral("tarn.001"));
 
-    toolbox->devicesBox()->setSelectedObject(QStringLiteral("tarn.001"));
+    // A server picked in the box, with the mouse or the keys, shows its
+    // objects at once.
+    admin.setLoggedIn(true);
+    toolbox->show();
+    toolbox->tabWidget()->setCurrentWidget(toolbox->devicesBox()->parentWidget());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return toolbox->devicesBox()->isVisible(); }, 5000));
     QDeviceTreeWidget *tree = toolbox->devicesWidget();
-    EXPECT_EQ(entries(tree), (QStringList{"video..live..0..tarn.001..0", "video..live..0..tarn.001..1"}));
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        SCOPED_TRACE(viewstest::pickByName(by));
+        ASSERT_NO_FATAL_FAILURE(
+            viewstest::pickInPopup(toolbox->devicesBox(), QStringLiteral("tarn.002"), by));
+        EXPECT_EQ(entries(tree), QStringList{"video..live..0..tarn.002..0"});
+        ASSERT_NO_FATAL_FAILURE(
+            viewstest::pickInPopup(toolbox->devicesBox(), QStringLiteral("tarn.001"), by));
+        EXPECT_EQ(entries(tree),
+                  (QStringList{"video..live..0..tarn.001..0", "video..live..0..tarn.001..1"}));
+    }
 
     // Objects of the selected server change: the tree is built again.
     env.setCameras(env.recorders.first().get(), {0, 1, 2}, 1);

@@ -19,6 +19,7 @@
 #include "tests/client/app/clientcorehelpers.h"
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/client/widgettest.h"
+#include "tests/client/views/xmlcombopick.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -98,7 +99,12 @@ void objectDelayRoundTrip(SchedulerWorld &world, ModalDriver &driver, const QStr
         auto *combo = childOrNull<QXmlComboBox>(dialog.get(), "comboBox");
         ASSERT_TRUE(combo);
         EXPECT_TRUE(combo->tree()->findItem(object));
-        combo->setSelectedObject(object);
+        // Picked as a person does, with the mouse and then the keys.
+        dialog->show();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return combo->isVisible(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(
+            combo, object, seconds % 2 ? viewstest::PickBy::Mouse : viewstest::PickBy::Keys));
+        EXPECT_EQ(combo->selectedObject(), object);
         childOrNull<QSpinBox>(dialog.get(), "spinBox")->setValue(seconds);
         pressOk(dialog.get());
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -203,13 +209,25 @@ TEST_F(SchedulerItemDialogs, MotionDialogOffersOneWindowForARecordersCamera)
     EXPECT_EQ(request.windowMask, 0b1u);
     EXPECT_EQ(request.activationTime, 4);
 
-    // A camera without a server state offers no window; its mask is 0.
+    // A camera without a server state offers no window; its mask is 0. The
+    // windows follow the camera picked, with the mouse or the keys, at once.
     auto again = openDialog<QSchedulerVideoMotionConfigView>(world, item);
-    childOrNull<QXmlComboBox>(again.get(), "comboBox")->setSelectedObject(cameras.at(1));
-    EXPECT_EQ(again->windowCount(), 0);
-    EXPECT_FALSE(again->findChildren<QCheckBox *>().at(0)->isVisibleTo(again.get()));
+    auto *camerasBox = childOrNull<QXmlComboBox>(again.get(), "comboBox");
+    again->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return camerasBox->isVisible(); }, 5000));
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        SCOPED_TRACE(viewstest::pickByName(by));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(camerasBox, cameras.at(1), by));
+        EXPECT_EQ(again->windowCount(), 0);
+        EXPECT_FALSE(again->findChildren<QCheckBox *>().at(0)->isVisibleTo(again.get()));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(camerasBox, cameras.at(0), by));
+        EXPECT_EQ(again->windowCount(), 1);
+        EXPECT_TRUE(again->findChildren<QCheckBox *>().at(0)->isVisibleTo(again.get()));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(camerasBox, cameras.at(1), by));
+    }
     pressOk(again.get());
     request = lastRequest<IfSetVideoMotionEvent>(*world.engine);
+    EXPECT_EQ(request.videoId, cameras.at(1));
     EXPECT_EQ(request.windowMask, 0u);
 }
 

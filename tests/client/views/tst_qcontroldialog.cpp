@@ -3,9 +3,11 @@
 #include "client/views/qxmlcombobox.h"
 
 #include "tests/client/views/panelfakes.h"
+#include "tests/client/views/xmlcombopick.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabWidget>
 
 namespace {
 
@@ -31,6 +33,20 @@ TEST_F(ControlDialogTest, OffersPanelTypesPreselectsOneAndBuildsTheContext)
     EXPECT_TRUE(dialog.archivePlayerBox()->isHidden());
     EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Web browser"));
 
+    // Picked in the popup, with the mouse and with the keys.
+    dialog.show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return dialog.typeBox()->isVisible(); }, 5000));
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        SCOPED_TRACE(viewstest::pickByName(by));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(dialog.typeBox(), "CameraView", by));
+        EXPECT_TRUE(dialog.windowBox()->isHidden());
+        EXPECT_FALSE(dialog.archiveModeBox()->isHidden());
+        EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Camera"));
+        EXPECT_EQ(dialog.viewType(), QStringLiteral("CameraView"));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(dialog.typeBox(), "WebView", by));
+        EXPECT_TRUE(dialog.archiveModeBox()->isHidden());
+        EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Web browser"));
+    }
     dialog.typeBox()->setSelectedObject(QStringLiteral("CameraView"));
     EXPECT_TRUE(dialog.windowBox()->isHidden());
     EXPECT_FALSE(dialog.archiveModeBox()->isHidden());
@@ -58,6 +74,32 @@ TEST_F(ControlDialogTest, WindowChoiceBindsTheNewTab)
     EXPECT_TRUE(dialog.contextData().isEmpty());
     dialog.windowBox()->setSelectedObject(QStringLiteral("window.n1"));
     EXPECT_EQ(dialog.contextData(), (QContextData {{"window", "window.n1"}}));
+    // Picked in the popups, with the mouse and with the keys; the window box
+    // is on the second tab.
+    dialog.show();
+    auto *tabs = dialog.findChild<QTabWidget *>();
+    ASSERT_NE(tabs, nullptr);
+    const auto showTabOf = [&](QWidget *box) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(box))
+                tabs->setCurrentIndex(i);
+        }
+        return kivtest::waitUntil([&] { return box->isVisible(); }, 5000);
+    };
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        SCOPED_TRACE(viewstest::pickByName(by));
+        ASSERT_TRUE(showTabOf(dialog.windowBox()));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(dialog.windowBox(), "DefaultMonitor", by));
+        EXPECT_EQ(dialog.windowBox()->selectedObject(), "DefaultMonitor");
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(dialog.windowBox(), "window.n1", by));
+        EXPECT_EQ(dialog.contextData(), (QContextData {{"window", "window.n1"}}));
+        ASSERT_TRUE(showTabOf(dialog.typeBox()));
+        ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(dialog.typeBox(), "WebView", by));
+        EXPECT_TRUE(dialog.windowBox()->isHidden());
+        ASSERT_NO_FATAL_FAILURE(
+            viewstest::pickInPopup(dialog.typeBox(), "GridLayoutManager", by));
+        EXPECT_FALSE(dialog.windowBox()->isHidden());
+    }
     kiv.setWindows(nullptr);
 }
 

@@ -6,7 +6,10 @@
 #include "client/views/qxmltreewidget.h"
 #include "client/views/qxmltreewidgetitem.h"
 #include "tests/client/input/inputfakes.h"
+#include "tests/client/views/viewsfakes.h"
+#include "tests/client/views/xmlcombopick.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
@@ -30,6 +33,14 @@ protected:
             action->setEnabled(false);
             return action;
         });
+        // Two more categories, each with an action of its own.
+        for (const QString &category : {QStringLiteral("Archive"), QStringLiteral("Views")}) {
+            env.actions.addCategory(category, category, QString());
+            env.actions.registerFactory(
+                category + "Action", category, category + "Action", QString(),
+                new inputtest::FunctionFactory(
+                    [](QObject *p, const QString &n) { return new QAction(n, p); }));
+        }
         manager = new QActionShortcutManager(&env.kiv, "keyboard");
         manager->createShortcutTables();
         ASSERT_TRUE(env.plugins.addPlugin("ShortcutsKeyboard", manager));
@@ -106,6 +117,51 @@ TEST_F(ShortcutConfigViewTest, EditorListsShortcutActionsWithTheirKeys)
     EXPECT_EQ(row(tab, "JoyOnly"), nullptr);
     // Other tabs read only their own table.
     EXPECT_EQ(row(view->ptzTab(), "Plain")->text(1), "");
+}
+
+// "Edit shortcuts for:" lists the actions of the category picked, as soon as
+// it is picked, with the mouse and with the keys, a pick of the category
+// shown included; the box reports each pick with its own entry.
+TEST_F(ShortcutConfigViewTest, EditShortcutsForListsThePickedCategoryAtOnce)
+{
+    view->resize(700, 400);
+    view->show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->isVisible(); }, 5000));
+    QActionShortcutConfigSubView *tab = view->globalTab();
+    QXmlComboBox *box = tab->categoryComboBox();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return box->isVisible(); }, 5000));
+    ASSERT_EQ(box->selectedObject(), "Test");
+    QStringList activated;
+    QObject::connect(box, qOverload<int>(&QComboBox::activated),
+                     [&](int index) { activated << box->objectAt(index); });
+    const auto listed = [&] {
+        QStringList objects = viewstest::entries(tab->actionTreeWidget());
+        objects.sort();
+        return objects.join('|');
+    };
+    ASSERT_EQ(listed(), "Disabled|Plain|Toggle");
+
+    const struct
+    {
+        const char *category;
+        const char *actions;
+    } picks[] = {{"Archive", "ArchiveAction"}, {"Views", "ViewsAction"}, {"Views", "ViewsAction"},
+                 {"Test", "Disabled|Plain|Toggle"}, {"Archive", "ArchiveAction"}};
+    for (const viewstest::PickBy by : {viewstest::PickBy::Mouse, viewstest::PickBy::Keys}) {
+        for (const auto &pick : picks) {
+            SCOPED_TRACE(std::string(viewstest::pickByName(by)) + " " + pick.category);
+            activated.clear();
+            ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(box, pick.category, by));
+            EXPECT_EQ(listed(), pick.actions);
+            EXPECT_EQ(box->selectedObject(), pick.category);
+            EXPECT_EQ(box->currentText(), pick.category);
+            // Every report carries the pick (Qt may report a pick by the
+            // keys twice: at the shortcut override and at the press).
+            EXPECT_FALSE(activated.isEmpty());
+            EXPECT_EQ(activated.filter(QRegularExpression("^(?!" + QString(pick.category) + "$)")),
+                      QStringList());
+        }
+    }
 }
 
 TEST_F(ShortcutConfigViewTest, DoubleClickInShortcutColumnAssignsAndAsksOnlyOnConflict)
