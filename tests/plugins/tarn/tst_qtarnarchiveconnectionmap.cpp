@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <limits>
+#include <string>
 
 using namespace tarnarchivetest;
 
@@ -225,14 +226,22 @@ TEST_F(QTarnArchiveConnectionMapTest, ASlowMapIsWaitedForWhileTheRecorderAnswers
     EXPECT_TRUE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
 }
 
-// A map request that the recorder lost while it answers the range request on
-// the map socket is sent again after one bound, on the same connection, and
-// its map fills the maps.
-TEST_F(QTarnArchiveConnectionMapTest, ALostMapRequestIsAskedAgain)
+// Map requests that the recorder lost while it answers the range request on
+// the map socket (the request, then also its resend) are sent again on the
+// same connection, after one bound and then at a growing interval, and the
+// map fills the maps: the time bar never stays empty while the recorder
+// answers. Once answered, nothing is awaited any more.
+class QTarnArchiveConnectionMapLostTest : public QTarnArchiveConnectionMapTest,
+                                          public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(QTarnArchiveConnectionMapLostTest, ALostMapRequestIsAskedAgain)
 {
     const int scale = kivtest::timeScale();
+    const int lost = GetParam();
     setTestCells();
-    recordings.setLoseMapRequests(1);
+    recordings.setLoseMapRequests(lost);
     createArchive(0x1);
     onNetwork([&] {
         archive->mapConnection()->setAnswerTimeout(300 * scale);
@@ -242,34 +251,17 @@ TEST_F(QTarnArchiveConnectionMapTest, ALostMapRequestIsAskedAgain)
     reader()->setTimeRange(T0, end);
     ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }, 10000));
     EXPECT_EQ(cells(0)[0], Green);
-    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), lost + 1);
     EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Media), 1);
     EXPECT_TRUE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
-    // Answered, nothing is awaited any more: no request after it.
     QThread::msleep(1000 * scale);
-    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
+    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), lost + 1);
 }
 
-// A map request lost twice (the request and its resend) while the recorder
-// answers the probe: asked again later on the same connection, and its map
-// fills the maps; the time bar does not stay empty.
-TEST_F(QTarnArchiveConnectionMapTest, AMapRequestLostTwiceIsAskedAgainLater)
-{
-    const int scale = kivtest::timeScale();
-    setTestCells();
-    recordings.setLoseMapRequests(2);
-    createArchive(0x1);
-    onNetwork([&] {
-        archive->mapConnection()->setAnswerTimeout(300 * scale);
-        archive->mapConnection()->setProbeTimeout(200 * scale);
-    });
-    const qint64 end = T0 + 1500 * 1000;
-    reader()->setTimeRange(T0, end);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }, 10000));
-    EXPECT_EQ(cells(0)[0], Green);
-    EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 3);
-    EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Media), 1);
-}
+INSTANTIATE_TEST_SUITE_P(Lost, QTarnArchiveConnectionMapLostTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 1 ? std::string("Once") : std::string("Twice");
+                         });
 
 // Nothing from the peer is acted on before its login reply: a map sent first
 // leaves the maps alone; the same map after the login fills them.
