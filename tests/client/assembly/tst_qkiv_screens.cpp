@@ -37,6 +37,7 @@
 #include "client/views/qmainviewtoolbar.h"
 #include "client/views/qmainviewwidget.h"
 #include "client/views/qxmltreewidget.h"
+#include "client/views/qxmltreewidgetitem.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
@@ -47,7 +48,9 @@
 #include "tests/client/views/mainviewfixture.h"
 #include "tests/client/widgettest.h"
 
+#include <QtCore/QAbstractAnimation>
 #include <QtCore/QAbstractItemModel>
+#include <QtCore/QPropertyAnimation>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
@@ -487,8 +490,9 @@ protected:
                 layoutTree = layouts->treeWidget();
         if (layoutTree) {
             openModal(visit, QStringLiteral("layout menu"), [&] {
-                QTreeWidgetItem *item = layoutTree->topLevelItem(0);
-                widgettest::click(layoutTree->viewport(), layoutTree->visualItemRect(item).center(), Qt::RightButton);
+                // As a right click on the layout shown reports it.
+                QTreeWidgetItem *item = layoutTree->selectedItems().value(0, layoutTree->topLevelItem(0));
+                emit layoutTree->itemRightClicked(static_cast<QXmlTreeWidgetItem *>(item)->object());
             });
         } else {
             ADD_FAILURE() << "no layout list in the live view";
@@ -1100,6 +1104,16 @@ TEST_P(ScreenIconsTest, EveryControlReadsInBothLooksAndAfterASwitch)
     QStringList low;
     QStringList all; // every reading, kept in the artifacts folder
     const auto measure = [&](const QString &look, const QString &screen, QWidget *widget) {
+        // Once what fades in has come (the connection screens' texts).
+        kivtest::waitUntil(
+            [&] {
+                const auto animations = widget->findChildren<QAbstractAnimation *>();
+                return std::none_of(animations.cbegin(), animations.cend(), [](QAbstractAnimation *animation) {
+                    auto *fade = qobject_cast<QPropertyAnimation *>(animation);
+                    return fade && fade->propertyName() == "opacity" && fade->state() == QAbstractAnimation::Running;
+                });
+            },
+            WaitMs);
         QCoreApplication::processEvents();
         contrastcheck::Walk walk(look + QStringLiteral(", ") + screen);
         walk.walk(widget);
