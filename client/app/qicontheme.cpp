@@ -245,9 +245,10 @@ constexpr char DarkNegativeInk[] = "#ff7f8a";
 // The client's own drawings' green (2.9:1 on white) and the darker one they
 // are drawn in under Light (4.7:1); under Dark they keep it (4.4:1 on the
 // dark backgrounds).
-// Likewise their faint grey (the "off" pin: 2.8:1 on the light window), and
-// the darker one under Light (4:1).
-constexpr const char *LightLookInks[][2] = {{"#27ae60", "#1e8449"}, {"#8a9299", "#6c757d"}};
+// Likewise their faint grey (the "off" pin: 2.8:1 on the light window) and
+// the orange of their "on" tiles (3.4:1, blurred below 3:1 at 16 px), and
+// the darker ones under Light (4:1 or more).
+constexpr const char *LightLookInks[][2] = {{"#27ae60", "#1e8449"}, {"#8a9299", "#6c757d"}, {"#bc6f00", "#9c5a00"}};
 // Where the client's own drawings are.
 constexpr char OwnDrawings[] = ":/icons/src/svg/";
 
