@@ -267,11 +267,11 @@ QPixmap QIconManager::loadFile(Look &look, const QString &part)
             return {};
     }
     const QString source = builtInSource(part);
-    // The drawing in the look's inks (see QIconTheme::render); the rendered
-    // picture for pictures without a drawing.
+    // Under Dark the drawing in the dark look's ink; the rendered picture
+    // otherwise (and for pictures without a drawing).
     QImage image;
-    if (!source.isEmpty())
-        image = QIconTheme::render(source, ThemeIconSize, look.dark);
+    if (look.dark && !source.isEmpty())
+        image = QIconTheme::render(source, ThemeIconSize, true);
     if (image.isNull())
         image = QImage(QStringLiteral("icons:") + fileName);
     if (image.isNull())

@@ -313,6 +313,8 @@ protected:
         } else {
             QIconTheme::setFolder(filePath(QStringLiteral("no-theme")));
         }
+        const QWidgetList before = QApplication::topLevelWidgets();
+        m_before = QSet<QWidget *>(before.cbegin(), before.cend());
         MainViewFixture::SetUp();
         cameras.sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
         cameras.sim.setRecorderName(QStringLiteral("Simulated recorder"));
@@ -340,6 +342,14 @@ protected:
         if (window)
             window->hide();
         delete window.data();
+        // Views a screen left behind on their own go with the client that
+        // made them, not after it.
+        QList<QPointer<QWidget>> left;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (!m_before.contains(top) && qobject_cast<QViewWidget *>(top))
+                left << top;
+        for (const QPointer<QWidget> &top : std::as_const(left))
+            delete top.data();
         if (kiv())
             kiv()->connection()->disconnect();
         cameras.stop();
@@ -619,6 +629,7 @@ protected:
     }
 
     QPointer<QMainApplicationWindow> window;
+    QSet<QWidget *> m_before; // top-level widgets before the client
     TarnSimArchive recordings; // outlives the simulator's stop
     mainviewtest::SimulatedCameras cameras;
     QStringList placeholders;
@@ -816,6 +827,72 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
         EXPECT_EQ(iconOnScreen(buttons[i].second), light[i]) << qPrintable(buttons[i].first);
     }
     EXPECT_GE(compared, headerButtons + pins);
+}
+
+// Every enabled control on every screen, dialog, menu and panel reads in
+// both looks: its text and its picture stand out from its own background by
+// 3:1 at least (WCAG contrast), measured on the rendered window, in the look
+// the screen opens in, after a switch to the other look at run time while it
+// is open, and after a switch back. With the theme's icons the client starts
+// in Dark, with the built-in ones in Light, so that each set is measured
+// after a switch each way.
+TEST_P(ScreenIconsTest, EveryControlReadsInBothLooksAndAfterASwitch)
+{
+    const bool startDark = themed();
+    const struct
+    {
+        const char *sheet;
+        QString look;
+    } first{startDark ? "kiv" : "win", startDark ? QStringLiteral("Dark") : QStringLiteral("Light")},
+        second{startDark ? "win" : "kiv", startDark ? QStringLiteral("Light") : QStringLiteral("Dark")};
+    // The look chosen before any window is made, as a stored choice does.
+    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QLatin1String(first.sheet)));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+
+    QStringList low;
+    QStringList all; // every reading, kept in the artifacts folder
+    const auto measure = [&](const QString &look, const QString &screen, QWidget *widget) {
+        // Once what fades in has come (the connection screens' texts).
+        kivtest::waitUntil(
+            [&] {
+                const auto animations = widget->findChildren<QAbstractAnimation *>();
+                return std::none_of(animations.cbegin(), animations.cend(), [](QAbstractAnimation *animation) {
+                    auto *fade = qobject_cast<QPropertyAnimation *>(animation);
+                    return fade && fade->propertyName() == "opacity" && fade->state() == QAbstractAnimation::Running;
+                });
+            },
+            WaitMs);
+        QCoreApplication::processEvents();
+        contrastcheck::Walk walk(look + QStringLiteral(", ") + screen);
+        walk.walk(widget);
+        for (const auto &reading : walk.readings())
+            all << QStringLiteral("%1: %2:1").arg(reading.where).arg(reading.contrast, 0, 'f', 2);
+        low += walk.low();
+    };
+    const auto switchTo = [&](const char *sheet) {
+        ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QLatin1String(sheet)));
+        QCoreApplication::processEvents();
+    };
+    const QString afterFirst = second.look + QStringLiteral(" after ") + first.look;
+    const QString afterSecond = first.look + QStringLiteral(" after ") + second.look;
+    ASSERT_NO_FATAL_FAILURE(walkScreens(
+        [&](const QString &screen, QWidget *widget) {
+            measure(first.look, screen, widget);
+            switchTo(second.sheet);
+            measure(afterFirst, screen, widget);
+            switchTo(first.sheet);
+            measure(afterSecond, screen, widget);
+        },
+        false));
+
+    QFile record(widgettest::artifactPath(themed() ? QStringLiteral("contrast_readings.txt")
+                                                   : QStringLiteral("contrast_readings_builtin.txt")));
+    if (record.open(QIODevice::WriteOnly | QIODevice::Text))
+        record.write(all.join('\n').toUtf8() + '\n');
+    EXPECT_TRUE(low.isEmpty()) << low.size() << " of " << all.size() << " below " << contrastcheck::Least
+                               << ":1\n" << qPrintable(low.join('\n'));
+    // The walk read the screens, not an empty shell.
+    EXPECT_GE(all.size(), 1000);
 }
 
 // The contrast that the `pixels` most contrasting pixels of a picture reach
@@ -1079,72 +1156,6 @@ TEST_P(ScreenIconsTest, EveryPlaceReadsInBothLooksAndFollowsASwitch)
     measureAll(QStringLiteral("Light"));
     switchTo("kiv", QStringLiteral("Dark after Light"));
     switchTo("win", QStringLiteral("Light after Dark"));
-}
-
-// Every enabled control on every screen, dialog, menu and panel reads in
-// both looks: its text and its picture stand out from its own background by
-// 3:1 at least (WCAG contrast), measured on the rendered window, in the look
-// the screen opens in, after a switch to the other look at run time while it
-// is open, and after a switch back. With the theme's icons the client starts
-// in Dark, with the built-in ones in Light, so that each set is measured
-// after a switch each way.
-TEST_P(ScreenIconsTest, EveryControlReadsInBothLooksAndAfterASwitch)
-{
-    const bool startDark = themed();
-    const struct
-    {
-        const char *sheet;
-        QString look;
-    } first{startDark ? "kiv" : "win", startDark ? QStringLiteral("Dark") : QStringLiteral("Light")},
-        second{startDark ? "win" : "kiv", startDark ? QStringLiteral("Light") : QStringLiteral("Dark")};
-    // The look chosen before any window is made, as a stored choice does.
-    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QLatin1String(first.sheet)));
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-
-    QStringList low;
-    QStringList all; // every reading, kept in the artifacts folder
-    const auto measure = [&](const QString &look, const QString &screen, QWidget *widget) {
-        // Once what fades in has come (the connection screens' texts).
-        kivtest::waitUntil(
-            [&] {
-                const auto animations = widget->findChildren<QAbstractAnimation *>();
-                return std::none_of(animations.cbegin(), animations.cend(), [](QAbstractAnimation *animation) {
-                    auto *fade = qobject_cast<QPropertyAnimation *>(animation);
-                    return fade && fade->propertyName() == "opacity" && fade->state() == QAbstractAnimation::Running;
-                });
-            },
-            WaitMs);
-        QCoreApplication::processEvents();
-        contrastcheck::Walk walk(look + QStringLiteral(", ") + screen);
-        walk.walk(widget);
-        for (const auto &reading : walk.readings())
-            all << QStringLiteral("%1: %2:1").arg(reading.where).arg(reading.contrast, 0, 'f', 2);
-        low += walk.low();
-    };
-    const auto switchTo = [&](const char *sheet) {
-        ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QLatin1String(sheet)));
-        QCoreApplication::processEvents();
-    };
-    const QString afterFirst = second.look + QStringLiteral(" after ") + first.look;
-    const QString afterSecond = first.look + QStringLiteral(" after ") + second.look;
-    ASSERT_NO_FATAL_FAILURE(walkScreens(
-        [&](const QString &screen, QWidget *widget) {
-            measure(first.look, screen, widget);
-            switchTo(second.sheet);
-            measure(afterFirst, screen, widget);
-            switchTo(first.sheet);
-            measure(afterSecond, screen, widget);
-        },
-        false));
-
-    QFile record(widgettest::artifactPath(themed() ? QStringLiteral("contrast_readings.txt")
-                                                   : QStringLiteral("contrast_readings_builtin.txt")));
-    if (record.open(QIODevice::WriteOnly | QIODevice::Text))
-        record.write(all.join('\n').toUtf8() + '\n');
-    EXPECT_TRUE(low.isEmpty()) << low.size() << " of " << all.size() << " below " << contrastcheck::Least
-                               << ":1\n" << qPrintable(low.join('\n'));
-    // The walk read the screens, not an empty shell.
-    EXPECT_GE(all.size(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThemeAndBuiltIn, ScreenIconsTest, ::testing::Values(true, false),
