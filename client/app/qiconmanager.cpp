@@ -48,6 +48,25 @@ constexpr int ThemeIconSize = 32;
 // Larger renderings an icon with a scalable source carries besides, so that
 // big buttons and tiles draw the picture, not an enlarged small one.
 constexpr int LargeIconSizes[] = {64, 128};
+// Smaller renderings, so that menus and small buttons draw the picture made
+// for their size (the theme's drawing for that size where it has one, whose
+// lines fall on whole pixels), not a blurred shrunk one.
+constexpr int SmallIconSizes[] = {16, 22};
+
+// The theme's drawing of the picture of `source` made for `size`, when it
+// has one ("icontheme:actions/22/x.svg" -> "icontheme:actions/16/x.svg"),
+// else empty; the client's own drawing itself (see QIconTheme::render).
+QString sourceForSize(const QString &source, int size)
+{
+    const qsizetype slash = source.lastIndexOf(QLatin1Char('/'));
+    const qsizetype before = slash > 0 ? source.lastIndexOf(QLatin1Char('/'), slash - 1) : -1;
+    if (source.startsWith(QLatin1Char(':')))
+        return source; // the client's own drawing, drawn for the size
+    if (before < 0)
+        return QString();
+    const QString sized = source.left(before + 1) + QString::number(size) + source.mid(slash);
+    return QFileInfo::exists(sized) ? sized : QString();
+}
 
 // The drawing the built-in picture of `part` was rendered from.
 QString builtInSource(const QString &part)
@@ -293,6 +312,12 @@ QIcon QIconManager::iconOf(Look &look, const QString &key, const QPixmap &pm)
     if (cached != look.icons.constEnd())
         return cached.value();
     QIcon icon(pm);
+    for (const int size : SmallIconSizes) {
+        const QString sized = sourceForSize(source, size);
+        const QImage small = sized.isEmpty() ? QImage() : QIconTheme::render(sized, size, look.dark);
+        if (!small.isNull())
+            icon.addPixmap(toArgbPixmap(small));
+    }
     for (const int size : LargeIconSizes) {
         const QImage large = QIconTheme::render(source, size, look.dark);
         if (!large.isNull())

@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <QtGui/QColor>
 #include <QtGui/QImageReader>
+#include <QtCore/QRegularExpression>
 
 #include <cstdlib>
 
@@ -236,6 +237,20 @@ bool &darkLook()
 // and the one the dark look draws with instead (breeze-dark's text colour).
 constexpr const char *LightInks[] = {"#232629", "#31363b"};
 constexpr char DarkInk[] = "#eff0f1";
+// The theme's red of pictures that remove or stop (its "negative" colour),
+// about 3:1 on the dark backgrounds, and the lighter red drawn instead under
+// Dark (3.5:1 or more on the dark sheet's buttons and menus).
+constexpr char NegativeInk[] = "#da4453";
+constexpr char DarkNegativeInk[] = "#ff7f8a";
+// The client's own drawings' green (2.9:1 on white) and the darker one they
+// are drawn in under Light (4.7:1); under Dark they keep it (4.4:1 on the
+// dark backgrounds).
+// Likewise their faint grey (the "off" pin: 2.8:1 on the light window) and
+// the orange of their "on" tiles (3.4:1, blurred below 3:1 at 16 px), and
+// the darker ones under Light (4:1 or more).
+constexpr const char *LightLookInks[][2] = {{"#27ae60", "#1e8449"}, {"#8a9299", "#6c757d"}, {"#bc6f00", "#9c5a00"}};
+// Where the client's own drawings are.
+constexpr char OwnDrawings[] = ":/icons/src/svg/";
 
 bool &configured()
 {
@@ -346,6 +361,13 @@ QImage image(const QString &iconName, int size, bool dark)
     return file.isEmpty() ? QImage() : render(file, size, dark);
 }
 
+// Whether a drawing paints in white.
+static bool hasWhite(const QByteArray &svg)
+{
+    const QByteArray lower = svg.toLower();
+    return lower.contains("#ffffff") || lower.contains("\"#fff\"") || lower.contains("\"white\"");
+}
+
 // A tile filled with the light look's ink and drawn on in white (an emblem)
 // brings its own contrast: light ink there would swallow the white.
 static bool isInkTileWithWhite(const QByteArray &svg)
@@ -354,8 +376,29 @@ static bool isInkTileWithWhite(const QByteArray &svg)
     bool inkFill = false;
     for (const char *ink : LightInks)
         inkFill = inkFill || lower.contains(QByteArray("fill=\"") + ink + '"');
-    return inkFill
-           && (lower.contains("#ffffff") || lower.contains("\"#fff\"") || lower.contains("\"white\""));
+    return inkFill && hasWhite(svg);
+}
+
+// The client's own drawings (a 32 x 32 grid) drawn at `size`: below 32 their
+// strokes are widened, so that a small picture keeps lines about 2 px wide
+// instead of fading into the background.
+static void widenStrokes(QByteArray &svg, int size)
+{
+    if (size >= 32)
+        return;
+    const double factor = size <= 16 ? 1.6 : 1.25;
+    static const QRegularExpression width(QStringLiteral("stroke-width=\"([0-9.]+)\""));
+    QString text = QString::fromUtf8(svg);
+    QString widened;
+    qsizetype last = 0;
+    for (auto it = width.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        widened += text.mid(last, match.capturedStart() - last);
+        widened += QStringLiteral("stroke-width=\"%1\"").arg(match.captured(1).toDouble() * factor);
+        last = match.capturedEnd();
+    }
+    widened += text.mid(last);
+    svg = widened.toUtf8();
 }
 
 QImage render(const QString &file, int size, bool dark)
@@ -363,17 +406,37 @@ QImage render(const QString &file, int size, bool dark)
     QByteArray recoloured;
     QBuffer buffer(&recoloured);
     QImageReader reader;
-    if (dark && file.endsWith(QLatin1String(".svg"))) {
+    const bool ownDrawing = file.startsWith(QLatin1String(OwnDrawings)) && file.endsWith(QLatin1String(".svg"));
+    if (ownDrawing && !dark) {
         QFile source(file);
         if (!source.open(QIODevice::ReadOnly))
             return QImage();
         recoloured = source.readAll();
+        for (const auto &[ink, darker] : LightLookInks)
+            recoloured.replace(ink, darker);
+        widenStrokes(recoloured, size);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat("svg");
+    } else if (dark && file.endsWith(QLatin1String(".svg"))) {
+        QFile source(file);
+        if (!source.open(QIODevice::ReadOnly))
+            return QImage();
+        recoloured = source.readAll();
+        if (ownDrawing)
+            widenStrokes(recoloured, size);
         if (!isInkTileWithWhite(recoloured)) {
             for (const char *ink : LightInks) {
                 recoloured.replace(ink, DarkInk);
                 // Some drawings spell the colour in capitals.
                 recoloured.replace(QByteArray(ink).toUpper(), DarkInk);
             }
+        }
+        // A red picture drawn on the background (not a red tile with a white
+        // sign on it) in the lighter red.
+        if (!hasWhite(recoloured)) {
+            recoloured.replace(NegativeInk, DarkNegativeInk);
+            recoloured.replace(QByteArray(NegativeInk).toUpper(), DarkNegativeInk);
         }
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);

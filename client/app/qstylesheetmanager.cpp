@@ -8,6 +8,9 @@
 #include <QtCore/QFile>
 #include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -35,6 +38,55 @@ bool isDarkSheet(const QString &name)
 // the dark sheets' window backgrounds (#2d2d2d, #333333).
 const QColor DarkLink(0x3d, 0xae, 0xe9);
 const QColor DarkLinkVisited(0xc3, 0x9b, 0xe6);
+
+// The picture the toolkit gives a standard button of a dialog's button box.
+QStyle::StandardPixmap standardPixmap(QDialogButtonBox::StandardButton button)
+{
+    switch (button) {
+    case QDialogButtonBox::Ok:
+        return QStyle::SP_DialogOkButton;
+    case QDialogButtonBox::Save:
+        return QStyle::SP_DialogSaveButton;
+    case QDialogButtonBox::Open:
+        return QStyle::SP_DialogOpenButton;
+    case QDialogButtonBox::Cancel:
+        return QStyle::SP_DialogCancelButton;
+    case QDialogButtonBox::Close:
+        return QStyle::SP_DialogCloseButton;
+    case QDialogButtonBox::Apply:
+        return QStyle::SP_DialogApplyButton;
+    case QDialogButtonBox::Reset:
+        return QStyle::SP_DialogResetButton;
+    case QDialogButtonBox::Help:
+        return QStyle::SP_DialogHelpButton;
+    case QDialogButtonBox::Discard:
+        return QStyle::SP_DialogDiscardButton;
+    case QDialogButtonBox::Yes:
+    case QDialogButtonBox::YesToAll:
+        return QStyle::SP_DialogYesButton;
+    case QDialogButtonBox::No:
+    case QDialogButtonBox::NoToAll:
+        return QStyle::SP_DialogNoButton;
+    default:
+        return QStyle::SP_CustomBase;
+    }
+}
+
+// The button boxes' standard buttons take their pictures once, when made:
+// those on screen take the new look's.
+void refreshStandardButtons()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *box = qobject_cast<QDialogButtonBox *>(widget);
+        if (!box || !box->style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, box))
+            continue;
+        for (QAbstractButton *button : box->buttons()) {
+            const QStyle::StandardPixmap pixmap = standardPixmap(box->standardButton(button));
+            if (pixmap != QStyle::SP_CustomBase)
+                button->setIcon(box->style()->standardIcon(pixmap, nullptr, box));
+        }
+    }
+}
 } // namespace
 
 QStyleSheetManager::QStyleSheetManager(QApplication *application,
@@ -88,6 +140,7 @@ void QStyleSheetManager::applySheet(const QString &name)
     if (lookChanged) {
         for (QWidget *widget : QApplication::allWidgets())
             widget->update();
+        refreshStandardButtons();
         // Pictures kept as pixels are drawn again for the new look.
         QLookNotifier::instance()->notifyLookChanged();
     }

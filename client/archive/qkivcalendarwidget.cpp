@@ -8,11 +8,11 @@
 
 QKivCalendarWidget::QKivCalendarWidget(QWidget *parent) : QCalendarWidget(parent)
 {
-    // Weekends look like any other day; only the range is highlighted.
-    QTextCharFormat format;
-    format.setForeground(palette().color(foregroundRole()));
-    setWeekdayTextFormat(Qt::Saturday, format);
-    setWeekdayTextFormat(Qt::Sunday, format);
+    // Weekends look like any other day; only the range is highlighted. The
+    // format names no colour, so that they take the text colour of the look
+    // in use, as the other days do, also after the look changes.
+    setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
+    setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
     connect(this, &QCalendarWidget::clicked, this, &QKivCalendarWidget::onClicked);
 }
 

@@ -34,7 +34,9 @@ QToolButton *toolButton(const QString &name, const QIcon &icon, const QString &t
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(icon);
-    button->setIconSize(QSize(12, 12));
+    // The size the theme's small pictures are drawn for: smaller, their
+    // lines blur into the panel.
+    button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
     button->setToolTip(toolTip);
     button->setText(text);

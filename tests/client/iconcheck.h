@@ -52,6 +52,11 @@ inline QString placeholderReason(const QIcon &icon, int size = 32)
     QList<QSize> sizes = icon.availableSizes();
     sizes.prepend(QSize(size, size));
     for (const QSize &at : std::as_const(sizes)) {
+        // Renderings for small buttons and menus have their lines on whole
+        // pixels, where a filled shape is one flat colour; the larger
+        // renderings of the same drawing are checked.
+        if (at.width() < 32 && at.width() != size)
+            continue;
         const QString reason = placeholderReason(icon.pixmap(at).toImage());
         if (!reason.isEmpty())
             return sizes.size() > 1 ? QStringLiteral("%1 at %2 px").arg(reason).arg(at.width()) : reason;

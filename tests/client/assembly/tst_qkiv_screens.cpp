@@ -29,6 +29,7 @@
 #include "client/layouts/qtoolboxview.h"
 #include "client/scheduler/qsettaskitemdialog.h"
 #include "client/views/qaboutdialog.h"
+#include "client/views/qkivexitappaction.h"
 #include "client/views/qbrowserfavoritesdialog.h"
 #include "client/views/qcontroldialog.h"
 #include "client/views/qmainapplicationwindow.h"
@@ -36,20 +37,26 @@
 #include "client/views/qmainviewtoolbar.h"
 #include "client/views/qmainviewwidget.h"
 #include "client/views/qxmltreewidget.h"
+#include "client/views/qxmltreewidgetitem.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
 #include "tools/tarnsim/tarnsimarchive.h"
 
+#include "tests/client/contrastcheck.h"
 #include "tests/client/iconcheck.h"
 #include "tests/client/views/mainviewfixture.h"
 #include "tests/client/widgettest.h"
 
+#include <QtCore/QAbstractAnimation>
 #include <QtCore/QAbstractItemModel>
+#include <QtCore/QPropertyAnimation>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -57,6 +64,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QLabel>
@@ -236,6 +244,47 @@ TEST(IconWalk, FindsFlatPicturesOnButtonsActionsLabelsTabsAndItems)
     EXPECT_EQ(walker.placeholders().size(), 7) << qPrintable(found);
 }
 
+// Hands the first menu or dialog that opens while it lives to `visit`, once
+// it is shown, and closes it: for menus and dialogs that their code opens
+// and waits for.
+class ModalCatcher : public QObject
+{
+public:
+    explicit ModalCatcher(std::function<void(QWidget *)> visit) : m_visit(std::move(visit))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ModalCatcher() override { qApp->removeEventFilter(this); }
+
+    bool caught() const { return m_caught; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (m_seen || event->type() != QEvent::Show || !widget || !widget->isWindow()
+            || !(qobject_cast<QMenu *>(widget) || qobject_cast<QDialog *>(widget)))
+            return false;
+        m_seen = true;
+        QTimer::singleShot(0, this, [this, modal = QPointer<QWidget>(widget)] {
+            if (!modal)
+                return;
+            m_visit(modal);
+            m_caught = true;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_visit;
+    bool m_seen = false;
+    bool m_caught = false;
+};
+
 class ScreenIconsTest : public mainviewtest::MainViewFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
@@ -264,6 +313,8 @@ protected:
         } else {
             QIconTheme::setFolder(filePath(QStringLiteral("no-theme")));
         }
+        const QWidgetList before = QApplication::topLevelWidgets();
+        m_before = QSet<QWidget *>(before.cbegin(), before.cend());
         MainViewFixture::SetUp();
         cameras.sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
         cameras.sim.setRecorderName(QStringLiteral("Simulated recorder"));
@@ -291,6 +342,14 @@ protected:
         if (window)
             window->hide();
         delete window.data();
+        // Views a screen left behind on their own go with the client that
+        // made them, not after it.
+        QList<QPointer<QWidget>> left;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (!m_before.contains(top) && qobject_cast<QViewWidget *>(top))
+                left << top;
+        for (const QPointer<QWidget> &top : std::as_const(left))
+            delete top.data();
         if (kiv())
             kiv()->connection()->disconnect();
         cameras.stop();
@@ -381,14 +440,196 @@ protected:
             WaitMs);
     }
 
-    template<class Dialog> void walkDialog(const QString &screen, Dialog *dialog)
+    using Visit = std::function<void(const QString &screen, QWidget *widget)>;
+
+    // Opens every screen, dialog, menu and panel a person can open, one after
+    // the other, in the window shown, and hands each to `visit` while it is
+    // shown. With `pictures`, checks that live and archive video shows and
+    // saves pictures of the main screens.
+    void walkScreens(const Visit &visit, bool pictures)
+    {
+
+        // Before connecting: the connection screen and the profile editor.
+        ASSERT_EQ(window->currentViewType(), QStringLiteral("ConnectionView"));
+        visit(QStringLiteral("connection screen"), window);
+        if (pictures)
+            saveScreenshot(window, QStringLiteral("screen_connection"));
+        {
+            auto editor = std::make_unique<QConnectionEditWidget>();
+            editor->show();
+            visit(QStringLiteral("profile editor"), editor.get());
+        }
+
+        // Connected: the main view frame with its header, panels and tool areas.
+        ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
+        QMainViewWidget *frame = window->mainView();
+        ASSERT_NE(frame, nullptr);
+        const QStringList tabs = frame->tabIds();
+        ASSERT_TRUE(tabs.contains(QStringLiteral("LiveView"))) << qPrintable(tabs.join(' '));
+        frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("LiveView"))));
+        if (pictures) {
+            EXPECT_TRUE(showsVideo(frame->tabView(QStringLiteral("LiveView")))) << "no live video";
+        }
+        visit(QStringLiteral("live view"), window);
+        if (pictures)
+            saveScreenshot(window, QStringLiteral("screen_live_view"));
+        // Its menus: the application menu and the tabs' choice; a question.
+        auto *bar = window->findChild<QMainViewToolBar *>();
+        ASSERT_NE(bar, nullptr);
+        openModal(visit, QStringLiteral("application menu"), [&] { bar->showMenu(); });
+        openModal(visit, QStringLiteral("tab menu"), [&] { QMetaObject::invokeMethod(frame, "editTabs"); });
+        openModal(visit, QStringLiteral("question box"), [] { QKivExitAppAction::askToClose(); });
+        // Administrator mode opens the configuration and the editing buttons.
+        kiv()->admin()->logInWithoutPassword();
+        visit(QStringLiteral("live view, administrator"), window);
+        // A tile's menu, with the administrator's entries.
+        QGridLayoutView *grid = nullptr;
+        for (auto *view : frame->tabView(QStringLiteral("LiveView"))->findChildren<QGridLayoutView *>())
+            if (view->isVisible())
+                grid = view;
+        ASSERT_NE(grid, nullptr);
+        openModal(visit, QStringLiteral("tile menu"), [&] {
+            // Inside the first tile of any grid.
+            const QPoint at(grid->width() / 4, grid->height() / 4);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+            QApplication::sendEvent(grid, &event);
+        });
+        QXmlTreeWidget *layoutTree = nullptr;
+        for (auto *layouts : window->findChildren<QGridLayoutManagerView *>())
+            if (layouts->treeWidget()->isVisible() && layouts->treeWidget()->topLevelItemCount() > 0)
+                layoutTree = layouts->treeWidget();
+        if (layoutTree) {
+            openModal(visit, QStringLiteral("layout menu"), [&] {
+                // As a right click on the layout shown reports it.
+                QTreeWidgetItem *item = layoutTree->selectedItems().value(0, layoutTree->topLevelItem(0));
+                emit layoutTree->itemRightClicked(static_cast<QXmlTreeWidgetItem *>(item)->object());
+            });
+        } else {
+            ADD_FAILURE() << "no layout list in the live view";
+        }
+
+        if (tabs.contains(QStringLiteral("ArchView"))) {
+            frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ArchView"))));
+            QWidget *archive = frame->tabView(QStringLiteral("ArchView"));
+            auto *tiles = qobject_cast<QMainViewBase *>(archive);
+            ASSERT_NE(tiles, nullptr);
+            ArchivePlayerInterface *player = kiv()->archive() ? kiv()->archive()->player(0) : nullptr;
+            ASSERT_NE(player, nullptr);
+            // The time map jumps to the played time rather than sliding there,
+            // so that the picture shows where it ends.
+            for (auto *bar : archive->findChildren<QArchMapBarWidget *>())
+                bar->setAnimationDuration(0);
+            for (auto *scale : archive->findChildren<QArchMapScaleWidget *>())
+                scale->setAnimationDuration(0);
+            // Playback inside the recorded range: the player starts where it
+            // stands, which may lie outside the recording.
+            ASSERT_TRUE(kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, WaitMs))
+                << "no recorded range";
+            if (player->position() < player->minTime() || player->position() > player->maxTime())
+                player->seek(player->minTime() + (player->maxTime() - player->minTime()) / 2);
+            auto *play = archive->findChild<QAbstractButton *>(QStringLiteral("playX1Button"));
+            ASSERT_NE(play, nullptr);
+            play->click();
+            if (pictures) {
+                EXPECT_TRUE(showsVideo(tiles->centralView())) << "no archive video";
+            }
+            visit(QStringLiteral("archive view"), window);
+            if (pictures)
+                saveScreenshot(window, QStringLiteral("screen_archive_playback"));
+        }
+        if (tabs.contains(QStringLiteral("ConfigView"))) {
+            frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ConfigView"))));
+            // The first page of the list open, as a click opens it.
+            QWidget *config = frame->tabView(QStringLiteral("ConfigView"));
+            if (auto *pages = config->findChild<QTreeWidget *>(); pages && pages->topLevelItemCount() > 0)
+                pages->setCurrentItem(pages->topLevelItem(0));
+            visit(QStringLiteral("configuration"), window);
+            if (pictures)
+                saveScreenshot(window, QStringLiteral("screen_configuration"));
+        }
+
+        // The tool windows made while connected.
+        if (QWidget *ptz = kiv()->ptzControlView()) {
+            ptz->show();
+            ptz->raise();
+            visit(QStringLiteral("PTZ panel"), ptz);
+            if (pictures)
+                saveScreenshot(ptz, QStringLiteral("screen_ptz_panel"));
+            ptz->hide();
+        } else {
+            ADD_FAILURE() << "no PTZ panel while connected";
+        }
+        if (QToolboxView *toolbox = kiv()->toolboxView()) {
+            toolbox->show();
+            visit(QStringLiteral("toolbox"), toolbox);
+            toolbox->hide();
+        } else {
+            ADD_FAILURE() << "no toolbox while connected";
+        }
+
+        // Every view type the client registers, each on its own.
+        const char *const viewIds[] = {
+            "LiveView", "ArchView", "ConfigView", "ConfigViewSimple", "WebView", "ToolAreaView",
+            "LogView", "GridLayoutManager", "ToolboxView", "ServersView", "LayoutsToolBar",
+            "ArchPlayerView", "video", "ConnectionBeginView", "ConnectionEndView", "ConnectionView",
+            "GeneralConfigView", "ShortcutConfigView", "CmdClientConfigView", "SchedulerConfigView",
+            "SchedulerOutputEventConfig", "SchedulerOutputActionConfig", "VideoMotionConfig",
+            "VideoNoSignalConfig", "SchedulerInputEventConfig", "SchedulerNoDeviceConfig",
+            "SchedulerDatesEventConfig", "TimeTableEventConfig", "SchedulerPtzPresetActionConfig",
+            "SchedulerPtzPresetsActionConfig", "SchedulerStartProgramActionConfig",
+            "SchedulerLayoutActionConfig", "SchedulerMessageActionConfig", "SchedulerAudioActionConfig",
+            "SchedulerPlaySoundActionConfig"};
+        for (const char *id : viewIds) {
+            const QString name = QString::fromLatin1(id);
+            EXPECT_TRUE(kiv()->views()->contains(name)) << id;
+            QWidget host;
+            host.resize(900, 600);
+            QViewWidget *view = showView(name, &host);
+            if (!view) {
+                ADD_FAILURE() << "view " << id << " was not made";
+                continue;
+            }
+            host.show();
+            visit(QStringLiteral("view ") + name, &host);
+            host.hide();
+        }
+
+        // The dialogs a person opens from these screens.
+        openDialog(visit, QStringLiteral("add-server dialog"), new QToolboxAddServerDialog(kiv()));
+        openDialog(visit, QStringLiteral("new recorder dialog"), new QNewDvrDialog(kiv(), true));
+        openDialog(visit, QStringLiteral("about box"), new QAboutDialog(kiv()));
+        openDialog(visit, QStringLiteral("bookmark manager"), new QBrowserFavoritesDialog());
+        openDialog(visit, QStringLiteral("scheduler task editor"), new QSetTaskItemDialog());
+        openDialog(visit, QStringLiteral("archive calendar"), new QArchiveCalendarDialog());
+        openDialog(visit, QStringLiteral("administrator login"), new QAdminLoginDialog(kiv()));
+        openDialog(visit, QStringLiteral("window control dialog"), new QControlDialog(kiv()));
+        openDialog(visit, QStringLiteral("shortcut dialog"), new QActionShortcutDialog(kiv(), nullptr, {}));
+        ArchiveInterface *archive = kiv()->archive();
+        if (ArchivePlayerInterface *player = archive ? archive->player(0) : nullptr)
+            openDialog(visit, QStringLiteral("export dialog"), new QExportAviDialog(kiv(), player));
+        else
+            ADD_FAILURE() << "no archive player for the export dialog";
+    }
+
+    // A dialog shown on its own, visited, then closed.
+    template<class Dialog> void openDialog(const Visit &visit, const QString &screen, Dialog *dialog)
     {
         std::unique_ptr<Dialog> owned(dialog);
         dialog->show();
-        walk(screen, dialog);
+        visit(screen, dialog);
+    }
+
+    // Runs `open`, which opens a menu or dialog and waits for it, hands that
+    // menu or dialog to `visit` while it is shown, and closes it.
+    void openModal(const Visit &visit, const QString &screen, const std::function<void()> &open)
+    {
+        ModalCatcher catcher([&](QWidget *modal) { visit(screen, modal); });
+        open();
+        EXPECT_TRUE(catcher.caught()) << qPrintable(screen) << " did not open";
     }
 
     QPointer<QMainApplicationWindow> window;
+    QSet<QWidget *> m_before; // top-level widgets before the client
     TarnSimArchive recordings; // outlives the simulator's stop
     mainviewtest::SimulatedCameras cameras;
     QStringList placeholders;
@@ -399,127 +640,8 @@ protected:
 TEST_P(ScreenIconsTest, NoScreenShowsAPlaceholderIcon)
 {
     ASSERT_NO_FATAL_FAILURE(showWindow());
-
-    // Before connecting: the connection screen and the profile editor.
-    ASSERT_EQ(window->currentViewType(), QStringLiteral("ConnectionView"));
-    walk(QStringLiteral("connection screen"), window);
-    saveScreenshot(window, QStringLiteral("screen_connection"));
-    {
-        auto editor = std::make_unique<QConnectionEditWidget>();
-        editor->show();
-        walk(QStringLiteral("profile editor"), editor.get());
-    }
-
-    // Connected: the main view frame with its header, panels and tool areas.
-    ASSERT_TRUE(kiv()->connection()->connect(QStringLiteral("tarnsim"), QStringLiteral("Simulator")));
-    QMainViewWidget *frame = window->mainView();
-    ASSERT_NE(frame, nullptr);
-    const QStringList tabs = frame->tabIds();
-    ASSERT_TRUE(tabs.contains(QStringLiteral("LiveView"))) << qPrintable(tabs.join(' '));
-    frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("LiveView"))));
-    EXPECT_TRUE(showsVideo(frame->tabView(QStringLiteral("LiveView")))) << "no live video";
-    walk(QStringLiteral("live view"), window);
-    saveScreenshot(window, QStringLiteral("screen_live_view"));
-    // Administrator mode opens the configuration and the editing buttons.
-    kiv()->admin()->logInWithoutPassword();
-    walk(QStringLiteral("live view, administrator"), window);
-
-    if (tabs.contains(QStringLiteral("ArchView"))) {
-        frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ArchView"))));
-        QWidget *archive = frame->tabView(QStringLiteral("ArchView"));
-        auto *tiles = qobject_cast<QMainViewBase *>(archive);
-        ASSERT_NE(tiles, nullptr);
-        ArchivePlayerInterface *player = kiv()->archive() ? kiv()->archive()->player(0) : nullptr;
-        ASSERT_NE(player, nullptr);
-        // The time map jumps to the played time rather than sliding there,
-        // so that the picture shows where it ends.
-        for (auto *bar : archive->findChildren<QArchMapBarWidget *>())
-            bar->setAnimationDuration(0);
-        for (auto *scale : archive->findChildren<QArchMapScaleWidget *>())
-            scale->setAnimationDuration(0);
-        // Playback inside the recorded range: the player starts where it
-        // stands, which may lie outside the recording.
-        ASSERT_TRUE(kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, WaitMs))
-            << "no recorded range";
-        if (player->position() < player->minTime() || player->position() > player->maxTime())
-            player->seek(player->minTime() + (player->maxTime() - player->minTime()) / 2);
-        auto *play = archive->findChild<QAbstractButton *>(QStringLiteral("playX1Button"));
-        ASSERT_NE(play, nullptr);
-        play->click();
-        EXPECT_TRUE(showsVideo(tiles->centralView())) << "no archive video";
-        walk(QStringLiteral("archive view"), window);
-        saveScreenshot(window, QStringLiteral("screen_archive_playback"));
-    }
-    if (tabs.contains(QStringLiteral("ConfigView"))) {
-        frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ConfigView"))));
-        // The first page of the list open, as a click opens it.
-        QWidget *config = frame->tabView(QStringLiteral("ConfigView"));
-        if (auto *pages = config->findChild<QTreeWidget *>(); pages && pages->topLevelItemCount() > 0)
-            pages->setCurrentItem(pages->topLevelItem(0));
-        walk(QStringLiteral("configuration"), window);
-        saveScreenshot(window, QStringLiteral("screen_configuration"));
-    }
-
-    // The tool windows made while connected.
-    if (QWidget *ptz = kiv()->ptzControlView()) {
-        ptz->show();
-        ptz->raise();
-        walk(QStringLiteral("PTZ panel"), ptz);
-        saveScreenshot(ptz, QStringLiteral("screen_ptz_panel"));
-        ptz->hide();
-    } else {
-        ADD_FAILURE() << "no PTZ panel while connected";
-    }
-    if (QToolboxView *toolbox = kiv()->toolboxView()) {
-        toolbox->show();
-        walk(QStringLiteral("toolbox"), toolbox);
-        toolbox->hide();
-    } else {
-        ADD_FAILURE() << "no toolbox while connected";
-    }
-
-    // Every view type the client registers, each on its own.
-    const char *const viewIds[] = {
-        "LiveView", "ArchView", "ConfigView", "ConfigViewSimple", "WebView", "ToolAreaView",
-        "LogView", "GridLayoutManager", "ToolboxView", "ServersView", "LayoutsToolBar",
-        "ArchPlayerView", "video", "ConnectionBeginView", "ConnectionEndView", "ConnectionView",
-        "GeneralConfigView", "ShortcutConfigView", "CmdClientConfigView", "SchedulerConfigView",
-        "SchedulerOutputEventConfig", "SchedulerOutputActionConfig", "VideoMotionConfig",
-        "VideoNoSignalConfig", "SchedulerInputEventConfig", "SchedulerNoDeviceConfig",
-        "SchedulerDatesEventConfig", "TimeTableEventConfig", "SchedulerPtzPresetActionConfig",
-        "SchedulerPtzPresetsActionConfig", "SchedulerStartProgramActionConfig",
-        "SchedulerLayoutActionConfig", "SchedulerMessageActionConfig", "SchedulerAudioActionConfig",
-        "SchedulerPlaySoundActionConfig"};
-    for (const char *id : viewIds) {
-        const QString name = QString::fromLatin1(id);
-        EXPECT_TRUE(kiv()->views()->contains(name)) << id;
-        QWidget host;
-        host.resize(900, 600);
-        QViewWidget *view = showView(name, &host);
-        if (!view) {
-            ADD_FAILURE() << "view " << id << " was not made";
-            continue;
-        }
-        host.show();
-        walk(QStringLiteral("view ") + name, &host);
-        host.hide();
-    }
-
-    // The dialogs a person opens from these screens.
-    walkDialog(QStringLiteral("add-server dialog"), new QToolboxAddServerDialog(kiv()));
-    walkDialog(QStringLiteral("new recorder dialog"), new QNewDvrDialog(kiv(), true));
-    walkDialog(QStringLiteral("about box"), new QAboutDialog(kiv()));
-    walkDialog(QStringLiteral("bookmark manager"), new QBrowserFavoritesDialog());
-    walkDialog(QStringLiteral("scheduler task editor"), new QSetTaskItemDialog());
-    walkDialog(QStringLiteral("archive calendar"), new QArchiveCalendarDialog());
-    walkDialog(QStringLiteral("administrator login"), new QAdminLoginDialog(kiv()));
-    walkDialog(QStringLiteral("window control dialog"), new QControlDialog(kiv()));
-    walkDialog(QStringLiteral("shortcut dialog"), new QActionShortcutDialog(kiv(), nullptr, {}));
-    ArchiveInterface *archive = kiv()->archive();
-    if (ArchivePlayerInterface *player = archive ? archive->player(0) : nullptr)
-        walkDialog(QStringLiteral("export dialog"), new QExportAviDialog(kiv(), player));
-    else
-        ADD_FAILURE() << "no archive player for the export dialog";
+    ASSERT_NO_FATAL_FAILURE(walkScreens([&](const QString &screen, QWidget *widget) { walk(screen, widget); },
+                                        true));
 
     EXPECT_TRUE(placeholders.isEmpty()) << placeholders.size() << " placeholders:\n"
                                         << qPrintable(placeholders.join('\n'));
@@ -705,6 +827,72 @@ TEST_P(ScreenIconsTest, DarkLookStandsOut)
         EXPECT_EQ(iconOnScreen(buttons[i].second), light[i]) << qPrintable(buttons[i].first);
     }
     EXPECT_GE(compared, headerButtons + pins);
+}
+
+// Every enabled control on every screen, dialog, menu and panel reads in
+// both looks: its text and its picture stand out from its own background by
+// 3:1 at least (WCAG contrast), measured on the rendered window, in the look
+// the screen opens in, after a switch to the other look at run time while it
+// is open, and after a switch back. With the theme's icons the client starts
+// in Dark, with the built-in ones in Light, so that each set is measured
+// after a switch each way.
+TEST_P(ScreenIconsTest, EveryControlReadsInBothLooksAndAfterASwitch)
+{
+    const bool startDark = themed();
+    const struct
+    {
+        const char *sheet;
+        QString look;
+    } first{startDark ? "kiv" : "win", startDark ? QStringLiteral("Dark") : QStringLiteral("Light")},
+        second{startDark ? "win" : "kiv", startDark ? QStringLiteral("Light") : QStringLiteral("Dark")};
+    // The look chosen before any window is made, as a stored choice does.
+    ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QLatin1String(first.sheet)));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+
+    QStringList low;
+    QStringList all; // every reading, kept in the artifacts folder
+    const auto measure = [&](const QString &look, const QString &screen, QWidget *widget) {
+        // Once what fades in has come (the connection screens' texts).
+        kivtest::waitUntil(
+            [&] {
+                const auto animations = widget->findChildren<QAbstractAnimation *>();
+                return std::none_of(animations.cbegin(), animations.cend(), [](QAbstractAnimation *animation) {
+                    auto *fade = qobject_cast<QPropertyAnimation *>(animation);
+                    return fade && fade->propertyName() == "opacity" && fade->state() == QAbstractAnimation::Running;
+                });
+            },
+            WaitMs);
+        QCoreApplication::processEvents();
+        contrastcheck::Walk walk(look + QStringLiteral(", ") + screen);
+        walk.walk(widget);
+        for (const auto &reading : walk.readings())
+            all << QStringLiteral("%1: %2:1").arg(reading.where).arg(reading.contrast, 0, 'f', 2);
+        low += walk.low();
+    };
+    const auto switchTo = [&](const char *sheet) {
+        ASSERT_TRUE(kiv()->styleSheets()->setStyleSheet(QLatin1String(sheet)));
+        QCoreApplication::processEvents();
+    };
+    const QString afterFirst = second.look + QStringLiteral(" after ") + first.look;
+    const QString afterSecond = first.look + QStringLiteral(" after ") + second.look;
+    ASSERT_NO_FATAL_FAILURE(walkScreens(
+        [&](const QString &screen, QWidget *widget) {
+            measure(first.look, screen, widget);
+            switchTo(second.sheet);
+            measure(afterFirst, screen, widget);
+            switchTo(first.sheet);
+            measure(afterSecond, screen, widget);
+        },
+        false));
+
+    QFile record(widgettest::artifactPath(themed() ? QStringLiteral("contrast_readings.txt")
+                                                   : QStringLiteral("contrast_readings_builtin.txt")));
+    if (record.open(QIODevice::WriteOnly | QIODevice::Text))
+        record.write(all.join('\n').toUtf8() + '\n');
+    EXPECT_TRUE(low.isEmpty()) << low.size() << " of " << all.size() << " below " << contrastcheck::Least
+                               << ":1\n" << qPrintable(low.join('\n'));
+    // The walk read the screens, not an empty shell.
+    EXPECT_GE(all.size(), 1000);
 }
 
 // The contrast that the `pixels` most contrasting pixels of a picture reach
