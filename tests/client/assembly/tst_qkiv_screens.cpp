@@ -350,6 +350,9 @@ protected:
                 left << top;
         for (const QPointer<QWidget> &top : std::as_const(left))
             delete top.data();
+        // Pages a screen replaced were handed to deleteLater: they go now,
+        // before the client they draw with.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (kiv())
             kiv()->connection()->disconnect();
         cameras.stop();
