@@ -154,6 +154,34 @@ protected:
         return m_kiv.get();
     }
 
+    // The video wall in `window` (given a horizontal layout), its current
+    // camera "Gate" of `device`: where the arrows held move a PTZ camera.
+    // Null when the device or the wall could not be made.
+    QGridLayoutViewHost *wallOnCamera(QKiv *kiv, kivtest::FakeDevice &device, QWidget &window)
+    {
+        if (!device.init(m_core.get(), filePath(QStringLiteral("device")))
+            || !device.addCamera(0, QStringLiteral("Gate"))
+            || !kiv->connection()->connect(QStringLiteral("default"), QStringLiteral("Default")))
+            return nullptr;
+        kiv->current()->setDevice(device.deviceName());
+        kiv->current()->setVideoChannel(device.cameraKey(0));
+        window.resize(700, 500);
+        auto *layout = new QHBoxLayout(&window);
+        auto *wall = qobject_cast<QGridLayoutViewHost *>(kiv->views()->createView(
+            &window, QStringLiteral("WindowMainView"), nullptr, nullptr, QContextData()));
+        if (wall)
+            layout->addWidget(wall);
+        return wall;
+    }
+
+    // Shows `w` and makes it the active window; false when it is not in time.
+    static bool activate(QWidget *w)
+    {
+        w->show();
+        w->activateWindow();
+        return kivtest::waitUntil([w] { return w->isActiveWindow(); }, 2000);
+    }
+
     // The ids of the items listed for the flags, in order.
     static QStringList listed(const std::function<void(QDomNode)> &append)
     {
@@ -648,29 +676,14 @@ TEST_F(QKivTest, AHeldMoveStopsAtItsReleaseWhateverTheModifiersAndWhenTheFocusGo
 {
     QKiv *kiv = makeKiv();
     kivtest::FakeDevice device(kiv->guiThread());
-    ASSERT_TRUE(device.init(m_core.get(), filePath(QStringLiteral("device"))));
-    ASSERT_TRUE(device.addCamera(0, QStringLiteral("Gate")));
-    ASSERT_TRUE(kiv->connection()->connect(QStringLiteral("default"), QStringLiteral("Default")));
-    kiv->current()->setDevice(device.deviceName());
-    kiv->current()->setVideoChannel(device.cameraKey(0));
-
     QWidget window;
-    window.resize(700, 500);
-    auto *layout = new QHBoxLayout(&window);
-    auto *wall = qobject_cast<QGridLayoutViewHost *>(kiv->views()->createView(
-        &window, QStringLiteral("WindowMainView"), nullptr, nullptr, QContextData()));
+    QGridLayoutViewHost *wall = wallOnCamera(kiv, device, window);
     ASSERT_NE(wall, nullptr);
-    layout->addWidget(wall);
     auto *plain = new QWidget;
     plain->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(plain);
+    window.layout()->addWidget(plain);
     QWidget elsewhere; // another window of the application
     elsewhere.resize(200, 100);
-    const auto activate = [](QWidget *w) {
-        w->show();
-        w->activateWindow();
-        return kivtest::waitUntil([w] { return w->isActiveWindow(); }, 2000);
-    };
     ASSERT_TRUE(activate(&window));
     QWindow *glWindow = wall->gridView()->glWindow();
     ASSERT_NE(glWindow, nullptr);
@@ -748,26 +761,11 @@ TEST_F(QKivTest, AHeldKeyMovesSteadilyThroughUnmarkedRepeatsAndModifiers)
     // The grace ends through the seam only, until the last case.
     kiv->setHeldKeyReleaseGrace(std::chrono::hours(1));
     kivtest::FakeDevice device(kiv->guiThread());
-    ASSERT_TRUE(device.init(m_core.get(), filePath(QStringLiteral("device"))));
-    ASSERT_TRUE(device.addCamera(0, QStringLiteral("Gate")));
-    ASSERT_TRUE(kiv->connection()->connect(QStringLiteral("default"), QStringLiteral("Default")));
-    kiv->current()->setDevice(device.deviceName());
-    kiv->current()->setVideoChannel(device.cameraKey(0));
-
     QWidget window;
-    window.resize(700, 500);
-    auto *layout = new QHBoxLayout(&window);
-    auto *wall = qobject_cast<QGridLayoutViewHost *>(kiv->views()->createView(
-        &window, QStringLiteral("WindowMainView"), nullptr, nullptr, QContextData()));
+    QGridLayoutViewHost *wall = wallOnCamera(kiv, device, window);
     ASSERT_NE(wall, nullptr);
-    layout->addWidget(wall);
     QWidget elsewhere; // another window of the application
     elsewhere.resize(200, 100);
-    const auto activate = [](QWidget *w) {
-        w->show();
-        w->activateWindow();
-        return kivtest::waitUntil([w] { return w->isActiveWindow(); }, 2000);
-    };
     ASSERT_TRUE(activate(&window));
     QWindow *glWindow = wall->gridView()->glWindow();
     ASSERT_NE(glWindow, nullptr);
