@@ -298,14 +298,14 @@ bool QTarnArchiveStream::isRecovering()
 qint64 QTarnArchiveStream::lastReceived()
 {
     QMutexLocker locker(&m_lock);
-    return *std::max_element(m_received.begin(), m_received.end());
+    return latestReceived();
 }
 
 bool QTarnArchiveStream::endRecorded(qint64 after)
 {
     QMutexLocker locker(&m_lock);
     if (!m_connected || m_noChannel || after <= 0
-        || *std::max_element(m_received.begin(), m_received.end()) != after)
+        || latestReceived() != after)
         return false;
     // Whatever the recorder still sends for the requests made so far is no
     // news: a new seek counter drops it, and the filters armed by a recovery
@@ -611,12 +611,9 @@ void QTarnArchiveStream::forgetReceived()
 
 qint64 QTarnArchiveStream::armFilters()
 {
-    qint64 latest = 0;
-    for (size_t i = 0; i < m_filters.size(); ++i) {
+    for (size_t i = 0; i < m_filters.size(); ++i)
         m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
-        latest = qMax(latest, m_received[i]);
-    }
-    return latest;
+    return latestReceived();
 }
 
 void QTarnArchiveStream::noteReceived(int channel, qint64 time)
@@ -649,6 +646,11 @@ bool QTarnArchiveStream::receivedBefore(int channel, qint64 time)
     m_resuming = std::any_of(m_filters.begin(), m_filters.end(),
                              [](const ResumeFilter &f) { return f.active; });
     return false;
+}
+
+qint64 QTarnArchiveStream::latestReceived() const
+{
+    return *std::max_element(m_received.begin(), m_received.end());
 }
 
 bool QTarnArchiveStream::hasReceived() const

@@ -181,6 +181,8 @@ private:
     void sendSeek(qint64 time);
     void forgetReceived();
     bool hasReceived() const;
+    // The latest time received on any channel (0 when none).
+    qint64 latestReceived() const;
     // Sets every channel's filter to drop what it received before (what a
     // recorder sends again after a fresh seek); returns the latest time
     // received on any channel (0 when none).
