@@ -52,25 +52,26 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
     if (const auto it = std::find_if(m_awaited.begin(), m_awaited.end(), sameRange);
         readable && it != m_awaited.end()) {
         // Its other answers, should they come, are dropped.
-        for (int more = 1; more < it->sends; ++more)
-            m_answeredTwice.append(*it);
-        // Only the latest few can still be answered.
-        while (m_answeredTwice.size() > 16)
-            m_answeredTwice.removeFirst();
+        if (it->sends > 1)
+            dropAnswers(*it, it->sends - 1);
         m_boundsUnanswered = 0;
         m_resendBounds = 1;
         if (it->asker >= 0)
             question = *it;
         m_awaited.erase(it);
-    } else if (const auto dup
-               = std::find_if(m_answeredTwice.begin(), m_answeredTwice.end(), sameRange);
-               readable && dup != m_answeredTwice.end()) {
-        // Another answer of a request sent more than once: its map was used.
-        m_answeredTwice.erase(dup);
+    } else if (const auto dup = std::find_if(m_unwanted.begin(), m_unwanted.end(), sameRange);
+               readable && dup != m_unwanted.end()) {
+        // Another answer of a request sent more than once (its map was used),
+        // or of a question replaced or dropped.
+        if (--dup->sends <= 0)
+            m_unwanted.erase(dup);
         duplicate = true;
-    } else if (!m_awaited.isEmpty()) {
-        // A reply that names no range asked for still answers the oldest.
-        m_awaited.removeFirst();
+    } else if (const auto oldest = std::find_if(m_awaited.begin(), m_awaited.end(),
+                                                [](const Request &r) { return r.sends > 0; });
+               oldest != m_awaited.end()) {
+        // A reply that names no range asked for still answers the oldest
+        // request sent.
+        m_awaited.erase(oldest);
     }
     answerReceived(!m_awaited.isEmpty());
     if (question)
@@ -99,19 +100,62 @@ void QTarnArchiveConnectionMap::answerQuestion(const Request &request, const cha
 void QTarnArchiveConnectionMap::askRecordings(int asker, quint32 channelMask, qint64 afterMs,
                                               qint64 endMs, RecordingsAnswer answer)
 {
-    m_questions.remove(asker);
-    if (!m_socket || !m_loggedIn || !answer)
+    if (!m_socket || !m_loggedIn || !answer) {
+        dropQuestion(asker);
         return;
+    }
     const TarnMapRequest request = TarnMapRequest::after(afterMs, endMs);
     m_questions.insert(asker, {channelMask, request.begin, request.end, std::move(answer)});
-    send(TarnFrameType::MapRequest, request.toBody());
-    m_awaited.append({request.begin, request.end, 1, asker});
-    expectAnswer();
+    const auto awaited = awaitedOf(asker);
+    if (awaited == m_awaited.end()) {
+        send(TarnFrameType::MapRequest, request.toBody());
+        m_awaited.append({request.begin, request.end, 1, asker});
+        expectAnswer();
+        return;
+    }
+    // The asker's request is unanswered: the recorder lost it or is slow
+    // with maps. The same range stands (it is resent at the growing
+    // interval); another takes its place and goes out with the next resend,
+    // so that a stall asking at every bound sends no more than that.
+    if (awaited->begin == request.begin && awaited->end == request.end)
+        return;
+    if (awaited->sends > 0)
+        dropAnswers(*awaited, awaited->sends);
+    *awaited = {request.begin, request.end, 0, asker};
 }
 
 void QTarnArchiveConnectionMap::dropQuestion(int asker)
 {
     m_questions.remove(asker);
+    const auto awaited = awaitedOf(asker);
+    if (awaited == m_awaited.end())
+        return;
+    if (awaited->sends > 0)
+        dropAnswers(*awaited, awaited->sends);
+    m_awaited.erase(awaited);
+    if (m_awaited.isEmpty())
+        stopAnswerTimeout();
+}
+
+QList<QTarnArchiveConnectionMap::Request>::iterator QTarnArchiveConnectionMap::awaitedOf(int asker)
+{
+    return std::find_if(m_awaited.begin(), m_awaited.end(),
+                        [asker](const Request &r) { return r.asker == asker; });
+}
+
+void QTarnArchiveConnectionMap::dropAnswers(const Request &request, int count)
+{
+    const auto it = std::find_if(m_unwanted.begin(), m_unwanted.end(), [&](const Request &r) {
+        return r.begin == request.begin && r.end == request.end;
+    });
+    if (it != m_unwanted.end()) {
+        it->sends += count;
+        return;
+    }
+    m_unwanted.append({request.begin, request.end, count, -1});
+    // Only the latest few can still be answered.
+    while (m_unwanted.size() > MaxUnwanted)
+        m_unwanted.removeFirst();
 }
 
 void QTarnArchiveConnectionMap::onProbeAnswered()
@@ -170,7 +214,7 @@ void QTarnArchiveConnectionMap::openSocket()
     if (m_socket)
         return;
     m_awaited.clear();
-    m_answeredTwice.clear();
+    m_unwanted.clear();
     m_boundsUnanswered = 0;
     m_resendBounds = 1;
     // Asked on the socket before: their answers never come.

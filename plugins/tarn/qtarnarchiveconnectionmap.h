@@ -33,7 +33,12 @@ class QTarnArchive;
 // The playback connections ask it, through askRecordings, whether the
 // recorder recorded anything on their channels after their last frame: the
 // map request takes any range, and its answer goes to the asker, not into
-// the maps.
+// the maps. One request per asker is awaited at a time, so that a stall that
+// asks again at every bound adds nothing to what is resent: the same question
+// again leaves it standing, and a new range while the asker's request is
+// still unanswered takes its place and goes out with the next resend (the
+// recorder has not answered the one before). A request replaced or dropped
+// is not sent again, and its answers, should they come, are dropped.
 //
 // Runs on the network thread: socket handlers, the reconnect task and the
 // range subscription. Owned by QTarnArchive.
@@ -79,7 +84,9 @@ public:
     // still unanswered (whose answer is then dropped). `answer` runs on the
     // network thread when the recorder's map arrives, unless the question
     // was replaced or dropped first; nothing while no socket is logged in
-    // (the asker asks again later).
+    // (the asker asks again later). The asker's first question is sent at
+    // once; while its request is unanswered a new range replaces it and is
+    // sent at the next resend, the same range sends nothing.
     void askRecordings(int asker, quint32 channelMask, qint64 afterMs, qint64 endMs,
                        RecordingsAnswer answer);
     // Drops the asker's question (before the asker goes).
@@ -97,7 +104,8 @@ private:
     void requestMap();
     void logState();
     void onMapReply(const char *data, int length);
-    // Sends every request still awaited once more.
+    // Sends every request still awaited once more (a replaced question's
+    // range for the first time).
     void resendAwaited();
 
     QTarnArchive *const m_owner; // not owned
@@ -106,7 +114,7 @@ private:
     {
         qint64 begin = 0; // the range asked for, recorder time form
         qint64 end = 0;
-        int sends = 1; // times sent
+        int sends = 1; // times sent (0: a replacing range not sent yet)
         int asker = -1; // a question's asker; -1 for the maps' own request
     };
     struct Question
@@ -119,6 +127,10 @@ private:
     // The reply to a question's request: to its asker while the question
     // stands; dropped when it was replaced or dropped.
     void answerQuestion(const Request &request, const char *data, int length);
+    // The asker's awaited request; m_awaited.end() when it has none.
+    QList<Request>::iterator awaitedOf(int asker);
+    // `count` answers of `request`'s range are to be dropped should they come.
+    void dropAnswers(const Request &request, int count);
     // Bounds since the last send of the awaited requests, and the bounds
     // after which they are sent again (doubling, reset by an answer).
     int m_boundsUnanswered = 0;
@@ -126,9 +138,12 @@ private:
     // Unanswered questions by asker.
     QMap<int, Question> m_questions;
     // Map requests of the current socket still without their reply, oldest
-    // first; a reply belongs to the first one of its range.
+    // first, at most one per asker; a reply belongs to the first one of its
+    // range.
     QList<Request> m_awaited;
-    // Ranges whose map was used while a second request for it was out: its
-    // answer, should it come, is dropped.
-    QList<Request> m_answeredTwice;
+    // Ranges whose answers, should they come, are dropped (as many as
+    // `sends`): those whose map was used while another send of it was out,
+    // and those of questions replaced or dropped. The latest few only.
+    QList<Request> m_unwanted;
+    static constexpr int MaxUnwanted = 16;
 };

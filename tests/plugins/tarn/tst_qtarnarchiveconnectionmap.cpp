@@ -3,11 +3,14 @@
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretimeutils.h"
 #include "core/objects/ifarchivemap.h"
+#include "plugins/tarn/qtarnarchiveconnection2.h"
+#include "plugins/tarn/qtarnarchivestream.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
 
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <string>
@@ -261,6 +264,154 @@ TEST_P(QTarnArchiveConnectionMapLostTest, ALostMapRequestIsAskedAgain)
 INSTANTIATE_TEST_SUITE_P(Lost, QTarnArchiveConnectionMapLostTest, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return info.param == 1 ? std::string("Once") : std::string("Twice");
+                         });
+
+// Whether the recorder's range stands or grows (it records on) while the
+// playback stalls.
+struct StallCase
+{
+    const char *name;
+    bool growingRange;
+};
+
+class QTarnArchiveConnectionMapStallTest : public QTarnArchiveConnectionMapTest,
+                                           public ::testing::WithParamInterface<StallCase>
+{
+};
+
+// Two playback streams whose archive side holds their frames ask at every
+// bound whether anything was recorded after their last frame, while the
+// recorder answers no map: however many bounds the stall lasts, the map
+// connection sends each stream's question once and then, with the maps' own
+// request, only at the growing interval (after 1, 2, 4, then every 8
+// bounds), one request per stream, a later range in place of the one before.
+// An answer of a stream's range is used while that range is awaited; once
+// the recorder answers maps, each stream's latest question is answered:
+// nothing recorded after the last frame ends both there, and the time bar is
+// filled.
+TEST_P(QTarnArchiveConnectionMapStallTest, AStallKeepsOneMapRequestPerStream)
+{
+    const qint64 bound = 100 * kivtest::timeScale();
+    constexpr qint64 Last = T0 + 400;
+    for (int k = 0; k < 50; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    recordings.setHold(5, -1);
+    recordings.setAnswerMaps(false);
+    recordings.setMapCells(QList<qint32>(1500, 0), {}, {});
+    createArchive(0x1);
+    onNetwork([&] {
+        archive->mapConnection()->setAnswerTimeout(bound);
+        archive->mapConnection()->setProbeTimeout(bound);
+        for (int j = 0; j < 3; ++j) {
+            playback(j)->setAnswerTimeout(bound);
+            playback(j)->setProbeTimeout(bound);
+        }
+    });
+    const qint64 barEnd = T0 + 3600000;
+    reader()->setTimeRange(T0 - 3600000, barEnd);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return allPlaybackLoggedIn() && !stream(0)->isReseekPending()
+            && !stream(1)->isReseekPending();
+    }));
+    watch(0, 0, nullptr);
+    watch(0, 1, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return stream(0)->channelMask() == 1 && stream(1)->channelMask() == 1; }));
+    aggregate()->seek(T0);
+
+    // Map bounds (the probes on the map socket) after which what is
+    // unanswered is sent again: 1, 3, 7, 15, 23, ...
+    auto resendsWithin = [](int bounds) {
+        int resends = 0;
+        for (int at = 1, interval = 1; at <= bounds; at += interval) {
+            ++resends;
+            interval = std::min(interval * 2, QTarnArchiveConnectionMap::MaxResendBounds);
+        }
+        return resends;
+    };
+    qint64 rangeEnd = T0 + 4900;
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] {
+            if (GetParam().growingRange)
+                recordings.setRange(T0, rangeEnd += 100);
+            return sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media) >= 32;
+        },
+        60000));
+    const int requests = sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media);
+    const int probes = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media);
+    int stallProbes = 0;
+    for (const TarnSimFrame &f : sim.frames(TarnFrameType::RangeRequest))
+        stallProbes += f.role == TarnSimRole::Second;
+    // The maps' own request, each stream's first question, and the three
+    // requests sent again at each resend.
+    EXPECT_LE(requests, 1 + 2 + 3 * resendsWithin(probes))
+        << probes << " map bounds, " << stallProbes << " playback probes";
+    // The questions are asked, and asked again.
+    QList<TarnMapRequest> questions;
+    for (const QByteArray &body : received(TarnFrameType::MapRequest, TarnSimRole::Media)) {
+        const TarnMapRequest r = TarnMapRequest::fromBody(body.constData(), int(body.size()));
+        if (r.begin != ticks(T0 - 3600000))
+            questions.append(r);
+    }
+    ASSERT_GE(questions.size(), 4);
+    EXPECT_EQ(questions.first().begin, TarnMapRequest::after(Last, T0 + 4900).begin);
+    if (GetParam().growingRange)
+        EXPECT_GT(questions.last().end, questions.first().end);
+    else
+        EXPECT_EQ(questions.last().end, questions.first().end);
+    EXPECT_TRUE(stream(0)->isRecovering());
+    EXPECT_TRUE(stream(1)->isRecovering());
+
+    // The recorder answers every send of the first question's range, nothing
+    // recorded there: while the range stands it is still awaited, each
+    // stream takes one answer and ends, and the others are dropped; once
+    // replaced, all are dropped. None is drawn into the bar, nor taken for
+    // the bar's request.
+    const TarnMapRequest first = questions.first();
+    const auto sends
+        = std::count_if(questions.begin(), questions.end(), [&](const TarnMapRequest &r) {
+              return r.begin == first.begin && r.end == first.end;
+          });
+    TarnRecordingMap answer;
+    answer.rangeBegin = answer.coveredBegin = first.begin;
+    answer.rangeEnd = answer.coveredEnd = first.end;
+    answer.flags = TarnRecordingMap::FlagValid;
+    answer.array1 = {qint32(0x80000000u | 1500u), 0};
+    for (qsizetype i = 0; i < sends; ++i)
+        sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, answer.toBody());
+    if (GetParam().growingRange) {
+        // Handled once the probes they went out before are answered.
+        const int now = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media);
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            return sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media) >= now + 3;
+        }));
+        EXPECT_TRUE(stream(0)->isRecovering());
+        EXPECT_TRUE(stream(1)->isRecovering());
+        EXPECT_NE(map(0)->end(), QCoreTimeUtils::localFileTimeToMSecs(first.end));
+    } else {
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return !stream(0)->isRecovering() && !stream(1)->isRecovering(); }));
+    }
+
+    recordings.setAnswerMaps(true);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] {
+            return !stream(0)->isRecovering() && !stream(1)->isRecovering()
+                && map(0)->end() == barEnd;
+        },
+        20000));
+    EXPECT_EQ(stream(0)->lastReceived(), Last);
+    EXPECT_EQ(stream(1)->lastReceived(), Last);
+    EXPECT_EQ(map(0)->begin(), T0 - 3600000);
+    unwatch(0, 0, nullptr);
+    unwatch(0, 1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, QTarnArchiveConnectionMapStallTest,
+                         ::testing::Values(StallCase{"RangeStands", false},
+                                           StallCase{"RangeGrows", true}),
+                         [](const ::testing::TestParamInfo<StallCase> &info) {
+                             return std::string(info.param.name);
                          });
 
 // Nothing from the peer is acted on before its login reply: a map sent first
