@@ -227,13 +227,14 @@ TEST_F(PtzPanelButtonsTest, AHeldButtonRunsItsActionOnlyFromItsOwnPressToItsRele
           {Press, start}, {Release, stop}}},
         {"held, the pointer leaves the button and comes back",
          {{Press, start}, {LeaveButton, stop}, {BackOnButton, none}, {Release, none}}},
-        {"held while the panel hides",
-         {{Press, start}, {HidePanel, stop}, {Release, none}, {ShowPanel, none},
-          {Press, start}, {Release, stop}}},
         {"held while the panel loses the activation",
          {{Press, start}, {Deactivate, stop}, {Release, none}}},
         {"a release without a press", {{Release, none}, {Release, none}}},
         {"Space pressed and released", {{SpacePress, start}, {SpaceRelease, stop}}},
+        // Last: a window shown again is not always given the activation back.
+        {"held while the panel hides",
+         {{Press, start}, {HidePanel, stop}, {Release, none}, {ShowPanel, none},
+          {Press, start}, {Release, stop}}},
     };
 
     auto panel = makePanel();
@@ -248,10 +249,16 @@ TEST_F(PtzPanelButtonsTest, AHeldButtonRunsItsActionOnlyFromItsOwnPressToItsRele
     QWidget elsewhere; // another window of the application
     elsewhere.resize(100, 100);
 
+    // Shown and active; asked again until the window system has mapped it.
     const auto activate = [](QWidget *widget) {
         widget->show();
-        widget->activateWindow();
-        return kivtest::waitUntil([widget] { return widget->isActiveWindow(); }, 5000);
+        return kivtest::waitUntil(
+            [widget] {
+                if (!widget->isActiveWindow())
+                    widget->activateWindow();
+                return widget->isActiveWindow();
+            },
+            5000);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +290,8 @@ TEST_F(PtzPanelButtonsTest, AHeldButtonRunsItsActionOnlyFromItsOwnPressToItsRele
                 panel->hide();
                 break;
             case ShowPanel:
-                ASSERT_TRUE(activate(panel.get()));
+                panel->show();
+                ASSERT_TRUE(kivtest::waitUntil([&] { return window->isExposed(); }, 5000));
                 break;
             case Deactivate:
                 ASSERT_TRUE(activate(&elsewhere));
