@@ -191,6 +191,7 @@ TEST_F(PtzPanelButtonsTest, AHeldButtonRunsItsActionOnlyFromItsOwnPressToItsRele
     {
         Press,
         Release,
+        ReleaseOnButton,
         DoubleClick,
         LeaveButton,
         BackOnButton,
@@ -229,7 +230,8 @@ TEST_F(PtzPanelButtonsTest, AHeldButtonRunsItsActionOnlyFromItsOwnPressToItsRele
          {{Press, start}, {LeaveButton, stop}, {BackOnButton, none}, {Release, none}}},
         {"held while the panel loses the activation",
          {{Press, start}, {Deactivate, stop}, {Release, none}}},
-        {"a release without a press", {{Release, none}, {Release, none}}},
+        // The window hands on no release without a press: straight to the button.
+        {"a release without a press", {{ReleaseOnButton, none}, {ReleaseOnButton, none}}},
         {"Space pressed and released", {{SpacePress, start}, {SpaceRelease, stop}}},
         // Last: a window shown again is not always given the activation back.
         {"held while the panel hides",
@@ -274,6 +276,14 @@ TEST_F(PtzPanelButtonsTest, AHeldButtonRunsItsActionOnlyFromItsOwnPressToItsRele
             case Release:
                 mouse(window, QEvent::MouseButtonRelease, onButton);
                 break;
+            case ReleaseOnButton: {
+                const QPoint at = left->rect().center();
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at),
+                                    QPointF(left->mapToGlobal(at)), Qt::LeftButton, Qt::NoButton,
+                                    Qt::NoModifier);
+                QCoreApplication::sendEvent(left, &release);
+                break;
+            }
             case DoubleClick:
                 mouse(window, QEvent::MouseButtonPress, onButton);
                 mouse(window, QEvent::MouseButtonRelease, onButton);
@@ -313,7 +323,8 @@ TEST_F(PtzPanelButtonsTest, AHeldButtonRunsItsActionOnlyFromItsOwnPressToItsRele
                 key(window, QEvent::KeyRelease, Qt::Key_Space);
                 break;
             }
-            EXPECT_EQ(takeCalls(), calls) << "step " << i;
+            EXPECT_EQ(takeCalls().join(QStringLiteral(", ")), calls.join(QStringLiteral(", ")))
+                << "step " << i;
         }
     }
 }
