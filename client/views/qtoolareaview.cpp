@@ -87,8 +87,10 @@ void QToolAreaView::init()
 {
     setAcceptDrops(true);
     AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
-    if (auto *adminObject = dynamic_cast<QObject *>(admin))
+    if (auto *adminObject = dynamic_cast<QObject *>(admin)) {
         connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(setPaintGrid(bool)));
+        connect(adminObject, SIGNAL(loginChanged(bool)), this, SLOT(stopHeldButtons()));
+    }
     m_paintGrid = isAdminLoggedIn(application());
     update();
 }
@@ -258,6 +260,16 @@ void QToolAreaView::setPaintGrid(bool paintGrid)
     update();
 }
 
+void QToolAreaView::stopHeldButtons()
+{
+    // A press from before the change is neither a click nor the start of a
+    // move of the button: what it holds on stops, and its release does nothing.
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (auto *button = qobject_cast<QActionToolButton *>(entry.widget))
+            button->stopHold();
+    }
+}
+
 // ---- stored form ----
 
 QToolAreaView::StoredButtons QToolAreaView::storedButtons(SettingsInterface *settings)
@@ -406,7 +418,8 @@ bool QToolAreaView::eventFilter(QObject *watched, QEvent *event)
         return QViewWidget::eventFilter(watched, event);
 
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             m_dragSource = widget;

@@ -16,7 +16,9 @@ class QDrag;
 // like a tool bar. In administrator mode it is an editor: actions are dragged
 // in (as plain text, from other tool areas, the toolbox or anything else),
 // moved, restyled and removed; the arrangement lives in the view's profile
-// settings as the aligned lists "types", "rects" and "styles".
+// settings as the aligned lists "types", "rects" and "styles". There the area
+// takes the presses of its buttons, so a click on a button performs nothing;
+// a change of administrator mode stops what a held button holds on.
 //
 // A stored entry whose action cannot be made (its plug-in is missing) is kept
 // as a disabled placeholder, so it is written back at the next save instead
@@ -137,6 +139,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private slots:
+    void stopHeldButtons();
 
 private:
     struct Entry

@@ -36,22 +36,24 @@ TEST(ActionToolButtonTest, HoldActionsAreOnExactlyWhileHeld)
     QAction hold(QStringLiteral("Move"));
     hold.setCheckable(true);
     hold.setProperty("uncheckAfterRelease", true);
-    int triggers = 0;
-    QObject::connect(&hold, &QAction::triggered, [&] { ++triggers; });
+    int toggles = 0;
+    QObject::connect(&hold, &QAction::toggled, [&] { ++toggles; });
     QActionToolButton button;
     button.setDefaultAction(&hold);
     button.resize(30, 30);
 
     press(&button, QEvent::MouseButtonPress);
-    EXPECT_EQ(triggers, 1);
+    EXPECT_EQ(toggles, 1);
     EXPECT_TRUE(hold.isChecked());
+    EXPECT_TRUE(button.isHolding());
     press(&button, QEvent::MouseButtonRelease);
-    EXPECT_EQ(triggers, 2);
+    EXPECT_EQ(toggles, 2);
     EXPECT_FALSE(hold.isChecked());
+    EXPECT_FALSE(button.isHolding());
 
-    // Without the property (or with it false) the button is a plain one:
-    // one trigger per click, on release.
-    for (const QVariant &flag : {QVariant(), QVariant(false)}) {
+    // Without the property, with it false, or with an action that cannot be
+    // checked the button is a plain one: one trigger per click, on release.
+    for (const QVariant &flag : {QVariant(), QVariant(false), QVariant(true)}) {
         QAction plain(QStringLiteral("Plain"));
         if (flag.isValid())
             plain.setProperty("uncheckAfterRelease", flag);
