@@ -33,7 +33,8 @@ void QDeviceObjectNames::nameUnderHeadings(QDomElement root)
             const int index
                 = entry.attribute(ObjectKey).section(QStringLiteral(".."), -1).toInt(&ok);
             if (ok && index >= 0)
-                entry.setAttribute(TextKey, shownName(QString(), heading.attribute(TextKey), index));
+                entry.setAttribute(TextKey,
+                                   shownName(QString(), heading.attribute(TextKey), index));
         }
     }
 }
