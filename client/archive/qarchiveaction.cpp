@@ -1,5 +1,6 @@
 #include "client/archive/qarchiveaction.h"
 
+#include "client/archive/qkivarchiveplayerview.h"
 #include "client/base/archiveinterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
@@ -53,13 +54,11 @@ QArchiveAction::QArchiveAction(KivInterface *app, const QString &name, const QCo
     connect(this, &QAction::triggered, this, &QArchiveAction::performAction);
 
     const int number = m_context.archNumber();
-    if (number != -1 && playerObject(number)) {
-        bindPlayer(number);
+    WindowManagerInterface *windows = app ? app->windows() : nullptr;
+    if ((number != -1 && playerObject(number)) || !windows) {
+        bindPlayer(playerNumber());
         return;
     }
-    WindowManagerInterface *windows = app ? app->windows() : nullptr;
-    if (!windows)
-        return;
     changeCurrentContext(windows->current());
     if (QObject *object = dynamic_cast<QObject *>(windows))
         connect(object, SIGNAL(currentWindowChanged(QString)), this,
@@ -72,8 +71,25 @@ QObject *QArchiveAction::playerObject(int number) const
     return archive && number != -1 ? archive->playerObject(number) : nullptr;
 }
 
+int QArchiveAction::playerNumber() const
+{
+    int number = m_context.archNumber();
+    if (number == -1) {
+        WindowManagerInterface *windows = m_app ? m_app->windows() : nullptr;
+        number = windowContext(m_app, windows ? windows->current() : QString()).archNumber();
+    }
+    return QKivArchivePlayerView::shownPlayer(archiveOf(m_app), number);
+}
+
 void QArchiveAction::bindPlayer(int number)
 {
+    if (!playerObject(number))
+        number = -1;
+    if (number == m_boundPlayer)
+        return;
+    if (QObject *old = playerObject(m_boundPlayer))
+        disconnect(old, SIGNAL(stateChanged()), this, SLOT(resetIcon()));
+    m_boundPlayer = number;
     if (QObject *player = playerObject(number)) {
         resetIcon();
         connect(player, SIGNAL(stateChanged()), this, SLOT(resetIcon()));
@@ -82,13 +98,8 @@ void QArchiveAction::bindPlayer(int number)
 
 void QArchiveAction::performAction()
 {
-    int number = m_context.archNumber();
-    if (number == -1) {
-        WindowManagerInterface *windows = m_app ? m_app->windows() : nullptr;
-        number = windowContext(m_app, windows ? windows->current() : QString()).archNumber();
-    }
     ArchiveInterface *archive = archiveOf(m_app);
-    ArchivePlayerInterface *player = archive && number != -1 ? archive->player(number) : nullptr;
+    ArchivePlayerInterface *player = archive ? archive->player(playerNumber()) : nullptr;
     if (!player)
         return;
     switch (m_type) {
@@ -121,8 +132,8 @@ void QArchiveAction::performAction()
 void QArchiveAction::resetIcon()
 {
     ArchiveInterface *archive = archiveOf(m_app);
-    const int number = m_context.archNumber();
-    ArchivePlayerInterface *player = archive && number != -1 ? archive->player(number) : nullptr;
+    ArchivePlayerInterface *player
+        = archive && m_boundPlayer != -1 ? archive->player(m_boundPlayer) : nullptr;
     IconManagerInterface *icons = m_app ? m_app->icons() : nullptr;
     if (!player || !icons)
         return;
@@ -133,11 +144,7 @@ void QArchiveAction::resetIcon()
 void QArchiveAction::changeCurrentContext(const QString &window)
 {
     const QItemContext context = windowContext(m_app, window);
-    const int old = m_context.archNumber();
-    if (context.archNumber() == old)
-        return;
-    if (QObject *player = playerObject(old))
-        disconnect(player, SIGNAL(stateChanged()), this, SLOT(resetIcon()));
-    m_context = context;
-    bindPlayer(m_context.archNumber());
+    if (context.archNumber() != m_context.archNumber())
+        m_context = context;
+    bindPlayer(playerNumber());
 }

@@ -9,7 +9,10 @@ class KivInterface;
 // One playback command ("play", "play_x2", "play_max", "play_back",
 // "step_forward", "step_back", "stop") for the archive player named by the
 // action's context ("archnum"), or, when the context names none, by the
-// current window's context. The icon shows whether that player is in the
+// current window's context; the number goes through the archive browser's
+// rule (QKivArchivePlayerView::shownPlayer), so that where neither names a
+// player, or one the archive lacks, the action acts on the player the
+// browser shows (player 0). The icon shows whether that player is in the
 // state the command produces ("on_" variant) or not ("off_" variant).
 // GUI thread only.
 class QArchiveAction : public QAction
@@ -43,10 +46,14 @@ private slots:
 
 private:
     QObject *playerObject(int number) const;
+    // The player the command goes to now.
+    int playerNumber() const;
+    // Makes `number` the player whose state the icon shows.
     void bindPlayer(int number);
 
     KivInterface *m_app;
     QItemContext m_context;
+    int m_boundPlayer = -1; // -1 while the icon follows no player
     int m_type = -1;
     QString m_name;
 };

@@ -39,10 +39,7 @@ QKivArchivePlayerView::QKivArchivePlayerView(KivInterface *app, const QString &i
     connect(&m_settleTimer, &QTimer::timeout, this, &QKivArchivePlayerView::onTilesSettled);
 
     ArchiveInterface *archive = app ? app->archive() : nullptr;
-    const int count = archive ? archive->playerCount() : 0;
-    m_playerNumber = m_context.archNumber();
-    if (m_playerNumber < 0 || m_playerNumber >= count)
-        m_playerNumber = 0;
+    m_playerNumber = shownPlayer(archive, m_context.archNumber());
 
     CmdLineInterface *options = app ? app->cmdLine() : nullptr;
     if (!options || !options->value(QStringLiteral("kiv.playBack"), false).toBool()) {
@@ -72,6 +69,12 @@ QKivArchivePlayerView::QKivArchivePlayerView(KivInterface *app, const QString &i
             &QKivArchivePlayerView::extendMapRangeButton);
     connect(m_showAllDayButton, &QToolButton::clicked, this, &QKivArchivePlayerView::showAllDay);
     connect(m_exportAviButton, &QToolButton::clicked, this, &QKivArchivePlayerView::exportAvi);
+}
+
+int QKivArchivePlayerView::shownPlayer(ArchiveInterface *archive, int number)
+{
+    const int count = archive ? archive->playerCount() : 0;
+    return number >= 0 && number < count ? number : 0;
 }
 
 QToolButton *QKivArchivePlayerView::addButton(QBoxLayout *layout, const char *object,

@@ -5,6 +5,7 @@
 
 #include <QtCore/QTimer>
 
+class ArchiveInterface;
 class ArchivePlayerInterface;
 class QArchMapFullWidget;
 class QBoxLayout;
@@ -30,6 +31,12 @@ public:
     QKivArchivePlayerView(KivInterface *app, const QString &id, LocalSettingsInterface *local,
                           GlobalSettingsInterface *global, const QContextData &context,
                           QWidget *parent = nullptr);
+
+    // The player that a view whose context names player `number` ("archnum",
+    // -1 for none) shows: that one when the archive has it, else player 0.
+    // The archive actions act on the same player, so that a key acts on what
+    // the browser shows.
+    static int shownPlayer(ArchiveInterface *archive, int number);
 
     int playerNumber() const { return m_playerNumber; }
     bool isVertical() const { return m_vertical; }

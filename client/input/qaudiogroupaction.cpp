@@ -6,6 +6,7 @@
 #include "client/base/currentiteminterface.h"
 #include "client/base/iconmanagerinterface.h"
 #include "client/base/kivinterface.h"
+#include "client/views/qdeviceobjectnames.h"
 #include "client/views/qxmlcombobox.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifdevicemanager.h"
@@ -57,8 +58,10 @@ void QAudioGroupAction::fill(QXmlComboBox *box)
     root.setAttribute(QStringLiteral("text"), QObject::tr("Audio channels"));
     root.setAttribute(QStringLiteral("object"), GroupObject);
     root.setAttribute(QStringLiteral("icon"), QStringLiteral("folder"));
-    if (IfDeviceManager *devices = deviceManager(m_application))
+    if (IfDeviceManager *devices = deviceManager(m_application)) {
         devices->fillObjectMenu(QString(), QStringLiteral("audio"), root, 3);
+        QDeviceObjectNames::nameObjects(devices, root);
+    }
     box->setContent(root, true);
     // Following the current channel must not report it back to itself.
     box->setSelectedObjectNoSignals(selection());

@@ -2,6 +2,7 @@
 
 #include "client/app/kivcore.h"
 #include "client/base/kivinterface.h"
+#include "client/views/qdeviceobjectnames.h"
 #include "core/app/ifapp.h"
 #include "core/objects/ifdevicemanager.h"
 
@@ -13,7 +14,9 @@ void QAudioGroupActionFactory::appendItems(QDomNode node)
     item.setAttribute(QStringLiteral("text"), QObject::tr("Audio channels"));
     item.setAttribute(QStringLiteral("object"), QStringLiteral("audioGroup"));
     item.setAttribute(QStringLiteral("icon"), QStringLiteral("folder"));
-    if (IfDeviceManager *devices = deviceManager(application()))
+    if (IfDeviceManager *devices = deviceManager(application())) {
         devices->fillObjectMenu(QString(), QStringLiteral("audio"), item, 3);
+        QDeviceObjectNames::nameObjects(devices, item);
+    }
     node.appendChild(item);
 }

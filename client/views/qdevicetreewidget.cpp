@@ -4,6 +4,7 @@
 #include "client/base/actionshortcutmanagerinterface.h"
 #include "client/base/inputdevicecontextinterface.h"
 #include "client/base/kivinterface.h"
+#include "client/views/qdeviceobjectnames.h"
 #include "client/views/qxmltreewidgetitem.h"
 #include "core/objects/ifdeviceinfo.h"
 
@@ -26,31 +27,6 @@ void forEachEntry(QTreeWidget *tree, const std::function<void(QXmlTreeWidgetItem
     };
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         walk(tree->topLevelItem(i));
-}
-
-// A recorder may report an object without a name (an audio channel often
-// has none): such an entry is named by its heading and number, as "Audio 1",
-// rather than left as an empty row.
-void nameUnnamedEntries(QDomElement root)
-{
-    const QString item = QStringLiteral("item");
-    const QString text = QStringLiteral("text");
-    for (QDomElement heading = root.firstChildElement(item); !heading.isNull();
-         heading = heading.nextSiblingElement(item)) {
-        for (QDomElement entry = heading.firstChildElement(item); !entry.isNull();
-             entry = entry.nextSiblingElement(item)) {
-            if (!entry.attribute(text).isEmpty())
-                continue;
-            bool ok = false;
-            const int index = entry.attribute(QStringLiteral("object"))
-                                  .section(QStringLiteral(".."), -1)
-                                  .toInt(&ok);
-            if (ok && index >= 0)
-                entry.setAttribute(text, QStringLiteral("%1 %2").arg(heading.attribute(text))
-                                             .arg(index + 1)
-                                             .trimmed());
-        }
-    }
 }
 
 } // namespace
@@ -128,7 +104,7 @@ void QDeviceTreeWidget::rebuild(IfDeviceInfo *device, int archivePlayer)
     document.appendChild(root);
     if (device)
         device->fillMenu(QString(), root, false, mode(), archivePlayer, true, QString());
-    nameUnnamedEntries(root);
+    QDeviceObjectNames::nameUnderHeadings(root);
     setContent(root, false);
     rebuildActions();
     refreshIcons();

@@ -58,15 +58,18 @@ QMainApplicationWindow::QMainApplicationWindow(KivInterface *application,
         m_autoShowPanels = autoShow->value(AutoShowKey, true).toBool();
         delete autoShow;
     }
+    const int number = m_context.flatten().value(QStringLiteral("winnum")).toInt();
     if (auto *windows = application ? dynamic_cast<QWindowManager *>(application->windows())
                                     : nullptr) {
         const QWindowSettingsList startup = windows->startupWindows();
-        const int number = m_context.flatten().value(QStringLiteral("winnum")).toInt();
         if (number >= 0 && number < startup.size())
             m_title = startup.at(number).title;
     }
+    // A window without a title of its own is named as people count windows
+    // ("window.n0" is "Window 1"), never by its internal name: the lists of
+    // windows (window actions, pickers) show this title.
     if (m_title.isEmpty())
-        m_title = windowName;
+        m_title = tr("Window %1").arg(number + 1);
 
     if (WindowManagerInterface *windows = application ? application->windows() : nullptr)
         windows->registerWindow(windowName, m_context.flatten(), this);

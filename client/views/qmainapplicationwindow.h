@@ -50,7 +50,8 @@ public:
 
     QString windowName() const { return m_windowName; }
     const QItemContext &context() const { return m_context; }
-    // The window's title among several windows.
+    // The window's title among several windows and in every list of windows:
+    // its startup record's title, else "Window <number from 1>".
     QString title() const { return m_title; }
     void setTitle(const QString &title);
     QString icon() const { return QStringLiteral("monitor"); }

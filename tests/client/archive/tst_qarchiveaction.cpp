@@ -85,9 +85,55 @@ TEST_F(ArchiveActionTest, TheIconShowsWhetherThePlayerIsInTheCommandsState)
     ui.player(0)->playX2();
     EXPECT_EQ(iconKey(play), ui.icons.key("play", IconManagerInterface::Off));
 
-    // No player of that number: the plain icon, and triggering does nothing.
-    QArchiveAction none(&ui.kiv, QStringLiteral("play"), {{"archnum", 5}});
-    EXPECT_EQ(iconKey(none), ui.icons.key("play", IconManagerInterface::Plain));
+}
+
+// Where neither the action's context nor the current window's names a player
+// the archive has, the action acts on the player the archive browser shows
+// then (player 0), and its icon follows that player.
+TEST_F(ArchiveActionTest, WithoutAPlayerNamedTheActionActsOnThePlayerTheBrowserShows)
+{
+    ui.windows.registerWindow(QStringLiteral("window.n0"), {{"window", "window.n0"}}, nullptr);
+    ui.windows.registerWindow(QStringLiteral("window.n5"), {{"archnum", 5}}, nullptr);
+    struct Case
+    {
+        const char *name;
+        const char *window; // the current window
+        QContextData context; // the action's
+    };
+    const Case cases[] = {
+        {"NeitherNamesOne", "window.n0", {}},
+        {"NoWindowIsCurrent", "", {}},
+        {"TheWindowNamesOneTheArchiveLacks", "window.n5", {}},
+        {"TheActionNamesOneTheArchiveLacks", "window.n0", {{"archnum", 5}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.windows.setCurrent(QLatin1String(c.window));
+        ui.player(0)->stop();
+        QArchiveAction play(&ui.kiv, QStringLiteral("play"), c.context);
+        EXPECT_EQ(iconKey(play), ui.icons.key("play", IconManagerInterface::Off));
+        play.trigger();
+        EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::PlayX1);
+        EXPECT_EQ(ui.player(1)->state(), ArchivePlayerInterface::Stopped);
+        EXPECT_EQ(iconKey(play), ui.icons.key("play", IconManagerInterface::On));
+        QArchiveAction stop(&ui.kiv, QStringLiteral("stop"), c.context);
+        stop.trigger();
+        EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
+        EXPECT_EQ(iconKey(play), ui.icons.key("play", IconManagerInterface::Off));
+    }
+
+    // A window that names a player the archive has still wins.
+    ui.windows.setCurrent(QStringLiteral("window.2"));
+    QArchiveAction play(&ui.kiv, QStringLiteral("play"), {});
+    play.trigger();
+    EXPECT_EQ(ui.player(1)->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
+
+    // An archive without players: nothing to act on, and the plain icon.
+    archivetest::ArchiveUi empty {0};
+    QArchiveAction none(&empty.kiv, QStringLiteral("play"), {});
+    EXPECT_EQ(iconKey(none), empty.icons.key("play", IconManagerInterface::Plain));
+    none.trigger();
 }
 
 TEST_F(ArchiveActionTest, WithoutANumberTheActionFollowsTheCurrentWindow)

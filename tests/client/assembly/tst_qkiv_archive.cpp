@@ -8,6 +8,8 @@
 #include "client/archive/qkivarchiveplayerview.h"
 #include "client/assembly/qkiv.h"
 #include "client/base/archiveinterface.h"
+#include "client/input/shortcuts/qactionshortcutconfigsubview.h"
+#include "client/input/shortcuts/qactionshortcutconfigview.h"
 #include "client/views/qmainapplicationwindow.h"
 #include "client/views/qmainviewheader.h"
 #include "client/views/qmainviewwidget.h"
@@ -21,6 +23,7 @@
 #include "tools/tarnsim/tarnsimarchive.h"
 
 #include "tests/client/views/mainviewfixture.h"
+#include "tests/client/views/xmlcombopick.h"
 #include "tests/client/widgettest.h"
 
 #include <QtCore/QDateTime>
@@ -330,6 +333,85 @@ TEST_F(ArchiveBrowserTest, TheStatusLineShowsThePositionAtTheFastestSpeed)
         }
     }
     EXPECT_FALSE(messages.contains(waiting)) << messages.join(QStringLiteral(", ")).toStdString();
+}
+
+// Keys assigned to the archive actions on the shortcut page, pressed in the
+// archive browser, drive the player it shows: the window's context names no
+// player, and the browser shows player 0.
+TEST_F(ArchiveBrowserTest, KeysAssignedToTheArchiveActionsDriveThePlayerTheBrowserShows)
+{
+    ASSERT_EQ(browser->playerNumber(), 0);
+    ASSERT_EQ(window->context().archNumber(), -1);
+    struct Row
+    {
+        const char *action;
+        Qt::Key key;
+        // What the press did: the player's state, the direction it plays in
+        // (the recorder plays only forward: backward ends at once) and
+        // whether the position moved on.
+        QList<int> states;
+        int direction;
+        bool movesOn;
+    };
+    using P = ArchivePlayerInterface;
+    const Row rows[] = {
+        {"step_forward", Qt::Key_1, {P::Stopped}, IfMediaStream::Forward, true},
+        {"step_back", Qt::Key_2, {P::StepBack, P::EndOfStream}, IfMediaStream::Backward, false},
+        {"play", Qt::Key_3, {P::PlayX1}, IfMediaStream::Forward, false},
+        {"play_x2", Qt::Key_4, {P::PlayX2}, IfMediaStream::Forward, false},
+        {"play_max", Qt::Key_5, {P::PlayMax}, IfMediaStream::Forward, false},
+        {"play_back", Qt::Key_6, {P::PlayBack, P::EndOfStream}, IfMediaStream::Backward, false},
+        {"stop", Qt::Key_7, {P::Stopped}, IfMediaStream::Backward, false},
+    };
+
+    // The shortcut page, the global table: each action gets its key by a
+    // double click in its "Shortcut" column.
+    std::unique_ptr<QViewWidget> page(kiv()->views()->createView(
+        nullptr, QStringLiteral("ShortcutConfigView"), nullptr, nullptr, QContextData()));
+    auto *config = qobject_cast<QActionShortcutConfigView *>(page.get());
+    ASSERT_NE(config, nullptr);
+    config->resize(700, 500);
+    config->show();
+    QActionShortcutConfigSubView *tab = config->globalTab();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return tab->categoryComboBox()->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(viewstest::pickInPopup(tab->categoryComboBox(), QStringLiteral("Archive"),
+                                                   viewstest::PickBy::Mouse));
+    for (const Row &row : rows) {
+        const QString object = QStringLiteral("ArchiveAction.") + QLatin1String(row.action);
+        QXmlTreeWidget *tree = tab->actionTreeWidget();
+        QXmlTreeWidgetItem *item = tree->findItem(object);
+        ASSERT_NE(item, nullptr) << row.action;
+        tree->scrollToItem(item);
+        tab->setKeyCapture([key = row.key](const QIcon &, const QString &) { return int(key); });
+        const QPoint at = tree->visualItemRect(item).topLeft()
+            + QPoint(tree->columnViewportPosition(1) + 5, tree->visualItemRect(item).height() / 2);
+        QWidget *viewport = tree->viewport();
+        widgettest::sendMouse(viewport, QEvent::MouseButtonPress, at);
+        widgettest::sendMouse(viewport, QEvent::MouseButtonRelease, at);
+        widgettest::sendMouse(viewport, QEvent::MouseButtonDblClick, at);
+        widgettest::sendMouse(viewport, QEvent::MouseButtonRelease, at);
+        ASSERT_EQ(tree->findItem(object)->text(1),
+                  QKeySequence(row.key).toString(QKeySequence::PortableText))
+            << row.action;
+    }
+    page.reset();
+
+    ASSERT_NO_FATAL_FAILURE(clickTime(middle()));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+    ASSERT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.action);
+        const qint64 before = player->position();
+        widgettest::pressKey(browser->window(), row.key);
+        kiv()->endHeldKeyReleaseGrace(); // no press of the key follows
+        // Each command has run on the archive thread when the press returns.
+        EXPECT_TRUE(row.states.contains(player->state())) << "state " << player->state();
+        EXPECT_EQ(stream->direction(), row.direction);
+        if (row.movesOn) {
+            EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() > before; }, WaitMs))
+                << "position " << player->position() - before;
+        }
+    }
 }
 
 class ArchiveBrowserRefusedTest : public ArchiveBrowserTest
