@@ -155,8 +155,9 @@ qint64 QAdminManager::now() const
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
-qint64 QAdminManager::retryDelay() const
+qint64 QAdminManager::retryDelay()
 {
+    followClockSetBack();
     const qint64 delay = delayAfter(m_failures);
     if (delay == 0)
         return 0;
@@ -182,7 +183,6 @@ void QAdminManager::followClockSetBack()
 
 bool QAdminManager::checkPassword(const QString &password)
 {
-    followClockSetBack();
     if (retryDelay() > 0)
         return false; // still waiting: the password is not even looked at
     bool legacy = false;

@@ -89,8 +89,10 @@ public:
     // Enters administrator mode without any check.
     virtual void logInWithoutPassword();
 
-    // Milliseconds the next attempt still has to wait; 0 when it may run.
-    qint64 retryDelay() const;
+    // Milliseconds the next attempt still has to wait; 0 when it may run. A
+    // clock found set back is noticed here too (the login dialog reads this
+    // while it counts the wait down).
+    qint64 retryDelay();
 
     // The stored form of a password with the given salt and iteration count;
     // empty when the digest cannot be computed.

@@ -16,6 +16,8 @@
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 QAdminLoginDialog::QAdminLoginDialog(KivInterface *application, QWidget *parent)
     : QDialog(parent), m_application(application)
 {
@@ -47,6 +49,12 @@ QAdminLoginDialog::QAdminLoginDialog(KivInterface *application, QWidget *parent)
                               .arg(tr("Wrong password ! Please try again.")));
     layout->addWidget(m_errorLabel);
 
+    m_waitLabel = new QLabel(this);
+    m_waitLabel->setObjectName(QStringLiteral("waitLabel"));
+    m_waitLabel->setAlignment(Qt::AlignCenter);
+    m_waitLabel->setWordWrap(true);
+    layout->addWidget(m_waitLabel);
+
     layout->addItem(new QSpacerItem(20, 7, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     auto *line = new QFrame(this);
@@ -61,9 +69,49 @@ QAdminLoginDialog::QAdminLoginDialog(KivInterface *application, QWidget *parent)
     layout->addWidget(m_buttonBox);
 
     m_errorLabel->hide();
+    m_waitLabel->hide();
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setSingleShot(true);
+    connect(m_waitTimer, &QTimer::timeout, this, &QAdminLoginDialog::updateWait);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QAdminLoginDialog::okClicked);
     connect(m_password, &QLineEdit::textChanged, this, &QAdminLoginDialog::passwordChanged);
+    // Opened while earlier wrong passwords still make attempts wait.
+    updateWait();
+}
+
+void QAdminLoginDialog::setWaitPoll(int ms)
+{
+    m_waitPollMs = std::max(1, ms);
+    if (m_waitTimer->isActive())
+        updateWait();
+}
+
+qint64 QAdminLoginDialog::waitLeft() const
+{
+    auto *manager = dynamic_cast<QAdminManager *>(m_application ? m_application->admin() : nullptr);
+    return manager ? manager->retryDelay() : 0;
+}
+
+void QAdminLoginDialog::updateWait()
+{
+    QPushButton *ok = m_buttonBox->button(QDialogButtonBox::Ok);
+    const qint64 left = waitLeft();
+    if (left <= 0) {
+        m_waitTimer->stop();
+        m_waitLabel->hide();
+        ok->setEnabled(true);
+        return;
+    }
+    // Whole seconds, rounded up: "0 s" never shows while OK is still off.
+    const qint64 seconds = (left + 999) / 1000;
+    m_waitLabel->setText(tr("Too many wrong passwords: the next attempt can be made in %1 s.")
+                             .arg(seconds));
+    m_waitLabel->show();
+    ok->setEnabled(false);
+    // Read again when the shown second changes, or sooner for the poll.
+    const qint64 toNextSecond = left - (seconds - 1) * 1000;
+    m_waitTimer->start(int(std::clamp<qint64>(toNextSecond, 1, m_waitPollMs)));
 }
 
 bool QAdminLoginDialog::run(KivInterface *application, QWidget *parent)
@@ -79,19 +127,17 @@ void QAdminLoginDialog::passwordChanged()
 
 void QAdminLoginDialog::okClicked()
 {
+    // While attempts wait the manager refuses without looking at the
+    // password: that is no wrong password.
+    const bool waiting = waitLeft() > 0;
     AdminManagerInterface *admin = m_application ? m_application->admin() : nullptr;
     if (admin && admin->logIn(m_password->text())) {
         accept();
         return;
     }
-    m_errorLabel->show();
+    if (!waiting)
+        m_errorLabel->show();
     // After repeated wrong passwords the manager makes further attempts
-    // wait: OK stays off until they may run again.
-    auto *manager = dynamic_cast<QAdminManager *>(admin);
-    const qint64 wait = manager ? manager->retryDelay() : 0;
-    if (wait > 0) {
-        QPushButton *ok = m_buttonBox->button(QDialogButtonBox::Ok);
-        ok->setEnabled(false);
-        QTimer::singleShot(int(wait), ok, [ok] { ok->setEnabled(true); });
-    }
+    // wait: OK stays off, and the dialog says for how long.
+    updateWait();
 }

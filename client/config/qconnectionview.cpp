@@ -9,6 +9,7 @@
 #include "client/config/qconnectioneditwidget.h"
 #include "client/config/qconnectionlistwidget.h"
 #include "client/config/qfontfallback.h"
+#include "client/views/qkivexitappaction.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -223,15 +224,15 @@ void QConnectionView::queuedConnect()
 
 void QConnectionView::exit()
 {
+    // The question is open already (asked through the Exit action): it decides.
+    if (QKivExitAppAction::bringQuestionForward())
+        return;
     AdminManagerInterface *admin = application() ? application()->admin() : nullptr;
     if (!admin || !admin->logInWithDialog(this))
         return;
     auto *kiv = dynamic_cast<KivShellInterface *>(application());
     if (!kiv || kiv->isExiting())
         return;
-    QMessageBox box(QMessageBox::Question, tr("KIV"), tr("Close the application?"),
-                    QMessageBox::Ok | QMessageBox::Cancel);
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    if (box.exec() == QMessageBox::Ok)
+    if (QKivExitAppAction::askToClose())
         kiv->exitApplication();
 }

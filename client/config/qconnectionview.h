@@ -17,6 +17,9 @@ class QToolButton;
 // the bottom bar. A click on a profile connects it, first asking for the
 // central-server data it still lacks; a new direct-recorder profile connects
 // at once. Below 700 px in either direction the bars give way to the list.
+// The exit button asks for the administrator login, then the application's
+// one "Close the application?" question (QKivExitAppAction::askToClose);
+// while that question is open, it only brings it forward.
 //
 // Built afresh by the main window every time the connection returns to the
 // disconnected state. Saves and loads nothing. GUI thread only.

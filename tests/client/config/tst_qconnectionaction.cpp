@@ -18,9 +18,14 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+
+#include <functional>
 
 namespace {
 
@@ -167,6 +172,57 @@ TEST_F(ConnectionFlowTest, ExitButtonAsksOnceAndClosesTheApplication)
         again->exit();
     EXPECT_EQ(driver.seen.size(), 2);
     EXPECT_TRUE(driver.unexpected.isEmpty());
+}
+
+// The exit button and the Exit action ask one question: pressed while the
+// other's question is open, either asks nothing new (no administrator login
+// either) and the open question keeps its answer.
+TEST_F(ConnectionFlowTest, ExitButtonAndExitActionAskOneQuestion)
+{
+    auto *start = qobject_cast<QConnectionView *>(window->currentView());
+    ASSERT_NE(start, nullptr);
+    QAction *action = kiv()->actions()->createAction(window, QStringLiteral("KivExitApp"), {});
+    ASSERT_NE(action, nullptr);
+    const std::function<void()> button = [start] { start->exit(); };
+    const std::function<void()> exitAction = [action] { action->trigger(); };
+    const struct
+    {
+        const char *name;
+        std::function<void()> first;
+        std::function<void()> again;
+    } cases[] = {{"action, then button", exitAction, button},
+                 {"button, then action", button, exitAction}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<qsizetype> counts;
+        int step = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QList<QWidget *> open;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->inherits("QDialog"))
+                    open.append(top);
+            }
+            if (step == 0 && !open.isEmpty()) {
+                QTimer::singleShot(0, c.again);
+                ++step;
+            } else if (step == 1) {
+                counts.append(open.size());
+                ++step;
+                for (qsizetype i = open.size() - 1; i >= 0; --i) {
+                    if (auto *box = qobject_cast<QMessageBox *>(open[i]))
+                        box->button(QMessageBox::Cancel)->click();
+                    else
+                        open[i]->close();
+                }
+            }
+        });
+        poll.start(10);
+        c.first();
+        poll.stop();
+        EXPECT_EQ(counts, QList<qsizetype>{1});
+        EXPECT_FALSE(kiv()->isExiting());
+    }
 }
 
 } // namespace

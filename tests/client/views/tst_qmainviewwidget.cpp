@@ -16,7 +16,10 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -421,6 +424,70 @@ TEST_F(MainViewWidgetTest, ExitActionClosesTheApplicationOnlyWhenConfirmed)
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(kiv()->isExiting());
     EXPECT_FALSE(host->isVisible());
+}
+
+// "Exit" pressed again while its question is open (a key, the control) asks
+// nothing new: the open question comes forward and its answer decides.
+TEST_F(MainViewWidgetTest, ExitWhileItsQuestionIsOpenBringsThatQuestionForward)
+{
+    QAction *exit = kiv()->actions()->createAction(host.get(), QStringLiteral("KivExitApp"), {});
+    ASSERT_NE(exit, nullptr);
+    const auto questions = [] {
+        QList<QMessageBox *> open;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+                open.append(box);
+        }
+        return open;
+    };
+    QPointer<QMessageBox> first;
+    QList<qsizetype> counts;
+    bool firstActive = false;
+    int step = 0;
+    int polls = 0;
+    // Runs inside the question's own event loop (and inside any second one).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QList<QMessageBox *> open = questions();
+        ++polls;
+        switch (step) {
+        case 0: // the first question is up: press Exit again, twice
+            if (open.isEmpty())
+                return;
+            first = open.first();
+            QTimer::singleShot(0, exit, &QAction::trigger);
+            ++step;
+            return;
+        case 1:
+            counts.append(open.size());
+            QTimer::singleShot(0, exit, &QAction::trigger);
+            ++step;
+            polls = 0;
+            return;
+        case 2: // the first question comes forward
+            counts.append(open.size());
+            if (QApplication::activeWindow() != first && polls < 200)
+                return;
+            firstActive = QApplication::activeWindow() == first;
+            ++step;
+            // Answer the newest first, so that every question loop ends.
+            for (qsizetype i = open.size() - 1; i >= 0; --i)
+                open[i]->button(open[i] == first ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+            return;
+        default:
+            return;
+        }
+    });
+    poll.start(10);
+    exit->trigger();
+    poll.stop();
+    EXPECT_EQ(step, 3);
+    ASSERT_GE(counts.size(), 2);
+    EXPECT_EQ(counts.first(), 1);
+    EXPECT_EQ(counts.last(), 1);
+    EXPECT_TRUE(firstActive);
+    EXPECT_TRUE(kiv()->isExiting());
+    EXPECT_TRUE(questions().isEmpty());
 }
 
 } // namespace
