@@ -578,7 +578,7 @@ void QTarnArchiveStream::resume()
     // The recorder sends in time order, so every frame before the last one
     // received is here already; frames of the same time on other channels
     // may not be, and the recorder starts at a key frame at or before the
-    // seek's time anyway: what comes again is dropped by its channel's time.
+    // seek's time anyway: what comes again is dropped by its channel's filter.
     ++m_seekCounter;
     m_requestNumber = 1;
     m_outstanding = 0;

@@ -26,7 +26,7 @@ class QTarnArchive;
 // Request ids: (seek counter << 16) | request number. A reply belongs to the
 // current seek when its upper 16 bits match the seek counter. Replies of an
 // older seek are dropped, but for frames of the stream's own last seek and
-// the recoveries since (the same position) that continue their channel.
+// the recoveries since (the same position) that are new to their channel.
 //
 // Threading: used from the archive player's thread (through the aggregate),
 // the network thread (the connection and the reseek task) and the core
@@ -242,13 +242,13 @@ private:
     TarnRecoverySchedule m_recovery;
     // The seek counter of the stream's own last seek (not a recovery's or a
     // resumed one's): replies of every seek from it on are of the same
-    // position, and frames of an earlier request among them that continue a
-    // channel's pictures are used.
+    // position, and frames of an earlier request among them that are new to
+    // a channel are used.
     qint32 m_ownSeekCounter = 0;
     // Whether `id` is a reply to a seek from the stream's own last one on.
-    // Frames of an earlier request among them are used when they continue
-    // their channel (later than its last frame received), and then what the
-    // current request sends again up to them is dropped.
+    // Frames of an earlier request among them are used when they are new to
+    // their channel (its filter), and then what the current request sends
+    // again up to them is dropped.
     bool belongsToPosition(qint32 id) const;
     // Ends a recovery: a new frame came, or the stream sought or ended.
     void endRecovery();
