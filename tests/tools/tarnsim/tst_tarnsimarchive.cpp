@@ -844,8 +844,10 @@ TEST_F(ProgramArchiveTest, ALateEndMarkerOfAnEarlierSeekIsNoEnd)
     shortBounds(1000, 500);
     openBrowser();
     // Five frames of the seek go out, then the rest and the marker are held.
+    // Half a second after a key picture (one every second from the loop's
+    // begin), so that the five are up to the seek time and shown at once.
     recordings.setHold(5, holdMs);
-    player->seek(last - 500);
+    player->seek(begin + (last - 1000 - begin) / 1000 * 1000 + 500);
     ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().size() >= 5; }));
     recordings.setAnswerFrameRequests(false);
     player->seek(seekTime());
