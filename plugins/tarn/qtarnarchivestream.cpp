@@ -10,6 +10,19 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// What a frame is, for telling the frames of one millisecond apart.
+TarnResendFilter::Fingerprint fingerprintOf(IfFrame *frame)
+{
+    IfFrameMeta *meta = frame->meta();
+    return TarnResendFilter::fingerprint((meta->format() << 1) | (meta->keyFrame() != 0 ? 1 : 0),
+                                         reinterpret_cast<const char *>(frame->data()),
+                                         frame->size());
+}
+
+} // namespace
+
 QTarnArchiveStream::QTarnArchiveStream(QTarnArchive *owner, int streamIndex,
                                        const QString &readerObjectName)
     : m_streamIndex(streamIndex), m_owner(owner), m_reseekTask(owner->scheduler())
@@ -108,6 +121,7 @@ bool QTarnArchiveStream::seek(qint64 time)
     ++m_seekCounter;
     m_ownSeekCounter = m_seekCounter;
     m_requestNumber = 1;
+    forgetReceived(); // under the new seek's reading
     m_seeking = true;
     m_seekTime = time;
     sendSeek(time);
@@ -213,8 +227,8 @@ void QTarnArchiveStream::setReconnecting()
     // Frames already here play on while the connection comes back; the
     // recorder is asked for the rest only.
     endRecovery();
+    // The reseek after the next login resumes (and arms the filters).
     m_resuming = hasReceived();
-    armFilters();
     if (m_queue.empty())
         setNextFrameTime(awaited());
 }
@@ -261,24 +275,21 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
     QMutexLocker locker(&m_lock);
     if (!m_connected || m_noChannel || !m_proxy)
         return Recovery::None;
-    ++m_stallCount;
     // Asking again at every bound while the last recovery is unanswered
     // would only start the recorder's reading over (a slow spot would never
     // be passed); one the recorder lost is asked again at a growing interval.
-    if (m_recovering && m_recoveryAsked && m_stallCount < m_nextRecovery)
+    if (!m_recovery.onBound())
         return Recovery::Waiting;
-    m_nextRecovery = m_stallCount + std::min(m_stallCount + 1, MaxRecoveryInterval);
-    m_recovering = true;
-    m_recoveryAsked = true;
-    // What comes again is dropped on each channel by its last frame
-    // received, as after a reconnect; the recorder starts at a key frame at
-    // or before the seek time, so frames of the last millisecond on other
-    // channels come with the rest.
+    m_recovery.asked();
+    // What comes again is dropped on each channel by its filter, as after a
+    // reconnect; the recorder starts at a key frame at or before the seek
+    // time, so frames of the last millisecond on other channels come with
+    // the rest.
     m_resuming = hasReceived();
-    const qint64 mark = armFilters();
     ++m_seekCounter;
     m_requestNumber = 1;
     m_outstanding = 0;
+    const qint64 mark = armFilters();
     sendSeek(m_resuming ? mark + 1 : m_seekTime);
     return Recovery::Asked;
 }
@@ -286,13 +297,13 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
 int QTarnArchiveStream::stallCount()
 {
     QMutexLocker locker(&m_lock);
-    return m_stallCount;
+    return m_recovery.bounds();
 }
 
 bool QTarnArchiveStream::isRecovering()
 {
     QMutexLocker locker(&m_lock);
-    return m_recovering;
+    return m_recovery.isAsked();
 }
 
 qint64 QTarnArchiveStream::lastReceived()
@@ -314,9 +325,9 @@ bool QTarnArchiveStream::endRecorded(qint64 after)
     m_ownSeekCounter = m_seekCounter;
     m_requestNumber = 1;
     m_outstanding = 0;
-    m_recovering = false;
-    m_recoveryAsked = false;
-    m_stallCount = 0;
+    for (TarnResendFilter &filter : m_filters)
+        filter.rename(readingOf(requestId()));
+    m_recovery.reset();
     if (!m_queue.empty())
         m_endAfterQueue = true;
     else
@@ -326,16 +337,15 @@ bool QTarnArchiveStream::endRecorded(qint64 after)
 
 void QTarnArchiveStream::endRecovery()
 {
-    m_recovering = false;
-    m_recoveryAsked = false;
-    m_stallCount = 0;
+    m_recovery.reset();
 }
 
 void QTarnArchiveStream::endDataHere()
 {
     endRecovery();
     m_resuming = false;
-    m_filters.fill({});
+    for (TarnResendFilter &filter : m_filters)
+        filter.endResend();
     // The frames received before the end play first.
     if (!m_queue.empty())
         m_endAfterQueue = true;
@@ -356,18 +366,17 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
 
     const qint64 time = frame->meta()->time();
     const int channel = frame->meta()->channel();
-    const bool known = channel >= 0 && channel < int(m_received.size());
-    bool fresh = false;
-    if (current)
-        // Sent again from the key frame before a resumed seek's time: it was
-        // received before.
-        fresh = !(known && m_resuming && receivedBefore(channel, time));
-    else
-        // A request that a recovery superseded, answered late (from wherever
-        // the recorder's reading stands): its frames after the channel's
-        // last one received may be the only copy there is. (What it sends
-        // again of that millisecond cannot be told from more of it.)
-        fresh = known && time > m_received[channel];
+    const bool known = channel >= 0 && channel < int(m_filters.size());
+    // A recovery's or a resumed seek's reading sends again from the key
+    // frame before; a request that a recovery superseded, answered late,
+    // reads from wherever its reading stands, and its frames past what was
+    // received may be the only copy there is. The channel's filter tells
+    // which frames are new, and drops the other copies of those.
+    bool fresh = current;
+    if (known) {
+        fresh = m_filters[channel].take(time, fingerprintOf(frame), readingOf(id));
+        m_resuming = anyResending();
+    }
     if (fresh) {
         if (m_seeking && m_position <= m_seekTime) {
             // Brings the picture up to the seek time as fast as the frames come.
@@ -380,14 +389,6 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
             m_queue.emplace_back(frame);
             if (m_queue.size() == 1)
                 setNextFrameTime(time);
-        }
-        if (known)
-            noteReceived(channel, time);
-        if (!current) {
-            // The current request sends it again (it reads from an earlier
-            // point): dropped up to here.
-            m_filters[channel] = {true, m_received[channel], m_receivedAtLast[channel]};
-            m_resuming = true;
         }
         endRecovery();
     }
@@ -577,14 +578,11 @@ void QTarnArchiveStream::resume()
     // The recorder sends in time order, so every frame before the last one
     // received is here already; frames of the same time on other channels
     // may not be, and the recorder starts at a key frame at or before the
-    // seek's time anyway: what comes again is dropped by its channel's time.
-    qint64 from = 0;
-    for (qint64 t : m_received)
-        from = qMax(from, t);
+    // seek's time anyway: what comes again is dropped by its channel's filter.
     ++m_seekCounter;
     m_requestNumber = 1;
     m_outstanding = 0;
-    sendSeek(from);
+    sendSeek(armFilters());
 }
 
 void QTarnArchiveStream::sendSeek(qint64 time)
@@ -602,60 +600,42 @@ void QTarnArchiveStream::sendSeek(qint64 time)
 
 void QTarnArchiveStream::forgetReceived()
 {
-    m_received.fill(0);
-    m_receivedAtLast.fill(0);
-    m_filters.fill({});
+    for (TarnResendFilter &filter : m_filters)
+        filter.reset(readingOf(requestId()));
     m_resuming = false;
     endRecovery();
 }
 
+qint32 QTarnArchiveStream::readingOf(qint32 requestId)
+{
+    return qint32(quint32(requestId) >> 16);
+}
+
 qint64 QTarnArchiveStream::armFilters()
 {
-    for (size_t i = 0; i < m_filters.size(); ++i)
-        m_filters[i] = {m_received[i] > 0, m_received[i], m_receivedAtLast[i]};
+    for (TarnResendFilter &filter : m_filters)
+        filter.resend(readingOf(requestId()));
     return latestReceived();
 }
 
-void QTarnArchiveStream::noteReceived(int channel, qint64 time)
+bool QTarnArchiveStream::anyResending() const
 {
-    if (time > m_received[channel]) {
-        m_received[channel] = time;
-        m_receivedAtLast[channel] = 1;
-    } else if (time == m_received[channel]) {
-        ++m_receivedAtLast[channel];
-    }
-}
-
-bool QTarnArchiveStream::receivedBefore(int channel, qint64 time)
-{
-    ResumeFilter &filter = m_filters[channel];
-    if (!filter.active)
-        return false;
-    if (time < filter.mark)
-        return true;
-    if (time == filter.mark) {
-        // A frame of the mark's millisecond beyond those received is new.
-        if (filter.left <= 0)
-            return false;
-        --filter.left;
-        return true;
-    }
-    // Past the mark: the recorder sends new frames only from here on, and
-    // later frames of an earlier or the same time play as they always do.
-    filter.active = false;
-    m_resuming = std::any_of(m_filters.begin(), m_filters.end(),
-                             [](const ResumeFilter &f) { return f.active; });
-    return false;
+    return std::any_of(m_filters.begin(), m_filters.end(),
+                       [](const TarnResendFilter &f) { return f.isResending(); });
 }
 
 qint64 QTarnArchiveStream::latestReceived() const
 {
-    return *std::max_element(m_received.begin(), m_received.end());
+    qint64 latest = 0;
+    for (const TarnResendFilter &filter : m_filters)
+        latest = qMax(latest, filter.last());
+    return latest;
 }
 
 bool QTarnArchiveStream::hasReceived() const
 {
-    return std::any_of(m_received.begin(), m_received.end(), [](qint64 t) { return t > 0; });
+    return std::any_of(m_filters.begin(), m_filters.end(),
+                       [](const TarnResendFilter &f) { return f.hasReceived(); });
 }
 
 void QTarnArchiveStream::clearQueue()

@@ -4,6 +4,8 @@
 #include "core/app/qifptr.h"
 #include "core/objects/ifmediastream.h"
 #include "core/objects/ifobjectproxy.h"
+#include "plugins/tarn/tarnrecoveryschedule.h"
+#include "plugins/tarn/tarnresendfilter.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>
@@ -24,7 +26,7 @@ class QTarnArchive;
 // Request ids: (seek counter << 16) | request number. A reply belongs to the
 // current seek when its upper 16 bits match the seek counter. Replies of an
 // older seek are dropped, but for frames of the stream's own last seek and
-// the recoveries since (the same position) that continue their channel.
+// the recoveries since (the same position) that are new to their channel.
 //
 // Threading: used from the archive player's thread (through the aggregate),
 // the network thread (the connection and the reseek task) and the core
@@ -46,7 +48,7 @@ public:
     // Delay of the seek that follows a login or a change of channels.
     static constexpr qint64 ReseekDelayMs = 500;
     // The longest interval, in bounds, between two recoveries of one stall.
-    static constexpr int MaxRecoveryInterval = 16;
+    static constexpr int MaxRecoveryInterval = TarnRecoverySchedule::MaxInterval;
 
     QTarnArchiveStream(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
     ~QTarnArchiveStream() override;
@@ -86,9 +88,9 @@ public:
     // waits for its frames (0) rather than reporting none, so that the player
     // holds its position. The reseek after the next login continues after
     // the last frame received (or, when none was, goes back to the player's
-    // position), and what the recorder sends again up to there is dropped:
-    // on each channel the frames before its last one received and as many of
-    // that millisecond as had arrived, until its first frame past it.
+    // position), and what the recorder sends again up to there is dropped
+    // (TarnResendFilter, per channel), until the channel's first frame past
+    // its last one received.
     void setReconnecting();
     // The recorder stopped answering (true; the connection reconnects and
     // asks again) or answered again (false). While it is silent a stream that
@@ -119,7 +121,8 @@ public:
     // position and the seek's phase stay. One recovery at a time: while the
     // last one has brought no new frame it is waited for; it is asked again
     // (superseding it) only at a growing interval, after 2, 4, 8 ... bounds
-    // up to MaxRecoveryInterval, in case the recorder lost it.
+    // up to MaxRecoveryInterval (TarnRecoverySchedule), in case the recorder
+    // lost it.
     // A stall is never an end: only the recorder's word ends the data (its
     // end marker, a seek reply that found nothing, endRecorded). A seek of
     // the stream's own supersedes a recovery.
@@ -179,19 +182,19 @@ private:
     // Asks the playback connection to seek to `time` on the stream's channels,
     // under the stream's current request id.
     void sendSeek(qint64 time);
+    // Forgets the frames received: the current seek starts afresh.
     void forgetReceived();
     bool hasReceived() const;
     // The latest time received on any channel (0 when none).
     qint64 latestReceived() const;
-    // Sets every channel's filter to drop what it received before (what a
-    // recorder sends again after a fresh seek); returns the latest time
-    // received on any channel (0 when none).
+    // The reading (seek counter, in the 16 bits the ids carry) of a request.
+    static qint32 readingOf(qint32 requestId);
+    // The current seek starts a new reading that sends again, on each
+    // channel, what was received (a recovery's or a resumed seek); returns
+    // the latest time received on any channel (0 when none).
     qint64 armFilters();
-    // Notes a frame received on `channel` (0..31) at `time`.
-    void noteReceived(int channel, qint64 time);
-    // Whether a frame of a resumed seek was received before the reconnect;
-    // ends the channel's filter at its first frame past the mark.
-    bool receivedBefore(int channel, qint64 time);
+    // Whether some channel's filter still drops what comes again.
+    bool anyResending() const;
     void clearQueue();
     qint64 queueSpan() const;
     bool queueShort() const;
@@ -228,38 +231,24 @@ private:
     QIfPtr<IfObjectProxy> m_proxy;
     QCoreTask m_reseekTask;
     bool m_reseekPending = false;
-    // Per channel, the time of the last frame of the current seek received
-    // (delivered or queued; 0 for none) and how many frames of that
-    // millisecond were (frame times are whole milliseconds).
-    std::array<qint64, 32> m_received{};
-    std::array<int, 32> m_receivedAtLast{};
-    // Per channel, what a resumed seek drops of what the recorder sends
-    // again: every frame before the mark and `left` frames at it. The filter
-    // ends with the channel's first frame past the mark.
-    struct ResumeFilter
-    {
-        bool active = false;
-        qint64 mark = 0;
-        int left = 0;
-    };
-    std::array<ResumeFilter, 32> m_filters{};
+    // Per channel, the frames of the current position received (delivered
+    // or queued) and what a recovery's, a resumed or a superseded seek's
+    // reading sends again of them (frame times are whole milliseconds).
+    std::array<TarnResendFilter, 32> m_filters{};
+    // The next reseek resumes, or a channel's filter drops what comes again.
     bool m_resuming = false;
-    // Frames stopped and no new one came since (m_stallCount bounds in a
-    // row); m_recoveryAsked: the recovery's seek went out.
-    bool m_recovering = false;
-    bool m_recoveryAsked = false;
-    int m_stallCount = 0;
-    // The stall count at which an unanswered recovery is asked again.
-    int m_nextRecovery = 0;
+    // Frames stopped and no new one came since: the bounds counted and the
+    // recoveries asked for.
+    TarnRecoverySchedule m_recovery;
     // The seek counter of the stream's own last seek (not a recovery's or a
     // resumed one's): replies of every seek from it on are of the same
-    // position, and frames of an earlier request among them that continue a
-    // channel's pictures are used.
+    // position, and frames of an earlier request among them that are new to
+    // a channel are used.
     qint32 m_ownSeekCounter = 0;
     // Whether `id` is a reply to a seek from the stream's own last one on.
-    // Frames of an earlier request among them are used when they continue
-    // their channel (later than its last frame received), and then what the
-    // current request sends again up to them is dropped.
+    // Frames of an earlier request among them are used when they are new to
+    // their channel (its filter), and then what the current request sends
+    // again up to them is dropped.
     bool belongsToPosition(qint32 id) const;
     // Ends a recovery: a new frame came, or the stream sought or ended.
     void endRecovery();

@@ -173,6 +173,13 @@ void QTarnAviExportConnection::sendSeekTo(qint64 ticks)
     Recovery &r = m_recovery;
     r.seekBody = seek.toBody();
     r.seekId = seek.requestId;
+    // A new reading: from the start, or again from a key frame at or before
+    // the last frame received.
+    r.filter.resend(seek.requestId);
+    r.seekIds.append(seek.requestId);
+    // Only requests of the latest few can still be answered.
+    if (r.seekIds.size() > 32)
+        r.seekIds.removeFirst();
     r.seekAwaited = true;
     r.seekAsks = 0;
     // The seek's frames answer what is asked after it.
@@ -203,7 +210,8 @@ void QTarnAviExportConnection::onProbeAnswered()
         expectAnswer();
         return;
     }
-    if (++r.stalls >= m_giveUpBounds) {
+    const bool recoveryDue = r.schedule.onBound();
+    if (r.schedule.bounds() >= m_giveUpBounds) {
         finishFailed(tr("No answer from the recorder: nothing was exported."),
                      tr("No answer from the recorder: the export is incomplete. The file ends at %1."));
         return;
@@ -211,10 +219,16 @@ void QTarnAviExportConnection::onProbeAnswered()
     // The frame asked for is still awaited: it may come late.
     expectAnswer();
     // One question or recovery at a time: the one under way may still be
-    // answered.
-    if (r.asking || r.recoveryOutstanding)
+    // answered. A recovery that brings nothing (its seek's frame request may
+    // be lost) is asked again at a growing interval, as playback does.
+    if (r.asking)
         return;
-    if (r.atLast == 0) {
+    if (r.recoveryOutstanding) {
+        if (recoveryDue)
+            recover();
+        return;
+    }
+    if (!r.filter.hasReceived()) {
         // Nothing came since the seek found recordings: read them again.
         recover();
         return;
@@ -275,38 +289,34 @@ void QTarnAviExportConnection::recover()
     // Just after the last frame received (the recorder starts at a key frame
     // at or before it; what comes again is dropped), or at the start.
     r.recoveryOutstanding = true;
-    r.recovering = r.atLast > 0;
-    r.againAtLast = 0;
-    sendSeekTo(r.atLast > 0 ? r.lastTime + QCoreTimeUtils::FileTimeTicksPerMSec : m_start);
+    r.schedule.asked();
+    sendSeekTo(r.filter.hasReceived() ? r.lastTime + QCoreTimeUtils::FileTimeTicksPerMSec
+                                      : m_start);
 }
 
-bool QTarnAviExportConnection::receivedBefore(qint64 ticks, qint32 requestId)
+bool QTarnAviExportConnection::receivedBefore(qint64 ticks,
+                                              const TarnResendFilter::Fingerprint &fingerprint,
+                                              qint32 requestId)
 {
     Recovery &r = m_recovery;
-    if (r.atLast > 0 && r.recovering) {
-        if (ticks < r.lastTime)
-            return true;
-        if (ticks == r.lastTime && r.againAtLast < r.atLast) {
-            ++r.againAtLast;
-            return true;
-        }
-    }
-    if (r.atLast > 0 && ticks == r.lastTime) {
-        ++r.atLast;
-    } else {
-        r.lastTime = ticks;
-        r.atLast = 1;
-        r.againAtLast = 0;
-    }
-    // A new frame: the recordings go on. Only a request sent after the
-    // recovery's seek has read past what that seek sends again; a late
-    // answer of an earlier one leaves those frames to come.
-    if (requestId > r.seekId)
-        r.recovering = false;
-    r.stalls = 0;
+    if (!r.filter.take(ticks, fingerprint, readingOf(requestId)))
+        return true;
+    // A new frame: the recordings go on.
+    r.lastTime = r.filter.last();
+    r.schedule.reset();
     r.asking = false;
     r.recoveryOutstanding = false;
     return false;
+}
+
+qint32 QTarnAviExportConnection::readingOf(qint32 requestId) const
+{
+    const QList<qint32> &seeks = m_recovery.seekIds;
+    for (auto it = seeks.rbegin(); it != seeks.rend(); ++it) {
+        if (*it <= requestId)
+            return *it;
+    }
+    return -1; // older than the seeks kept
 }
 
 void QTarnAviExportConnection::readOn(bool latest)
@@ -472,7 +482,12 @@ void QTarnAviExportConnection::onFrame(const char *data, int length, bool latest
         && allocator)
         parsed
             = m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, allocator, &frame);
-    if (parsed != TarnFrameParser::Parsed::Unusable && receivedBefore(header.time, header.requestId)) {
+    if (parsed != TarnFrameParser::Parsed::Unusable
+        && receivedBefore(header.time,
+                          TarnResendFilter::fingerprint(header.kind,
+                                                        data + TarnArchiveFrameHeader::Size,
+                                                        header.payloadLength),
+                          header.requestId)) {
         // Sent again after a recovery's seek: written before.
         if (frame)
             frame->release();

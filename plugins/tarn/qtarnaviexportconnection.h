@@ -2,6 +2,8 @@
 
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
+#include "plugins/tarn/tarnrecoveryschedule.h"
+#include "plugins/tarn/tarnresendfilter.h"
 
 #include "core/app/ifframe.h"
 #include "core/app/qifptr.h"
@@ -72,7 +74,10 @@ class QTarnArchive;
 // recordings, at once. Otherwise the archive side is busy: the export seeks
 // again to just after the last frame received and reads on, dropping what
 // comes again; one question or recovery is under way at a time, and a
-// recovery is made as often as the stalls need. Frames that continue after
+// recovery is made as often as the stalls need; one that brings nothing (the
+// recorder may have lost its seek's frame request) is asked again at the
+// growing interval playback uses (TarnRecoverySchedule). Which frames are new
+// is decided as for playback (TarnResendFilter): frames that continue after
 // the last frame received are used whatever request of the export carries
 // them (a request answered late after a recovery), and only the latest
 // request's answer asks for the next frame, so one request is out at a time;
@@ -151,7 +156,10 @@ private:
     void sendSeekTo(qint64 ticks);
     // Whether a frame at `ticks` (of request `requestId`) came before, and
     // comes again after a recovery's seek; notes it otherwise.
-    bool receivedBefore(qint64 ticks, qint32 requestId);
+    bool receivedBefore(qint64 ticks, const TarnResendFilter::Fingerprint &fingerprint,
+                        qint32 requestId);
+    // The reading a request belongs to: the id of the latest seek sent before it.
+    qint32 readingOf(qint32 requestId) const;
     // The recorder's range (the probe's answer) after a stall: its end at or
     // before the last frame received ends the export; otherwise the map is asked.
     void onStallRange(const TarnArchiveRange &range);
@@ -235,15 +243,15 @@ private:
     // again.
     struct Recovery
     {
-        // The last frame received: its time, and how many frames of that time.
+        // The frames received, and what a recovery's seek (the recorder sends
+        // again from a key frame at or before the last frame received) or a
+        // request answered late sends again of them.
+        TarnResendFilter filter;
+        // The latest time received (recorder time form; 0 when none).
         qint64 lastTime = 0;
-        int atLast = 0;
-        // A recovery's seek was sent since the last new frame: the recorder
-        // sends again from a key frame at or before the last frame received;
-        // what comes before its time, and the first atLast frames of it, are
-        // dropped.
-        bool recovering = false;
-        int againAtLast = 0;
+        // The ids of the export's latest seeks, ascending: which reading a
+        // frame's request belongs to.
+        QList<qint32> seekIds;
         // The seek awaited: its id, its body and how often it was sent.
         bool seekAwaited = false;
         qint32 seekId = 0;
@@ -252,8 +260,8 @@ private:
         // The frame request whose answer asks for the next frame.
         bool frameAwaited = false;
         qint32 frameRequestId = 0;
-        // Bounds in a row without a new frame.
-        int stalls = 0;
+        // Bounds in a row without a new frame, and when a recovery is asked.
+        TarnRecoverySchedule schedule;
         // The probe's range, which follows, decides what to ask.
         bool rangeDecides = false;
         // The map is asked about the time after lastTime (to the export's

@@ -114,6 +114,45 @@ int TarnSimArchive::slowHolds() const
     return m_slowHolds;
 }
 
+void TarnSimArchive::setSlowRegionWithin(int frames)
+{
+    QMutexLocker locker(&m_lock);
+    m_slowWithin = qMax(0, frames);
+}
+
+void TarnSimArchive::setLateFromHeldReading(bool own)
+{
+    QMutexLocker locker(&m_lock);
+    m_lateFromHeld = own;
+}
+
+void TarnSimArchive::setLoopCompanion(qint64 timeMs, const QString &text, bool first)
+{
+    QMutexLocker locker(&m_lock);
+    if (timeMs <= 0)
+        m_companion.reset();
+    else
+        m_companion = Companion{timeMs, text, first};
+}
+
+void TarnSimArchive::setLoseRequestAfterSeek(int seek)
+{
+    QMutexLocker locker(&m_lock);
+    m_loseAfterSeek = qMax(0, seek);
+}
+
+bool TarnSimArchive::stopsAt(Cursor &cursor, qint64 timeMs, qint64 stopMs) const
+{
+    return stopMs > 0
+        && (timeMs > stopMs || (timeMs == stopMs && cursor.atStop >= m_slowWithin));
+}
+
+void TarnSimArchive::countRead(Cursor &cursor, qint64 timeMs) const
+{
+    if (m_slowRegion && timeMs == m_slowRegion->timeMs)
+        ++cursor.atStop;
+}
+
 void TarnSimArchive::setLoseMapRequests(int count)
 {
     QMutexLocker locker(&m_lock);
@@ -272,15 +311,29 @@ bool TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &req
             continue;
         }
         const qint64 timeMs = m_loop->beginMs + cursor.step * m_loop->periodMs;
-        if (stopMs > 0 && timeMs >= stopMs)
+        if (stopsAt(cursor, timeMs, stopMs))
             return true;
         const qsizetype picture = qsizetype(cursor.step % m_loop->payloads.size());
-        const QByteArray &payload = m_loop->payloads[picture];
+        QByteArray payload = m_loop->payloads[picture];
         TarnArchiveFrameHeader header;
         header.channel = quint32(cursor.channel);
         header.time = toTicks(timeMs);
         header.kind = m_loop->keys.contains(int(picture)) ? TarnArchiveFrameHeader::KindKey1 : 0;
+        // A companion shares the picture's millisecond, before or after it.
+        const bool pair = m_companion && m_companion->timeMs == timeMs;
+        if (pair && (cursor.part == 0) == m_companion->first && !m_companion->text.isEmpty()) {
+            header.kind = TarnArchiveFrameHeader::KindText;
+            TarnMediaText text;
+            text.text = m_companion->text;
+            payload = text.toBody();
+        }
         appendFrame(cursor, request, header, payload, number, frames);
+        countRead(cursor, timeMs);
+        if (pair && cursor.part == 0) {
+            cursor.part = 1;
+            continue;
+        }
+        cursor.part = 0;
         ++cursor.channel;
     }
     return false;
@@ -495,11 +548,20 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
         QMutexLocker locker(&m_lock);
         Cursor &cursor = m_cursors[session.id()];
         cursor.mask = seek.channelMask;
+        cursor.part = 0;
+        cursor.atStop = 0;
+        ++cursor.seeks;
+        cursor.requestsSinceSeek = 0;
         if (m_slowRegion) {
             // The reading starts over: it holds at the region again; a held
             // reading is abandoned, or answered late from the new position.
             SlowRead &slow = m_slowReads[session.id()];
             slow.passed = false;
+            if (slow.holding && !slow.sought) {
+                // The requests held so far read on in the held reading.
+                slow.sought = true;
+                slow.heldBeforeSeek = int(slow.held.size());
+            }
             if (slow.holding && !m_slowRegion->answerLate) {
                 slow.holding = false;
                 slow.held.clear();
@@ -548,7 +610,12 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
     const TarnArchiveFrameRequest request = TarnSimWire::archiveFrameRequest(body);
     {
         QMutexLocker locker(&m_lock);
-        if (!m_answerFrameRequests || m_cursors.find(session.id()) == m_cursors.end())
+        const auto cursor = m_cursors.find(session.id());
+        if (!m_answerFrameRequests || cursor == m_cursors.end())
+            return;
+        // The first after that seek is lost.
+        if (cursor->second.requestsSinceSeek++ == 0 && m_loseAfterSeek > 0
+            && cursor->second.seeks == m_loseAfterSeek)
             return;
         if (m_slowRegion) {
             SlowRead &slow = m_slowReads[session.id()];
@@ -563,7 +630,7 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
 }
 
 void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFrameRequest &request,
-                                  qint32 firstNumber, bool mayHold)
+                                  qint32 firstNumber, bool mayHold, Cursor *from)
 {
     QList<QByteArray> frames;
     bool drop = false;
@@ -573,7 +640,7 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
         auto it = m_cursors.find(session.id());
         if (it == m_cursors.end())
             return;
-        Cursor &cursor = it->second;
+        Cursor &cursor = from ? *from : it->second;
         SlowRead *slowRead = nullptr;
         qint64 stopMs = 0;
         if (mayHold && m_slowRegion) {
@@ -592,11 +659,12 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
                     ++cursor.next;
                     continue;
                 }
-                if (stopMs > 0 && r.timeMs >= stopMs) {
+                if (stopsAt(cursor, r.timeMs, stopMs)) {
                     stopped = true;
                     break;
                 }
                 ++cursor.next;
+                countRead(cursor, r.timeMs);
                 TarnArchiveFrameHeader header;
                 header.channel = quint32(r.channel);
                 header.time = toTicks(r.timeMs);
@@ -608,6 +676,8 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
         if (stopped) {
             // The slow spot: the rest of this request waits with the reading.
             slowRead->holding = true;
+            slowRead->heldCursor = cursor;
+            slowRead->sought = false;
             slowRead->passed = true;
             ++slowRead->holds;
             ++m_slowHolds;
@@ -657,6 +727,8 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
 void TarnSimArchive::endSlowHold(TarnSimSession &session, quint64 generation)
 {
     QList<std::pair<TarnArchiveFrameRequest, qint32>> held;
+    std::optional<Cursor> own;
+    int ownRequests = 0;
     {
         QMutexLocker locker(&m_lock);
         auto it = m_slowReads.find(session.id());
@@ -665,11 +737,18 @@ void TarnSimArchive::endSlowHold(TarnSimSession &session, quint64 generation)
             return; // abandoned by a seek
         it->second.holding = false;
         held.swap(it->second.held);
+        if (m_lateFromHeld && it->second.sought) {
+            own = it->second.heldCursor;
+            ownRequests = it->second.heldBeforeSeek;
+        }
     }
     // In order, from wherever the reading stands now (after a later seek
-    // too); the region is passed for them.
-    for (const auto &[request, next] : held)
-        serveRequest(session, request, next, false);
+    // too), or from where their own reading held; the region is passed for
+    // them. Requests sent after that seek read on from where it put the
+    // reading.
+    for (qsizetype i = 0; i < held.size(); ++i)
+        serveRequest(session, held[i].first, held[i].second, false,
+                     own && i < ownRequests ? &*own : nullptr);
 }
 
 void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &body)

@@ -118,6 +118,26 @@ public:
     void setSlowRegion(qint64 timeMs, int holdMs, int times, bool answerLate = false);
     // Holds of the slow region begun so far, on every session.
     int slowHolds() const;
+    // The slow region's reading holds after `frames` frames of its first
+    // millisecond (`timeMs` of setSlowRegion) rather than before them (0, the
+    // default): a hold between frames that share a millisecond.
+    void setSlowRegionWithin(int frames);
+    // With answerLate: the held requests are answered, once the hold ends,
+    // from where their own reading held (as a recorder whose readings run
+    // apart), not from where the later seek has put the reading on (off by
+    // default). Without a seek during the hold they go on as always.
+    void setLateFromHeldReading(bool own);
+
+    // A second frame of one millisecond in the loop: each channel's picture
+    // at `timeMs` (milliseconds since 1970) comes with a text event of
+    // `text` or, when `text` is empty, with the same picture once more;
+    // before it when `first`, after it otherwise. `timeMs` 0 ends it.
+    void setLoopCompanion(qint64 timeMs, const QString &text, bool first);
+
+    // The first frame request after a session's `seek`-th seek (1 for its
+    // first) gets no answer, as if lost, while everything else is answered
+    // (0, the default: none).
+    void setLoseRequestAfterSeek(int seek);
 
     // The range of frame 27; without one, that of the recordings.
     void setRange(qint64 beginMs, qint64 endMs);
@@ -182,6 +202,17 @@ private:
         qint64 step = 0; // the loop's picture number
         int channel = 0; // the next channel to look at in that step
         int sinceText = 0; // frames sent since the last short text event
+        int part = 0; // of a loop picture with a companion: 1 after the first frame
+        int atStop = 0; // frames of the slow region's first millisecond read since the seek
+        int seeks = 0; // of the session
+        int requestsSinceSeek = 0;
+    };
+
+    struct Companion
+    {
+        qint64 timeMs = 0;
+        QString text; // empty: the picture once more
+        bool first = false;
     };
 
     struct Loop
@@ -217,6 +248,10 @@ private:
         int holds = 0; // begun so far
         bool passed = false; // read past the region since the last seek
         bool holding = false;
+        // The held reading, and whether a seek came during the hold.
+        Cursor heldCursor;
+        bool sought = false;
+        int heldBeforeSeek = 0; // requests held when it came
         quint64 generation = 0; // of the hold under way
         // Requests waiting, with the number of their next frame.
         QList<std::pair<TarnArchiveFrameRequest, qint32>> held;
@@ -238,8 +273,14 @@ private:
     // Reads `request` from the session's cursor on, its frames numbered from
     // `firstNumber`, and sends them; `mayHold`: the reading stops at the slow
     // region (setSlowRegion) and the rest of the request waits there.
+    // `from`: the reading to serve from instead of the session's (its held
+    // reading).
     void serveRequest(TarnSimSession &session, const TarnArchiveFrameRequest &request,
-                      qint32 firstNumber, bool mayHold);
+                      qint32 firstNumber, bool mayHold, Cursor *from = nullptr);
+    // Whether the reading stops at a frame at `timeMs` (the slow region at
+    // `stopMs`, 0: none); counts the frames of the region's millisecond.
+    bool stopsAt(Cursor &cursor, qint64 timeMs, qint64 stopMs) const;
+    void countRead(Cursor &cursor, qint64 timeMs) const;
     // The slow region's hold of a session ends (unless a seek abandoned it:
     // `generation` is older).
     void endSlowHold(TarnSimSession &session, quint64 generation);
@@ -291,6 +332,10 @@ private:
     std::map<int, Hold> m_holds; // by session id
     int m_loseMapRequests = 0;
     std::optional<SlowRegion> m_slowRegion;
+    int m_slowWithin = 0;
+    bool m_lateFromHeld = false;
+    std::optional<Companion> m_companion;
+    int m_loseAfterSeek = 0;
     std::map<int, SlowRead> m_slowReads; // by session id
     int m_slowHolds = 0;
     std::optional<SlowFrame> m_slowFrame;

@@ -8,6 +8,8 @@
 
 #include <QtCore/QThread>
 
+#include <cstring>
+
 using namespace tarnarchivetest;
 
 namespace {
@@ -34,18 +36,20 @@ protected:
 
     QTarnArchiveStream *s() const { return stream(0); }
 
-    QIfPtr<IfFrame> frame(qint64 time, int channel = 0)
+    // A frame whose 16 bytes are all `fill` (what it is).
+    QIfPtr<IfFrame> frame(qint64 time, int channel = 0, char fill = 0)
     {
         QIfPtr<IfFrame> f;
         app->app()->frameAllocator()->allocate(16, f.put());
+        std::memset(f->data(), fill, 16);
         f->meta()->setTime(time);
         f->meta()->setChannel(channel);
         return f;
     }
 
-    void feed(qint32 id, qint64 time, int number, int channel = 0)
+    void feed(qint32 id, qint64 time, int number, int channel = 0, char fill = 0)
     {
-        const QIfPtr<IfFrame> f = frame(time, channel);
+        const QIfPtr<IfFrame> f = frame(time, channel, fill);
         onNetwork([&] { s()->onFrame(id, f.get(), number); });
     }
     void seekReply(qint32 id, bool found = true)
@@ -496,5 +500,35 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     onNetwork([&] { s()->endOfData(recovery); });
     EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
     EXPECT_EQ(s()->queuedFrames(), 0);
+    unwatch(0, 0, nullptr);
+}
+
+// The frames of one millisecond are told apart by what they are, not by how
+// many came or in which order: the request a recovery superseded brings,
+// late, a second frame of the last millisecond received, and the recovery
+// reads that millisecond again in another order. Each frame plays once.
+TEST_F(QTarnArchiveStreamTest, FramesOfTheLastMillisecondAreToldApartByWhatTheyAre)
+{
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    prime();
+    const qint32 held = s()->currentRequestId();
+    feed(held, T0 + 200, 61, 0, 'a');
+    ASSERT_EQ(s()->queuedFrames(), 2);
+
+    ASSERT_EQ(recover(), QTarnArchiveStream::Recovery::Asked);
+    const qint32 again = s()->currentRequestId();
+    seekReply(again);
+    feed(held, T0 + 200, 62, 0, 'b'); // late, from where its reading stood: new
+    EXPECT_EQ(s()->queuedFrames(), 3);
+    feed(again + 1, T0 + 100, 0); // from the key frame before: had it
+    feed(again + 1, T0 + 200, 1, 0, 'b'); // had it
+    feed(again + 1, T0 + 200, 2, 0, 'a'); // had it
+    EXPECT_EQ(s()->queuedFrames(), 3);
+    EXPECT_TRUE(s()->isResuming());
+    feed(again + 1, T0 + 300, 3);
+    EXPECT_EQ(s()->queuedFrames(), 4);
+    EXPECT_FALSE(s()->isResuming());
     unwatch(0, 0, nullptr);
 }

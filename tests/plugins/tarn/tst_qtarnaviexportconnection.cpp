@@ -6,6 +6,7 @@
 #include "messages/qtarnmessages.h"
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarnrecordingsquery.h"
+#include "plugins/tarn/tarnprotocol.h"
 
 #include "core/app/qcoretimeutils.h"
 #include "core/media/aviwriter.h"
@@ -558,8 +559,12 @@ TEST_F(AviExportTest, LateAnswersAreUsedAndAnEndMarkerEndsOnlyItsOwnRequest)
     const AviContents late = readAvi(aviFile(QStringLiteral("late")));
     EXPECT_EQ(late.packets, 20);
     EXPECT_EQ(late.frames == reference.frames.mid(5), true);
-    // The seek and one recovery.
-    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 2);
+    // The seek and one recovery, asked again at most once (after two more
+    // bounds, before the hold ends), not at every bound.
+    const qsizetype seeks
+        = received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size();
+    EXPECT_GE(seeks, 2);
+    EXPECT_LE(seeks, 3);
     recordings.setSlowRegion(0, 0, 0);
 
     // An end marker of the request before the held one.
@@ -912,4 +917,112 @@ TEST_F(AviExportTest, TheFolderChangesOnlyWhenTheExportEndsWithPictures)
         EXPECT_TRUE(avi.ok);
         EXPECT_GT(avi.packets, 0);
     }
+}
+
+// Two frames of one millisecond (a picture and a text event in either order,
+// or two pictures) where the archive side holds between them, longer than
+// the bound: the recovery's seek reads them again from the key picture
+// before, and the held request is answered late or not at all. Each picture
+// is written once and in order, whichever reading brings which frame.
+TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    constexpr qint64 Shared = T0 + 1200; // picture 6's millisecond
+    setAnswerTimeout(Bound);
+    onNetwork([&] { connection->archive()->exportConnection()->setGiveUpBounds(10); });
+    enum Late { NotAnswered, FromTheSeek, FromItsOwnReading };
+    const struct
+    {
+        const char *name;
+        bool text; // a text event with picture 6, else picture 7 at its time too
+        bool textFirst;
+        Late late;
+    } cases[] = {
+        {"text_after", true, false, FromItsOwnReading},
+        {"text_before", true, true, FromItsOwnReading},
+        {"two_pictures", false, false, FromItsOwnReading},
+        {"text_after_late_from_the_seek", true, false, FromTheSeek},
+        {"text_before_not_answered", true, true, NotAnswered},
+        {"two_pictures_late_from_the_seek", false, false, FromTheSeek},
+    };
+    const QList<kivtest::EncodedPacket> pictures = testPictures(31, 5);
+    ASSERT_EQ(pictures.size(), 31);
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordings.clearRecordings();
+        TarnSimArchive::Recording text;
+        text.channel = Camera;
+        text.timeMs = Shared;
+        text.kind = TarnArchiveFrameHeader::KindText;
+        TarnMediaText event;
+        event.text = QStringLiteral("motion");
+        text.payload = event.toBody();
+        if (c.text && c.textFirst)
+            recordings.addRecording(text);
+        // Pictures every 200 ms from T0 on; without the text event pictures
+        // 6 and 7 share a millisecond.
+        const int last = c.text ? 29 : 30;
+        for (int i = 0; i <= last; ++i) {
+            const qint64 time = T0 + (c.text || i <= 6 ? i : i - 1) * 200;
+            recordings.addPicture(Camera, time, pictures[i].key, pictures[i].data, {}, 5, 64, 48);
+        }
+        if (c.text && !c.textFirst)
+            recordings.addRecording(text);
+
+        const QString base = QString::fromLatin1(c.name);
+        ASSERT_EQ(start(T0, T0 + 5000, base + QStringLiteral("_reference")), 1);
+        ASSERT_TRUE(finished(++count));
+        ASSERT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+        const AviContents reference = readAvi(aviFile(base + QStringLiteral("_reference")));
+        ASSERT_EQ(reference.packets, c.text ? 25 : 26);
+        for (int i = 0; i < reference.packets; ++i)
+            ASSERT_EQ(reference.frames[i], pictures[i].data) << "picture " << i;
+
+        // The reading holds after the first frame of picture 6's millisecond.
+        recordings.setSlowRegion(Shared, int(Bound * 7 / 2), 1, c.late != NotAnswered);
+        recordings.setSlowRegionWithin(1);
+        recordings.setLateFromHeldReading(c.late == FromItsOwnReading);
+        ASSERT_EQ(start(T0, T0 + 5000, base), 1);
+        ASSERT_TRUE(finished(++count));
+        recordings.setSlowRegion(0, 0, 0);
+        EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+        const AviContents held = readAvi(aviFile(base));
+        EXPECT_EQ(held.packets, reference.packets);
+        EXPECT_EQ(held.frames == reference.frames, true);
+        // A recovery came.
+        EXPECT_GE(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 2);
+    }
+    recordings.setSlowRegionWithin(0);
+    recordings.setLateFromHeldReading(false);
+}
+
+// A recovery's frame request that the recorder loses (it answers the seek
+// and everything after) is asked again, at the interval playback asks at,
+// well within the bounds after which the export gives up: the export is
+// complete.
+TEST_F(AviExportTest, ALostRecoveryRequestIsAskedAgain)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    record(30, 200, 5);
+    setAnswerTimeout(Bound);
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("reference")), 1);
+    ASSERT_TRUE(finished());
+    const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
+    ASSERT_EQ(reference.packets, 25);
+
+    // A hold longer than the bound at T0 + 2000 ms, then the first frame
+    // request after the recovery's seek (the session's second) is lost.
+    recordings.setSlowRegion(T0 + 2000, int(Bound * 3 / 2), 1);
+    recordings.setLoseRequestAfterSeek(2);
+    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("lost")), 1);
+    ASSERT_TRUE(finished(2));
+    recordings.setSlowRegion(0, 0, 0);
+    recordings.setLoseRequestAfterSeek(0);
+    EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
+    const AviContents lost = readAvi(aviFile(QStringLiteral("lost")));
+    EXPECT_EQ(lost.packets, 25);
+    EXPECT_EQ(lost.frames == reference.frames, true);
+    // The seek, the recovery and the recovery asked again.
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 3);
 }

@@ -108,6 +108,12 @@ public:
         QMutexLocker locker(&m_lock);
         return m_texts.isEmpty() ? QString() : m_texts.last();
     }
+    // How often the stream handed out the text `text`.
+    qsizetype textCount(const QString &text) const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_texts.count(text);
+    }
     // The tile shows the picture at `times()[index]` (or a later one) rather than a text.
     bool pictureAfterLastText(qsizetype index) const
     {
@@ -787,6 +793,37 @@ TEST_F(ProgramArchiveTest, AHeldRequestAnsweredLateLosesNoPicture)
     playThroughAHold(cameraBegin, 1);
 }
 
+class ProgramArchiveSharedMillisecondTest : public ProgramArchiveTest,
+                                            public ::testing::WithParamInterface<bool>
+{ };
+
+// A text event shares its millisecond with a picture of camera 0 a second
+// after the seek time (before it or after it), and the recorder holds its
+// reading between the two; the held request is answered late from where its
+// own reading held, while the recovery's seek reads again from the key
+// picture before. Every picture of both cameras plays once and in order,
+// and the text event once.
+TEST_P(ProgramArchiveSharedMillisecondTest, EveryFrameOfAHeldMillisecondPlaysOnce)
+{
+    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
+    const qint64 shared = seekTime() - PeriodMs / 2 + 1000;
+    const QString event = QStringLiteral("motion");
+    recordings.setLoopChannelBegin(1, cameraBegin);
+    recordings.setLoopCompanion(shared, event, GetParam());
+    recordings.setSlowRegion(shared, 3000 * kivtest::timeScale(), 1, true);
+    recordings.setSlowRegionWithin(1);
+    recordings.setLateFromHeldReading(true);
+    playThroughAHold(cameraBegin, 1);
+    EXPECT_TRUE(log->times().contains(shared));
+    EXPECT_EQ(log->textCount(event), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextEvent, ProgramArchiveSharedMillisecondTest,
+                         ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "First" : "AfterThePicture");
+                         });
+
 // An end marker ends only its own request's data: the player seeks near the
 // end of the recordings, the recorder holds the rest of that request and its
 // end marker, and the user seeks back and plays meanwhile. The held frames
@@ -807,8 +844,10 @@ TEST_F(ProgramArchiveTest, ALateEndMarkerOfAnEarlierSeekIsNoEnd)
     shortBounds(1000, 500);
     openBrowser();
     // Five frames of the seek go out, then the rest and the marker are held.
+    // Half a second after a key picture (one every second from the loop's
+    // begin), so that the five are up to the seek time and shown at once.
     recordings.setHold(5, holdMs);
-    player->seek(last - 500);
+    player->seek(begin + (last - 1000 - begin) / 1000 * 1000 + 500);
     ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().size() >= 5; }));
     recordings.setAnswerFrameRequests(false);
     player->seek(seekTime());
