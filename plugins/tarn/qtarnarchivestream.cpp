@@ -6,6 +6,7 @@
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarngetframesmsg.h"
 #include "plugins/tarn/qtarnseekmsg.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 
 #include <algorithm>
 #include <utility>
@@ -299,6 +300,31 @@ qint64 QTarnArchiveStream::lastReceived()
 {
     QMutexLocker locker(&m_lock);
     return latestReceived();
+}
+
+qint64 QTarnArchiveStream::lastSpan()
+{
+    QMutexLocker locker(&m_lock);
+    const auto last = std::max_element(m_received.begin(), m_received.end());
+    return TarnRecordingsAfter::spanOf(*last > 0 ? m_intervals[size_t(last - m_received.begin())]
+                                                 : 0);
+}
+
+bool QTarnArchiveStream::seekOn()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_connected || m_noChannel || !m_proxy || m_recovering || !hasReceived()
+        || m_endAfterQueue || m_nextFrameTime == NoFrame)
+        return false;
+    // As a recovery's seek: the recorder starts at a key frame at or before
+    // the time, and what comes again is dropped on each channel.
+    m_resuming = true;
+    const qint64 mark = armFilters();
+    ++m_seekCounter;
+    m_requestNumber = 1;
+    m_outstanding = 0;
+    sendSeek(mark + 1);
+    return true;
 }
 
 bool QTarnArchiveStream::endRecorded(qint64 after)
@@ -619,6 +645,8 @@ qint64 QTarnArchiveStream::armFilters()
 void QTarnArchiveStream::noteReceived(int channel, qint64 time)
 {
     if (time > m_received[channel]) {
+        if (m_received[channel] > 0)
+            m_intervals[channel] = time - m_received[channel];
         m_received[channel] = time;
         m_receivedAtLast[channel] = 1;
     } else if (time == m_received[channel]) {

@@ -132,6 +132,17 @@ public:
     // The latest time of a frame received on the current seek, any channel
     // (0 when none): where the recorder is asked whether anything comes after.
     qint64 lastReceived();
+    // That frame's own span (TarnRecordingsAfter::spanOf the interval between
+    // the last two frames of its channel): recordings within it are not more
+    // recordings.
+    qint64 lastSpan();
+    // Playback has reached the recorded end as last known (the live edge of a
+    // camera that records on) and the recorder's range has grown past the
+    // last frame's span since: a seek to just after the last frame received,
+    // as a recovery's but counting no stall, and what comes again is dropped.
+    // False when there is nothing to go on from (not connected, no channel,
+    // no frame received, a recovery under way).
+    bool seekOn();
     // The recorder said that nothing is recorded on the stream's channels
     // after `after` (the last frame received when asked): while that is still
     // the last frame received on the current seek, the data end there at once (after the queued frames), and what
@@ -233,6 +244,9 @@ private:
     // millisecond were (frame times are whole milliseconds).
     std::array<qint64, 32> m_received{};
     std::array<int, 32> m_receivedAtLast{};
+    // Per channel, the interval between its last two frames of different
+    // times (0 while unknown).
+    std::array<qint64, 32> m_intervals{};
     // Per channel, what a resumed seek drops of what the recorder sends
     // again: every frame before the mark and `left` frames at it. The filter
     // ends with the channel's first frame past the mark.
