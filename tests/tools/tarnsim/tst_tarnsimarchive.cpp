@@ -1075,6 +1075,11 @@ struct SpanCase
     bool othersRecordOn; // camera 0's recordings end while camera 1 records on
 };
 
+void PrintTo(const SpanCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ProgramArchiveSpanTest : public ProgramArchiveTest,
                                public ::testing::WithParamInterface<SpanCase>
 { };
@@ -1136,6 +1141,11 @@ struct LiveEdgeCase
     const char *name;
     bool keepsRequestOpen; // the recorder sends frames as it records them
 };
+
+void PrintTo(const LiveEdgeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ProgramArchiveLiveEdgeTest : public ProgramArchiveTest,
                                    public ::testing::WithParamInterface<LiveEdgeCase>
