@@ -15,6 +15,7 @@
 #include "plugins/tarn/qtarngetframesmsg.h"
 #include "plugins/tarn/qtarnseekmsg.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 
 #include <QtCore/QDateTime>
 
@@ -24,7 +25,8 @@ QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int stream
                                                  const QString &readerObjectName)
     : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::SecondSocket),
       m_streamIndex(streamIndex), m_readerObjectName(readerObjectName), m_owner(owner),
-      m_callbacks(owner->scheduler()), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+      m_callbacks(owner->scheduler()), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      m_liveEdgeTask(owner->scheduler())
 {
     m_stream = std::make_unique<QTarnArchiveStream>(owner, streamIndex, readerObjectName);
     IfArchiveReader *reader = owner->reader();
@@ -47,6 +49,7 @@ QTarnArchiveConnection2::~QTarnArchiveConnection2()
         reader->removeStream(m_stream.get());
     if (QTarnArchiveConnectionMap *map = m_owner->mapConnection())
         map->dropQuestion(m_streamIndex);
+    m_liveEdgeTask.cancel();
     m_proxyObserver.reset();
     m_stream.reset();
     QTarnSocketClient::closeSocket();
@@ -172,6 +175,9 @@ void QTarnArchiveConnection2::closeSocket()
     QTarnSocketClient::closeSocket();
     m_seekAwaited = false;
     m_framesAwaited = false;
+    m_liveEdgeTask.cancel();
+    m_liveEdgeLast = 0;
+    m_liveEdgePolled = false;
 }
 
 void QTarnArchiveConnection2::logState()
@@ -223,8 +229,11 @@ void QTarnArchiveConnection2::onRange(const char *data, int length)
     m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin), end);
     onAnswer();
     // The probe's answer: the recorder is there, and this is its range now.
+    const bool polled = std::exchange(m_liveEdgePolled, false);
     if (std::exchange(m_stallAnswered, false))
         onStall(range.end > 0 ? end : 0);
+    else if (polled)
+        onLiveEdgeRange(range.end > 0 ? end : 0);
 }
 
 void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
@@ -233,15 +242,19 @@ void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
     // word alone: its range, when that ends there already, or its map of
     // the stream's channels from there on. Meanwhile, and while recordings
     // follow, the archive side is busy: asked again, and waited for.
+    // Recorded time within the last frame's own span is no more recordings
+    // (TarnRecordingsAfter).
     const qint64 last = m_stream->lastReceived();
-    if (last > 0 && recordedEnd > 0 && recordedEnd <= last) {
+    const qint64 span = m_stream->lastSpan();
+    if (last > 0 && recordedEnd > 0 && TarnRecordingsAfter::rangeEnds(last, span, recordedEnd)) {
         endRecorded(last);
         return;
     }
     m_stream->recover();
     if (last > 0 && recordedEnd > 0) {
+        // Up to the range's end, a frame there included.
         if (QTarnArchiveConnectionMap *map = m_owner->mapConnection())
-            map->askRecordings(m_streamIndex, m_stream->channelMask(), last, recordedEnd,
+            map->askRecordings(m_streamIndex, m_stream->channelMask(), last, recordedEnd + 1, span,
                                [this, last](TarnRecordingMap::Recordings recordings) {
                                    if (recordings == TarnRecordingMap::Recordings::None)
                                        endRecorded(last);
@@ -262,6 +275,51 @@ void QTarnArchiveConnection2::endRecorded(qint64 last)
     if (!awaitsAnswer())
         stopAnswerTimeout();
     updateStall();
+}
+
+void QTarnArchiveConnection2::watchLiveEdge()
+{
+    const qint64 last = m_stream->lastReceived();
+    if (last == m_liveEdgeLast)
+        return; // no new frame: the task waits from the last new one
+    m_liveEdgeLast = last;
+    m_liveEdgePolls = 0;
+    const qint64 recordedEnd = m_stream->end();
+    if (last > 0 && recordedEnd > 0
+        && TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
+        m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
+        m_liveEdgeTask.start(m_liveEdgeDelayMs);
+    } else {
+        m_liveEdgeTask.cancel();
+    }
+}
+
+void QTarnArchiveConnection2::onLiveEdgeTask()
+{
+    // Only while nothing else is asked: a seek, a recovery, a newer frame or
+    // the end of the data say more than the range would.
+    if (!isLoggedIn() || m_seekAwaited || m_stream->isRecovering()
+        || m_stream->lastReceived() != m_liveEdgeLast
+        || m_stream->nextFrameTime() == IfMediaStream::NoFrame)
+        return;
+    m_liveEdgePolled = true;
+    sendRangeRequest();
+    expectAnswer();
+    if (++m_liveEdgePolls < LiveEdgePolls)
+        m_liveEdgeTask.start(m_liveEdgeDelayMs);
+}
+
+void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
+{
+    const qint64 last = m_stream->lastReceived();
+    if (last <= 0 || last != m_liveEdgeLast || m_seekAwaited || m_stream->isRecovering())
+        return;
+    // Not grown past the last frame's span: the frames are waited for as
+    // any, and the recorder's word after the bound decides (its range or
+    // its map may end the data there).
+    if (recordedEnd <= 0 || TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd))
+        return;
+    m_stream->seekOn();
 }
 
 bool QTarnArchiveConnection2::awaitsAnswer() const
@@ -360,10 +418,12 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
         ? m_parser.parseArchive(header, data + TarnArchiveFrameHeader::Size, app->frameAllocator(),
                                 frame.put())
         : TarnFrameParser::Parsed::Unusable;
-    if (parsed == TarnFrameParser::Parsed::Frame && frame)
+    if (parsed == TarnFrameParser::Parsed::Frame && frame) {
         m_stream->onFrame(header.requestId, frame.get(), header.frameNumber);
-    else if (parsed != TarnFrameParser::Parsed::Skipped)
+        watchLiveEdge();
+    } else if (parsed != TarnFrameParser::Parsed::Skipped) {
         m_stream->endOfData(header.requestId);
+    }
     if (m_stalled)
         updateStall();
 }

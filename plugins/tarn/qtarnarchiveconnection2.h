@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/qcorecallback.h"
+#include "core/app/qcoretask.h"
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
 
@@ -30,11 +31,14 @@ class QTarnArchiveStream;
 // that answers it is there, which says nothing about the data: a seek it has
 // not answered is sent once more (unanswered again, the recorder counts as
 // silent). For frames that stopped coming the probe's answer, the recorded
-// range, is read: when it ends at or before the last frame received, the
-// data end there at once; otherwise the map connection is asked whether the
-// recorder recorded anything on the stream's channels after that frame
-// (QTarnArchiveConnectionMap::askRecordings), and nothing recorded ends the
-// data at once. Meanwhile, and while recordings follow, the archive side is
+// range, is read: when it ends within the last frame's own span
+// (TarnRecordingsAfter), the data end there at once; otherwise the map
+// connection is asked whether a recording of the stream's channels begins
+// after that span (QTarnArchiveConnectionMap::askRecordings), and none ends
+// the data at once. Frames that stop at the recorded end as last known (the
+// live edge) are not waited for a bound: after LiveEdgeDelayMs the range is
+// asked, and grown past the last frame's span the stream seeks on at once
+// (QTarnArchiveStream::seekOn), counting no stall. Meanwhile, and while recordings follow, the archive side is
 // busy: the frames are asked for again on the same connection
 // (QTarnArchiveStream::recover, one recovery at a time): a seek to just after
 // the last frame received, whose reply says whether anything comes after it;
@@ -65,6 +69,14 @@ public:
     // Times a seek is sent before its going unanswered (while the probe is
     // answered) counts as silence.
     static constexpr int SeekAsks = 2;
+    // Frames that stop at the recorded end as last known (the live edge of a
+    // camera that records on) are waited for this long, well above a frame
+    // interval, before the range is asked whether the recordings have grown.
+    static constexpr qint64 LiveEdgeDelayMs = 1000;
+    // Range requests at that interval per last frame, at most: bytes that
+    // arrive keep the answer bound from running out, and the bound (the
+    // probe, the range and the map) is what tells the end.
+    static constexpr int LiveEdgePolls = 3;
 
     QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
     ~QTarnArchiveConnection2() override;
@@ -87,6 +99,8 @@ public:
     // Test seam: the wall clock (milliseconds since 1970) that times the
     // range refresh.
     void setClock(std::function<qint64()> clock);
+    // Test seam: LiveEdgeDelayMs (at least 1).
+    void setLiveEdgeDelay(qint64 ms) { m_liveEdgeDelayMs = qMax<qint64>(1, ms); }
 
 private:
     // QTarnSocketClient
@@ -129,6 +143,17 @@ private:
     void endRecorded(qint64 last);
     // A recovering stream awaits its frames as much as a request does.
     bool awaitsAnswer() const;
+    // A frame arrived: when it is a new last frame at the recorded end as
+    // last known (nothing begins after its span by the range), the live-edge
+    // task waits LiveEdgeDelayMs for the next one; otherwise it is cancelled.
+    void watchLiveEdge();
+    // No new frame since: the range is asked (no stall, no recovery), again
+    // after the delay up to LiveEdgePolls times.
+    void onLiveEdgeTask();
+    // Its answer: grown past the last frame's span, the stream seeks on from
+    // just after that frame at once; otherwise the frames are waited for as
+    // any (the answer bound, the probe, the range and the map decide).
+    void onLiveEdgeRange(qint64 recordedEnd);
 
     const int m_streamIndex;
     const QString m_readerObjectName;
@@ -161,4 +186,11 @@ private:
     // The error of a connection that failed before its login was answered;
     // empty once a login is answered.
     QString m_awayReason;
+    // The live edge: the task, its delay, the last frame it watches (one
+    // poll of the range per last frame) and the poll's range reply awaited.
+    QCoreTask m_liveEdgeTask;
+    qint64 m_liveEdgeDelayMs = LiveEdgeDelayMs;
+    qint64 m_liveEdgeLast = 0;
+    int m_liveEdgePolls = 0;
+    bool m_liveEdgePolled = false;
 };

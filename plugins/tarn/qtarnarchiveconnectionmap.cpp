@@ -10,6 +10,7 @@
 #include "messages/qtarnrecords.h"
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 
 #include <algorithm>
 #include <optional>
@@ -93,19 +94,21 @@ void QTarnArchiveConnectionMap::answerQuestion(const Request &request, const cha
     const bool readable = TarnRecordingMap::fromBody(data, length, &map)
         && length >= TarnRecordingMap::HeaderSize + qint64(map.payloadLength);
     // May ask again or drop questions: nothing of this connection is used after.
-    asked.answer(readable ? map.recordingsOf(asked.channelMask)
+    asked.answer(readable ? TarnRecordingsAfter::ofMap(map, asked.channelMask, asked.afterMs,
+                                                       asked.spanMs)
                           : TarnRecordingMap::Recordings::Unknown);
 }
 
 void QTarnArchiveConnectionMap::askRecordings(int asker, quint32 channelMask, qint64 afterMs,
-                                              qint64 endMs, RecordingsAnswer answer)
+                                              qint64 endMs, qint64 spanMs, RecordingsAnswer answer)
 {
     if (!m_socket || !m_loggedIn || !answer) {
         dropQuestion(asker);
         return;
     }
     const TarnMapRequest request = TarnMapRequest::after(afterMs, endMs);
-    m_questions.insert(asker, {channelMask, request.begin, request.end, std::move(answer)});
+    m_questions.insert(asker, {channelMask, afterMs, spanMs, request.begin, request.end,
+                               std::move(answer)});
     const auto awaited = awaitedOf(asker);
     if (awaited == m_awaited.end()) {
         send(TarnFrameType::MapRequest, request.toBody());

@@ -6,6 +6,7 @@
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarngetframesmsg.h"
 #include "plugins/tarn/qtarnseekmsg.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 
 #include <algorithm>
 #include <utility>
@@ -281,6 +282,12 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
     if (!m_recovery.onBound())
         return Recovery::Waiting;
     m_recovery.asked();
+    seekAfterReceived();
+    return Recovery::Asked;
+}
+
+void QTarnArchiveStream::seekAfterReceived()
+{
     // What comes again is dropped on each channel by its filter, as after a
     // reconnect; the recorder starts at a key frame at or before the seek
     // time, so frames of the last millisecond on other channels come with
@@ -291,7 +298,6 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
     m_outstanding = 0;
     const qint64 mark = armFilters();
     sendSeek(m_resuming ? mark + 1 : m_seekTime);
-    return Recovery::Asked;
 }
 
 int QTarnArchiveStream::stallCount()
@@ -310,6 +316,26 @@ qint64 QTarnArchiveStream::lastReceived()
 {
     QMutexLocker locker(&m_lock);
     return latestReceived();
+}
+
+qint64 QTarnArchiveStream::lastSpan()
+{
+    QMutexLocker locker(&m_lock);
+    const auto last = std::max_element(
+        m_filters.begin(), m_filters.end(),
+        [](const TarnResendFilter &a, const TarnResendFilter &b) { return a.last() < b.last(); });
+    return TarnRecordingsAfter::spanOf(
+        last->hasReceived() ? m_intervals[size_t(last - m_filters.begin())] : 0);
+}
+
+bool QTarnArchiveStream::seekOn()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_connected || m_noChannel || !m_proxy || m_recovery.isAsked() || !hasReceived()
+        || m_endAfterQueue || m_nextFrameTime == NoFrame)
+        return false;
+    seekAfterReceived();
+    return true;
 }
 
 bool QTarnArchiveStream::endRecorded(qint64 after)
@@ -374,8 +400,12 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
     // which frames are new, and drops the other copies of those.
     bool fresh = current;
     if (known) {
+        const qint64 before = m_filters[channel].last();
         fresh = m_filters[channel].take(time, fingerprintOf(frame), readingOf(id));
         m_resuming = anyResending();
+        // The channel's frame interval gives its last frame's own span.
+        if (fresh && before > 0 && time > before)
+            m_intervals[size_t(channel)] = time - before;
     }
     if (fresh) {
         if (m_seeking && m_position <= m_seekTime) {

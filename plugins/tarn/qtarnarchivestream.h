@@ -135,6 +135,17 @@ public:
     // The latest time of a frame received on the current seek, any channel
     // (0 when none): where the recorder is asked whether anything comes after.
     qint64 lastReceived();
+    // That frame's own span (TarnRecordingsAfter::spanOf the interval between
+    // the last two frames of its channel): recordings within it are not more
+    // recordings.
+    qint64 lastSpan();
+    // Playback has reached the recorded end as last known (the live edge of a
+    // camera that records on) and the recorder's range has grown past the
+    // last frame's span since: a seek to just after the last frame received,
+    // as a recovery's but counting no stall, and what comes again is dropped.
+    // False when there is nothing to go on from (not connected, no channel,
+    // no frame received, a recovery under way).
+    bool seekOn();
     // The recorder said that nothing is recorded on the stream's channels
     // after `after` (the last frame received when asked): while that is still
     // the last frame received on the current seek, the data end there at once (after the queued frames), and what
@@ -182,6 +193,10 @@ private:
     // Asks the playback connection to seek to `time` on the stream's channels,
     // under the stream's current request id.
     void sendSeek(qint64 time);
+    // A new reading on the same position: a seek to just after the last
+    // frame received (to the seek's own time when none was), dropping what
+    // comes again (a recovery, or going on at the live edge).
+    void seekAfterReceived();
     // Forgets the frames received: the current seek starts afresh.
     void forgetReceived();
     bool hasReceived() const;
@@ -235,6 +250,9 @@ private:
     // or queued) and what a recovery's, a resumed or a superseded seek's
     // reading sends again of them (frame times are whole milliseconds).
     std::array<TarnResendFilter, 32> m_filters{};
+    // Per channel, the interval between its last two frames of different
+    // times (0 while unknown).
+    std::array<qint64, 32> m_intervals{};
     // The next reseek resumes, or a channel's filter drops what comes again.
     bool m_resuming = false;
     // Frames stopped and no new one came since: the bounds counted and the

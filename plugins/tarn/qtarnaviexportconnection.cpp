@@ -4,6 +4,7 @@
 #include "plugins/tarn/qtarnrecordingsquery.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "plugins/tarn/tarnprotocol.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 
 #include "core/app/ifapp.h"
 #include "core/app/ifapplog.h"
@@ -212,8 +213,17 @@ void QTarnAviExportConnection::onProbeAnswered()
     }
     const bool recoveryDue = r.schedule.onBound();
     if (r.schedule.bounds() >= m_giveUpBounds) {
-        finishFailed(tr("No answer from the recorder: nothing was exported."),
-                     tr("No answer from the recorder: the export is incomplete. The file ends at %1."));
+        // The recorder answered every probe; when its map never said whether
+        // the recordings go on, that is what cannot be told, not silence.
+        if (r.asking || r.undecided)
+            finishFailed(tr("The recorder did not say whether the recordings go on: nothing was "
+                            "exported."),
+                         tr("The recorder did not say whether the recordings go on: the export "
+                            "is incomplete. The file ends at %1."));
+        else
+            finishFailed(
+                tr("No answer from the recorder: nothing was exported."),
+                tr("No answer from the recorder: the export is incomplete. The file ends at %1."));
         return;
     }
     // The frame asked for is still awaited: it may come late.
@@ -241,7 +251,13 @@ void QTarnAviExportConnection::onProbeAnswered()
 void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
 {
     Recovery &r = m_recovery;
-    if (range.end <= r.lastTime) {
+    // Recorded time within the last frame's own span is no more recordings
+    // (TarnRecordingsAfter), as for playback.
+    const qint64 afterMs = QCoreTimeUtils::localFileTimeToMSecs(r.lastTime);
+    const qint64 spanMs = lastSpanMs();
+    if (range.end <= 0
+        || TarnRecordingsAfter::rangeEnds(afterMs, spanMs,
+                                          QCoreTimeUtils::localFileTimeToMSecs(range.end))) {
         // The recorder has nothing after the last frame received (an empty
         // range: nothing at all).
         finishAtEndOfRange(m_current);
@@ -249,21 +265,20 @@ void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
     }
     // The camera's map from just after the last frame to the export's end
     // (or just past the recordings' end, when that comes first).
-    const qint64 afterMs = QCoreTimeUtils::localFileTimeToMSecs(r.lastTime);
     qint64 endMs = QCoreTimeUtils::localFileTimeToMSecs(m_end);
     r.askedToEnd = true;
     if (range.end < m_end) {
         endMs = QCoreTimeUtils::localFileTimeToMSecs(range.end) + 1;
         r.askedToEnd = false;
     }
-    if (endMs <= afterMs + 1) {
-        // No time left to record in.
+    if (endMs <= afterMs + spanMs + 1) {
+        // No time left to record in after the last frame's span.
         finishAtEndOfRange(r.askedToEnd ? 0 : m_current);
         return;
     }
     r.asking = true;
     r.askedAfter = r.lastTime;
-    m_query->ask(m_camera, afterMs, endMs);
+    m_query->ask(m_camera, afterMs, endMs, spanMs);
 }
 
 void QTarnAviExportConnection::onRecordingsAnswer(int recordings)
@@ -273,6 +288,7 @@ void QTarnAviExportConnection::onRecordingsAnswer(int recordings)
     if (!m_exporting || !r.asking || r.askedAfter != r.lastTime)
         return;
     r.asking = false;
+    r.undecided = recordings == int(TarnRecordingMap::Recordings::Unknown);
     if (recordings == int(TarnRecordingMap::Recordings::None)) {
         // The recorder's word: the camera recorded nothing more (in the
         // range, when the map reached its end).
@@ -292,6 +308,11 @@ void QTarnAviExportConnection::recover()
     r.schedule.asked();
     sendSeekTo(r.filter.hasReceived() ? r.lastTime + QCoreTimeUtils::FileTimeTicksPerMSec
                                       : m_start);
+}
+
+qint64 QTarnAviExportConnection::lastSpanMs() const
+{
+    return TarnRecordingsAfter::spanOf(m_frameIntervalTicks / QCoreTimeUtils::FileTimeTicksPerMSec);
 }
 
 bool QTarnAviExportConnection::receivedBefore(qint64 ticks,
@@ -502,6 +523,14 @@ void QTarnAviExportConnection::onFrame(const char *data, int length, bool latest
     if (parsed != TarnFrameParser::Parsed::Frame || !frame) {
         finishReadError();
         return;
+    }
+    // A new frame: the recordings go on, and the interval before it is the
+    // last frame's span.
+    m_recovery.undecided = false;
+    if (header.time > m_lastFrameTicks) {
+        if (m_lastFrameTicks > 0)
+            m_frameIntervalTicks = header.time - m_lastFrameTicks;
+        m_lastFrameTicks = header.time;
     }
     // The range is over at its end (a frame without a position cannot be
     // placed in it either), and so are the recordings it reaches past after
@@ -717,6 +746,8 @@ void QTarnAviExportConnection::removeFiles()
 void QTarnAviExportConnection::resetRange()
 {
     m_recovery = {};
+    m_lastFrameTicks = 0;
+    m_frameIntervalTicks = 0;
     m_start = 0;
     m_current = 0;
     m_end = 0;

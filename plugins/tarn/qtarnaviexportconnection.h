@@ -166,6 +166,8 @@ private:
     void onRecordingsAnswer(int recordings);
     // Seeks again to just after the last frame received (or to the start).
     void recover();
+    // The last frame's own span (milliseconds).
+    qint64 lastSpanMs() const;
     void requestNextFrame();
     void onSeekReply(const char *data, int length);
     // `latest`: the frame answers the latest frame request.
@@ -271,7 +273,14 @@ private:
         qint64 askedAfter = 0;
         // A recovery's seek or its first frame request is still unanswered.
         bool recoveryOutstanding = false;
+        // The last question's map did not say whether the recordings go on
+        // (the recorder answered, its map did not tell).
+        bool undecided = false;
     };
     Recovery m_recovery;
     int m_giveUpBounds = GiveUpBounds;
+    // The latest frame time written or held (recorder time form) and the
+    // interval before it: the span of the last frame (TarnRecordingsAfter).
+    qint64 m_lastFrameTicks = 0;
+    qint64 m_frameIntervalTicks = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/network/ifmsgsocket.h"
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 
 QTarnRecordingsQuery::QTarnRecordingsQuery(QTarnArchive *owner, Answer answer)
     : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::Media), m_owner(owner),
@@ -15,9 +16,11 @@ QTarnRecordingsQuery::~QTarnRecordingsQuery()
     closeSocket();
 }
 
-void QTarnRecordingsQuery::ask(int camera, qint64 afterMs, qint64 endMs)
+void QTarnRecordingsQuery::ask(int camera, qint64 afterMs, qint64 endMs, qint64 spanMs)
 {
     m_request = TarnMapRequest::after(afterMs, endMs);
+    m_afterMs = afterMs;
+    m_spanMs = spanMs;
     m_channelMask = camera >= 0 && camera < 32 ? quint32(1) << camera : 0;
     m_asking = true;
     m_resent = false;
@@ -86,7 +89,7 @@ void QTarnRecordingsQuery::onLoggedInFrame(int type, const char *data, int lengt
         || map.rangeEnd != m_request.end)
         return;
     answerReceived(false);
-    answer(map.recordingsOf(m_channelMask));
+    answer(TarnRecordingsAfter::ofMap(map, m_channelMask, m_afterMs, m_spanMs));
 }
 
 void QTarnRecordingsQuery::onProbeAnswered()

@@ -17,7 +17,8 @@ class QTarnArchive;
 // end there or the archive side is only busy.
 //
 // One question at a time; a new one replaces the one under way. The answer
-// is the map's word (TarnRecordingMap::recordingsOf): Some, None, or Unknown
+// is the map's word on recordings that begin after the last frame's span
+// (TarnRecordingsAfter::ofMap): Some, None, or Unknown
 // when the recorder cannot say (an invalid map or one of part of the range,
 // a refused login, a socket error, or a map request unanswered twice while
 // the recorder answers the range request). Silence is never None. The
@@ -41,9 +42,10 @@ public:
     QTarnRecordingsQuery(const QTarnRecordingsQuery &) = delete;
     QTarnRecordingsQuery &operator=(const QTarnRecordingsQuery &) = delete;
 
-    // Asks whether `camera` recorded after `afterMs` up to `endMs`
-    // (milliseconds since 1970, `endMs` exclusive).
-    void ask(int camera, qint64 afterMs, qint64 endMs);
+    // Asks whether `camera` recorded after `afterMs` (the last frame, whose
+    // span is `spanMs`) up to `endMs` (milliseconds since 1970, `endMs`
+    // exclusive).
+    void ask(int camera, qint64 afterMs, qint64 endMs, qint64 spanMs);
     bool isAsking() const { return m_asking; }
     // Drops the question under way (no answer comes) and the socket.
     void close();
@@ -66,6 +68,8 @@ private:
     const Answer m_answer;
     TarnMapRequest m_request;
     quint32 m_channelMask = 0;
+    qint64 m_afterMs = 0;
+    qint64 m_spanMs = 0;
     bool m_asking = false;
     bool m_resent = false;
 };

@@ -261,7 +261,8 @@ QList<qint32> TarnSimArchive::loopCells(qint64 beginMs, qint64 endMs) const
         const qint64 first = std::max(m_loop->beginMs, m_loop->channelBegin[size_t(channel)]);
         const qint64 end = own > 0 ? std::min(lastMs, own) : lastMs; // inclusive
         for (int i = 0; i < MapCells; ++i) {
-            const qint64 from = std::max(cellStart(i), first);
+            // A picture's span reaches into the cell from before it.
+            const qint64 from = std::max(cellStart(i) - std::max(m_frameSpanMs, 1) + 1, first);
             const qint64 to = std::min(cellStart(i + 1), end + 1); // exclusive
             if (from >= to)
                 continue;
@@ -446,10 +447,14 @@ QList<qint32> TarnSimArchive::mapCells(int array, qint64 beginMs, qint64 endMs) 
     if (m_loop)
         return loopCells(beginMs, endMs);
     for (const Recording &r : m_recordings) {
-        if (r.timeMs < beginMs || r.timeMs >= endMs || r.channel < 0 || r.channel > 31)
+        // The frame's instant, or its span [time, time + span).
+        const qint64 from = std::max(r.timeMs, beginMs);
+        const qint64 to = std::min(r.timeMs + std::max(m_frameSpanMs, 1), endMs); // exclusive
+        if (from >= to || r.channel < 0 || r.channel > 31)
             continue;
-        const qint64 cell = (r.timeMs - beginMs) * MapCells / span;
-        cells[cell] = qint32(quint32(cells[cell]) | (1u << r.channel));
+        for (qint64 cell = (from - beginMs) * MapCells / span;
+             cell <= (to - 1 - beginMs) * MapCells / span; ++cell)
+            cells[cell] = qint32(quint32(cells[cell]) | (1u << r.channel));
     }
     return cells;
 }
@@ -470,11 +475,11 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
                 const qint64 last = lastStep();
                 if (last >= 0) {
                     range.begin = toTicks(m_loop->beginMs);
-                    range.end = toTicks(m_loop->beginMs + last * m_loop->periodMs);
+                    range.end = toTicks(m_loop->beginMs + last * m_loop->periodMs + m_frameSpanMs);
                 }
             } else if (!m_recordings.isEmpty()) {
                 range.begin = toTicks(m_recordings.first().timeMs);
-                range.end = toTicks(m_recordings.last().timeMs);
+                range.end = toTicks(m_recordings.last().timeMs + m_frameSpanMs);
             }
         }
         session.send(TarnFrameType::RangeReply, TarnSimWire::archiveRange(range.begin, range.end));
@@ -494,6 +499,7 @@ void TarnSimArchive::onClosed(TarnSimSession &session)
     m_sentBySession.erase(session.id());
     m_holds.erase(session.id());
     m_slowReads.erase(session.id());
+    m_openRequests.erase(session.id());
 }
 
 void TarnSimArchive::sendOrHold(TarnSimSession &session, const QByteArray &frame, int pieces,
@@ -552,6 +558,7 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
         cursor.atStop = 0;
         ++cursor.seeks;
         cursor.requestsSinceSeek = 0;
+        ++m_openRequests[session.id()]; // an open request ends with the seek
         if (m_slowRegion) {
             // The reading starts over: it holds at the region again; a held
             // reading is abandoned, or answered late from the new position.
@@ -617,6 +624,7 @@ void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &b
         if (cursor->second.requestsSinceSeek++ == 0 && m_loseAfterSeek > 0
             && cursor->second.seeks == m_loseAfterSeek)
             return;
+        ++m_openRequests[session.id()]; // a new request replaces an open one
         if (m_slowRegion) {
             SlowRead &slow = m_slowReads[session.id()];
             if (slow.holding) {
@@ -687,7 +695,15 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
                 endSlowHold(s, generation);
             });
         }
-        if (!stopped && m_endMarker && number < request.count) {
+        if (!stopped && m_openAtLiveEdge && m_loop && number < request.count) {
+            // Open at the live edge: the rest as it is recorded.
+            const quint64 generation = ++m_openRequests[session.id()];
+            const qint32 next = number;
+            session.runAfter(int(m_loop->periodMs),
+                             [this, request, next, generation](TarnSimSession &s) {
+                                 serveOpenRequest(s, request, next, generation);
+                             });
+        } else if (!stopped && m_endMarker && number < request.count) {
             TarnArchiveFrameHeader marker;
             marker.requestId = request.requestId;
             marker.frameNumber = number;
@@ -722,6 +738,31 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
     }
     if (drop)
         session.send(IfMsgSocket::MaxFrameType + 1, QByteArray());
+}
+
+void TarnSimArchive::serveOpenRequest(TarnSimSession &session,
+                                      const TarnArchiveFrameRequest &request, qint32 next,
+                                      quint64 generation)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_openRequests.find(session.id());
+        if (it == m_openRequests.end() || it->second != generation)
+            return; // sought or asked again since
+    }
+    serveRequest(session, request, next, false);
+}
+
+void TarnSimArchive::setFrameSpan(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_frameSpanMs = qMax(0, ms);
+}
+
+void TarnSimArchive::setOpenRequestsAtLiveEdge(bool open)
+{
+    QMutexLocker locker(&m_lock);
+    m_openAtLiveEdge = open;
 }
 
 void TarnSimArchive::endSlowHold(TarnSimSession &session, quint64 generation)

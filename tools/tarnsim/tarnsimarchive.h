@@ -187,6 +187,21 @@ public:
     // and counts as one of the request's frames, as a stored event would.
     void setShortTextEvery(int frames);
 
+    // Each frame is recorded for `ms` after its time (0, the default: an
+    // instant), as a recorder that counts a frame's own span: the range ends
+    // `ms` after the last frame (the loop's or the stored recordings'), and
+    // the map made from the recordings marks every cell that the span of one
+    // of a channel's frames reaches into. Frames are served as always (no
+    // end marker unless setEndMarker).
+    void setFrameSpan(int ms);
+
+    // A frame request of the loop that reaches the recorded end with frames
+    // still to give is kept open: the frames are sent as they are recorded
+    // (the clock is looked at every loop period) until the request has its
+    // count or the session seeks or asks again, as a recorder that serves
+    // its live edge. Off by default: the request gets what there is.
+    void setOpenRequestsAtLiveEdge(bool open);
+
     // The cells the map is made of for a range (recordings or set cells).
     QList<qint32> mapCells(int array, qint64 beginMs, qint64 endMs) const;
 
@@ -284,6 +299,10 @@ private:
     // The slow region's hold of a session ends (unless a seek abandoned it:
     // `generation` is older).
     void endSlowHold(TarnSimSession &session, quint64 generation);
+    // An open request at the live edge goes on (unless the session sought or
+    // asked again since: `generation` is older).
+    void serveOpenRequest(TarnSimSession &session, const TarnArchiveFrameRequest &request,
+                          qint32 next, quint64 generation);
     void onMapRequest(TarnSimSession &session, const QByteArray &body);
     // The loop's side, called under m_lock with a loop set.
     // The last recorded step by the clock (-1 before the loop's begin).
@@ -340,4 +359,9 @@ private:
     int m_slowHolds = 0;
     std::optional<SlowFrame> m_slowFrame;
     std::function<qint64()> m_clock;
+    int m_frameSpanMs = 0;
+    bool m_openAtLiveEdge = false;
+    // By session id: the generation of its open request at the live edge
+    // (a seek or a new request moves it on).
+    std::map<int, quint64> m_openRequests;
 };

@@ -1026,3 +1026,126 @@ TEST_F(AviExportTest, ALostRecoveryRequestIsAskedAgain)
     // The seek, the recovery and the recovery asked again.
     EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 3);
 }
+
+// Recorders that count the last frame's own span (200 ms frames, the range
+// ending 200 ms after the last frame and the map marking that interval), no
+// end marker: an export past the end finishes at once after the first bound
+// with where the recordings end. Also when another camera records on (the
+// map, not the range, tells), and with coarse map cells whose cell at the
+// last frame is marked. A slow recorder whose coarse map shows recordings
+// well past the last frame is read on, every picture once.
+TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    setAnswerTimeout(Bound);
+    const struct
+    {
+        const char *name;
+        bool otherCameraRecordsOn; // to T0 + 30 s
+        QList<qint32> coarseCells; // the map's cells of the camera's bit
+        int holdAfter; // frames; 0: no hold
+        qint64 fromMs; // after T0
+        qint64 toMs;
+        QString text;
+        int packets;
+    } cases[] = {
+        // Pictures 5 to 29 (T0 + 1000 to T0 + 5800 ms).
+        {"range_and_map_count_the_span", false, {}, 0, 1000, 60000, recordingsEnd(T0 + 5800), 25},
+        {"another_camera_records_on", true, {}, 0, 1000, 60000, recordingsEnd(T0 + 5800), 25},
+        {"coarse_cell_at_the_last_frame", true, {1 << Camera, 0, 0, 0}, 0, 1000, 60000,
+         recordingsEnd(T0 + 5800), 25},
+        // Held after five pictures for two bounds and a third; the map's
+        // four cells all show the camera: it is read on.
+        {"slow_recorder_coarse_cells", true,
+         {1 << Camera, 1 << Camera, 1 << Camera, 1 << Camera}, 5, 1000, 3000,
+         QStringLiteral("Export success"), 10},
+    };
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordings.clearRecordings();
+        record(30, 200, 5);
+        if (c.otherCameraRecordsOn) {
+            for (int i = 0; i < 150; ++i)
+                recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
+        }
+        recordings.setFrameSpan(200);
+        if (!c.coarseCells.isEmpty())
+            recordings.setMapCells(c.coarseCells, {}, {});
+        recordings.setHold(c.holdAfter, int(Bound * 7 / 3));
+        const QString base = QString::fromLatin1(c.name);
+        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
+        EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
+        // One recovery at most (the hold's); none once the end is known.
+        EXPECT_LE(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(),
+                  c.holdAfter > 0 ? 3 : 1);
+        recordings.setHold(0, 0);
+    }
+}
+
+// The recorder answers every probe but its map does not say whether the
+// recordings go on after the last frame received (an invalid map, a map of
+// part of the range, no map at all), while its archive side holds the
+// frames: the export gives up after its bounds saying so in its own words,
+// with where its file ends and the file published, or, with no picture of
+// the range yet, that nothing was exported and no file.
+TEST_F(AviExportTest, AnExportWhoseEndTheMapDoesNotTellSaysSo)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    record(30, 200, 5);
+    setAnswerTimeout(Bound);
+    const QString undecided
+        = QStringLiteral("The recorder did not say whether the recordings go on: ");
+    const struct
+    {
+        const char *name;
+        quint32 flags;
+        double coverage;
+        bool answerMaps;
+        qint64 fromMs; // after T0
+        int holdAfter;
+        QString text;
+        int packets; // -1: no file
+    } cases[] = {
+        // Pictures 5 to 9 came before the hold.
+        {"invalid_map", 0, 1.0, true, 1000, 5,
+         undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
+                         .arg(timeText(T0 + 1800)),
+         5},
+        // Covers the last frame's span only.
+        {"partial_map", TarnRecordingMap::FlagValid, 0.1, true, 1000, 5,
+         undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
+                         .arg(timeText(T0 + 1800)),
+         5},
+        {"no_map", TarnRecordingMap::FlagValid, 1.0, false, 1000, 5,
+         undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
+                         .arg(timeText(T0 + 1800)),
+         5},
+        // Only the key picture before the start came: nothing of the range.
+        {"nothing_exported", 0, 1.0, true, 1100, 1, undecided + QStringLiteral("nothing was exported."),
+         -1},
+    };
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordings.setMapFlags(c.flags);
+        recordings.setMapCoverage(c.coverage);
+        recordings.setAnswerMaps(c.answerMaps);
+        recordings.setHold(c.holdAfter, -1);
+        const QString base = QString::fromLatin1(c.name);
+        ASSERT_EQ(start(T0 + c.fromMs, T0 + 3000, base), 1);
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
+        if (c.packets < 0) {
+            EXPECT_EQ(folder().filter(base), QStringList {});
+        } else {
+            EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
+        }
+        // No temporary file is left.
+        EXPECT_EQ(folder().filter(QRegularExpression(QStringLiteral("^\\."))), QStringList {});
+    }
+    recordings.setHold(0, 0);
+    recordings.setAnswerMaps(true);
+}

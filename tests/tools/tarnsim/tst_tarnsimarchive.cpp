@@ -23,6 +23,8 @@
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/qtarnarchivestream.h"
+#include "plugins/tarn/qtarnaviexportconnection.h"
+#include "plugins/tarn/qtarnrecordingsquery.h"
 #include "plugins/tarn/qtarnconnection.h"
 #include "plugins/tarn/qtarnlink.h"
 #include "plugins/tarn/tarnprotocol.h"
@@ -1104,6 +1106,139 @@ TEST_F(ProgramArchiveTest, PlayInAFreshBrowserPlaysFromWhereItStands)
     EXPECT_EQ(times.first(), begin); // the recording's first picture
 }
 
+// ---- the last picture's span, the live edge ----
+
+struct SpanCase
+{
+    const char *name;
+    bool othersRecordOn; // camera 0's recordings end while camera 1 records on
+};
+
+void PrintTo(const SpanCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramArchiveSpanTest : public ProgramArchiveTest,
+                               public ::testing::WithParamInterface<SpanCase>
+{ };
+
+// A recorder that counts the last picture's own span: its range ends a
+// picture interval after the last picture and its map marks that interval,
+// with no end marker. Playback that reaches the end of the recordings (all
+// of them, or camera 0's while camera 1 records on) ends at the last picture
+// on the recorder's word after a bound, without "No answer from the
+// recorder" and without a reconnect.
+TEST_P(ProgramArchiveSpanTest, PlaybackEndsWhereTheRecorderCountsTheLastPicturesSpan)
+{
+    const SpanCase &c = GetParam();
+    recordings.setFrameSpan(PeriodMs);
+    // Shared: the simulator reads it until the fixture stops it.
+    const auto recordedUpTo
+        = std::make_shared<std::atomic<qint64>>(QDateTime::currentMSecsSinceEpoch());
+    qint64 from = 0;
+    qint64 end = 0;
+    if (c.othersRecordOn) {
+        from = seekTime();
+        end = seekTime() + 3000;
+        recordings.setLoopChannelEnd(0, end);
+    } else {
+        recordings.setClock([recordedUpTo] { return recordedUpTo->load(); });
+        end = *recordedUpTo;
+        from = end - 1000;
+    }
+    const qint64 last = end - (end - begin) % PeriodMs;
+    showArchive();
+    shortBounds(1000, 500);
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    player->seek(from);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, 30000))
+        << "position " << player->position() - last << " ms from the end, state "
+        << player->state() << ", " << statusLine().toStdString();
+    ASSERT_FALSE(log->times().isEmpty());
+    EXPECT_EQ(log->times().last(), last);
+    EXPECT_EQ(player->position(), last);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
+        << statusLine().toStdString();
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveSpanTest,
+                         ::testing::Values(SpanCase {"AllRecordingsEnd", false},
+                                           SpanCase {"OthersRecordOn", true}),
+                         [](const ::testing::TestParamInfo<SpanCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+struct LiveEdgeCase
+{
+    const char *name;
+    bool keepsRequestOpen; // the recorder sends frames as it records them
+};
+
+void PrintTo(const LiveEdgeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramArchiveLiveEdgeTest : public ProgramArchiveTest,
+                                   public ::testing::WithParamInterface<LiveEdgeCase>
+{ };
+
+// Playing at the fastest speed from three seconds back into the present of
+// cameras that record on: playback reaches the present and follows it,
+// each picture once and in order, whether the recorder answers a frame
+// request at its live edge with what it has or keeps it open and sends the
+// pictures as it records them. The answer bound is ten minutes long (a
+// freeze of a bound would outlast the test), the wait at the live edge
+// shortened. The status line shows the position; no "No answer from the
+// recorder", no reconnect.
+TEST_P(ProgramArchiveLiveEdgeTest, PlayingIntoThePresentKeepsUp)
+{
+    recordings.setOpenRequestsAtLiveEdge(GetParam().keepsRequestOpen);
+    showArchive();
+    shortBounds(600000, 500);
+    const int scale = kivtest::timeScale();
+    onNetwork([&] {
+        for (int j = 0; j < QTarnArchive::StreamCount; ++j)
+            connection->archive()->playbackConnection(j)->setLiveEdgeDelay(200 * scale);
+    });
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    const qint64 from = QDateTime::currentMSecsSinceEpoch() - 3000;
+    player->seek(from);
+    click(button("playMaxButton"));
+    // Three seconds past the time Play was pressed: recorded after playback
+    // had reached the present.
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 3000;
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= later; }, 20000))
+        << "position " << player->position() - later << " ms from the goal, state "
+        << player->state() << ", " << statusLine().toStdString();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
+        << statusLine().toStdString();
+    const QList<qint64> times = log->times();
+    ASSERT_FALSE(times.isEmpty());
+    EXPECT_LE(times.first(), from);
+    for (qsizetype i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveLiveEdgeTest,
+                         ::testing::Values(LiveEdgeCase {"AnswersWithWhatItHas", false},
+                                           LiveEdgeCase {"KeepsRequestOpen", true}),
+                         [](const ::testing::TestParamInfo<LiveEdgeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---- AVI export ----
 
 struct ExportCase
@@ -1229,5 +1364,41 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ProgramArchiveExportTest,
                          [](const ::testing::TestParamInfo<ExportCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// A recorder that counts the last picture's own span (its range ending a
+// picture interval after the last picture, its map marking that interval),
+// no end marker. An export from four seconds before the end of the
+// recordings to two seconds after it finishes after the first bound with
+// where the recordings end and every picture up to the last; one of camera 1,
+// whose recordings ended ten seconds before while camera 0 records on, ends
+// there complete (the map, not the range, tells).
+TEST_F(ProgramExportTest, AnExportPastTheEndFinishesWhenTheRecorderCountsTheLastPicturesSpan)
+{
+    recordings.setFrameSpan(PeriodMs);
+    const int scale = kivtest::timeScale();
+    onNetwork([&] {
+        QTarnAviExportConnection *exportConnection = connection->archive()->exportConnection();
+        exportConnection->setAnswerTimeout(1000 * scale);
+        exportConnection->setProbeTimeout(500 * scale);
+        exportConnection->recordingsQuery()->setAnswerTimeout(1000 * scale);
+        exportConnection->recordingsQuery()->setProbeTimeout(500 * scale);
+    });
+    const qint64 last = now - (now - begin) % PeriodMs;
+    const QString lastText
+        = QDateTime::fromMSecsSinceEpoch(last).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_EQ(exportRange(last - 4000, last + 2000, QStringLiteral("past_the_end")).toStdString(),
+              QStringLiteral("Export success. The recordings end at %1.").arg(lastText).toStdString());
+    // From the key picture at or before the start to the last picture.
+    const kivtest::AviContents avi = kivtest::readAvi(filePath(QStringLiteral("out/past_the_end.avi")));
+    EXPECT_GE(avi.packets, 41);
+    EXPECT_LE(avi.packets, 50);
+
+    recordings.setLoopChannelEnd(1, last - 10000);
+    EXPECT_EQ(exportRange(last - 14000, last - 8000, QStringLiteral("camera_ended")).toStdString(),
+              "Export success");
+    const kivtest::AviContents ended = kivtest::readAvi(filePath(QStringLiteral("out/camera_ended.avi")));
+    EXPECT_GE(ended.packets, 41);
+    EXPECT_LE(ended.packets, 50);
+}
 
 } // namespace

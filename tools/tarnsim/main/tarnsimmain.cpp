@@ -99,6 +99,17 @@ int main(int argc, char *argv[])
                       QStringLiteral("Hours recorded before the start (1-168)."),
                       QStringLiteral("n"), QStringLiteral("2")});
     parser.addOption({QStringLiteral("no-archive"), QStringLiteral("Serve no archive.")});
+    parser.addOption({QStringLiteral("recording-ended"),
+                      QStringLiteral("The recordings ended n minutes before the start (0: they "
+                                     "go on), without an end marker."),
+                      QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("frame-span"),
+                      QStringLiteral("Count each picture's own span: the recorded range ends a "
+                                     "picture interval after the last picture, and the map marks "
+                                     "that interval.")});
+    parser.addOption({QStringLiteral("open-live-requests"),
+                      QStringLiteral("Keep a frame request at the live edge open and send the "
+                                     "pictures as they are recorded.")});
     parser.addOption({QStringLiteral("nagle"),
                       QStringLiteral("Send with Nagle's algorithm on, as some recorders do.")});
     parser.process(application);
@@ -114,6 +125,7 @@ int main(int argc, char *argv[])
     const int toggle = intOption(parser, QStringLiteral("toggle-input"), 0, 3600, &ok);
     const bool archived = !parser.isSet(QStringLiteral("no-archive"));
     const int archiveHours = intOption(parser, QStringLiteral("archive-hours"), 1, 168, &ok);
+    const int endedMinutes = intOption(parser, QStringLiteral("recording-ended"), 0, 60 * 168, &ok);
     if (!ok)
         return 2;
 
@@ -173,6 +185,12 @@ int main(int argc, char *argv[])
             recorded.append({packet.data, packet.key});
         archive.serveRecentLoop(sim, cameraMask, cameraMask, recorded, H264Format, width, height,
                                 1000 / fps, archiveHours);
+        if (endedMinutes > 0) {
+            const qint64 ended = QDateTime::currentMSecsSinceEpoch() - endedMinutes * 60000LL;
+            archive.setClock([ended] { return ended; });
+        }
+        archive.setFrameSpan(parser.isSet(QStringLiteral("frame-span")) ? 1000 / fps : 0);
+        archive.setOpenRequestsAtLiveEdge(parser.isSet(QStringLiteral("open-live-requests")));
     } else {
         sim.setCameraMasks(cameraMask, 0);
     }
