@@ -123,12 +123,25 @@ QDeviceInfo::QDeviceInfo(IfTaskScheduler *scheduler, const QString &name,
       m_notifyDelayMs(std::max<qint64>(0, notifyDelayMs)), m_name(name),
       m_kind(QStringLiteral("item"))
 {
-    setTypeName(QStringLiteral("video"), tr("Video"));
-    setTypeName(QStringLiteral("audio"), tr("Audio"));
-    setTypeName(QStringLiteral("input"), tr("Inputs"));
-    setTypeName(QStringLiteral("output"), tr("Outputs"));
-    setTypeName(QStringLiteral("serial"), tr("Serial ports"));
-    setTypeName(QStringLiteral("pos"), tr("POS"));
+    nameDefaultTypes(this);
+}
+
+void QDeviceInfo::nameDefaultTypes(IfDeviceInfo *info)
+{
+    if (!info)
+        return;
+    const std::pair<QString, QString> types[] = {
+        {QStringLiteral("video"), tr("Video")},
+        {QStringLiteral("audio"), tr("Audio")},
+        {QStringLiteral("input"), tr("Inputs")},
+        {QStringLiteral("output"), tr("Outputs")},
+        {QStringLiteral("serial"), tr("Serial ports")},
+        {QStringLiteral("pos"), tr("POS")},
+    };
+    for (const auto &[id, name] : types) {
+        if (info->typeName(id).isEmpty())
+            info->setTypeName(id, name);
+    }
 }
 
 QDeviceInfo::~QDeviceInfo()

@@ -49,6 +49,13 @@ public:
     // by that number whatever the text holds.
     static bool isAcceptableDescription(const QString &text, qsizetype maxObjects = -1);
 
+    // Names the six types a new description holds ("Video", "Audio",
+    // "Inputs", "Outputs", "Serial ports", "POS"), each where it has no name
+    // (a name the device gave stays). A new description is named so; a
+    // disconnect empties the types, so a device plug-in names them again when
+    // its device connects: the device trees' headings come from them.
+    static void nameDefaultTypes(IfDeviceInfo *info);
+
     // `scheduler` runs the deferred notification; without one, changes are
     // recorded but never reported. `managerNotify` is the device manager's
     // notifier for registered descriptions (empty for free-standing ones); a

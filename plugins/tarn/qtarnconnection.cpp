@@ -6,6 +6,7 @@
 #include "core/app/qcoreutils.h"
 #include "core/messaging/ifmsg.h"
 #include "core/objects/qaudiochannelobserver.h"
+#include "core/objects/qdeviceinfo.h"
 #include "core/objects/qinputserviceobserver.h"
 #include "core/objects/qoutputserviceobserver.h"
 #include "core/objects/qvideochannelobserver1.h"
@@ -43,6 +44,9 @@ QTarnConnection::QTarnConnection(IfDeviceInfo *deviceInfo, IfApp *app, const QTa
 {
     m_deviceInfo->setTitle(QCoreUtils::compositeName(m_loginServer.address));
     m_deviceInfo->setKind(RecorderDevice);
+    // The disconnect of an earlier connection of this recorder emptied the
+    // types: their names come back before the device reads as connected.
+    QDeviceInfo::nameDefaultTypes(m_deviceInfo.get());
     m_deviceInfo->setConnected(true);
 
     m_deviceClient = std::make_unique<QTarnDeviceClient>(m_app, m_deviceInfo.get(), RecorderDevice,

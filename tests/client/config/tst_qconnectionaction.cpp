@@ -7,7 +7,12 @@
 #include "client/config/qconnectionlistitemwidget.h"
 #include "client/config/qconnectionlistwidget.h"
 #include "client/config/qconnectionview.h"
+#include "client/config/qserversview.h"
+#include "client/layouts/qtoolboxview.h"
+#include "client/views/qdevicetreewidget.h"
 #include "client/views/qmainapplicationwindow.h"
+#include "client/views/qmainviewwidget.h"
+#include "client/views/qxmlcombobox.h"
 #include "core/app/qcorepluginmanager.h"
 #include "core/objects/ifdevicemanager.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
@@ -24,6 +29,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTreeWidget>
 
 #include <functional>
 
@@ -56,6 +62,12 @@ protected:
     {
         sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
         sim.setCameraMasks(0x3, 0x3);
+        sim.setCamera(0, QStringLiteral("Gate"));
+        sim.setCamera(1, QStringLiteral("Yard"));
+        // One audio channel without a name, two inputs, one output.
+        sim.setObjectMasks(0x1, 0x3, 0x1);
+        sim.setInputName(0, QStringLiteral("Door"));
+        sim.setOutputName(0, QStringLiteral("Siren"));
         ASSERT_TRUE(sim.start());
         MainViewFixture::SetUp();
 
@@ -102,6 +114,71 @@ protected:
     bool recorderConnected()
     {
         return m_core->deviceManager()->isConnected(QStringLiteral("tarn.001"));
+    }
+
+    // The tile of the profile on the start screen (null when it is not shown).
+    QConnectionListItemWidget *profileTile()
+    {
+        auto *start = window ? qobject_cast<QConnectionView *>(window->currentView()) : nullptr;
+        for (int row = 0; start && row < start->list()->count(); ++row) {
+            if (start->list()->tile(row)->address().name == "recorder1")
+                return start->list()->tile(row);
+        }
+        return nullptr;
+    }
+
+    // Disconnect, confirmed with OK, as the action in the window's menu does it.
+    void disconnectByAction()
+    {
+        QAction *action = kiv()->actions()->createAction(
+            window, QStringLiteral("ConnectionAction"), QContextData());
+        ASSERT_NE(action, nullptr);
+        ModalDriver driver;
+        driver.then(ModalDriver::clickButton(QMessageBox::Ok));
+        action->trigger();
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return window->currentViewType() == "ConnectionView"; }, 20000));
+        delete action;
+    }
+
+    // A tree as it reads: "heading: entry, entry" per top-level row.
+    static QStringList readTree(const QTreeWidget *tree)
+    {
+        QStringList rows;
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *heading = tree->topLevelItem(i);
+            QStringList entries;
+            for (int j = 0; j < heading->childCount(); ++j)
+                entries << heading->child(j)->text(0);
+            rows << heading->text(0) + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
+        }
+        return rows;
+    }
+
+    // The trees that show the recorder in the connected window: the Servers
+    // tab of the live view, the toolbox's Servers tab and the configuration
+    // screen's tree with the recorder chosen in its box.
+    QList<QStringList> readDeviceTrees()
+    {
+        QMainViewWidget *frame = window ? window->mainView() : nullptr;
+        if (!frame)
+            return {};
+        QWidget *live = frame->tabView(QStringLiteral("LiveView"));
+        auto *servers = live ? live->findChild<QServersView *>() : nullptr;
+        QToolboxView *toolbox = kiv()->toolboxView();
+        // The configuration screen is made when its tab is first chosen.
+        const QStringList tabs = frame->tabIds();
+        if (!frame->tabView(QStringLiteral("ConfigView")))
+            frame->setCurrentTab(int(tabs.indexOf(QStringLiteral("ConfigView"))));
+        QWidget *configuration = frame->tabView(QStringLiteral("ConfigView"));
+        auto *box = configuration ? configuration->findChild<QXmlComboBox *>() : nullptr;
+        if (box && box->selectedObject() != QStringLiteral("tarn.001"))
+            box->setSelectedObject(QStringLiteral("tarn.001")); // once the box lists it
+        return {readTree(servers ? servers->devicesWidget() : nullptr),
+                readTree(toolbox ? toolbox->devicesWidget() : nullptr),
+                readTree(configuration ? configuration->findChild<QTreeWidget *>(
+                                             QStringLiteral("configTreeWidget"))
+                                       : nullptr)};
     }
 
     TarnSim sim;
@@ -153,6 +230,32 @@ TEST_F(ConnectionFlowTest, ClickConnectsTheProfileAndTheActionDisconnectsIt)
     EXPECT_EQ(steps[3].viewClass, "QConnectionView");
     EXPECT_EQ(action->text(), "Connect");
     EXPECT_TRUE(kivtest::waitUntil([&] { return !recorderConnected(); }, 20000));
+}
+
+// A recorder connected again reads as at its first connection in every tree
+// that shows it: the type headings and the objects' names come back.
+TEST_F(ConnectionFlowTest, TheDeviceTreesReadTheSameAfterAReconnection)
+{
+    kiv()->admin()->logInWithoutPassword(); // the configuration screen's tree
+    const QList<QStringList> expected {
+        {"Audio: Audio 1", "Inputs: Door, Inputs 2", "Outputs: Siren", "Video: Gate, Yard"},
+        {"Audio: Audio 1", "Inputs: Door, Inputs 2", "Outputs: Siren", "Video: Gate, Yard"},
+        {"Video: Gate, Yard"}};
+    QList<QStringList> trees;
+    for (int connection = 1; connection <= 2; ++connection) {
+        SCOPED_TRACE(connection);
+        QConnectionListItemWidget *tile = profileTile();
+        ASSERT_NE(tile, nullptr);
+        click(tile, QPoint(40, 40));
+        ASSERT_TRUE(
+            kivtest::waitUntil([&] { return window->currentViewType() == "MainView"; }, 20000));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return recorderConnected(); }, 20000));
+        kivtest::waitUntil([&] { return (trees = readDeviceTrees()) == expected; }, 20000);
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(trees.value(i).join(" | ").toStdString(), expected[i].join(" | ").toStdString())
+                << "tree " << i;
+        ASSERT_NO_FATAL_FAILURE(disconnectByAction());
+    }
 }
 
 TEST_F(ConnectionFlowTest, ExitButtonAsksOnceAndClosesTheApplication)

@@ -614,9 +614,16 @@ TEST_F(DeviceInfo, DisconnectEmptiesTheDescriptionAndDropsThePendingNotice)
     settle();
     EXPECT_EQ(recorder->values(), QList<qint64>({1, 1}));
 
-    // The default types do not come back on reconnection.
+    // The default types do not come back on reconnection by themselves: the
+    // device plug-in names them again, keeping a name it gave.
     info->setConnected(true);
     EXPECT_TRUE(info->typeIds().isEmpty());
+    info->setTypeName("video", "Cameras");
+    QDeviceInfo::nameDefaultTypes(info.get());
+    EXPECT_EQ(info->typeIds(), QStringList({"audio", "input", "output", "pos", "serial", "video"}));
+    EXPECT_EQ(info->typeName("video"), "Cameras");
+    EXPECT_EQ(info->typeName("audio"), "Audio");
+    EXPECT_EQ(info->typeName("serial"), "Serial ports");
 
     // Changes after the disconnect are reported again.
     info->setTitle("back");

@@ -608,6 +608,39 @@ TEST_F(QTarnConnectionTest, CameraComesBackWithItsMaskBit)
     EXPECT_TRUE(info->maskBit(QStringLiteral("video"), 1, 1, -1));
 }
 
+// A recorder's connection made again (the profile disconnected and connected)
+// fills the description the disconnect emptied as the first connection did:
+// type names, masks and object names alike.
+TEST_F(QTarnConnectionTest, AConnectionMadeAgainDescribesTheRecorderAsTheFirstDid)
+{
+    setUpRecorder();
+    QString first;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        create(server());
+        ASSERT_TRUE(waitForState(QStringLiteral("Connected")));
+        if (round == 1) {
+            ASSERT_TRUE(kivtest::waitUntil([&] {
+                return info->objectName(QStringLiteral("video"), 1) == QStringLiteral("Yard")
+                    && info->objectName(QStringLiteral("input"), 1) == QStringLiteral("Window")
+                    && info->objectName(QStringLiteral("output"), 0) == QStringLiteral("Siren")
+                    && info->objectName(QStringLiteral("audio"), 0)
+                           == QStringLiteral("Microphone");
+            }));
+            first = info->saveXml();
+        } else {
+            kivtest::waitUntil([&] { return info->saveXml() == first; });
+            EXPECT_EQ(info->saveXml().toStdString(), first.toStdString());
+        }
+        for (const auto &[type, name] :
+             {std::pair {"video", "Video"}, {"audio", "Audio"}, {"input", "Inputs"},
+              {"output", "Outputs"}})
+            EXPECT_EQ(info->typeName(QString::fromLatin1(type)).toStdString(), name) << type;
+        destroy();
+        EXPECT_TRUE(info->typeIds().isEmpty()); // a disconnect empties the description
+    }
+}
+
 // Nothing from the peer is acted on before its login reply: a description
 // sent first is dropped.
 TEST_F(QTarnConnectionTest, DescriptionBeforeTheLoginIsIgnored)
