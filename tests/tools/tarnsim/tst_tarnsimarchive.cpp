@@ -630,6 +630,12 @@ TEST_P(ProgramArchiveEndTest, ACameraWhoseRecordingsEndEarlyPlaysToItsEnd)
         << "position " << player->position() - seekTime() << " ms on, state " << player->state()
         << ", " << statusLine().toStdString();
     const qint64 last = cameraEnd - (cameraEnd - begin) % PeriodMs;
+    // The last picture reaches the log and the player's position on threads
+    // of their own, as the state may change first: waited for, not raced.
+    kivtest::waitUntil([&] {
+        return !log->times().isEmpty() && log->times().last() == last
+            && player->position() == last;
+    });
     ASSERT_FALSE(log->times().isEmpty());
     EXPECT_EQ(log->times().last(), last);
     EXPECT_EQ(player->position(), last);
