@@ -355,13 +355,13 @@ TEST_F(ArchiveBrowserTest, KeysAssignedToTheArchiveActionsDriveThePlayerTheBrows
     };
     using P = ArchivePlayerInterface;
     const Row rows[] = {
-        {"step_forward", Qt::Key_1, {P::Stopped}, IfMediaStream::Forward, true},
-        {"step_back", Qt::Key_2, {P::StepBack, P::EndOfStream}, IfMediaStream::Backward, false},
         {"play", Qt::Key_3, {P::PlayX1}, IfMediaStream::Forward, false},
         {"play_x2", Qt::Key_4, {P::PlayX2}, IfMediaStream::Forward, false},
         {"play_max", Qt::Key_5, {P::PlayMax}, IfMediaStream::Forward, false},
         {"play_back", Qt::Key_6, {P::PlayBack, P::EndOfStream}, IfMediaStream::Backward, false},
         {"stop", Qt::Key_7, {P::Stopped}, IfMediaStream::Backward, false},
+        {"step_forward", Qt::Key_1, {P::StepForward, P::Stopped}, IfMediaStream::Forward, true},
+        {"step_back", Qt::Key_2, {P::StepBack, P::EndOfStream}, IfMediaStream::Backward, false},
     };
 
     // The shortcut page, the global table: each action gets its key by a
@@ -402,14 +402,28 @@ TEST_F(ArchiveBrowserTest, KeysAssignedToTheArchiveActionsDriveThePlayerTheBrows
     for (const Row &row : rows) {
         SCOPED_TRACE(row.action);
         const qint64 before = player->position();
-        widgettest::pressKey(browser->window(), row.key);
-        kiv()->endHeldKeyReleaseGrace(); // no press of the key follows
+        const auto press = [&] {
+            widgettest::pressKey(browser->window(), row.key);
+            kiv()->endHeldKeyReleaseGrace(); // the key is up: a press after it is a new one
+        };
+        press();
         // Each command has run on the archive thread when the press returns.
         EXPECT_TRUE(row.states.contains(player->state())) << "state " << player->state();
         EXPECT_EQ(stream->direction(), row.direction);
         if (row.movesOn) {
-            EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() > before; }, WaitMs))
-                << "position " << player->position() - before;
+            // A step from where backward playback ended seeks there and may
+            // show the picture at the position: the next step moves on. A
+            // step has played its picture once the player stands again.
+            bool moved = false;
+            for (int presses = 1; !moved && presses <= 3; ++presses) {
+                if (presses > 1)
+                    press();
+                ASSERT_TRUE(kivtest::waitUntil(
+                    [&] { return player->state() == ArchivePlayerInterface::Stopped; }, WaitMs))
+                    << "state " << player->state();
+                moved = player->position() > before;
+            }
+            EXPECT_TRUE(moved) << "position " << player->position() - before;
         }
     }
 }
