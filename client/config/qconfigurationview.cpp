@@ -9,6 +9,7 @@
 #include "client/config/qconfigurationapplybar.h"
 #include "client/config/qconfigurationlabel.h"
 #include "client/config/qfontfallback.h"
+#include "client/views/qdeviceobjectnames.h"
 #include "client/views/qxmlcombobox.h"
 #include "client/views/qxmltreewidget.h"
 #include "client/views/qxmltreewidgetitem.h"
@@ -171,6 +172,8 @@ void QConfigurationView::fillTreeRoot(const QString &device)
         return;
     const QIfPtr<IfDeviceInfo> description = QIfPtr<IfDeviceInfo>::adopt(info);
     description->fillMenu(QString(), m_treeRoot, true, 3, -1, true, QString());
+    // Unnamed objects read as in the Servers tab ("Audio 1").
+    QDeviceObjectNames::nameUnderHeadings(m_treeRoot);
 }
 
 void QConfigurationView::setConfigTreeWidget(const QString &device)

@@ -332,6 +332,33 @@ protected:
     {
         return !app->logMessages().filter(QTarnLink::noAnswerText()).isEmpty();
     }
+    // Playback started from `from` on playMax or playX1 ends at the last
+    // picture `last` on the recorder's word: the log and the position there,
+    // "Nothing to play here", no reconnect since `accepted` connections, no
+    // "No answer from the recorder".
+    void expectEndAtLastPicture(qint64 from, qint64 last, int accepted)
+    {
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, 30000))
+            << "position " << player->position() - from << " ms on, "
+            << player->position() - last << " ms from the end, state " << player->state() << ", "
+            << statusLine().toStdString();
+        // The last picture reaches the log and the player's position on
+        // threads of their own, as the state may change first: waited for,
+        // not raced.
+        kivtest::waitUntil([&] {
+            return !log->times().isEmpty() && log->times().last() == last
+                && player->position() == last;
+        });
+        ASSERT_FALSE(log->times().isEmpty());
+        EXPECT_EQ(log->times().last(), last);
+        EXPECT_EQ(player->position(), last);
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
+            << statusLine().toStdString();
+        EXPECT_EQ(sim.acceptedCount(), accepted);
+        EXPECT_FALSE(loggedNoAnswer());
+    }
 
     TarnSim sim;
     TarnSimArchive recordings;
@@ -625,25 +652,7 @@ TEST_P(ProgramArchiveEndTest, ACameraWhoseRecordingsEndEarlyPlaysToItsEnd)
     const int accepted = sim.acceptedCount();
     player->seek(seekTime());
     click(button("playX1Button"));
-    ASSERT_TRUE(kivtest::waitUntil(
-        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, 30000))
-        << "position " << player->position() - seekTime() << " ms on, state " << player->state()
-        << ", " << statusLine().toStdString();
-    const qint64 last = cameraEnd - (cameraEnd - begin) % PeriodMs;
-    // The last picture reaches the log and the player's position on threads
-    // of their own, as the state may change first: waited for, not raced.
-    kivtest::waitUntil([&] {
-        return !log->times().isEmpty() && log->times().last() == last
-            && player->position() == last;
-    });
-    ASSERT_FALSE(log->times().isEmpty());
-    EXPECT_EQ(log->times().last(), last);
-    EXPECT_EQ(player->position(), last);
-    EXPECT_TRUE(kivtest::waitUntil(
-        [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
-        << statusLine().toStdString();
-    EXPECT_EQ(sim.acceptedCount(), accepted);
-    EXPECT_FALSE(loggedNoAnswer());
+    expectEndAtLastPicture(seekTime(), cameraEnd - (cameraEnd - begin) % PeriodMs, accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveEndTest,
@@ -1160,18 +1169,7 @@ TEST_P(ProgramArchiveSpanTest, PlaybackEndsWhereTheRecorderCountsTheLastPictures
     const int accepted = sim.acceptedCount();
     player->seek(from);
     click(button("playMaxButton"));
-    ASSERT_TRUE(kivtest::waitUntil(
-        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, 30000))
-        << "position " << player->position() - last << " ms from the end, state "
-        << player->state() << ", " << statusLine().toStdString();
-    ASSERT_FALSE(log->times().isEmpty());
-    EXPECT_EQ(log->times().last(), last);
-    EXPECT_EQ(player->position(), last);
-    EXPECT_TRUE(kivtest::waitUntil(
-        [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
-        << statusLine().toStdString();
-    EXPECT_EQ(sim.acceptedCount(), accepted);
-    EXPECT_FALSE(loggedNoAnswer());
+    expectEndAtLastPicture(from, last, accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveSpanTest,
