@@ -1,5 +1,7 @@
 #include "client/views/qactiontoolbutton.h"
 
+#include "client/base/qholdaction.h"
+
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -24,11 +26,7 @@ QActionToolButton::~QActionToolButton()
 
 bool QActionToolButton::holdsWhilePressed() const
 {
-    const QAction *action = defaultAction();
-    if (!action || !action->isCheckable())
-        return false;
-    const QVariant flag = action->property("uncheckAfterRelease");
-    return flag.isValid() && flag.toBool();
+    return QHoldAction::holdsWhilePressed(defaultAction());
 }
 
 void QActionToolButton::startHold()

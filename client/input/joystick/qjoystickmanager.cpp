@@ -4,6 +4,7 @@
 #include "client/base/joystickinterface.h"
 #include "client/base/kivinterface.h"
 #include "client/base/messagecenterinterface.h"
+#include "client/base/qholdaction.h"
 #include "client/base/settingsinterface.h"
 
 #include <QtGui/QAction>
@@ -23,11 +24,6 @@ QString buttonKey(int button)
     return QStringLiteral("button%1").arg(button);
 }
 
-bool uncheckAfterRelease(const QAction *action)
-{
-    const QVariant value = action->property("uncheckAfterRelease");
-    return value.isValid() && value.toBool();
-}
 
 } // namespace
 
@@ -220,7 +216,7 @@ void QJoystickManager::buttonStateChanged(const QString &joystickId, int button,
     QAction *action = it->buttonActions[button];
     if (!action)
         return;
-    if (action->isCheckable() && uncheckAfterRelease(action))
+    if (QHoldAction::holdsWhilePressed(action))
         action->setChecked(pressed);
     else if (pressed && action->isCheckable())
         action->toggle();

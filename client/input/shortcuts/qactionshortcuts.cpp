@@ -3,6 +3,7 @@
 #include "client/app/qinputdevicecontext.h"
 #include "client/base/actionmanagerinterface.h"
 #include "client/base/kivinterface.h"
+#include "client/base/qholdaction.h"
 #include "client/base/settingsinterface.h"
 #include "client/input/shortcuts/qactionshortcutmanager.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 const QString ActionsKey = QStringLiteral("actions");
 const QString ModifiedKey = QStringLiteral("modified");
-const char UncheckAfterRelease[] = "uncheckAfterRelease";
-
-bool uncheckAfterRelease(const QAction *action)
-{
-    const QVariant value = action->property(UncheckAfterRelease);
-    return value.isValid() && value.toBool();
-}
 
 } // namespace
 
@@ -95,7 +89,7 @@ bool QActionShortcuts::keyPressed(int keyCode)
         return false;
     if (!action->isCheckable())
         action->trigger();
-    else if (uncheckAfterRelease(action))
+    else if (QHoldAction::holdsWhilePressed(action))
         action->setChecked(true);
     else
         action->toggle();
@@ -107,7 +101,7 @@ bool QActionShortcuts::keyReleased(int keyCode)
     QAction *action = cachedAction(keyCode);
     if (!action)
         return false;
-    if (action->isCheckable() && uncheckAfterRelease(action))
+    if (QHoldAction::holdsWhilePressed(action))
         action->setChecked(false);
     return true;
 }
