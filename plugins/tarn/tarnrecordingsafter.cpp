@@ -1,59 +1,9 @@
 #include "plugins/tarn/tarnrecordingsafter.h"
 
 #include "core/app/qcoretimeutils.h"
+#include "plugins/tarn/tarnprotocol.h"
 
 #include <algorithm>
-
-namespace {
-
-// The cells a run-length coded array holds (a literal cut short counts the
-// words there are).
-qint64 cellCount(const QList<qint32> &coded)
-{
-    qint64 cells = 0;
-    qsizetype i = 0;
-    while (i < coded.size()) {
-        const quint32 word = quint32(coded[i++]);
-        if (word & 0x80000000u) {
-            if (i < coded.size())
-                cells += word & 0x7FFFFFFFu;
-            ++i;
-        } else {
-            const qsizetype end = std::min<qsizetype>(coded.size(), i + qsizetype(word));
-            cells += end - i;
-            i = end;
-        }
-    }
-    return cells;
-}
-
-// Whether a cell from number `first` up to `limit` (exclusive) holds one of
-// the channels.
-bool marksFrom(const QList<qint32> &coded, quint32 channelMask, qint64 first, qint64 limit)
-{
-    qint64 cell = 0;
-    qsizetype i = 0;
-    while (i < coded.size()) {
-        const quint32 word = quint32(coded[i++]);
-        if (word & 0x80000000u) {
-            const qint64 run = word & 0x7FFFFFFFu;
-            if (i < coded.size() && run > 0 && cell + run > first && cell < limit
-                && (quint32(coded[i]) & channelMask))
-                return true;
-            cell += run;
-            ++i;
-        } else {
-            const qsizetype end = std::min<qsizetype>(coded.size(), i + qsizetype(word));
-            for (; i < end; ++i, ++cell) {
-                if (cell >= first && cell < limit && (quint32(coded[i]) & channelMask))
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 qint64 TarnRecordingsAfter::spanOf(qint64 intervalMs)
 {
@@ -79,8 +29,13 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
     const qint64 spanEnd = QCoreTimeUtils::mSecsToLocalFileTime(lastMs + spanMs);
     if (map.rangeEnd <= spanEnd)
         return Recordings::None; // the whole map lies within the span
-    const qint64 cells = std::max({cellCount(map.array1), cellCount(map.array2),
-                                   cellCount(map.array3)});
+    QList<qint32> cells1;
+    QList<qint32> cells2;
+    QList<qint32> cells3;
+    runLengthDecode(map.array1, cells1);
+    runLengthDecode(map.array2, cells2);
+    runLengthDecode(map.array3, cells3);
+    const qint64 cells = std::max({cells1.size(), cells2.size(), cells3.size()});
     const qint64 length = map.rangeEnd - map.rangeBegin;
     // The least i whose cell begins at or after `time` (128 bits: a map of
     // years in millions of cells).
@@ -96,9 +51,14 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
     // (cells past it tell nothing).
     const qint64 first = firstAtOrAfter(spanEnd + 1);
     const qint64 limit = firstAtOrAfter(map.coveredEnd);
-    if (marksFrom(map.array1, channelMask, first, limit)
-        || marksFrom(map.array2, channelMask, first, limit)
-        || marksFrom(map.array3, channelMask, first, limit))
+    auto marks = [&](const QList<qint32> &decoded) {
+        for (qint64 i = first; i < std::min<qint64>(limit, decoded.size()); ++i) {
+            if (quint32(decoded[i]) & channelMask)
+                return true;
+        }
+        return false;
+    };
+    if (marks(cells1) || marks(cells2) || marks(cells3))
         return Recordings::Some;
     // Cells of part of the time after the span say nothing about the rest.
     if (map.coveredBegin > std::max(map.rangeBegin, spanEnd) || map.coveredEnd < map.rangeEnd)
