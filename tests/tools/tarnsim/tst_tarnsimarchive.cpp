@@ -760,7 +760,9 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
         << statusLine().toStdString();
-    EXPECT_NE(log->lastText(), noAnswer);
+    // The tile hears of it on a path of its own, maybe a moment after the
+    // status line.
+    EXPECT_TRUE(kivtest::waitUntil([&] { return log->lastText() != noAnswer; }));
 
     const QList<qint64> times0 = log->times();
     const QList<qint64> times1 = log1->times();
