@@ -75,6 +75,9 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
         m_awaited.erase(oldest);
     }
     answerReceived(!m_awaited.isEmpty());
+    // The recorder answers maps: a range that replaced an unanswered one need
+    // not wait for the next resend.
+    sendReplacing();
     if (question)
         answerQuestion(*question, data, length);
     else if (!duplicate)
@@ -109,22 +112,46 @@ void QTarnArchiveConnectionMap::askRecordings(int asker, quint32 channelMask, qi
     const TarnMapRequest request = TarnMapRequest::after(afterMs, endMs);
     m_questions.insert(asker, {channelMask, afterMs, spanMs, request.begin, request.end,
                                std::move(answer)});
+    askMap(asker, request.begin, request.end);
+}
+
+void QTarnArchiveConnectionMap::askMap(int asker, qint64 begin, qint64 end)
+{
     const auto awaited = awaitedOf(asker);
     if (awaited == m_awaited.end()) {
-        send(TarnFrameType::MapRequest, request.toBody());
-        m_awaited.append({request.begin, request.end, 1, asker});
-        expectAnswer();
+        m_awaited.append({begin, end, 0, asker});
+        sendRequest(m_awaited.last());
         return;
     }
     // The asker's request is unanswered: the recorder lost it or is slow
     // with maps. The same range stands (it is resent at the growing
     // interval); another takes its place and goes out with the next resend,
-    // so that a stall asking at every bound sends no more than that.
-    if (awaited->begin == request.begin && awaited->end == request.end)
+    // so that neither a stall asking at every bound nor a range changed at
+    // every step sends more than that.
+    if (awaited->begin == begin && awaited->end == end)
         return;
     if (awaited->sends > 0)
         dropAnswers(*awaited, awaited->sends);
-    *awaited = {request.begin, request.end, 0, asker};
+    *awaited = {begin, end, 0, asker};
+    // Asked before and replaced (scrolled back to), its sends still out:
+    // their answers serve it again.
+    const auto out = std::find_if(m_unwanted.begin(), m_unwanted.end(), [&](const Request &r) {
+        return r.begin == begin && r.end == end;
+    });
+    if (out != m_unwanted.end()) {
+        awaited->sends = out->sends;
+        m_unwanted.erase(out);
+    }
+}
+
+void QTarnArchiveConnectionMap::sendRequest(Request &request)
+{
+    ++request.sends;
+    TarnMapRequest frame;
+    frame.begin = request.begin;
+    frame.end = request.end;
+    send(TarnFrameType::MapRequest, frame.toBody());
+    expectAnswer();
 }
 
 void QTarnArchiveConnectionMap::dropQuestion(int asker)
@@ -179,12 +206,15 @@ void QTarnArchiveConnectionMap::onProbeAnswered()
 
 void QTarnArchiveConnectionMap::resendAwaited()
 {
+    for (Request &request : m_awaited)
+        sendRequest(request);
+}
+
+void QTarnArchiveConnectionMap::sendReplacing()
+{
     for (Request &request : m_awaited) {
-        ++request.sends;
-        TarnMapRequest frame;
-        frame.begin = request.begin;
-        frame.end = request.end;
-        send(TarnFrameType::MapRequest, frame.toBody());
+        if (request.sends == 0)
+            sendRequest(request);
     }
 }
 
@@ -230,12 +260,8 @@ void QTarnArchiveConnectionMap::requestMap()
     IfArchiveReader *reader = m_owner->reader();
     if (!m_socket || !reader)
         return;
-    TarnMapRequest request;
-    request.begin = QCoreTimeUtils::mSecsToLocalFileTime(reader->begin());
-    request.end = QCoreTimeUtils::mSecsToLocalFileTime(reader->end());
-    send(TarnFrameType::MapRequest, request.toBody());
-    m_awaited.append({request.begin, request.end, 1, -1});
-    expectAnswer();
+    askMap(BarAsker, QCoreTimeUtils::mSecsToLocalFileTime(reader->begin()),
+           QCoreTimeUtils::mSecsToLocalFileTime(reader->end()));
 }
 
 void QTarnArchiveConnectionMap::logState()
@@ -276,6 +302,10 @@ void QTarnArchiveConnectionMap::onMapReply(const char *data, int length)
 
     QList<qint32> cells1, cells2, cells3;
     runLengthDecode(map.array1, cells1);
+    // No cells: the recorder tells nothing of the range. Handed on, it would
+    // re-range the maps to it, dropping what they show outside it.
+    if (cells1.isEmpty())
+        return;
     runLengthDecode(map.array2, cells2);
     runLengthDecode(map.array3, cells3);
 

@@ -33,12 +33,18 @@ class QTarnArchive;
 // The playback connections ask it, through askRecordings, whether the
 // recorder recorded anything on their channels after their last frame: the
 // map request takes any range, and its answer goes to the asker, not into
-// the maps. One request per asker is awaited at a time, so that a stall that
-// asks again at every bound adds nothing to what is resent: the same question
-// again leaves it standing, and a new range while the asker's request is
-// still unanswered takes its place and goes out with the next resend (the
-// recorder has not answered the one before). A request replaced or dropped
-// is not sent again, and its answers, should they come, are dropped.
+// the maps. The time bar is an asker too: its range is asked for whenever it
+// changes. One request per asker is awaited at a time (askMap), so that
+// neither a stall that asks again at every bound nor a time bar scrolled
+// while maps go unanswered adds to what is sent: the same range again leaves
+// the request standing, and a new range while the asker's request is still
+// unanswered takes its place and goes out with the next resend, or at once
+// when the recorder answers a map meanwhile. A request replaced or dropped
+// is not sent again, and its answers, should they come, are dropped (a
+// replaced range of the time bar is not drawn).
+//
+// A map without cells tells nothing of its range: the maps are left as they
+// are (what they show of the range stays), never cleared.
 //
 // Runs on the network thread: socket handlers, the reconnect task and the
 // range subscription. Owned by QTarnArchive.
@@ -102,21 +108,27 @@ private:
 
     void onRangeChanged();
     void openSocket();
+    // Asks for the time bar's range (the reader's).
     void requestMap();
     void logState();
     void onMapReply(const char *data, int length);
-    // Sends every request still awaited once more (a replaced question's
-    // range for the first time).
+    // Sends every request still awaited once more (a replacing range for the
+    // first time).
     void resendAwaited();
+    // Sends the replacing ranges not sent yet.
+    void sendReplacing();
 
     QTarnArchive *const m_owner; // not owned
     QCoreCallback m_callbacks;
+    // The asker of the maps' own request (the time bar's range); the
+    // playback connections ask by stream index (0 and above).
+    static constexpr int BarAsker = -1;
     struct Request
     {
         qint64 begin = 0; // the range asked for, recorder time form
         qint64 end = 0;
         int sends = 1; // times sent (0: a replacing range not sent yet)
-        int asker = -1; // a question's asker; -1 for the maps' own request
+        int asker = BarAsker; // a question's asker, or the time bar
     };
     struct Question
     {
@@ -130,6 +142,13 @@ private:
     // The reply to a question's request: to its asker while the question
     // stands; dropped when it was replaced or dropped.
     void answerQuestion(const Request &request, const char *data, int length);
+    // The one-request-per-asker rule, for the time bar and the questions:
+    // the asker's first request is sent at once; while it is unanswered the
+    // same range sends nothing and another range replaces it, to be sent at
+    // the next resend (or answer). A replacing range whose earlier send is
+    // still out takes that send over instead.
+    void askMap(int asker, qint64 begin, qint64 end);
+    void sendRequest(Request &request);
     // The asker's awaited request; m_awaited.end() when it has none.
     QList<Request>::iterator awaitedOf(int asker);
     // `count` answers of `request`'s range are to be dropped should they come.

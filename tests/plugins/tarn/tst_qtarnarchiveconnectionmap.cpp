@@ -8,6 +8,7 @@
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QThread>
 
 #include <algorithm>
@@ -35,6 +36,51 @@ public:
     void invoke(int, IfUnknownInterface *, qint64) override { ++count; }
     std::atomic<int> count{0};
 };
+
+// The begin of the map's range at each of its change notifications.
+class DrawnRanges final : public QUnknownObject<IfCallback>
+{
+public:
+    explicit DrawnRanges(IfArchiveMap *map) : m_map(map) {}
+    void invoke(int, IfUnknownInterface *, qint64) override
+    {
+        const qint64 begin = m_map->begin();
+        QMutexLocker locker(&m_lock);
+        m_begins.append(begin);
+    }
+    QList<qint64> begins() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_begins;
+    }
+
+private:
+    IfArchiveMap *const m_map; // held by the test
+    mutable QMutex m_lock;
+    QList<qint64> m_begins;
+};
+
+// Map bounds (the probes on the map socket) after which what is unanswered
+// is sent again: 1, 3, 7, 15, 23, ...
+int resendsWithin(int bounds)
+{
+    int resends = 0;
+    for (int at = 1, interval = 1; at <= bounds; at += interval) {
+        ++resends;
+        interval = std::min(interval * 2, QTarnArchiveConnectionMap::MaxResendBounds);
+    }
+    return resends;
+}
+
+TarnRecordingMap mapReply(qint64 begin, qint64 end, const QList<qint32> &array1)
+{
+    TarnRecordingMap m;
+    m.rangeBegin = m.coveredBegin = begin;
+    m.rangeEnd = m.coveredEnd = end;
+    m.flags = TarnRecordingMap::FlagValid;
+    m.array1 = array1;
+    return m;
+}
 
 class QTarnArchiveConnectionMapTest : public ArchiveFixture
 {
@@ -319,16 +365,6 @@ TEST_P(QTarnArchiveConnectionMapStallTest, AStallKeepsOneMapRequestPerStream)
         [&] { return stream(0)->channelMask() == 1 && stream(1)->channelMask() == 1; }));
     aggregate()->seek(T0);
 
-    // Map bounds (the probes on the map socket) after which what is
-    // unanswered is sent again: 1, 3, 7, 15, 23, ...
-    auto resendsWithin = [](int bounds) {
-        int resends = 0;
-        for (int at = 1, interval = 1; at <= bounds; at += interval) {
-            ++resends;
-            interval = std::min(interval * 2, QTarnArchiveConnectionMap::MaxResendBounds);
-        }
-        return resends;
-    };
     qint64 rangeEnd = T0 + 4900;
     ASSERT_TRUE(kivtest::waitUntil(
         [&] {
@@ -413,6 +449,133 @@ INSTANTIATE_TEST_SUITE_P(Ranges, QTarnArchiveConnectionMapStallTest,
                          [](const ::testing::TestParamInfo<StallCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// The time bar is scrolled 40 times (a wheel step each) while the recorder
+// answers the probes but no map: its range is one asker, so each new range
+// takes the place of the unanswered one, and what is sent stays the first
+// request and one request at each resend (after 1, 2, 4, then every 8
+// bounds), the range of the moment; a replaced range is never sent again.
+// A late answer for a replaced range is not drawn; the latest range's is.
+TEST_F(QTarnArchiveConnectionMapTest, AScrolledTimeBarKeepsOneMapRequest)
+{
+    const qint64 bound = 100 * kivtest::timeScale();
+    recordings.setAnswerMaps(false);
+    createArchive(0x1);
+    onNetwork([&] {
+        archive->mapConnection()->setAnswerTimeout(bound);
+        archive->mapConnection()->setProbeTimeout(bound);
+    });
+    const QIfPtr<IfArchiveMap> drawn = map(0);
+    const QIfPtr<DrawnRanges> draws(new DrawnRanges(drawn.get()));
+    drawn->changeNotify()->add(draws.get(), 0);
+
+    auto beginOf = [](int step) { return T0 + step * 60000; };
+    auto endOf = [&](int step) { return beginOf(step) + 3600000; };
+    auto probes = [&] { return sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Media); };
+    reader()->setTimeRange(beginOf(0), endOf(0));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == 1; }));
+    // Steps in bursts of four, a bound apart.
+    constexpr int Steps = 40;
+    for (int step = 1; step <= Steps; ++step) {
+        reader()->setTimeRange(beginOf(step), endOf(step));
+        if (step % 4 == 0) {
+            const int before = probes();
+            ASSERT_TRUE(kivtest::waitUntil([&] { return probes() > before; }));
+        }
+    }
+    // The stall goes on past a few resends of the latest range.
+    const int stallEnd = probes() + 16;
+    ASSERT_TRUE(kivtest::waitUntil([&] { return probes() >= stallEnd; }, 30000));
+
+    const QList<QByteArray> sent = received(TarnFrameType::MapRequest, TarnSimRole::Media);
+    const int bounds = probes();
+    EXPECT_LE(sent.size(), 1 + resendsWithin(bounds)) << bounds << " map bounds";
+    QMap<qint64, int> sendsByBegin;
+    for (const QByteArray &body : sent) {
+        const TarnMapRequest r = TarnMapRequest::fromBody(body.constData(), int(body.size()));
+        ++sendsByBegin[r.begin];
+    }
+    EXPECT_EQ(sent.first(), Bytes()
+                                .i32(qint32(0x800005DC))
+                                .i64(ticks(beginOf(0)))
+                                .i64(ticks(endOf(0)))
+                                .bytes());
+    EXPECT_EQ(TarnMapRequest::fromBody(sent.last().constData(), int(sent.last().size())).begin,
+              ticks(beginOf(Steps)));
+    for (auto it = sendsByBegin.cbegin(); it != sendsByBegin.cend(); ++it) {
+        if (it.key() != ticks(beginOf(Steps))) {
+            EXPECT_EQ(it.value(), 1) << "range at " << it.key();
+        }
+    }
+
+    // The first range's map comes late, then the latest range's.
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
+                   mapReply(ticks(beginOf(0)), ticks(endOf(0)), {qint32(0x800005DCu), 0x1})
+                       .toBody());
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
+                   mapReply(ticks(beginOf(Steps)), ticks(endOf(Steps)), {qint32(0x800005DCu), 0x1})
+                       .toBody());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return draws->begins().contains(beginOf(Steps)); }));
+    EXPECT_EQ(draws->begins(), QList<qint64>{beginOf(Steps)});
+    EXPECT_EQ(cells(0)[0], Green);
+    drawn->changeNotify()->remove(draws.get(), 0);
+}
+
+// A valid map without cells tells nothing of its range: what the time bar
+// shows stays as it was, also after scrolling away and back with such maps
+// as the answers (the map is not re-ranged to them, so nothing of it is
+// cleared or coarsened), and the bar is not even told to redraw. Without
+// arrays, and with an array of one zero control word.
+TEST_F(QTarnArchiveConnectionMapTest, AMapWithoutCellsChangesNothing)
+{
+    setTestCells();
+    createArchive(0x1);
+    const qint64 end = T0 + 1500 * 1000;
+    reader()->setTimeRange(T0, end);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return map(31)->end() == end; }));
+    const QList<int> before = cells(0);
+    ASSERT_EQ(before[0], Green);
+    ASSERT_EQ(before[10], Red);
+    ASSERT_EQ(before[1499], Blue);
+    recordings.setAnswerMaps(false);
+    const QIfPtr<IfArchiveMap> drawn = map(0);
+    const QIfPtr<ChangeCounter> changes(new ChangeCounter);
+    drawn->changeNotify()->add(changes.get(), 0);
+
+    const qint64 laterBegin = T0 + 750 * 1000, laterEnd = end + 750 * 1000;
+    int requests = sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media);
+    for (const QList<qint32> &noCells : {QList<qint32>{}, QList<qint32>{0}}) {
+        SCOPED_TRACE(noCells.size());
+        reader()->setTimeRange(laterBegin, laterEnd);
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == requests + 1;
+        }));
+        sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
+                       mapReply(ticks(laterBegin), ticks(laterEnd), noCells).toBody());
+        reader()->setTimeRange(T0, end);
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == requests + 2;
+        }));
+        sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
+                       mapReply(ticks(T0), ticks(end), noCells).toBody());
+        requests += 2;
+    }
+    // Behind them, a map of the range's last cell proves they were read.
+    TarnRecordingMap last = mapReply(ticks(T0), ticks(end), {1, 0});
+    last.coveredBegin = ticks(end - 1000);
+    last.array3 = {1, 0x1};
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, last.toBody());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return cells(0)[1499] == Yellow; }));
+    EXPECT_EQ(drawn->begin(), T0);
+    EXPECT_EQ(drawn->end(), end);
+    const QList<int> after = cells(0);
+    for (int i = 0; i < 1499; ++i)
+        ASSERT_EQ(after[i], before[i]) << "cell " << i;
+    ASSERT_TRUE(kivtest::waitUntil([&] { return changes->count >= 1; }));
+    EXPECT_EQ(changes->count, 1);
+    drawn->changeNotify()->remove(changes.get(), 0);
+}
 
 // Nothing from the peer is acted on before its login reply: a map sent first
 // leaves the maps alone; the same map after the login fills them.
