@@ -529,15 +529,15 @@ bool QTarnArchiveStream::belongsToPosition(qint32 id) const
 
 bool QTarnArchiveStream::ofCurrentReading(IfFrame *frame)
 {
-    // Before the reply the recorder may not have moved its reading yet.
-    if (m_ownFoundTime <= 0)
+    // Before the reply the recorder may not have moved its reading yet; the
+    // current reading reads only the channels the seek asked for.
+    const int channel = frame->meta()->channel();
+    if (m_ownFoundTime <= 0 || channel < 0 || channel > 31 || !(m_channelMask & (1u << channel)))
         return false;
     if (!m_earlierOnCurrentReading) {
         // Once a frame of the new position has come, the new reading's first
         // frame is no news: an earlier request's copy of it says nothing.
-        const int channel = frame->meta()->channel();
-        if (hasReceived() || frame->meta()->time() != m_ownFoundTime || channel < 0
-            || channel > 31 || !(m_channelMask & (1u << channel)))
+        if (hasReceived() || frame->meta()->time() != m_ownFoundTime)
             return false;
         m_earlierOnCurrentReading = true;
     }

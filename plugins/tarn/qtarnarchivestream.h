@@ -164,9 +164,9 @@ public:
     // at the position the reply found: an earlier request's frame there, of a
     // wanted channel, while nothing of the new position has come, shows that
     // the recorder answers earlier requests from its current reading, and
-    // their frames are the new position's from then on (new to their channel
-    // or dropped, as a superseded request's). Any other frame of an earlier
-    // request is dropped.
+    // their frames of wanted channels are the new position's from then on
+    // (new to their channel or dropped, as a superseded request's). Any other
+    // frame of an earlier request is dropped.
     void onFrame(qint32 requestId, IfFrame *frame, int frameNumber);
     // Nothing more comes for request `requestId`: when it belongs to the
     // current seek, once the frames received have played, the stream has no

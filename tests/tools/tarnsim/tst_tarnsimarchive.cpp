@@ -848,6 +848,7 @@ struct SeekDuringHoldCase
     const char *name;
     bool fromHeldReading; // the recorder answers the held request from where it held
     qint64 offsetMs; // of the seek during the hold, from seekTime()
+    bool stalled; // short bounds: the seek comes after recoveries, while the tile says so
 };
 
 void PrintTo(const SeekDuringHoldCase &c, std::ostream *os)
@@ -866,13 +867,16 @@ class ProgramArchiveSeekDuringHoldTest : public ProgramArchiveTest,
 // position's first pictures then come only under the held request's id), or
 // from where that request's own reading held. Either way the pictures shown
 // after the seek are the new position's from its key picture on, none
-// skipped and none of the old position.
+// skipped and none of the old position; also when the hold has outlasted
+// the bounds and the recoveries' requests are held too.
 TEST_P(ProgramArchiveSeekDuringHoldTest, ShowsTheRecordingsFromTheSeekPosition)
 {
     const SeekDuringHoldCase &c = GetParam();
     recordings.setSlowRegion(seekTime() + 1000, -1, 1, true);
     recordings.setLateFromHeldReading(c.fromHeldReading);
     showArchive();
+    if (c.stalled)
+        shortBounds(300, 150);
     openBrowser();
     player->seek(seekTime());
     click(button("playX1Button"));
@@ -882,6 +886,11 @@ TEST_P(ProgramArchiveSeekDuringHoldTest, ShowsTheRecordingsFromTheSeekPosition)
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return !log->times().isEmpty() && log->times().last() == lastBeforeHold; }, 20000))
         << "position " << player->position() - seekTime() << " ms on";
+    if (c.stalled) {
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QTarnLink::noAnswerText(); }, 30000))
+            << statusLine().toStdString();
+    }
     ASSERT_EQ(recordings.slowHolds(), 1);
     const qsizetype shown = log->times().size();
 
@@ -920,11 +929,13 @@ TEST_P(ProgramArchiveSeekDuringHoldTest, ShowsTheRecordingsFromTheSeekPosition)
 INSTANTIATE_TEST_SUITE_P(
     LateAnswers, ProgramArchiveSeekDuringHoldTest,
     ::testing::Values(
-        SeekDuringHoldCase {"FromTheNewReadingBack", false, -600000},
-        SeekDuringHoldCase {"FromTheNewReadingOn", false, 600000},
-        SeekDuringHoldCase {"FromTheHeldReadingBack", true, -600000},
+        SeekDuringHoldCase {"FromTheNewReadingBack", false, -600000, false},
+        SeekDuringHoldCase {"FromTheNewReadingOn", false, 600000, false},
+        SeekDuringHoldCase {"FromTheNewReadingAfterRecoveries", false, -600000, true},
+        SeekDuringHoldCase {"FromTheHeldReadingBack", true, -600000, false},
+        SeekDuringHoldCase {"FromTheHeldReadingAfterRecoveries", true, -600000, true},
         // The held reading passes the new position's key picture.
-        SeekDuringHoldCase {"FromTheHeldReadingThroughTheNewPosition", true, 2500}),
+        SeekDuringHoldCase {"FromTheHeldReadingThroughTheNewPosition", true, 2500, false}),
     [](const ::testing::TestParamInfo<SeekDuringHoldCase> &info) {
         return std::string(info.param.name);
     });
