@@ -362,7 +362,8 @@ void QTarnArchiveConnection2::onSeekReply(const char *data, int length)
     onAnswer();
     if (!awaited)
         return;
-    m_stream->onSeekReply(reply.requestId, reply.found > 0);
+    m_stream->onSeekReply(reply.requestId, reply.found > 0,
+                          reply.found > 0 ? QCoreTimeUtils::localFileTimeToMSecs(reply.found) : 0);
     updateStall();
 }
 

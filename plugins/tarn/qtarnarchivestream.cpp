@@ -121,6 +121,8 @@ bool QTarnArchiveStream::seek(qint64 time)
     }
     ++m_seekCounter;
     m_ownSeekCounter = m_seekCounter;
+    m_ownFoundTime = 0;
+    m_earlierOnCurrentReading = false;
     m_requestNumber = 1;
     forgetReceived(); // under the new seek's reading
     m_seeking = true;
@@ -257,7 +259,7 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
     restart();
 }
 
-void QTarnArchiveStream::onSeekReply(qint32 id, bool found)
+void QTarnArchiveStream::onSeekReply(qint32 id, bool found, qint64 foundTime)
 {
     QMutexLocker locker(&m_lock);
     if (!m_connected || m_noChannel || !belongsToSeek(id))
@@ -267,6 +269,9 @@ void QTarnArchiveStream::onSeekReply(qint32 id, bool found)
         endDataHere();
         return;
     }
+    // The reply of the stream's own seek: the recorder has moved its reading.
+    if (m_seekCounter == m_ownSeekCounter)
+        m_ownFoundTime = qMax<qint64>(0, foundTime);
     if (m_seeking || m_resuming)
         requestFrames(RefillFrames);
 }
@@ -349,6 +354,8 @@ bool QTarnArchiveStream::endRecorded(qint64 after)
     // drop what a later refill gets again.
     ++m_seekCounter;
     m_ownSeekCounter = m_seekCounter;
+    m_ownFoundTime = 0;
+    m_earlierOnCurrentReading = false;
     m_requestNumber = 1;
     m_outstanding = 0;
     for (TarnResendFilter &filter : m_filters)
@@ -384,7 +391,7 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
     if (!frame)
         return;
     QMutexLocker locker(&m_lock);
-    if (!m_connected || m_noChannel || !belongsToPosition(id))
+    if (!m_connected || m_noChannel || (!belongsToPosition(id) && !ofCurrentReading(frame)))
         return;
     const bool current = belongsToSeek(id);
     if (current && (id & 0xFFFF) == (m_requestNumber & 0xFFFF))
@@ -518,6 +525,23 @@ bool QTarnArchiveStream::belongsToPosition(qint32 id) const
     const quint16 since = quint16((quint32(id) >> 16) - quint32(m_ownSeekCounter));
     const quint16 span = quint16(quint32(m_seekCounter) - quint32(m_ownSeekCounter));
     return since <= span;
+}
+
+bool QTarnArchiveStream::ofCurrentReading(IfFrame *frame)
+{
+    // Before the reply the recorder may not have moved its reading yet; the
+    // current reading reads only the channels the seek asked for.
+    const int channel = frame->meta()->channel();
+    if (m_ownFoundTime <= 0 || channel < 0 || channel > 31 || !(m_channelMask & (1u << channel)))
+        return false;
+    if (!m_earlierOnCurrentReading) {
+        // Once a frame of the new position has come, the new reading's first
+        // frame is no news: an earlier request's copy of it says nothing.
+        if (hasReceived() || frame->meta()->time() != m_ownFoundTime)
+            return false;
+        m_earlierOnCurrentReading = true;
+    }
+    return true;
 }
 
 // A change between two frame times is not worth reporting; every change to

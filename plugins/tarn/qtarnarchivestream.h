@@ -26,7 +26,9 @@ class QTarnArchive;
 // Request ids: (seek counter << 16) | request number. A reply belongs to the
 // current seek when its upper 16 bits match the seek counter. Replies of an
 // older seek are dropped, but for frames of the stream's own last seek and
-// the recoveries since (the same position) that are new to their channel.
+// the recoveries since (the same position) that are new to their channel,
+// and for frames of earlier requests that the recorder sends from the reading
+// the stream's own last seek started (see onFrame).
 //
 // Threading: used from the archive player's thread (through the aggregate),
 // the network thread (the connection and the reseek task) and the core
@@ -103,8 +105,9 @@ public:
     void setChannelWanted(int channel, bool wanted);
     // The recorder's reply to a seek; `found` false when it found nothing at
     // or after the time asked for: the data end there (as at the end
-    // marker) and no frames are asked for.
-    void onSeekReply(qint32 requestId, bool found = true);
+    // marker) and no frames are asked for. `foundTime`: the position found,
+    // in milliseconds, where the recorder's reading now starts (0: not told).
+    void onSeekReply(qint32 requestId, bool found = true, qint64 foundTime = 0);
     // What recover did.
     enum class Recovery {
         None, // nothing to recover (not connected, no channel)
@@ -153,6 +156,17 @@ public:
     // True when it ended the data.
     bool endRecorded(qint64 after);
     // `frame` stays the caller's; the stream takes its own reference.
+    // A recorder reads one position per connection: a request sent before
+    // the stream's own last seek and answered after that seek's reply may be
+    // answered from the reading the seek started (the new position's first
+    // frames then come only under the earlier request's id), or from where
+    // that request's own reading stood. The new reading begins with its frame
+    // at the position the reply found: an earlier request's frame there, of a
+    // wanted channel, while nothing of the new position has come, shows that
+    // the recorder answers earlier requests from its current reading, and
+    // their frames of wanted channels are the new position's from then on
+    // (new to their channel or dropped, as a superseded request's). Any other
+    // frame of an earlier request is dropped.
     void onFrame(qint32 requestId, IfFrame *frame, int frameNumber);
     // Nothing more comes for request `requestId`: when it belongs to the
     // current seek, once the frames received have played, the stream has no
@@ -268,6 +282,15 @@ private:
     // their channel (its filter), and then what the current request sends
     // again up to them is dropped.
     bool belongsToPosition(qint32 id) const;
+    // Where the reading of the stream's own last seek begins, as its reply
+    // said (0 while the reply has not come or did not say).
+    qint64 m_ownFoundTime = 0;
+    // The recorder answers the requests sent before the stream's own last
+    // seek from the reading that seek started.
+    bool m_earlierOnCurrentReading = false;
+    // Whether `frame`, of a request sent before the stream's own last seek,
+    // comes from the reading that seek started (see onFrame).
+    bool ofCurrentReading(IfFrame *frame);
     // Ends a recovery: a new frame came, or the stream sought or ended.
     void endRecovery();
     // The recorder said that its data end where the stream stands (a seek

@@ -105,13 +105,19 @@ void TarnSimArchive::setSlowRegion(qint64 timeMs, int holdMs, int times, bool an
     if (times <= 0)
         m_slowRegion.reset();
     else
-        m_slowRegion = SlowRegion{timeMs, qMax(0, holdMs), times, answerLate};
+        m_slowRegion = SlowRegion{timeMs, holdMs, times, answerLate};
 }
 
 int TarnSimArchive::slowHolds() const
 {
     QMutexLocker locker(&m_lock);
     return m_slowHolds;
+}
+
+void TarnSimArchive::releaseSlowHolds()
+{
+    QMutexLocker locker(&m_lock);
+    ++m_slowReleases;
 }
 
 void TarnSimArchive::setSlowRegionWithin(int frames)
@@ -691,9 +697,13 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
             ++m_slowHolds;
             slowRead->held.append({request, number});
             const quint64 generation = ++slowRead->generation;
-            session.runAfter(m_slowRegion->holdMs, [this, generation](TarnSimSession &s) {
-                endSlowHold(s, generation);
-            });
+            if (m_slowRegion->holdMs >= 0) {
+                session.runAfter(m_slowRegion->holdMs, [this, generation](TarnSimSession &s) {
+                    endSlowHold(s, generation);
+                });
+            } else {
+                awaitSlowRelease(session, generation, m_slowReleases);
+            }
         }
         if (!stopped && m_openAtLiveEdge && m_loop && number < request.count) {
             // Open at the live edge: the rest as it is recorded.
@@ -763,6 +773,26 @@ void TarnSimArchive::setOpenRequestsAtLiveEdge(bool open)
 {
     QMutexLocker locker(&m_lock);
     m_openAtLiveEdge = open;
+}
+
+void TarnSimArchive::awaitSlowRelease(TarnSimSession &session, quint64 generation, int released)
+{
+    // Looked at every few milliseconds on the simulator's thread.
+    session.runAfter(10, [this, generation, released](TarnSimSession &s) {
+        bool due = false;
+        {
+            QMutexLocker locker(&m_lock);
+            const auto it = m_slowReads.find(s.id());
+            if (it == m_slowReads.end() || it->second.generation != generation
+                || !it->second.holding)
+                return; // abandoned by a seek
+            due = m_slowReleases != released;
+        }
+        if (due)
+            endSlowHold(s, generation);
+        else
+            awaitSlowRelease(s, generation, released);
+    });
 }
 
 void TarnSimArchive::endSlowHold(TarnSimSession &session, quint64 generation)

@@ -115,9 +115,13 @@ public:
     // (its requests get nothing more), unless `answerLate`: then the held
     // requests are answered when the hold ends, under their own request ids,
     // from wherever the later seek has put the reading on.
+    // A negative `holdMs` holds until releaseSlowHolds.
     void setSlowRegion(qint64 timeMs, int holdMs, int times, bool answerLate = false);
     // Holds of the slow region begun so far, on every session.
     int slowHolds() const;
+    // Ends the slow region's holds under way that wait for it (a negative
+    // `holdMs`), on every session; the holds begun later wait for the next.
+    void releaseSlowHolds();
     // The slow region's reading holds after `frames` frames of its first
     // millisecond (`timeMs` of setSlowRegion) rather than before them (0, the
     // default): a hold between frames that share a millisecond.
@@ -299,6 +303,9 @@ private:
     // The slow region's hold of a session ends (unless a seek abandoned it:
     // `generation` is older).
     void endSlowHold(TarnSimSession &session, quint64 generation);
+    // A hold that waits for releaseSlowHolds ends once the releases counted
+    // have passed `released`.
+    void awaitSlowRelease(TarnSimSession &session, quint64 generation, int released);
     // An open request at the live edge goes on (unless the session sought or
     // asked again since: `generation` is older).
     void serveOpenRequest(TarnSimSession &session, const TarnArchiveFrameRequest &request,
@@ -357,6 +364,7 @@ private:
     int m_loseAfterSeek = 0;
     std::map<int, SlowRead> m_slowReads; // by session id
     int m_slowHolds = 0;
+    int m_slowReleases = 0;
     std::optional<SlowFrame> m_slowFrame;
     std::function<qint64()> m_clock;
     int m_frameSpanMs = 0;

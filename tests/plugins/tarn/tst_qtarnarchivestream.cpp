@@ -52,9 +52,9 @@ protected:
         const QIfPtr<IfFrame> f = frame(time, channel, fill);
         onNetwork([&] { s()->onFrame(id, f.get(), number); });
     }
-    void seekReply(qint32 id, bool found = true)
+    void seekReply(qint32 id, bool found = true, qint64 foundTime = 0)
     {
-        onNetwork([&] { s()->onSeekReply(id, found); });
+        onNetwork([&] { s()->onSeekReply(id, found, foundTime); });
     }
     QTarnArchiveStream::Recovery recover()
     {
@@ -530,5 +530,61 @@ TEST_F(QTarnArchiveStreamTest, FramesOfTheLastMillisecondAreToldApartByWhatTheyA
     feed(again + 1, T0 + 300, 3);
     EXPECT_EQ(s()->queuedFrames(), 4);
     EXPECT_FALSE(s()->isResuming());
+    unwatch(0, 0, nullptr);
+}
+
+// A seek of the player while a request is held: the recorder answers that
+// request late, after the seek's reply. A recorder with one reading per
+// connection answers it from the new position (the frame at the position the
+// reply found first), and those frames play, up to the seek time at once;
+// what the request after the reply sends again of them is dropped. A recorder
+// that answers it from where its own reading stood sends the old position's
+// frames, and they are dropped, as are frames before the reply and a late copy
+// of the found frame once the new position's frames have come.
+TEST_F(QTarnArchiveStreamTest, EarlierRequestsPlayOnlyFromTheReadingTheSeekStarted)
+{
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    const qint64 to = T0 + 5050;
+    const qint64 found = T0 + 5000; // the key frame before
+
+    // From the new reading.
+    prime();
+    qint32 held = s()->currentRequestId();
+    ASSERT_TRUE(s()->seek(to));
+    qint32 id = s()->currentRequestId();
+    feed(held, found, 61); // before the reply: the old reading's
+    EXPECT_EQ(s()->position(), to);
+    seekReply(id, true, found);
+    const qint32 refill = s()->currentRequestId();
+    feed(held, found, 62);
+    EXPECT_EQ(s()->position(), found);
+    feed(held, found + 100, 63); // the first past the seek time: shown at once
+    EXPECT_EQ(s()->position(), found + 100);
+    feed(held, found + 200, 64);
+    EXPECT_EQ(s()->queuedFrames(), 1);
+    feed(refill, found, 0); // again: dropped
+    feed(refill, found + 100, 1);
+    feed(refill, found + 200, 2);
+    feed(refill, found + 300, 3);
+    EXPECT_EQ(s()->queuedFrames(), 2);
+    EXPECT_EQ(s()->nextFrameTime(), found + 200);
+
+    // From the held request's own reading: the old position.
+    prime();
+    held = s()->currentRequestId();
+    ASSERT_TRUE(s()->seek(to));
+    id = s()->currentRequestId();
+    seekReply(id, true, found);
+    feed(held, T0 + 200, 61);
+    feed(held, T0 + 300, 62);
+    EXPECT_EQ(s()->position(), to);
+    feed(s()->currentRequestId(), found, 0);
+    EXPECT_EQ(s()->position(), found);
+    feed(held, found, 63); // a copy, late
+    feed(held, found + 100, 64);
+    EXPECT_EQ(s()->position(), found);
+    EXPECT_EQ(s()->queuedFrames(), 0);
     unwatch(0, 0, nullptr);
 }

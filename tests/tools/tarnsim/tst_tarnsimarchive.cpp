@@ -843,6 +843,103 @@ INSTANTIATE_TEST_SUITE_P(TextEvent, ProgramArchiveSharedMillisecondTest,
                              return std::string(info.param ? "First" : "AfterThePicture");
                          });
 
+struct SeekDuringHoldCase
+{
+    const char *name;
+    bool fromHeldReading; // the recorder answers the held request from where it held
+    qint64 offsetMs; // of the seek during the hold, from seekTime()
+    bool stalled; // short bounds: the seek comes after recoveries, while the tile says so
+};
+
+void PrintTo(const SeekDuringHoldCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramArchiveSeekDuringHoldTest : public ProgramArchiveTest,
+                                         public ::testing::WithParamInterface<SeekDuringHoldCase>
+{ };
+
+// The recorder holds its reading a second after the seek time, with the
+// frame request under way, and the viewer seeks elsewhere during the hold.
+// Once the hold is over the recorder answers the held request late: from its
+// one reading, which the seek has put on the new position (the new
+// position's first pictures then come only under the held request's id), or
+// from where that request's own reading held. Either way the pictures shown
+// after the seek are the new position's from its key picture on, none
+// skipped and none of the old position; also when the hold has outlasted
+// the bounds and the recoveries' requests are held too.
+TEST_P(ProgramArchiveSeekDuringHoldTest, ShowsTheRecordingsFromTheSeekPosition)
+{
+    const SeekDuringHoldCase &c = GetParam();
+    recordings.setSlowRegion(seekTime() + 1000, -1, 1, true);
+    recordings.setLateFromHeldReading(c.fromHeldReading);
+    showArchive();
+    if (c.stalled)
+        shortBounds(300, 150);
+    openBrowser();
+    player->seek(seekTime());
+    click(button("playX1Button"));
+    // Every picture before the hold shown: nothing of the old position is
+    // left to play.
+    const qint64 lastBeforeHold = seekTime() - PeriodMs / 2 + 1000;
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return !log->times().isEmpty() && log->times().last() == lastBeforeHold; }, 20000))
+        << "position " << player->position() - seekTime() << " ms on";
+    if (c.stalled) {
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QTarnLink::noAnswerText(); }, 30000))
+            << statusLine().toStdString();
+    }
+    ASSERT_EQ(recordings.slowHolds(), 1);
+    const qsizetype shown = log->times().size();
+
+    const qint64 to = seekTime() + c.offsetMs;
+    player->seek(to);
+    // The seek is answered and the stream's request after it waits behind
+    // the held one.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        qint32 id = 0;
+        onNetwork([&] { id = connection->archive()->playbackConnection(0)->stream()->currentRequestId(); });
+        if ((id & 0xFFFF) < 2)
+            return false;
+        for (const TarnSimFrame &f : sim.frames(TarnFrameType::ArchiveFrameRequest)) {
+            if (TarnArchiveFrameRequest::fromBody(f.body.constData(), int(f.body.size())).requestId
+                == id)
+                return true;
+        }
+        return false;
+    }));
+    recordings.releaseSlowHolds();
+
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= to + 2000; }, 30000))
+        << "position " << player->position() - to << " ms from the seek position, state "
+        << player->state() << ", " << statusLine().toStdString();
+    const QList<qint64> times = log->times().mid(shown);
+    ASSERT_FALSE(times.isEmpty());
+    // The key picture at or before the seek position (one every second).
+    const qint64 key = begin + (to - begin) / 1000 * 1000;
+    EXPECT_EQ(times.first(), key) << "the first picture shown lies " << times.first() - to
+                                  << " ms from the seek position";
+    for (qsizetype i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LateAnswers, ProgramArchiveSeekDuringHoldTest,
+    ::testing::Values(
+        SeekDuringHoldCase {"FromTheNewReadingBack", false, -600000, false},
+        SeekDuringHoldCase {"FromTheNewReadingOn", false, 600000, false},
+        SeekDuringHoldCase {"FromTheNewReadingAfterRecoveries", false, -600000, true},
+        SeekDuringHoldCase {"FromTheHeldReadingBack", true, -600000, false},
+        SeekDuringHoldCase {"FromTheHeldReadingAfterRecoveries", true, -600000, true},
+        // The held reading passes the new position's key picture.
+        SeekDuringHoldCase {"FromTheHeldReadingThroughTheNewPosition", true, 2500, false}),
+    [](const ::testing::TestParamInfo<SeekDuringHoldCase> &info) {
+        return std::string(info.param.name);
+    });
+
 // An end marker ends only its own request's data: the player seeks near the
 // end of the recordings, the recorder holds the rest of that request and its
 // end marker, and the user seeks back and plays meanwhile. The held frames
