@@ -938,7 +938,7 @@ TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
         bool text; // a text event with picture 6, else pictures from 6 on share its time
         bool textFirst;
         Late late;
-        int sharing = 2; // pictures at Shared, without the text event
+        int sharing = 2; // pictures at Shared: picture 6 and those after it
         int within = 1; // frames of Shared read before the hold
     } cases[] = {
         {"text_after", true, false, FromItsOwnReading, 1},
@@ -969,8 +969,8 @@ TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
         // Pictures every 200 ms from T0 on, `sharing` of them at Shared.
         for (int i = 0; i < 29 + c.sharing; ++i) {
             const int step = i <= 6 ? i : i < 6 + c.sharing ? 6 : i - c.sharing + 1;
-            recordings.addPicture(Camera, T0 + step * 200, pictures[i].key, pictures[i].data, {},
-                                  5, 64, 48);
+            recordings.addPicture(Camera, T0 + step * 200, pictures[i].key, pictures[i].data, {}, 5,
+                                  64, 48);
         }
         if (c.text && !c.textFirst)
             recordings.addRecording(text);

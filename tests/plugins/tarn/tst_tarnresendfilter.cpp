@@ -134,7 +134,7 @@ TEST(TarnResendFilterTest, EachFrameOfAClockStandingStillIsTakenOnce)
         {"many_reversed", 300, 280, Reversed, false},
         {"many_late_from_its_own_reading", 300, 280, LateFirst, false},
         {"many_identical", 300, 280, InOrder, true},
-        {"past_the_last_time_at_the_hold", 300, 300, Reversed, false},
+        {"all_received_before_the_hold", 300, 300, Reversed, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,11 +197,12 @@ TEST(TarnResendFilterTest, PastItsBoundDropsWhatItCannotTellNew)
     ASSERT_EQ(takes(filter, before).size(), before.size());
     EXPECT_EQ(filter.distinctAtLast(), Counted);
 
-    // The recovery sends all of them again and 10 more not received: only
-    // the counted picture's third copy is new before 300.
+    // The held reading answered late from where it held, and the recovery
+    // sending all of them again and 10 more not received: only the counted
+    // picture's third copy is new before 300.
     filter.resend(2);
-    const QList<Sent> after = QList<Sent> {{2, 0, 'k'}} + at200(2, 0, Counted + 30)
-        + at200(2, 0, 1) + at200(2, 0, 1) + QList<Sent> {{2, 300, 'q'}};
+    const QList<Sent> after = at200(1, Counted + 20, Counted + 30) + QList<Sent> {{2, 0, 'k'}}
+        + at200(2, 0, Counted + 30) + at200(2, 0, 1) + at200(2, 0, 1) + QList<Sent> {{2, 300, 'q'}};
     EXPECT_EQ(takes(filter, after), (QList<QByteArray> {"200:p1", "300:q"}));
     EXPECT_EQ(filter.distinctAtLast(), 1);
 
