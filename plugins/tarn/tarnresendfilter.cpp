@@ -1,17 +1,5 @@
 #include "plugins/tarn/tarnresendfilter.h"
 
-#include <QtCore/QHash>
-
-#include <algorithm>
-
-namespace {
-
-// The frames of one time that are told apart: more of them (a recorder clock
-// that stands still) are taken as new without being counted.
-constexpr qsizetype MaxAtLast = 256;
-
-} // namespace
-
 TarnResendFilter::Fingerprint TarnResendFilter::fingerprint(qint32 kind, const char *data,
                                                             qint64 size)
 {
@@ -28,6 +16,7 @@ void TarnResendFilter::reset(qint32 reading)
     m_received = false;
     m_last = 0;
     m_atLast.clear();
+    m_uncounted = false;
     m_sent.clear();
     m_current = reading;
     m_resending = false;
@@ -47,7 +36,7 @@ void TarnResendFilter::rename(qint32 reading)
 {
     if (reading == m_current)
         return;
-    QList<Fingerprint> sent = std::move(sentBy(m_current));
+    Counts sent = std::move(sentBy(m_current));
     m_sent.removeIf([this](const auto &entry) { return entry.first == m_current; });
     m_current = reading;
     sentBy(reading) = std::move(sent);
@@ -79,25 +68,31 @@ bool TarnResendFilter::take(qint64 time, const Fingerprint &fingerprint, qint32 
         sentBy(reading).clear();
         return false;
     }
-    QList<Fingerprint> &sent = sentBy(reading);
-    if (m_atLast.size() >= MaxAtLast)
-        return current;
-    sent.append(fingerprint);
-    if (sent.count(fingerprint) <= m_atLast.count(fingerprint))
-        return false;
-    m_atLast.append(fingerprint);
+    const auto received = m_atLast.constFind(fingerprint);
+    if (received == m_atLast.cend()) {
+        // Not counted: it may be one of the frames received uncounted.
+        if (m_uncounted)
+            return false;
+    } else {
+        qint32 &sent = sentBy(reading)[fingerprint];
+        if (sent < *received) {
+            ++sent;
+            return false;
+        }
+    }
+    countAtLast(fingerprint, reading);
     if (!current)
         m_resending = true;
     return true;
 }
 
-QList<TarnResendFilter::Fingerprint> &TarnResendFilter::sentBy(qint32 reading)
+TarnResendFilter::Counts &TarnResendFilter::sentBy(qint32 reading)
 {
     for (auto &entry : m_sent) {
         if (entry.first == reading)
             return entry.second;
     }
-    m_sent.append(std::make_pair(reading, QList<Fingerprint>()));
+    m_sent.append(std::make_pair(reading, Counts()));
     return m_sent.last().second;
 }
 
@@ -106,12 +101,26 @@ void TarnResendFilter::note(qint64 time, const Fingerprint &fingerprint, qint32 
     if (!m_received || time > m_last) {
         m_received = true;
         m_last = time;
-        m_atLast = {fingerprint};
+        m_atLast.clear();
+        m_uncounted = false;
         m_sent.clear();
-        m_sent.append(std::make_pair(reading, QList<Fingerprint> {fingerprint}));
-    } else if (time == m_last && m_atLast.size() < MaxAtLast) {
-        m_atLast.append(fingerprint);
-        sentBy(reading).append(fingerprint);
+        countAtLast(fingerprint, reading);
+    } else if (time == m_last) {
+        countAtLast(fingerprint, reading);
     }
     // Earlier (a recorder clock that stepped back): the last time stays.
+}
+
+void TarnResendFilter::countAtLast(const Fingerprint &fingerprint, qint32 reading)
+{
+    const auto received = m_atLast.find(fingerprint);
+    if (received != m_atLast.end()) {
+        ++*received;
+        ++sentBy(reading)[fingerprint];
+    } else if (m_atLast.size() < MaxDistinct) {
+        m_atLast.insert(fingerprint, 1);
+        sentBy(reading).insert(fingerprint, 1);
+    } else {
+        m_uncounted = true;
+    }
 }

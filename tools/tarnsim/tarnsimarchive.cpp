@@ -141,6 +141,15 @@ void TarnSimArchive::setLoopCompanion(qint64 timeMs, const QString &text, bool f
         m_companion = Companion{timeMs, text, first};
 }
 
+void TarnSimArchive::setLoopStandstill(qint64 timeMs, int frames)
+{
+    QMutexLocker locker(&m_lock);
+    if (timeMs <= 0 || frames < 2)
+        m_standstill.reset();
+    else
+        m_standstill = std::make_pair(timeMs, frames);
+}
+
 void TarnSimArchive::setLoseRequestAfterSeek(int seek)
 {
     QMutexLocker locker(&m_lock);
@@ -320,14 +329,21 @@ bool TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &req
         const qint64 timeMs = m_loop->beginMs + cursor.step * m_loop->periodMs;
         if (stopsAt(cursor, timeMs, stopMs))
             return true;
-        const qsizetype picture = qsizetype(cursor.step % m_loop->payloads.size());
+        // A companion shares the picture's millisecond, before or after it;
+        // where the clock stands still the pictures after it do.
+        const bool pair = m_companion && m_companion->timeMs == timeMs;
+        const int still = m_standstill && m_standstill->first == timeMs ? m_standstill->second : 1;
+        const qsizetype picture
+            = qsizetype((cursor.step + (pair ? 0 : cursor.part)) % m_loop->payloads.size());
         QByteArray payload = m_loop->payloads[picture];
+        // Trailing zero bytes, which decoders skip, tell the pictures where
+        // the clock stands still apart, as a camera's are.
+        if (still > 1)
+            payload.append(cursor.part, '\0');
         TarnArchiveFrameHeader header;
         header.channel = quint32(cursor.channel);
         header.time = toTicks(timeMs);
         header.kind = m_loop->keys.contains(int(picture)) ? TarnArchiveFrameHeader::KindKey1 : 0;
-        // A companion shares the picture's millisecond, before or after it.
-        const bool pair = m_companion && m_companion->timeMs == timeMs;
         if (pair && (cursor.part == 0) == m_companion->first && !m_companion->text.isEmpty()) {
             header.kind = TarnArchiveFrameHeader::KindText;
             TarnMediaText text;
@@ -336,8 +352,8 @@ bool TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &req
         }
         appendFrame(cursor, request, header, payload, number, frames);
         countRead(cursor, timeMs);
-        if (pair && cursor.part == 0) {
-            cursor.part = 1;
+        if (pair ? cursor.part == 0 : cursor.part + 1 < still) {
+            ++cursor.part;
             continue;
         }
         cursor.part = 0;

@@ -137,6 +137,12 @@ public:
     // `text` or, when `text` is empty, with the same picture once more;
     // before it when `first`, after it otherwise. `timeMs` 0 ends it.
     void setLoopCompanion(qint64 timeMs, const QString &text, bool first);
+    // The loop's clock stands still at `timeMs` (milliseconds since 1970)
+    // for `frames` pictures: each channel's picture there is followed by the
+    // `frames - 1` pictures after it in the sequence, all at that time and
+    // each different (trailing zero bytes); the loop goes on at its own
+    // times after them. `frames` below 2 ends it.
+    void setLoopStandstill(qint64 timeMs, int frames);
 
     // The first frame request after a session's `seek`-th seek (1 for its
     // first) gets no answer, as if lost, while everything else is answered
@@ -221,7 +227,7 @@ private:
         qint64 step = 0; // the loop's picture number
         int channel = 0; // the next channel to look at in that step
         int sinceText = 0; // frames sent since the last short text event
-        int part = 0; // of a loop picture with a companion: 1 after the first frame
+        int part = 0; // frames sent of a loop picture's millisecond (companion, standstill)
         int atStop = 0; // frames of the slow region's first millisecond read since the seek
         int seeks = 0; // of the session
         int requestsSinceSeek = 0;
@@ -361,6 +367,7 @@ private:
     int m_slowWithin = 0;
     bool m_lateFromHeld = false;
     std::optional<Companion> m_companion;
+    std::optional<std::pair<qint64, int>> m_standstill; // time, frames
     int m_loseAfterSeek = 0;
     std::map<int, SlowRead> m_slowReads; // by session id
     int m_slowHolds = 0;

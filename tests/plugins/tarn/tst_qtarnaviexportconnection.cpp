@@ -919,11 +919,12 @@ TEST_F(AviExportTest, TheFolderChangesOnlyWhenTheExportEndsWithPictures)
     }
 }
 
-// Two frames of one millisecond (a picture and a text event in either order,
-// or two pictures) where the archive side holds between them, longer than
-// the bound: the recovery's seek reads them again from the key picture
-// before, and the held request is answered late or not at all. Each picture
-// is written once and in order, whichever reading brings which frame.
+// Frames of one millisecond (a picture and a text event in either order, two
+// pictures, or a recorder clock that stands still for 300 pictures) where
+// the archive side holds between them, longer than the bound: the recovery's
+// seek reads them again from the key picture before, and the held request is
+// answered late or not at all. Each picture is written once and in order,
+// whichever reading brings which frame.
 TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
 {
     const qint64 Bound = 300 * kivtest::timeScale();
@@ -934,19 +935,24 @@ TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
     const struct
     {
         const char *name;
-        bool text; // a text event with picture 6, else picture 7 at its time too
+        bool text; // a text event with picture 6, else pictures from 6 on share its time
         bool textFirst;
         Late late;
+        int sharing = 2; // pictures at Shared: picture 6 and those after it
+        int within = 1; // frames of Shared read before the hold
     } cases[] = {
-        {"text_after", true, false, FromItsOwnReading},
-        {"text_before", true, true, FromItsOwnReading},
+        {"text_after", true, false, FromItsOwnReading, 1},
+        {"text_before", true, true, FromItsOwnReading, 1},
         {"two_pictures", false, false, FromItsOwnReading},
-        {"text_after_late_from_the_seek", true, false, FromTheSeek},
-        {"text_before_not_answered", true, true, NotAnswered},
+        {"text_after_late_from_the_seek", true, false, FromTheSeek, 1},
+        {"text_before_not_answered", true, true, NotAnswered, 1},
         {"two_pictures_late_from_the_seek", false, false, FromTheSeek},
+        {"standstill_late_from_its_own_reading", false, false, FromItsOwnReading, 300, 280},
+        {"standstill_late_from_the_seek", false, false, FromTheSeek, 300, 280},
+        {"standstill_not_answered", false, false, NotAnswered, 300, 280},
     };
-    const QList<kivtest::EncodedPacket> pictures = testPictures(31, 5);
-    ASSERT_EQ(pictures.size(), 31);
+    const QList<kivtest::EncodedPacket> pictures = testPictures(29 + 300, 5);
+    ASSERT_EQ(pictures.size(), 29 + 300);
     int count = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -960,12 +966,11 @@ TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
         text.payload = event.toBody();
         if (c.text && c.textFirst)
             recordings.addRecording(text);
-        // Pictures every 200 ms from T0 on; without the text event pictures
-        // 6 and 7 share a millisecond.
-        const int last = c.text ? 29 : 30;
-        for (int i = 0; i <= last; ++i) {
-            const qint64 time = T0 + (c.text || i <= 6 ? i : i - 1) * 200;
-            recordings.addPicture(Camera, time, pictures[i].key, pictures[i].data, {}, 5, 64, 48);
+        // Pictures every 200 ms from T0 on, `sharing` of them at Shared.
+        for (int i = 0; i < 29 + c.sharing; ++i) {
+            const int step = i <= 6 ? i : i < 6 + c.sharing ? 6 : i - c.sharing + 1;
+            recordings.addPicture(Camera, T0 + step * 200, pictures[i].key, pictures[i].data, {}, 5,
+                                  64, 48);
         }
         if (c.text && !c.textFirst)
             recordings.addRecording(text);
@@ -975,13 +980,13 @@ TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
         ASSERT_TRUE(finished(++count));
         ASSERT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
         const AviContents reference = readAvi(aviFile(base + QStringLiteral("_reference")));
-        ASSERT_EQ(reference.packets, c.text ? 25 : 26);
+        ASSERT_EQ(reference.packets, 24 + c.sharing);
         for (int i = 0; i < reference.packets; ++i)
             ASSERT_EQ(reference.frames[i], pictures[i].data) << "picture " << i;
 
-        // The reading holds after the first frame of picture 6's millisecond.
+        // The reading holds after the first `within` frames of Shared.
         recordings.setSlowRegion(Shared, int(Bound * 7 / 2), 1, c.late != NotAnswered);
-        recordings.setSlowRegionWithin(1);
+        recordings.setSlowRegionWithin(c.within);
         recordings.setLateFromHeldReading(c.late == FromItsOwnReading);
         ASSERT_EQ(start(T0, T0 + 5000, base), 1);
         ASSERT_TRUE(finished(++count));

@@ -7,6 +7,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 
+#include <algorithm>
+
 namespace {
 
 // A frame as a reading sends it: its reading, its time and what it is.
@@ -15,12 +17,21 @@ struct Sent
     qint32 reading;
     qint64 time;
     char what; // 'k' a key picture, other letters pictures or text events
+    int number = 0; // tells pictures of one letter apart (0: the letter alone)
 };
 
-TarnResendFilter::Fingerprint print(char what)
+TarnResendFilter::Fingerprint print(char what, int number = 0)
 {
-    const QByteArray bytes(8, what);
+    QByteArray bytes(8, what);
+    if (number != 0)
+        bytes += QByteArray::number(number);
     return TarnResendFilter::fingerprint(what == 't' ? 1 : 0, bytes.constData(), bytes.size());
+}
+
+QByteArray named(const Sent &f)
+{
+    return QByteArray::number(f.time) + ':' + f.what
+        + (f.number != 0 ? QByteArray::number(f.number) : QByteArray());
 }
 
 // What `filter` takes of `frames`, as "time:what" in arrival order.
@@ -28,8 +39,8 @@ QList<QByteArray> takes(TarnResendFilter &filter, const QList<Sent> &frames)
 {
     QList<QByteArray> out;
     for (const Sent &f : frames) {
-        if (filter.take(f.time, print(f.what), f.reading))
-            out.append(QByteArray::number(f.time) + ':' + f.what);
+        if (filter.take(f.time, print(f.what, f.number), f.reading))
+            out.append(named(f));
     }
     return out;
 }
@@ -101,6 +112,104 @@ TEST(TarnResendFilterTest, EachFrameOfTheLastTimeIsTakenOnce)
     filter.reset(2);
     EXPECT_FALSE(filter.hasReceived());
     EXPECT_EQ(takes(filter, {{2, 0, 'k'}, {2, 200, 'a'}}), (QList<QByteArray> {"0:k", "200:a"}));
+}
+
+// A recorder clock that stands still: `count` pictures at 200 (after the key
+// picture at 0), reading 1 holding after `held` of them. Whatever order the
+// recovery (reading 2) sends them again in, and whether the held reading is
+// answered late first, each is taken once, however many there are.
+TEST(TarnResendFilterTest, EachFrameOfAClockStandingStillIsTakenOnce)
+{
+    enum Order { InOrder, Reversed, LateFirst };
+    const struct
+    {
+        const char *name;
+        int count;
+        int held;
+        Order order;
+        bool identical; // every picture the same
+    } cases[] = {
+        {"few", 5, 3, InOrder, false},
+        {"many_in_order", 300, 280, InOrder, false},
+        {"many_reversed", 300, 280, Reversed, false},
+        {"many_late_from_its_own_reading", 300, 280, LateFirst, false},
+        {"many_identical", 300, 280, InOrder, true},
+        {"all_received_before_the_hold", 300, 300, Reversed, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto at200 = [&](qint32 reading, int from, int to) {
+            QList<Sent> out;
+            for (int i = from; i < to; ++i)
+                out.append({reading, 200, 'p', c.identical ? 0 : i + 1});
+            return out;
+        };
+        TarnResendFilter filter;
+        filter.reset(1);
+        const QList<Sent> before = QList<Sent> {{1, 0, 'k'}} + at200(1, 0, c.held);
+        ASSERT_EQ(takes(filter, before).size(), before.size());
+        filter.resend(2);
+
+        QList<Sent> after;
+        QList<QByteArray> taken;
+        if (c.order == LateFirst) {
+            after = at200(1, c.held, c.count) + QList<Sent> {{1, 300, 'q'}};
+            for (const Sent &f : after)
+                taken.append(named(f));
+        }
+        QList<Sent> again = at200(2, 0, c.count);
+        if (c.order == Reversed)
+            std::reverse(again.begin(), again.end());
+        after += QList<Sent> {{2, 0, 'k'}} + again + QList<Sent> {{2, 300, 'q'}, {2, 400, 'r'}};
+        if (c.order != LateFirst) {
+            // Those not received: of identical ones, the copies past the
+            // count received.
+            for (qsizetype i = 0; i < again.size(); ++i) {
+                if ((c.identical ? i : again[i].number - 1) >= c.held)
+                    taken.append(named(again[i]));
+            }
+            taken.append("300:q");
+        }
+        taken.append("400:r");
+        EXPECT_EQ(takes(filter, after), taken);
+        EXPECT_FALSE(filter.isResending());
+    }
+}
+
+// Past its bound the filter keeps no more fingerprints of the last time: it
+// drops what it cannot tell new rather than take a frame again, tells the
+// frames it counted apart as before, and takes every frame past that time.
+// A reading that does not resend takes every frame as always.
+TEST(TarnResendFilterTest, PastItsBoundDropsWhatItCannotTellNew)
+{
+    constexpr int Counted = int(TarnResendFilter::MaxDistinct);
+    auto at200 = [](qint32 reading, int from, int to) {
+        QList<Sent> out;
+        for (int i = from; i < to; ++i)
+            out.append({reading, 200, 'p', i + 1});
+        return out;
+    };
+    TarnResendFilter filter;
+    filter.reset(1);
+    // 20 more than the bound, and one picture twice.
+    const QList<Sent> before
+        = QList<Sent> {{1, 0, 'k'}} + at200(1, 0, Counted + 20) + at200(1, 0, 1);
+    ASSERT_EQ(takes(filter, before).size(), before.size());
+    EXPECT_EQ(filter.distinctAtLast(), Counted);
+
+    // The held reading answered late from where it held, and the recovery
+    // sending all of them again and 10 more not received: only the counted
+    // picture's third copy is new before 300.
+    filter.resend(2);
+    const QList<Sent> after = at200(1, Counted + 20, Counted + 30) + QList<Sent> {{2, 0, 'k'}}
+        + at200(2, 0, Counted + 30) + at200(2, 0, 1) + at200(2, 0, 1) + QList<Sent> {{2, 300, 'q'}};
+    EXPECT_EQ(takes(filter, after), (QList<QByteArray> {"200:p1", "300:q"}));
+    EXPECT_EQ(filter.distinctAtLast(), 1);
+
+    // A seek of the viewer's own forgets it all.
+    filter.reset(3);
+    EXPECT_EQ(filter.distinctAtLast(), 0);
+    EXPECT_EQ(takes(filter, at200(3, 0, 2)), (QList<QByteArray> {"200:p1", "200:p2"}));
 }
 
 // A recovery is asked at the first bound of a stall and, while it brings

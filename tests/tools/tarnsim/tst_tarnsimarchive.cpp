@@ -328,6 +328,10 @@ protected:
     }
     // See the held archive side's tests.
     void playThroughAHold(qint64 cameraBegin, int slowHolds);
+    // The recorder's clock stands still at stillMs for `still` pictures of a
+    // camera (TarnSimArchive::setLoopStandstill).
+    qint64 stillMs = 0;
+    int still = 1;
     bool loggedNoAnswer() const
     {
         return !app->logMessages().filter(QTarnLink::noAnswerText()).isEmpty();
@@ -772,8 +776,12 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
     ASSERT_FALSE(times1.isEmpty());
     EXPECT_EQ(times1.first(), cameraBegin);
     for (const QList<qint64> &times : {times0, times1}) {
-        for (qsizetype i = 1; i < times.size(); ++i)
-            ASSERT_EQ(times[i] - times[i - 1], PeriodMs) << "picture " << i;
+        int run = 1; // pictures at times[i - 1] so far
+        for (qsizetype i = 1; i < times.size(); ++i) {
+            const bool stands = times[i - 1] == stillMs && run < still;
+            ASSERT_EQ(times[i] - times[i - 1], stands ? 0 : PeriodMs) << "picture " << i;
+            run = stands ? run + 1 : 1;
+        }
     }
     EXPECT_GT(times0.last(), held);
     EXPECT_EQ(sim.acceptedCount(), accepted);
@@ -939,6 +947,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SeekDuringHoldCase> &info) {
         return std::string(info.param.name);
     });
+
+// How the recorder answers the request it held once the hold is over.
+struct HeldRequestCase
+{
+    const char *name;
+    bool answered;
+    bool fromItsOwnReading; // else from where the recovery's seek put the reading
+};
+
+void PrintTo(const HeldRequestCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramArchiveStandstillTest : public ProgramArchiveTest,
+                                     public ::testing::WithParamInterface<HeldRequestCase>
+{ };
+
+// The recorder's clock stands still for 301 pictures of camera 0 a second
+// after the seek time (more than the frames of one millisecond a filter
+// would tell apart by a list), and the recorder holds its reading after 280
+// of them; the held request is answered late or not at all, while the
+// recovery's seek reads again from the key picture before. Every picture of
+// both cameras plays once and in order.
+TEST_P(ProgramArchiveStandstillTest, EveryPictureOfAClockStandingStillPlaysOnce)
+{
+    const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
+    stillMs = seekTime() - PeriodMs / 2 + 1000;
+    // One more than a multiple of the sequence: the pictures after it
+    // follow on.
+    still = 15 * Pictures + 1;
+    recordings.setLoopChannelBegin(1, cameraBegin);
+    recordings.setLoopStandstill(stillMs, still);
+    // A request not answered: the recovery's reading holds there once more,
+    // so that the recorder is silent for a few bounds.
+    const int holds = GetParam().answered ? 1 : 2;
+    recordings.setSlowRegion(stillMs, 3000 * kivtest::timeScale(), holds, GetParam().answered);
+    recordings.setSlowRegionWithin(280);
+    recordings.setLateFromHeldReading(GetParam().fromItsOwnReading);
+    playThroughAHold(cameraBegin, holds);
+    EXPECT_EQ(log->times().count(stillMs), still);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldRequest, ProgramArchiveStandstillTest,
+                         ::testing::Values(HeldRequestCase {"LateFromItsOwnReading", true, true},
+                                           HeldRequestCase {"LateFromTheSeek", true, false},
+                                           HeldRequestCase {"NotAnswered", false, false}),
+                         [](const ::testing::TestParamInfo<HeldRequestCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // An end marker ends only its own request's data: the player seeks near the
 // end of the recordings, the recorder holds the rest of that request and its
