@@ -22,7 +22,10 @@ namespace {
 // eight directions, straight ones included so that the pad reads as one set
 // (the theme has no diagonal arrows), the preset frames the
 // preset number is printed on, colour-coded doors and keys, iris, focus and
-// speed, and the alarm pictograms.
+// speed, the alarm pictograms, and the archive player's single-picture steps
+// (the theme's skip pictures are double arrows, as Play Max shows: the steps
+// keep their single arrow against a bar, so that each playback command reads
+// as its own picture).
 const QHash<QString, QString> &nameMap()
 {
     static const QHash<QString, QString> map = {
@@ -154,8 +157,8 @@ const QHash<QString, QString> &nameMap()
     {"pin_up", "window-pin"},
     {"play", "media-playback-start"},
     {"play_back", "media-seek-backward"},
-    {"play_max", "media-seek-forward"},
-    {"play_x2", "media-skip-forward"},
+    {"play_max", "media-skip-forward"},
+    {"play_x2", "media-seek-forward"},
     {"pos", "view-barcode"},
     {"power_off", "system-shutdown"},
     {"power_off_light", "system-shutdown"},
@@ -177,8 +180,6 @@ const QHash<QString, QString> &nameMap()
     {"server", "network-server"},
     {"snapshot", "camera-photo"},
     {"star", "rating"},
-    {"step_back", "media-skip-backward"},
-    {"step_forward", "media-skip-forward"},
     {"stop", "media-playback-stop"},
     {"tab", "tab-new"},
     {"tarn", "network-server"},

@@ -5,6 +5,7 @@
 #include "client/base/adminmanagerinterface.h"
 #include "client/base/kivinterface.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 
 #include <QtGui/QIcon>
@@ -112,6 +113,32 @@ void QAdminLoginDialog::updateWait()
     // Read again when the shown second changes, or sooner for the poll.
     const qint64 toNextSecond = left - (seconds - 1) * 1000;
     m_waitTimer->start(int(std::clamp<qint64>(toNextSecond, 1, m_waitPollMs)));
+}
+
+bool QAdminLoginDialog::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // Posted when a line is shown, hidden or changes its text or font; the
+    // layout has taken the new sizes by now.
+    if (event->type() == QEvent::LayoutRequest)
+        makeRoom();
+    return handled;
+}
+
+void QAdminLoginDialog::makeRoom()
+{
+    // A window's layout sets the window's minimum size from its items'
+    // minimum sizes, where a wrapped label counts one line: the height that
+    // depends on the width is the dialog's to keep.
+    QLayout *box = layout();
+    if (!box)
+        return;
+    box->activate();
+    const int needed = std::max(box->totalMinimumSize().height(), heightForWidth(width()));
+    if (needed != minimumHeight())
+        setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 bool QAdminLoginDialog::run(KivInterface *application, QWidget *parent)

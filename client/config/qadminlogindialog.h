@@ -16,7 +16,8 @@ class QTimer;
 // Enter does nothing and a line under the password says so with the seconds
 // left, counted down; it goes when the wait ends. The manager's retryDelay
 // alone decides how long; the dialog reads it at least every WaitPollMs and
-// whenever the shown second changes.
+// whenever the shown second changes. The dialog grows to the height its
+// lines need at its width whenever they change (the wait line wraps).
 //
 // GUI thread only; run modally.
 class QAdminLoginDialog : public QDialog
@@ -40,11 +41,16 @@ public slots:
     void passwordChanged();
     void okClicked();
 
+protected:
+    bool event(QEvent *event) override;
+
 private slots:
     // Shows the wait left (or its end) and plans the next reading.
     void updateWait();
 
 private:
+    // Keeps the dialog at least as high as its lines need at its width.
+    void makeRoom();
     // Milliseconds the next attempt still has to wait; 0 without one.
     qint64 waitLeft() const;
 

@@ -2,6 +2,7 @@
 #include "client/app/qicontheme.h"
 #include "client/app/qsettingsmanager.h"
 #include "client/app/qstylesheetmanager.h"
+#include "client/archive/qarchiveaction.h"
 
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/iconcheck.h"
@@ -13,6 +14,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -420,6 +422,24 @@ TEST_F(IconThemeTest, IconsOnScreenFollowTheLook)
     }
 }
 
+// The pixels of two pictures a person tells apart, as a button shows them on
+// `background`.
+int toldApart(const QImage &one, const QImage &other, QColor background)
+{
+    if (one.size() != other.size())
+        return std::max(one.width() * one.height(), other.width() * other.height());
+    QImage a(one.size(), QImage::Format_RGB32), b(other.size(), QImage::Format_RGB32);
+    a.fill(background);
+    b.fill(background);
+    QPainter(&a).drawImage(0, 0, one);
+    QPainter(&b).drawImage(0, 0, other);
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += iconcheck::contrast(a.pixelColor(x, y), b.pixelColor(x, y)) >= 1.5;
+    return differing;
+}
+
 // The playback buttons show which mode is on: each one's "on" picture
 // differs visibly from the plain one it replaces, in both looks, with the
 // theme and without it.
@@ -436,19 +456,45 @@ TEST_F(IconThemeTest, PlaybackOnPicturesDifferFromThePlainOnes)
                 const QImage plain = imageOf(icons->icon(name));
                 const QImage on = imageOf(icons->icon(name, IconManagerInterface::On));
                 ASSERT_EQ(plain.size(), on.size()) << name;
-                // Pixels a person tells apart, as the buttons show them.
                 const QColor background = dark ? DarkBackgrounds[0] : QColor(Qt::white);
-                QImage a(plain.size(), QImage::Format_RGB32), b(plain.size(), QImage::Format_RGB32);
-                a.fill(background);
-                b.fill(background);
-                QPainter(&a).drawImage(0, 0, plain);
-                QPainter(&b).drawImage(0, 0, on);
-                int differing = 0;
-                for (int y = 0; y < a.height(); ++y)
-                    for (int x = 0; x < a.width(); ++x)
-                        differing += iconcheck::contrast(a.pixelColor(x, y), b.pixelColor(x, y)) >= 1.5;
-                EXPECT_GE(differing, a.width() * a.height() / 5)
+                EXPECT_GE(toldApart(plain, on, background), plain.width() * plain.height() / 5)
                     << name << (dark ? " dark" : " light") << (themed ? " themed" : " built-in");
+            }
+        }
+    }
+}
+
+// Each archive action (the player's buttons, the shortcut page's entries)
+// has a picture of its own: no two show the same one, in both looks, with the
+// theme and without it.
+TEST_F(IconThemeTest, EachArchiveActionHasAPictureOfItsOwn)
+{
+    QStringList names;
+    for (const QArchiveAction::Command &command : QArchiveAction::commands())
+        names << QString::fromLatin1(command.name);
+    ASSERT_GE(names.size(), 7);
+    Look look;
+    for (const bool dark : {false, true}) {
+        look.set(dark);
+        for (const bool themed : {true, false}) {
+            QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
+            icons = makeManager();
+            const QColor background = dark ? DarkBackgrounds[0] : QColor(Qt::white);
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QImage one = imageOf(icons->icon(names[i]));
+                ASSERT_FALSE(one.isNull()) << qPrintable(names[i]);
+                for (qsizetype j = i + 1; j < names.size(); ++j) {
+                    const QImage other = imageOf(icons->icon(names[j]));
+                    const QString themeOne = QIconTheme::themeName(names[i]);
+                    if (themed && !themeOne.isEmpty()) {
+                        EXPECT_NE(themeOne.toStdString(), QIconTheme::themeName(names[j]).toStdString())
+                            << qPrintable(names[i]) << " and " << qPrintable(names[j]);
+                    }
+                    // A different shape, not the same one shifted or recoloured a little.
+                    EXPECT_GE(toldApart(one, other, background), one.width() * one.height() / 16)
+                        << qPrintable(names[i]) << " and " << qPrintable(names[j])
+                        << (dark ? " dark" : " light") << (themed ? " themed" : " built-in");
+                }
             }
         }
     }

@@ -2,10 +2,13 @@
 
 #include "client/app/qadminmanager.h"
 #include "client/app/qsettingsmanager.h"
+#include "client/app/qstylesheetmanager.h"
 #include "tests/client/app/fakekiv.h"
 #include "tests/support/kivtest.h"
 #include "tests/client/widgettest.h"
 
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -138,5 +141,101 @@ TEST_F(AdminLoginDialogTest, SaysThatAttemptsWaitAndForHowLong)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(admin.isLoggedIn());
 }
+
+// What keeps `label`'s text from being read whole in `dialog`; empty when
+// nothing does.
+QString cutOff(const QDialog &dialog, const QLabel *label)
+{
+    if (!label->isVisible())
+        return QStringLiteral("not shown");
+    const QRect inDialog = label->geometry();
+    if (!dialog.rect().contains(inDialog))
+        return QStringLiteral("label %1,%2 %3x%4 outside the dialog's %5x%6")
+            .arg(inDialog.x()).arg(inDialog.y()).arg(inDialog.width()).arg(inDialog.height())
+            .arg(dialog.width()).arg(dialog.height());
+    if (label->height() < label->heightForWidth(label->width()))
+        return QStringLiteral("label %1 px high, its text needs %2 at %3 px wide")
+            .arg(label->height()).arg(label->heightForWidth(label->width())).arg(label->width());
+    const QRect room = label->contentsRect();
+    const QRect text = label->fontMetrics().boundingRect(room, int(label->alignment()) | Qt::TextWordWrap,
+                                                         label->text());
+    if (!room.contains(text))
+        return QStringLiteral("text %1,%2 %3x%4 beyond the label's %5,%6 %7x%8")
+            .arg(text.x()).arg(text.y()).arg(text.width()).arg(text.height())
+            .arg(room.x()).arg(room.y()).arg(room.width()).arg(room.height());
+    return QString();
+}
+
+// Whether `label`'s text comes to be read whole in `dialog` once the posted
+// layout requests have run.
+void expectWhole(const QDialog &dialog, const QLabel *label)
+{
+    kivtest::waitUntil([&] { return cutOff(dialog, label).isEmpty(); });
+    EXPECT_EQ(cutOff(dialog, label).toStdString(), "") << qPrintable(label->text());
+}
+
+// In both looks the client offers (Dark, Light).
+class AdminLoginDialogLookTest : public AdminLoginDialogTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        AdminLoginDialogTest::SetUp();
+        ASSERT_TRUE(sheets.setStyleSheet(QLatin1String(GetParam())))
+            << GetParam() << " is not beside the program";
+    }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+
+    // The sheets the build puts beside the program.
+    QStyleSheetManager sheets{qobject_cast<QApplication *>(QCoreApplication::instance()), nullptr,
+                              QStringLiteral(KIV_PROGRAM_DIR)};
+};
+
+// The wait after wrong passwords is read whole: the dialog makes room for it
+// at its first size, and again whenever the text changes (the countdown, a
+// longer wait).
+TEST_P(AdminLoginDialogLookTest, TheWaitIsReadWhole)
+{
+    dialog.setWaitPoll(1);
+    dialog.show();
+    auto *wait = child<QLabel>("waitLabel");
+    ASSERT_NE(wait, nullptr);
+    child<QLineEdit>("password")->setText("wrong");
+    for (int i = 0; i < QAdminManager::FreeAttempts; ++i)
+        ok()->click();
+    // Also in a dialog opened during the wait.
+    {
+        QAdminLoginDialog reopened{&kiv};
+        reopened.show();
+        auto *again = widgettest::child<QLabel>(&reopened, "waitLabel");
+        ASSERT_NE(again, nullptr);
+        expectWhole(reopened, again);
+    }
+    // Each further wrong password doubles the wait: 1, 2, 4, 8 and 16 s.
+    for (qint64 delay = QAdminManager::FirstDelayMs; delay <= 16000; delay *= 2) {
+        SCOPED_TRACE(delay);
+        const QString seconds = QStringLiteral(" %1 s.").arg(delay / 1000);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return wait->text().endsWith(seconds); }))
+            << qPrintable(wait->text());
+        expectWhole(dialog, wait);
+        if (delay > 1000) { // a second later
+            clock += 1000;
+            const QString less = QStringLiteral(" %1 s.").arg(delay / 1000 - 1);
+            ASSERT_TRUE(kivtest::waitUntil([&] { return wait->text().endsWith(less); }))
+                << qPrintable(wait->text());
+            expectWhole(dialog, wait);
+            clock += delay - 1000;
+        } else {
+            clock += delay;
+        }
+        ASSERT_TRUE(kivtest::waitUntil([&] { return ok()->isEnabled(); }));
+        ok()->click();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, AdminLoginDialogLookTest, ::testing::Values("kiv", "win"),
+                         [](const auto &info) {
+                             return std::string(info.param) == "kiv" ? "Dark" : "Light";
+                         });
 
 } // namespace
