@@ -15,6 +15,12 @@
 // answer to the probe, a late map). The rest arrives from the recorder's end
 // of the pair; what the connection sends is read and dropped, and the run
 // stops when its first frame is not the login.
+//
+// Once the map socket is logged in, a playback stream asks whether anything
+// is recorded after its last frame (askRecordings), and asks again whenever
+// it is answered: a map reply that answers that question reaches the end
+// rule (TarnRecordingsAfter::ofMap) with the recorder's header, whatever
+// range, covered part and cells it names.
 
 #include "fuzz/fuzzpairsocket.h"
 #include "fuzz/fuzzseeds.h"
@@ -25,11 +31,13 @@
 #include "core/objects/qdeviceinfo.h"
 #include "messages/qtarnrecords.h"
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnarchiveconnectionmap.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/core/fakeapp.h"
 #include "tests/core/fakeobjectmanager.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -41,6 +49,10 @@ constexpr quint8 Pause = 0x20;
 // The range the reader shows (milliseconds since 1970): one day.
 constexpr qint64 RangeBegin = 1700000000000LL;
 constexpr qint64 RangeEnd = RangeBegin + 86400000LL;
+// The playback stream's question: its last frame an hour in, with the span
+// of a camera that records one picture in 10 s, up to the range's end.
+constexpr qint64 LastFrame = RangeBegin + 3600000LL;
+constexpr qint64 LastSpan = 20000;
 
 class Run : public kivfuzz::PairRun
 {
@@ -58,14 +70,28 @@ public:
         m_archive->reader(0)->setTimeRange(RangeBegin, RangeEnd);
         m_owner = std::make_unique<QTarnArchive>(&m_app, &scheduler, factory.get(),
                                                  kivfuzz::recorder(), m_device.get(), 0x3, 0);
+        afterPump = [this] { ask(); };
     }
     ~Run()
     {
+        afterPump = nullptr;
         m_owner.reset();
         m_objects.objects.clear();
     }
 
 private:
+    // A question outstanding while the map socket is logged in.
+    void ask()
+    {
+        QTarnArchiveConnectionMap *map = m_owner ? m_owner->mapConnection() : nullptr;
+        if (m_asking || !map || !map->isLoggedIn())
+            return;
+        m_asking = true;
+        map->askRecordings(0, 0x3, LastFrame, RangeEnd, LastSpan,
+                           [this](TarnRecordingMap::Recordings) { m_asking = false; });
+    }
+
+    bool m_asking = false;
     kivtest::FakeApp m_app;
     kivtest::FakeObjectManager m_objects;
     std::unique_ptr<QCoreArchive> m_archive;
@@ -86,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 // Conversations of the map socket: a map before the login, the login and a
 // map, a map whose runs would decode to far more cells than asked for, a
-// truncated map, a request left unanswered, and a late map after the probe's
-// answer.
+// truncated map, a request left unanswered, a late map after the probe's
+// answer, and maps that answer the stream's question (asked once the login
+// is answered: the bound passes after it) with extreme headers.
 QList<KivFuzzSeed> kivFuzzSeeds()
 {
     TarnLoginReply accepted;
@@ -112,7 +139,23 @@ QList<KivFuzzSeed> kivFuzzSeeds()
     const QByteArray flood = frame(TarnFrameType::MapReply, huge.toBody());
     const QByteArray range = frame(TarnFrameType::RangeReply, QByteArray(20, '\0'));
 
+    // Answers naming a range nobody asked for answer the oldest request: the
+    // bar's, then the stream's question.
+    auto extreme = [&](qint64 begin, qint64 end, qint64 coveredBegin, qint64 coveredEnd) {
+        TarnRecordingMap m = map;
+        m.rangeBegin = begin;
+        m.rangeEnd = end;
+        m.coveredBegin = coveredBegin;
+        m.coveredEnd = coveredEnd;
+        m.array1 = runLengthEncode(QList<qint32>(1500, 0x1));
+        return frame(TarnFrameType::MapReply, m.toBody());
+    };
+    constexpr qint64 Least = std::numeric_limits<qint64>::min();
+    constexpr qint64 Greatest = std::numeric_limits<qint64>::max();
+    const QByteArray question = QByteArray(1, char(Pause)) + char(login.size()) + login;
+
     const QByteArray plain(1, '\0');
+
     return {
         {QStringLiteral("map-before-and-after-login"), plain + good + login + good},
         {QStringLiteral("map-runs-too-long"), plain + login + flood + good},
@@ -120,5 +163,11 @@ QList<KivFuzzSeed> kivFuzzSeeds()
         {QStringLiteral("map-unanswered"), QByteArray(1, char(KeepOpen)) + login},
         {QStringLiteral("map-late-after-probe"),
          QByteArray(1, char(Pause)) + char(login.size()) + login + range + good},
+        {QStringLiteral("question-least-to-greatest"),
+         question + good + extreme(Least, Greatest, Least, Greatest)},
+        {QStringLiteral("question-greatest-to-least"),
+         question + good + extreme(Greatest, Least, Greatest, Least)},
+        {QStringLiteral("question-covered-beyond-the-range"),
+         question + good + extreme(Least + 1, ticks(RangeEnd), Greatest, Least)},
     };
 }
