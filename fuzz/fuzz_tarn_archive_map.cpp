@@ -18,9 +18,11 @@
 //
 // Once the map socket is logged in, a playback stream asks whether anything
 // is recorded after its last frame (askRecordings), and asks again whenever
-// it is answered: a map reply that answers that question reaches the end
-// rule (TarnRecordingsAfter::ofMap) with the recorder's header, whatever
-// range, covered part and cells it names.
+// it is answered: a map reply of the question's range reaches the end rule
+// (TarnRecordingsAfter::ofMap) with whatever covered part and cells it
+// names. With bit 6 of the first byte the next 16 bytes are the question's
+// last frame and end (milliseconds, little-endian), so that the range asked,
+// and with it the range of the map that answers, may be any.
 
 #include "fuzz/fuzzpairsocket.h"
 #include "fuzz/fuzzseeds.h"
@@ -36,9 +38,11 @@
 #include "tests/core/fakeapp.h"
 #include "tests/core/fakeobjectmanager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,7 @@ using kivfuzz::frame;
 
 constexpr quint8 KeepOpen = 0x10;
 constexpr quint8 Pause = 0x20;
+constexpr quint8 Question = 0x40;
 // The range the reader shows (milliseconds since 1970): one day.
 constexpr qint64 RangeBegin = 1700000000000LL;
 constexpr qint64 RangeEnd = RangeBegin + 86400000LL;
@@ -57,7 +62,7 @@ constexpr qint64 LastSpan = 20000;
 class Run : public kivfuzz::PairRun
 {
 public:
-    Run()
+    Run(qint64 lastFrame, qint64 end) : m_lastFrame(lastFrame), m_end(end)
     {
         m_app.services.objectManager = &m_objects;
         m_app.services.taskScheduler = &scheduler;
@@ -87,10 +92,12 @@ private:
         if (m_asking || !map || !map->isLoggedIn())
             return;
         m_asking = true;
-        map->askRecordings(0, 0x3, LastFrame, RangeEnd, LastSpan,
+        map->askRecordings(0, 0x3, m_lastFrame, m_end, LastSpan,
                            [this](TarnRecordingMap::Recordings) { m_asking = false; });
     }
 
+    const qint64 m_lastFrame;
+    const qint64 m_end;
     bool m_asking = false;
     kivtest::FakeApp m_app;
     kivtest::FakeObjectManager m_objects;
@@ -105,8 +112,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    Run run;
-    run.run(data, size, data[0] & KeepOpen, data[0] & Pause);
+    qint64 lastFrame = LastFrame;
+    qint64 end = RangeEnd;
+    std::vector<uint8_t> input(data, data + size);
+    if (data[0] & Question) {
+        if (size < 17)
+            return 0;
+        // Short of the greatest time: the request asks from 1 ms after it.
+        lastFrame = std::min(qFromLittleEndian<qint64>(data + 1),
+                             std::numeric_limits<qint64>::max() - 1);
+        end = qFromLittleEndian<qint64>(data + 9);
+        input.erase(input.begin() + 1, input.begin() + 17);
+    }
+    Run run(lastFrame, end);
+    run.run(input.data(), input.size(), input[0] & KeepOpen, input[0] & Pause);
     return 0;
 }
 
@@ -114,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 // map, a map whose runs would decode to far more cells than asked for, a
 // truncated map, a request left unanswered, a late map after the probe's
 // answer, and maps that answer the stream's question (asked once the login
-// is answered: the bound passes after it) with extreme headers.
+// is answered: the bound passes after it), of its range and of ranges from
+// the least time to the greatest.
 QList<KivFuzzSeed> kivFuzzSeeds()
 {
     TarnLoginReply accepted;
@@ -139,12 +159,19 @@ QList<KivFuzzSeed> kivFuzzSeeds()
     const QByteArray flood = frame(TarnFrameType::MapReply, huge.toBody());
     const QByteArray range = frame(TarnFrameType::RangeReply, QByteArray(20, '\0'));
 
-    // Answers naming a range nobody asked for answer the oldest request: the
-    // bar's, then the stream's question.
-    auto extreme = [&](qint64 begin, qint64 end, qint64 coveredBegin, qint64 coveredEnd) {
+    // The question's range, and a map of it: every cell marked, covered as given.
+    auto askedBy = [](qint64 lastFrame, qint64 end) {
+        QByteArray bytes(17, '\0');
+        bytes[0] = char(Question | Pause);
+        qToLittleEndian<qint64>(lastFrame, bytes.data() + 1);
+        qToLittleEndian<qint64>(end, bytes.data() + 9);
+        return bytes;
+    };
+    auto answer = [&](qint64 lastFrame, qint64 end, qint64 coveredBegin, qint64 coveredEnd) {
+        const TarnMapRequest asked = TarnMapRequest::after(lastFrame, end);
         TarnRecordingMap m = map;
-        m.rangeBegin = begin;
-        m.rangeEnd = end;
+        m.rangeBegin = asked.begin;
+        m.rangeEnd = asked.end;
         m.coveredBegin = coveredBegin;
         m.coveredEnd = coveredEnd;
         m.array1 = runLengthEncode(QList<qint32>(1500, 0x1));
@@ -152,7 +179,9 @@ QList<KivFuzzSeed> kivFuzzSeeds()
     };
     constexpr qint64 Least = std::numeric_limits<qint64>::min();
     constexpr qint64 Greatest = std::numeric_limits<qint64>::max();
-    const QByteArray question = QByteArray(1, char(Pause)) + char(login.size()) + login;
+    // The login arrives first; the answer bound passes before the rest.
+    const QByteArray loginFirst = char(login.size()) + login;
+    const TarnMapRequest ordinary = TarnMapRequest::after(LastFrame, RangeEnd);
 
     const QByteArray plain(1, '\0');
 
@@ -163,11 +192,17 @@ QList<KivFuzzSeed> kivFuzzSeeds()
         {QStringLiteral("map-unanswered"), QByteArray(1, char(KeepOpen)) + login},
         {QStringLiteral("map-late-after-probe"),
          QByteArray(1, char(Pause)) + char(login.size()) + login + range + good},
+        {QStringLiteral("question-answered"),
+         QByteArray(1, char(Pause)) + loginFirst + good
+             + answer(LastFrame, RangeEnd, ordinary.begin, ordinary.end)},
         {QStringLiteral("question-least-to-greatest"),
-         question + good + extreme(Least, Greatest, Least, Greatest)},
+         askedBy(Least, Greatest) + loginFirst + good
+             + answer(Least, Greatest, Least, Greatest)},
+        {QStringLiteral("question-covered-backwards"),
+         askedBy(Least, Greatest) + loginFirst + good
+             + answer(Least, Greatest, Greatest, Least)},
         {QStringLiteral("question-greatest-to-least"),
-         question + good + extreme(Greatest, Least, Greatest, Least)},
-        {QStringLiteral("question-covered-beyond-the-range"),
-         question + good + extreme(Least + 1, ticks(RangeEnd), Greatest, Least)},
+         askedBy(Greatest - 1, Least) + loginFirst + good
+             + answer(Greatest - 1, Least, Least, Greatest)},
     };
 }

@@ -1235,9 +1235,9 @@ TEST_P(ProgramArchiveSlowRecorderTest, IsRecoveredNotEnded)
     const int rangesAsked
         = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second) - ranges;
     const int mapsAsked = sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) - maps;
-    EXPECT_LE(rangesAsked, 5);
-    EXPECT_LE(mapsAsked, 5);
-    EXPECT_GE(mapsAsked, 1);
+    EXPECT_LE(rangesAsked, 5) << mapsAsked << " maps";
+    EXPECT_LE(mapsAsked, 5) << rangesAsked << " ranges";
+    EXPECT_GE(mapsAsked, 1) << rangesAsked << " ranges";
     const QList<qint64> times = log->times();
     ASSERT_FALSE(times.isEmpty());
     EXPECT_GT(times.last(), held);
