@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -215,7 +216,13 @@ public:
             if (type != TarnFrameType::Login && type != TarnFrameType::Login2)
                 std::abort(); // the login goes first, whatever was sent before
         }
+        if (afterPump)
+            afterPump();
     }
+
+    // Runs after each pump (a harness's own step between two reads: asking
+    // its client something, as its users would).
+    std::function<void()> afterPump;
 
     // Writes `bytes` to the client's side, ends the peer's stream (after a
     // minute when `keepOpen`) and runs until the client's socket has ended;

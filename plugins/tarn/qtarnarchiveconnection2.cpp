@@ -250,8 +250,10 @@ void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
         endRecorded(last);
         return;
     }
-    m_stream->recover();
-    if (last > 0 && recordedEnd > 0) {
+    // The map goes with the recovery: while the one asked before is awaited,
+    // the recorder has been asked already.
+    if (m_stream->recover() == QTarnArchiveStream::Recovery::Asked && last > 0
+        && recordedEnd > 0) {
         // Up to the range's end, a frame there included.
         if (QTarnArchiveConnectionMap *map = m_owner->mapConnection())
             map->askRecordings(m_streamIndex, m_stream->channelMask(), last, recordedEnd + 1, span,
@@ -349,6 +351,17 @@ void QTarnArchiveConnection2::onProbeAnswered()
     // recovery waited for may end by late frames of an earlier request, and
     // the current one is then still bounded.
     m_stallAnswered = true;
+}
+
+bool QTarnArchiveConnection2::waitsUnasked()
+{
+    // A seek or range reply that did not come is looked into now; frames
+    // that stopped while the recovery asked for is awaited are asked for
+    // again only at its growing interval, and so are the range and the map.
+    if (m_seekAwaited || rangeRepliesOwed() > 0 || !m_stream->passBound())
+        return false;
+    updateStall();
+    return true;
 }
 
 void QTarnArchiveConnection2::onSeekReply(const char *data, int length)

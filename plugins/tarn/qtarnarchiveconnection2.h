@@ -35,7 +35,9 @@ class QTarnArchiveStream;
 // (TarnRecordingsAfter), the data end there at once; otherwise the map
 // connection is asked whether a recording of the stream's channels begins
 // after that span (QTarnArchiveConnectionMap::askRecordings), and none ends
-// the data at once. Frames that stop at the recorded end as last known (the
+// the data at once. The range and the map are asked at a stall's first
+// bound and then with each recovery, at its growing interval; the bounds in
+// between ask nothing (waitsUnasked). Frames that stop at the recorded end as last known (the
 // live edge) are not waited for a bound: after LiveEdgeDelayMs the range is
 // asked, and grown past the last frame's span the stream seeks on at once
 // (QTarnArchiveStream::seekOn), counting no stall. Meanwhile, and while recordings follow, the archive side is
@@ -108,6 +110,9 @@ private:
     void onLoginReply(const char *data, int length) override;
     void onLoggedInFrame(int type, const char *data, int length) override;
     void onProbeAnswered() override;
+    // QTarnLink: a bound of a recovery whose turn has not come passes
+    // unasked (no probe, no range, no map), and counts for the stall.
+    bool waitsUnasked() override;
 
     void onRangeChanged();
     void openSocket();
@@ -136,7 +141,10 @@ private:
     // Frames stopped and the recorder answered the probe with its range
     // (`recordedEnd`, milliseconds; 0 when it has none): ends the data where
     // the recorder says nothing is recorded after the last frame, otherwise
-    // recovers (one recovery at a time) and waits another bound.
+    // recovers (one recovery at a time), asks the map with the recovery and
+    // waits another bound. Bounds between two recoveries ask nothing
+    // (waitsUnasked): the range and the map are asked at the recovery's
+    // growing interval.
     void onStall(qint64 recordedEnd);
     // The recorder said that nothing is recorded after `last` on the
     // stream's channels.

@@ -291,6 +291,15 @@ QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
     return Recovery::Asked;
 }
 
+bool QTarnArchiveStream::passBound()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_recovery.isAsked() || m_recovery.dueAtNextBound())
+        return false;
+    m_recovery.onBound();
+    return true;
+}
+
 void QTarnArchiveStream::seekAfterReceived()
 {
     // What comes again is dropped on each channel by its filter, as after a
@@ -330,7 +339,7 @@ qint64 QTarnArchiveStream::lastSpan()
         m_filters.begin(), m_filters.end(),
         [](const TarnResendFilter &a, const TarnResendFilter &b) { return a.last() < b.last(); });
     return TarnRecordingsAfter::spanOf(
-        last->hasReceived() ? m_intervals[size_t(last - m_filters.begin())] : 0);
+        last->hasReceived() ? m_intervals[size_t(last - m_filters.begin())].interval() : 0);
 }
 
 bool QTarnArchiveStream::seekOn()
@@ -407,12 +416,11 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
     // which frames are new, and drops the other copies of those.
     bool fresh = current;
     if (known) {
-        const qint64 before = m_filters[channel].last();
         fresh = m_filters[channel].take(time, fingerprintOf(frame), readingOf(id));
         m_resuming = anyResending();
         // The channel's frame interval gives its last frame's own span.
-        if (fresh && before > 0 && time > before)
-            m_intervals[size_t(channel)] = time - before;
+        if (fresh && frame->meta()->format() != FrameFormat::Text)
+            m_intervals[size_t(channel)].add(time);
     }
     if (fresh) {
         if (m_seeking && m_position <= m_seekTime) {
@@ -656,6 +664,8 @@ void QTarnArchiveStream::forgetReceived()
 {
     for (TarnResendFilter &filter : m_filters)
         filter.reset(readingOf(requestId()));
+    for (TarnFrameInterval &interval : m_intervals)
+        interval.restart();
     m_resuming = false;
     endRecovery();
 }

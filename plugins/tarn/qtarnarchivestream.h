@@ -4,6 +4,7 @@
 #include "core/app/qifptr.h"
 #include "core/objects/ifmediastream.h"
 #include "core/objects/ifobjectproxy.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 #include "plugins/tarn/tarnrecoveryschedule.h"
 #include "plugins/tarn/tarnresendfilter.h"
 
@@ -130,6 +131,11 @@ public:
     // end marker, a seek reply that found nothing, endRecorded). A seek of
     // the stream's own supersedes a recovery.
     Recovery recover();
+    // A bound passed while a recovery is under way: when the next one is not
+    // due at it (TarnRecoverySchedule), counts the bound as recover would
+    // and returns true: nothing is asked now. False when a recovery is due
+    // (recover asks it) or none is under way.
+    bool passBound();
     // recover calls in a row that got no new frame (0 once one came or the
     // stream sought).
     int stallCount();
@@ -138,8 +144,8 @@ public:
     // The latest time of a frame received on the current seek, any channel
     // (0 when none): where the recorder is asked whether anything comes after.
     qint64 lastReceived();
-    // That frame's own span (TarnRecordingsAfter::spanOf the interval between
-    // the last two frames of its channel): recordings within it are not more
+    // That frame's own span (TarnRecordingsAfter::spanOf its channel's frame
+    // interval, TarnFrameInterval): recordings within it are not more
     // recordings.
     qint64 lastSpan();
     // Playback has reached the recorded end as last known (the live edge of a
@@ -264,9 +270,9 @@ private:
     // or queued) and what a recovery's, a resumed or a superseded seek's
     // reading sends again of them (frame times are whole milliseconds).
     std::array<TarnResendFilter, 32> m_filters{};
-    // Per channel, the interval between its last two frames of different
-    // times (0 while unknown).
-    std::array<qint64, 32> m_intervals{};
+    // Per channel, its frame interval (from its pictures; kept across seeks,
+    // as the channel's rate).
+    std::array<TarnFrameInterval, 32> m_intervals{};
     // The next reseek resumes, or a channel's filter drops what comes again.
     bool m_resuming = false;
     // Frames stopped and no new one came since: the bounds counted and the

@@ -312,7 +312,8 @@ void QTarnAviExportConnection::recover()
 
 qint64 QTarnAviExportConnection::lastSpanMs() const
 {
-    return TarnRecordingsAfter::spanOf(m_frameIntervalTicks / QCoreTimeUtils::FileTimeTicksPerMSec);
+    return TarnRecordingsAfter::spanOf(m_frameInterval.interval()
+                                       / QCoreTimeUtils::FileTimeTicksPerMSec);
 }
 
 bool QTarnAviExportConnection::receivedBefore(qint64 ticks,
@@ -527,11 +528,8 @@ void QTarnAviExportConnection::onFrame(const char *data, int length, bool latest
     // A new frame: the recordings go on, and the interval before it is the
     // last frame's span.
     m_recovery.undecided = false;
-    if (header.time > m_lastFrameTicks) {
-        if (m_lastFrameTicks > 0)
-            m_frameIntervalTicks = header.time - m_lastFrameTicks;
-        m_lastFrameTicks = header.time;
-    }
+    if (isPicture(frame))
+        m_frameInterval.add(header.time);
     // The range is over at its end (a frame without a position cannot be
     // placed in it either), and so are the recordings it reaches past after
     // where they ended: that frame is no recording of the export.
@@ -746,8 +744,7 @@ void QTarnAviExportConnection::removeFiles()
 void QTarnAviExportConnection::resetRange()
 {
     m_recovery = {};
-    m_lastFrameTicks = 0;
-    m_frameIntervalTicks = 0;
+    m_frameInterval.reset();
     m_start = 0;
     m_current = 0;
     m_end = 0;

@@ -2,6 +2,7 @@
 
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 #include "plugins/tarn/tarnrecoveryschedule.h"
 #include "plugins/tarn/tarnresendfilter.h"
 
@@ -279,8 +280,7 @@ private:
     };
     Recovery m_recovery;
     int m_giveUpBounds = GiveUpBounds;
-    // The latest frame time written or held (recorder time form) and the
-    // interval before it: the span of the last frame (TarnRecordingsAfter).
-    qint64 m_lastFrameTicks = 0;
-    qint64 m_frameIntervalTicks = 0;
+    // The camera's frame interval (recorder time form), from the pictures
+    // written or held: the span of the last frame (TarnRecordingsAfter).
+    TarnFrameInterval m_frameInterval;
 };

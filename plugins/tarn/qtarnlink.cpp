@@ -290,6 +290,11 @@ void QTarnLink::onAnswerTimeoutTask()
         armAnswerTimeout(left);
         return;
     }
+    if (!m_probing && waitsUnasked()) {
+        m_answerDueMs = m_clock() + m_answerTimeoutMs;
+        armAnswerTimeout(m_answerTimeoutMs);
+        return;
+    }
     if (!m_probing && sendProbe()) {
         m_probing = true;
         m_answerDueMs = m_clock() + m_probeTimeoutMs;

@@ -121,6 +121,13 @@ protected:
     // always answers sends that and returns true; its answer is to reach
     // probeAnswered. False (the default) takes the silence for a dead recorder.
     virtual bool sendProbe() { return false; }
+    // The answer bound ran out while the owner waits for something it asks
+    // again only later (a recovery whose turn has not come): true when it
+    // has counted the bound itself and the link is to wait another bound
+    // without a probe (a recorder gone silent is then noticed at the
+    // owner's next question, whose bound is probed). False (the default)
+    // probes.
+    virtual bool waitsUnasked() { return false; }
     // The recorder answered the probe: it is there. Nothing is awaited any
     // more when this is called; the link decides what to ask again (and
     // then calls expectAnswer) or gives up with giveUp.

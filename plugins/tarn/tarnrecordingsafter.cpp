@@ -4,17 +4,55 @@
 #include "plugins/tarn/tarnprotocol.h"
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// The end of the last frame's span; times near the ends of the range of
+// qint64 stay there rather than wrap.
+qint64 spanEndOf(qint64 lastMs, qint64 spanMs)
+{
+    qint64 end = 0;
+    if (!__builtin_add_overflow(lastMs, spanMs, &end))
+        return end;
+    return spanMs > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+} // namespace
+
+void TarnFrameInterval::add(qint64 time)
+{
+    if (m_hasLast && time <= m_last)
+        return;
+    if (m_hasLast) {
+        // Unsigned: any two times of a hostile recorder.
+        const quint64 interval = quint64(time) - quint64(m_last);
+        m_intervals[size_t(m_next)] = qint64(std::min<quint64>(
+            interval, quint64(std::numeric_limits<qint64>::max())));
+        m_next = (m_next + 1) % Intervals;
+        m_count = std::min(m_count + 1, Intervals);
+    }
+    m_last = time;
+    m_hasLast = true;
+}
+
+qint64 TarnFrameInterval::interval() const
+{
+    if (m_count == 0)
+        return 0;
+    return *std::min_element(m_intervals.begin(), m_intervals.begin() + m_count);
+}
 
 qint64 TarnRecordingsAfter::spanOf(qint64 intervalMs)
 {
     if (intervalMs <= 0)
-        return MaxSpanMs;
-    return std::clamp(intervalMs * SpanIntervals, MinSpanMs, MaxSpanMs);
+        return UnknownSpanMs;
+    return std::clamp(intervalMs, MinSpanMs / SpanIntervals, MaxIntervalMs) * SpanIntervals;
 }
 
 bool TarnRecordingsAfter::rangeEnds(qint64 lastMs, qint64 spanMs, qint64 rangeEndMs)
 {
-    return rangeEndMs <= 0 || rangeEndMs <= lastMs + spanMs;
+    return rangeEndMs <= 0 || rangeEndMs <= spanEndOf(lastMs, spanMs);
 }
 
 TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMap &map,
@@ -23,12 +61,6 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
 {
     if (!(map.flags & TarnRecordingMap::FlagValid))
         return Recordings::Unknown;
-    // The cells split the map's range evenly; cell i begins at
-    // begin + floor(length * i / cells). Only cells that begin after the
-    // span count: the first of them is `first`.
-    const qint64 spanEnd = QCoreTimeUtils::mSecsToLocalFileTime(lastMs + spanMs);
-    if (map.rangeEnd <= spanEnd)
-        return Recordings::None; // the whole map lies within the span
     QList<qint32> cells1;
     QList<qint32> cells2;
     QList<qint32> cells3;
@@ -36,19 +68,30 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
     runLengthDecode(map.array2, cells2);
     runLengthDecode(map.array3, cells3);
     const qint64 cells = std::max({cells1.size(), cells2.size(), cells3.size()});
-    const qint64 length = map.rangeEnd - map.rangeBegin;
-    // The least i whose cell begins at or after `time` (128 bits: a map of
-    // years in millions of cells).
+    // A map without cells shows nothing, which says nothing; nor does one
+    // whose range runs backwards.
+    if (cells == 0 || map.rangeEnd < map.rangeBegin)
+        return Recordings::Unknown;
+    // The cells split the map's range evenly; cell i begins at
+    // begin + floor(length * i / cells). Only cells that begin after the
+    // span count: the first of them is `first`.
+    const qint64 spanEnd = QCoreTimeUtils::mSecsToLocalFileTime(spanEndOf(lastMs, spanMs));
+    if (map.rangeEnd <= spanEnd)
+        return Recordings::None; // the whole map lies within the span
+    // 128 bits: a range may run from the least time to the greatest, and a
+    // map of years may have millions of cells.
+    const __int128 length = __int128(map.rangeEnd) - map.rangeBegin;
+    // The least i whose cell begins at or after `time`.
     auto firstAtOrAfter = [&](qint64 time) -> qint64 {
         if (time <= map.rangeBegin)
             return 0;
         if (length <= 0)
             return cells;
-        const __int128 from = __int128(time - map.rangeBegin) * cells;
+        const __int128 from = (__int128(time) - map.rangeBegin) * cells;
         return qint64(std::min<__int128>(cells, (from + length - 1) / length));
     };
-    // Cells that begin after the span, and before the covered part ends
-    // (cells past it tell nothing).
+    // Cells that begin after the span (spanEnd is below rangeEnd here), and
+    // before the covered part ends (cells past it tell nothing).
     const qint64 first = firstAtOrAfter(spanEnd + 1);
     const qint64 limit = firstAtOrAfter(map.coveredEnd);
     auto marks = [&](const QList<qint32> &decoded) {
@@ -60,8 +103,9 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
     };
     if (marks(cells1) || marks(cells2) || marks(cells3))
         return Recordings::Some;
-    // Cells of part of the time after the span say nothing about the rest.
-    if (map.coveredBegin > std::max(map.rangeBegin, spanEnd) || map.coveredEnd < map.rangeEnd)
+    // Cells of part of the time after the span say nothing about the rest
+    // (nor does a map that begins after it about the time in between).
+    if (std::max(map.coveredBegin, map.rangeBegin) > spanEnd + 1 || map.coveredEnd < map.rangeEnd)
         return Recordings::Unknown;
     return Recordings::None;
 }

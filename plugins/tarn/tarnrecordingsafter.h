@@ -8,10 +8,20 @@
 // to the next frame) as recorded, so their range may end a frame interval
 // after it and their map may mark that interval. Recorded time within the
 // last frame's span is therefore no "more recordings"; what counts is a
-// recording that begins after it. The span is twice the interval between
-// the last two frames of the channel (so a frame of jitter, or one frame
-// more, is no reason to read on), at least MinSpanMs and at most MaxSpanMs;
-// MaxSpanMs while no interval is known.
+// recording that begins after it. The span is twice the channel's frame
+// interval (TarnFrameInterval; so a frame of jitter, or one frame more, is
+// no reason to read on), at least MinSpanMs and at most MaxSpanMs;
+// UnknownSpanMs while no interval is known.
+//
+// MaxSpanMs is twice MaxIntervalMs: the end of cameras that record one
+// picture in 10 s or faster is found. A slower camera's last picture is
+// given no more than 20 s: a recorder that counts its whole span (its range
+// or map ending more than 20 s after it) reads as having more recordings, so
+// playback waits at the last picture (asking again at the recovery's growing
+// interval) and the export ends after its bounds as incomplete, with every
+// picture in its file. A longer span would pass over recordings that begin
+// within it: the next picture of a camera that records one picture per
+// event, the next clip after a short pause.
 //
 // Plain functions of values; safe from any thread.
 
@@ -19,14 +29,54 @@
 
 #include <QtCore/QtGlobal>
 
+#include <array>
+
+// The frame interval of one channel, from the times of its pictures as they
+// come (in one unit, whichever the caller uses): the least of the intervals
+// between its last few pictures of different times, so that a pause in the
+// recordings (a camera that records on motion, a clip that begins after a
+// gap) does not pass for a slow rate. Text events are no pictures: the
+// caller leaves them out.
+//
+// Not thread-safe: its owner serialises the calls.
+class TarnFrameInterval
+{
+public:
+    // The intervals kept (between the last Intervals + 1 pictures).
+    static constexpr int Intervals = 3;
+
+    // A picture at `time`; one at or before the last picture's time adds
+    // nothing.
+    void add(qint64 time);
+    // The interval, in the unit of the times; 0 while fewer than two
+    // pictures came.
+    qint64 interval() const;
+    // A new reading (a seek elsewhere): its first picture begins no
+    // interval; those known stay, as the channel's rate.
+    void restart() { m_hasLast = false; }
+    void reset() { *this = {}; }
+
+private:
+    qint64 m_last = 0;
+    bool m_hasLast = false;
+    std::array<qint64, Intervals> m_intervals{};
+    int m_count = 0;
+    int m_next = 0;
+};
+
 class TarnRecordingsAfter
 {
 public:
     using Recordings = TarnRecordingMap::Recordings;
 
     static constexpr qint64 MinSpanMs = 100;
-    static constexpr qint64 MaxSpanMs = 1000;
     static constexpr int SpanIntervals = 2;
+    // The slowest recording rate whose end is found: one picture in 10 s.
+    static constexpr qint64 MaxIntervalMs = 10000;
+    static constexpr qint64 MaxSpanMs = SpanIntervals * MaxIntervalMs;
+    // While no interval is known (a single picture): a second, as for a
+    // camera that records a picture a second or faster.
+    static constexpr qint64 UnknownSpanMs = 1000;
 
     // The last frame's span for frames `intervalMs` apart (0 or below: unknown).
     static qint64 spanOf(qint64 intervalMs);
@@ -42,8 +92,11 @@ public:
     // last frame's span (a cell that begins within it may hold no more than
     // that frame's own span, however long the recorder's cells are); None
     // when the cells cover the time after the span and none of them is
-    // marked; Unknown for an invalid map, or one whose covered part leaves
-    // out some of the time after the span.
+    // marked; Unknown for an invalid map, one without cells (it shows
+    // nothing, which is not "nothing recorded"), one whose range runs
+    // backwards, or one whose range or covered part leaves out some of the
+    // time after the span. Defined for any header a recorder may send (any
+    // range, cells and covered part).
     static Recordings ofMap(const TarnRecordingMap &map, quint32 channelMask, qint64 lastMs,
                             qint64 spanMs);
 };

@@ -18,6 +18,8 @@ public:
     // asked for now (the first of the stall, or the one asked before is
     // still unanswered after its interval).
     bool onBound();
+    // Whether onBound would ask at the next bound.
+    bool dueAtNextBound() const { return m_asks == 0 || m_bounds + 1 >= m_next; }
     // A recovery was asked for now.
     void asked();
     // A new frame came, or the owner sought: the stall is over.

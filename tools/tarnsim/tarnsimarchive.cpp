@@ -395,6 +395,12 @@ void TarnSimArchive::setMapCells(const QList<qint32> &cells1, const QList<qint32
     m_mapCells = std::array<QList<qint32>, 3>{cells1, cells2, cells3};
 }
 
+void TarnSimArchive::clearMapCells()
+{
+    QMutexLocker locker(&m_lock);
+    m_mapCells.reset();
+}
+
 void TarnSimArchive::setMapCoverage(double fraction)
 {
     QMutexLocker locker(&m_lock);
@@ -405,6 +411,12 @@ void TarnSimArchive::setMapFlags(quint32 flags)
 {
     QMutexLocker locker(&m_lock);
     m_mapFlags = flags;
+}
+
+void TarnSimArchive::setMapsWithoutCells(bool empty)
+{
+    QMutexLocker locker(&m_lock);
+    m_mapsWithoutCells = empty;
 }
 
 void TarnSimArchive::setMapDelay(int ms)
@@ -848,6 +860,7 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
     double coverage = 1.0;
     quint32 flags = 0;
     int delayMs = 0;
+    bool withoutCells = false;
     {
         QMutexLocker locker(&m_lock);
         if (!m_answerMaps)
@@ -859,6 +872,7 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
         coverage = m_coverage;
         flags = m_mapFlags;
         delayMs = m_mapDelayMs;
+        withoutCells = m_mapsWithoutCells;
     }
     TarnRecordingMap map;
     map.rangeBegin = request.begin;
@@ -868,8 +882,10 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
         ? request.end
         : toTicks(beginMs + qint64(double(endMs - beginMs) * coverage));
     map.flags = flags;
-    map.array1 = TarnSimWire::runLengthCode(mapCells(1, beginMs, endMs));
-    map.array2 = TarnSimWire::runLengthCode(mapCells(2, beginMs, endMs));
-    map.array3 = TarnSimWire::runLengthCode(mapCells(3, beginMs, endMs));
+    if (!withoutCells) {
+        map.array1 = TarnSimWire::runLengthCode(mapCells(1, beginMs, endMs));
+        map.array2 = TarnSimWire::runLengthCode(mapCells(2, beginMs, endMs));
+        map.array3 = TarnSimWire::runLengthCode(mapCells(3, beginMs, endMs));
+    }
     session.sendAfter(delayMs, TarnFrameType::MapReply, TarnSimWire::recordingMap(map));
 }

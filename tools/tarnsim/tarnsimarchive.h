@@ -158,10 +158,16 @@ public:
     // its frames.
     void setMapCells(const QList<qint32> &cells1, const QList<qint32> &cells2,
                      const QList<qint32> &cells3);
+    // The map is made from the recordings again.
+    void clearMapCells();
     // The covered part of the range as a fraction 0..1 from its begin (default 1).
     void setMapCoverage(double fraction);
     // Replaces the flags word of the map reply (default bit 31 only).
     void setMapFlags(quint32 flags);
+    // Map replies hold no cells (three empty arrays; the flags as set, valid
+    // by default), as from a recorder that answers a map it has not made.
+    // Off by default.
+    void setMapsWithoutCells(bool empty);
     // Map replies go out this long after their request (default 0), as from
     // a recorder that takes long to make a map.
     void setMapDelay(int ms);
@@ -346,6 +352,7 @@ private:
     std::optional<std::array<QList<qint32>, 3>> m_mapCells;
     double m_coverage = 1.0;
     quint32 m_mapFlags = TarnRecordingMap::FlagValid;
+    bool m_mapsWithoutCells = false;
     bool m_answerMaps = true;
     int m_mapDelayMs = 0;
     bool m_answerSeeks = true;

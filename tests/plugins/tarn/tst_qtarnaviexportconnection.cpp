@@ -1032,22 +1032,31 @@ TEST_F(AviExportTest, ALostRecoveryRequestIsAskedAgain)
     EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 3);
 }
 
-// Recorders that count the last frame's own span (200 ms frames, the range
-// ending 200 ms after the last frame and the map marking that interval), no
-// end marker: an export past the end finishes at once after the first bound
-// with where the recordings end. Also when another camera records on (the
-// map, not the range, tells), and with coarse map cells whose cell at the
-// last frame is marked. A slow recorder whose coarse map shows recordings
-// well past the last frame is read on, every picture once.
+// Recorders that count the last frame's own span (the range ending a frame
+// interval after the last frame and the map marking that interval), no end
+// marker, at 5 pictures a second and at one picture in 2, 5 and 10 s: an
+// export past the end (at the slow rates from 30 s before the last picture
+// to 30 s after it) finishes after the first bound with where the
+// recordings end and every picture. Also when another camera records on
+// (the map, not the range, tells), and with coarse map cells whose cell at
+// the last frame is marked. A slow recorder, whose recordings go on well
+// past the last frame it sent before a hold, is read on at every rate,
+// every picture once; so is one whose map during the hold holds no cells
+// (it tells nothing).
 TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
 {
     const qint64 Bound = 300 * kivtest::timeScale();
     setAnswerTimeout(Bound);
+    const QList<qint32> coarseAtTheEnd {1 << Camera, 0, 0, 0};
+    const QList<qint32> coarseGoingOn {1 << Camera, 1 << Camera, 1 << Camera, 1 << Camera};
     const struct
     {
         const char *name;
-        bool otherCameraRecordsOn; // to T0 + 30 s
+        qint64 stepMs; // between two pictures, each recorded for that long
+        int pictures; // from T0 on, a key picture every fifth
+        bool otherCameraRecordsOn; // five times as long
         QList<qint32> coarseCells; // the map's cells of the camera's bit
+        bool mapWithoutCells;
         int holdAfter; // frames; 0: no hold
         qint64 fromMs; // after T0
         qint64 toMs;
@@ -1055,28 +1064,55 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
         int packets;
     } cases[] = {
         // Pictures 5 to 29 (T0 + 1000 to T0 + 5800 ms).
-        {"range_and_map_count_the_span", false, {}, 0, 1000, 60000, recordingsEnd(T0 + 5800), 25},
-        {"another_camera_records_on", true, {}, 0, 1000, 60000, recordingsEnd(T0 + 5800), 25},
-        {"coarse_cell_at_the_last_frame", true, {1 << Camera, 0, 0, 0}, 0, 1000, 60000,
+        {"range_and_map_count_the_span", 200, 30, false, {}, false, 0, 1000, 60000,
          recordingsEnd(T0 + 5800), 25},
+        {"another_camera_records_on", 200, 30, true, {}, false, 0, 1000, 60000,
+         recordingsEnd(T0 + 5800), 25},
+        {"coarse_cell_at_the_last_frame", 200, 30, true, coarseAtTheEnd, false, 0, 1000, 60000,
+         recordingsEnd(T0 + 5800), 25},
+        // Pictures 5 to 20, 5 to 11 and 5 to 8: the last 30 s.
+        {"one_picture_in_2_s", 2000, 21, false, {}, false, 0, 10000, 70000,
+         recordingsEnd(T0 + 40000), 16},
+        {"one_picture_in_5_s", 5000, 12, false, {}, false, 0, 25000, 85000,
+         recordingsEnd(T0 + 55000), 7},
+        {"one_picture_in_10_s", 10000, 9, false, {}, false, 0, 50000, 110000,
+         recordingsEnd(T0 + 80000), 4},
+        // The map up to the export's end shows nothing more.
+        {"one_picture_in_10_s_another_camera_records_on", 10000, 9, true, {}, false, 0, 50000,
+         110000, QStringLiteral("Export success"), 4},
         // Held after five pictures for two bounds and a third; the map's
         // four cells all show the camera: it is read on.
-        {"slow_recorder_coarse_cells", true,
-         {1 << Camera, 1 << Camera, 1 << Camera, 1 << Camera}, 5, 1000, 3000,
+        {"slow_recorder_coarse_cells", 200, 30, true, coarseGoingOn, false, 5, 1000, 3000,
          QStringLiteral("Export success"), 10},
+        // Held after five pictures (5 to 9), the map made from the
+        // recordings: pictures 5 to 14.
+        {"slow_recorder_one_picture_in_2_s", 2000, 30, true, {}, false, 5, 10000, 30000,
+         QStringLiteral("Export success"), 10},
+        {"slow_recorder_one_picture_in_5_s", 5000, 30, true, {}, false, 5, 25000, 75000,
+         QStringLiteral("Export success"), 10},
+        {"slow_recorder_one_picture_in_10_s", 10000, 30, true, {}, false, 5, 50000, 150000,
+         QStringLiteral("Export success"), 10},
+        {"slow_recorder_at_30_a_second", 33, 60, true, {}, false, 5, 165, 495,
+         QStringLiteral("Export success"), 10},
+        // A minute of recordings held in the middle: pictures 0 to 298.
+        {"slow_recorder_map_without_cells", 200, 300, false, {}, true, 150, 0, 59800,
+         QStringLiteral("Export success"), 299},
     };
     int count = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         recordings.clearRecordings();
-        record(30, 200, 5);
+        record(c.pictures, c.stepMs, 5);
         if (c.otherCameraRecordsOn) {
-            for (int i = 0; i < 150; ++i)
-                recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
+            for (int i = 0; i < 5 * c.pictures; ++i)
+                recordings.addPicture(Camera + 1, T0 + i * c.stepMs, i % 5 == 0);
         }
-        recordings.setFrameSpan(200);
-        if (!c.coarseCells.isEmpty())
+        recordings.setFrameSpan(int(c.stepMs));
+        if (c.coarseCells.isEmpty())
+            recordings.clearMapCells();
+        else
             recordings.setMapCells(c.coarseCells, {}, {});
+        recordings.setMapsWithoutCells(c.mapWithoutCells);
         recordings.setHold(c.holdAfter, int(Bound * 7 / 3));
         const QString base = QString::fromLatin1(c.name);
         ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
@@ -1088,6 +1124,8 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
                   c.holdAfter > 0 ? 3 : 1);
         recordings.setHold(0, 0);
     }
+    recordings.setMapsWithoutCells(false);
+    recordings.clearMapCells();
 }
 
 // The recorder answers every probe but its map does not say whether the
@@ -1108,6 +1146,7 @@ TEST_F(AviExportTest, AnExportWhoseEndTheMapDoesNotTellSaysSo)
         const char *name;
         quint32 flags;
         double coverage;
+        bool withoutCells;
         bool answerMaps;
         qint64 fromMs; // after T0
         int holdAfter;
@@ -1115,21 +1154,26 @@ TEST_F(AviExportTest, AnExportWhoseEndTheMapDoesNotTellSaysSo)
         int packets; // -1: no file
     } cases[] = {
         // Pictures 5 to 9 came before the hold.
-        {"invalid_map", 0, 1.0, true, 1000, 5,
+        {"invalid_map", 0, 1.0, false, true, 1000, 5,
          undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
                          .arg(timeText(T0 + 1800)),
          5},
         // Covers the last frame's span only.
-        {"partial_map", TarnRecordingMap::FlagValid, 0.1, true, 1000, 5,
+        {"partial_map", TarnRecordingMap::FlagValid, 0.1, false, true, 1000, 5,
          undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
                          .arg(timeText(T0 + 1800)),
          5},
-        {"no_map", TarnRecordingMap::FlagValid, 1.0, false, 1000, 5,
+        {"no_map", TarnRecordingMap::FlagValid, 1.0, false, false, 1000, 5,
+         undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
+                         .arg(timeText(T0 + 1800)),
+         5},
+        // Valid, but without cells: it shows nothing.
+        {"map_without_cells", TarnRecordingMap::FlagValid, 1.0, true, true, 1000, 5,
          undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
                          .arg(timeText(T0 + 1800)),
          5},
         // Only the key picture before the start came: nothing of the range.
-        {"nothing_exported", 0, 1.0, true, 1100, 1, undecided + QStringLiteral("nothing was exported."),
+        {"nothing_exported", 0, 1.0, false, true, 1100, 1, undecided + QStringLiteral("nothing was exported."),
          -1},
     };
     int count = 0;
@@ -1137,6 +1181,7 @@ TEST_F(AviExportTest, AnExportWhoseEndTheMapDoesNotTellSaysSo)
         SCOPED_TRACE(c.name);
         recordings.setMapFlags(c.flags);
         recordings.setMapCoverage(c.coverage);
+        recordings.setMapsWithoutCells(c.withoutCells);
         recordings.setAnswerMaps(c.answerMaps);
         recordings.setHold(c.holdAfter, -1);
         const QString base = QString::fromLatin1(c.name);
@@ -1153,4 +1198,5 @@ TEST_F(AviExportTest, AnExportWhoseEndTheMapDoesNotTellSaysSo)
     }
     recordings.setHold(0, 0);
     recordings.setAnswerMaps(true);
+    recordings.setMapsWithoutCells(false);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Recordings = TarnRecordingsAfter::Recordings;
@@ -38,16 +40,22 @@ QList<int> cellsFrom(int from, int to)
 
 } // namespace
 
-// The span: twice the frame interval, at least 100 ms and at most 1 s; 1 s
-// while the interval is unknown. The range ends the recordings when it ends
-// within that span after the last frame.
+// The span: twice the frame interval, at least 100 ms and at most 20 s (one
+// picture in 10 s); 1 s while the interval is unknown. The range ends the
+// recordings when it ends within that span after the last frame.
 TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
 {
-    EXPECT_EQ(TarnRecordingsAfter::spanOf(0), 1000);
-    EXPECT_EQ(TarnRecordingsAfter::spanOf(20), 100);
-    EXPECT_EQ(TarnRecordingsAfter::spanOf(40), 100);
-    EXPECT_EQ(TarnRecordingsAfter::spanOf(100), 200);
-    EXPECT_EQ(TarnRecordingsAfter::spanOf(1000), 1000);
+    const struct
+    {
+        qint64 intervalMs;
+        qint64 spanMs;
+    } spans[] = {
+        {0, 1000},      {-5, 1000},     {20, 100},      {40, 100},
+        {100, 200},     {1000, 2000},   {2000, 4000},   {5000, 10000},
+        {10000, 20000}, {30000, 20000}, {std::numeric_limits<qint64>::max(), 20000},
+    };
+    for (const auto &c : spans)
+        EXPECT_EQ(TarnRecordingsAfter::spanOf(c.intervalMs), c.spanMs) << c.intervalMs;
 
     const struct
     {
@@ -65,6 +73,51 @@ TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TarnRecordingsAfter::rangeEnds(Last, 100, c.rangeEnd), c.ends) << c.name;
+    // A last frame at the greatest time: its span stays there.
+    EXPECT_TRUE(TarnRecordingsAfter::rangeEnds(std::numeric_limits<qint64>::max(), 20000,
+                                               std::numeric_limits<qint64>::max()));
+}
+
+// A channel's frame interval: the least of its last few intervals between
+// pictures, so that a pause in the recordings passes for no slow rate, and
+// a slow rate is seen after two pictures.
+TEST(TarnRecordingsAfterTest, TheFrameIntervalOfAChannel)
+{
+    const struct
+    {
+        const char *name;
+        QList<qint64> times;
+        qint64 interval;
+    } cases[] = {
+        {"none", {}, 0},
+        {"one_picture", {Last}, 0},
+        {"one_in_10_s", {Last, Last + 10000}, 10000},
+        {"jitter", {Last, Last + 5010, Last + 9990, Last + 15000}, 4980},
+        // A clip after a pause of 8 s: its first picture is no slow rate.
+        {"clip_after_a_pause", {Last, Last + 40, Last + 80, Last + 8080}, 40},
+        // Three intervals on, the pause is forgotten.
+        {"slow_after_fast", {Last, Last + 40, Last + 5040, Last + 10040, Last + 15040}, 5000},
+        // Times at or before the last add nothing.
+        {"same_and_earlier", {Last, Last + 2000, Last + 2000, Last + 1000}, 2000},
+        {"extreme_times",
+         {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
+         std::numeric_limits<qint64>::max()},
+    };
+    for (const auto &c : cases) {
+        TarnFrameInterval interval;
+        for (qint64 time : c.times)
+            interval.add(time);
+        EXPECT_EQ(interval.interval(), c.interval) << c.name;
+    }
+    // A new reading keeps the interval; its first picture begins none.
+    TarnFrameInterval interval;
+    interval.add(Last);
+    interval.add(Last + 2000);
+    interval.restart();
+    interval.add(Last - 3600000);
+    EXPECT_EQ(interval.interval(), 2000);
+    interval.add(Last - 3600000 + 1000);
+    EXPECT_EQ(interval.interval(), 1000);
 }
 
 // Recorders' shapes of a map of the time after the last frame (40 ms
@@ -113,7 +166,73 @@ TEST(TarnRecordingsAfterTest, OnlyRecordingsThatBeginAfterTheSpanCount)
         {"partial_with_recordings", partial(mapOf(Last + 60000, 1500, {100})), Recordings::Some},
         // Cells past the covered part tell nothing.
         {"partial_marked_past_it", partial(mapOf(Last + 60000, 1500, {1000})), Recordings::Unknown},
+        // A valid map without cells shows nothing: that is no word.
+        {"without_cells", mapOf(Last + 60000, 0, {}), Recordings::Unknown},
+        {"without_cells_within_the_span", mapOf(Last + 60, 0, {}), Recordings::Unknown},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, 100), c.expected) << c.name;
+}
+
+// Headers at the ends of what a map's times can hold (the recorder's word):
+// the rule's arithmetic stays defined (the sanitizer build checks it) and
+// reads them as maps of those ranges.
+TEST(TarnRecordingsAfterTest, ExtremeMapHeaders)
+{
+    constexpr qint64 Least = std::numeric_limits<qint64>::min();
+    constexpr qint64 Greatest = std::numeric_limits<qint64>::max();
+    const TarnMapRequest after = TarnMapRequest::after(Last, Last + 60000);
+    auto header = [](qint64 begin, qint64 end, qint64 coveredBegin, qint64 coveredEnd,
+                     int count, quint32 bits) {
+        TarnRecordingMap map;
+        map.rangeBegin = begin;
+        map.rangeEnd = end;
+        map.coveredBegin = coveredBegin;
+        map.coveredEnd = coveredEnd;
+        map.flags = TarnRecordingMap::FlagValid;
+        map.array1 = runLengthEncode(QList<qint32>(count, qint32(bits)));
+        return map;
+    };
+    const struct
+    {
+        const char *name;
+        TarnRecordingMap map;
+        Recordings expected;
+    } cases[] = {
+        // The upper cells begin after the span.
+        {"least_to_greatest_marked", header(Least, Greatest, Least, Greatest, 1500, Camera),
+         Recordings::Some},
+        {"least_to_greatest_clear", header(Least, Greatest, Least, Greatest, 1500, 0),
+         Recordings::None},
+        {"least_to_greatest_one_cell", header(Least, Greatest, Least, Greatest, 1, Camera),
+         Recordings::None},
+        {"least_to_greatest_covered_to_the_span",
+         header(Least, Greatest, Least, after.begin, 1500, 0), Recordings::Unknown},
+        {"after_to_greatest_marked", header(after.begin, Greatest, after.begin, Greatest, 1500, Camera),
+         Recordings::Some},
+        // Runs backwards, or lies wholly after the span: tells nothing.
+        {"greatest_to_least", header(Greatest, Least, Greatest, Least, 1500, Camera),
+         Recordings::Unknown},
+        {"greatest_to_greatest", header(Greatest, Greatest, Greatest, Greatest, 1500, Camera),
+         Recordings::Unknown},
+        {"covered_backwards", header(after.begin, after.end, Greatest, Least, 1500, 0),
+         Recordings::Unknown},
+        {"least_to_least", header(Least, Least, Least, Least, 1500, Camera), Recordings::None},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, 100), c.expected) << c.name;
+
+    // Every header of these times, cells and last frames: defined.
+    const qint64 times[] = {Least, Least + 1, -1, 0, 1, after.begin, after.end, Greatest - 1,
+                            Greatest};
+    const qint64 lasts[] = {Last, Least, Greatest};
+    for (qint64 begin : times)
+        for (qint64 end : times)
+            for (qint64 coveredBegin : times)
+                for (qint64 coveredEnd : times)
+                    for (int count : {0, 4, 1500})
+                        for (qint64 last : lasts)
+                            TarnRecordingsAfter::ofMap(
+                                header(begin, end, coveredBegin, coveredEnd, count, Camera),
+                                Camera, last, TarnRecordingsAfter::MaxSpanMs);
 }

@@ -220,7 +220,11 @@ TEST(TarnRecoveryScheduleTest, AsksAgainAtAGrowingInterval)
     TarnRecoverySchedule schedule;
     QList<int> asked;
     for (int bound = 1; bound <= 80; ++bound) {
-        if (schedule.onBound()) {
+        // Told ahead, as a bound that asks nothing needs it.
+        const bool due = schedule.dueAtNextBound();
+        const bool asks = schedule.onBound();
+        ASSERT_EQ(due, asks) << "bound " << bound;
+        if (asks) {
             schedule.asked();
             asked.append(bound);
         }

@@ -1283,6 +1283,7 @@ TEST_F(ProgramArchiveTest, PlayInAFreshBrowserPlaysFromWhereItStands)
 struct SpanCase
 {
     const char *name;
+    int periodMs; // one picture in that long
     bool othersRecordOn; // camera 0's recordings end while camera 1 records on
 };
 
@@ -1291,20 +1292,31 @@ void PrintTo(const SpanCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// The program's archive recorded at the case's rate, each picture counted
+// with its own span (the range ending a picture interval after the last
+// picture, the map marking that interval), no end marker.
 class ProgramArchiveSpanTest : public ProgramArchiveTest,
                                public ::testing::WithParamInterface<SpanCase>
-{ };
+{
+protected:
+    void serveArchive() override
+    {
+        begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
+                                           Width, Height, GetParam().periodMs, Hours);
+        recordings.setFrameSpan(GetParam().periodMs);
+    }
+};
 
-// A recorder that counts the last picture's own span: its range ends a
-// picture interval after the last picture and its map marks that interval,
-// with no end marker. Playback that reaches the end of the recordings (all
-// of them, or camera 0's while camera 1 records on) ends at the last picture
-// on the recorder's word after a bound, without "No answer from the
-// recorder" and without a reconnect.
+// Playback that reaches the end of the recordings (all of them, or camera
+// 0's while camera 1 records on), at 30 and 10 pictures a second and at one
+// picture in 2, 5 and 10 s, ends at the last picture on the recorder's word
+// after a bound, without "No answer from the recorder" and without a
+// reconnect.
 TEST_P(ProgramArchiveSpanTest, PlaybackEndsWhereTheRecorderCountsTheLastPicturesSpan)
 {
     const SpanCase &c = GetParam();
-    recordings.setFrameSpan(PeriodMs);
+    // At least three pictures before the end.
+    const qint64 lead = std::max<qint64>(1000, 3 * c.periodMs);
     // Shared: the simulator reads it until the fixture stops it.
     const auto recordedUpTo
         = std::make_shared<std::atomic<qint64>>(QDateTime::currentMSecsSinceEpoch());
@@ -1312,14 +1324,14 @@ TEST_P(ProgramArchiveSpanTest, PlaybackEndsWhereTheRecorderCountsTheLastPictures
     qint64 end = 0;
     if (c.othersRecordOn) {
         from = seekTime();
-        end = seekTime() + 3000;
+        end = seekTime() + lead;
         recordings.setLoopChannelEnd(0, end);
     } else {
         recordings.setClock([recordedUpTo] { return recordedUpTo->load(); });
         end = *recordedUpTo;
-        from = end - 1000;
+        from = end - lead;
     }
-    const qint64 last = end - (end - begin) % PeriodMs;
+    const qint64 last = end - (end - begin) % c.periodMs;
     showArchive();
     shortBounds(1000, 500);
     openBrowser();
@@ -1330,8 +1342,71 @@ TEST_P(ProgramArchiveSpanTest, PlaybackEndsWhereTheRecorderCountsTheLastPictures
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveSpanTest,
-                         ::testing::Values(SpanCase {"AllRecordingsEnd", false},
-                                           SpanCase {"OthersRecordOn", true}),
+                         ::testing::Values(SpanCase {"AllRecordingsEnd", PeriodMs, false},
+                                           SpanCase {"OthersRecordOn", PeriodMs, true},
+                                           SpanCase {"ThirtyASecond", 33, false},
+                                           SpanCase {"OnePictureIn2s", 2000, false},
+                                           SpanCase {"OnePictureIn5s", 5000, false},
+                                           SpanCase {"OnePictureIn10s", 10000, false},
+                                           SpanCase {"OnePictureIn10sOthersRecordOn", 10000,
+                                                     true}),
+                         [](const ::testing::TestParamInfo<SpanCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+class ProgramArchiveSlowRecorderTest : public ProgramArchiveSpanTest
+{ };
+
+// A slow recorder at the case's rate: its archive side holds the frames
+// after the fifteenth it sends for 24 bounds, while it answers the range
+// request and seeks and its recordings go on for half an hour. Playback is
+// recovered, never ended: it goes on by itself after the hold, each picture
+// once and in order, on the same connection. Meanwhile the range and the
+// map are asked at the recovery's growing interval (after 1, 3, 7 and 15
+// bounds), not at every bound.
+TEST_P(ProgramArchiveSlowRecorderTest, IsRecoveredNotEnded)
+{
+    const int period = GetParam().periodMs;
+    constexpr int HoldBounds = 24;
+    showArchive();
+    shortBounds(300, 150);
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    const int ranges = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second);
+    const int maps = sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media);
+    recordings.setHold(15, HoldBounds * 300 * kivtest::timeScale());
+    player->seek(seekTime());
+    click(button("playMaxButton"));
+
+    const QString noAnswer = QTarnLink::noAnswerText();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return statusLine() == noAnswer; }, 30000))
+        << "position " << player->position() - seekTime() << " ms on, state " << player->state()
+        << ", " << statusLine().toStdString();
+    const qint64 held = player->position();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= held + 3 * period; }, 60000))
+        << "position " << player->position() - held << " ms on, state " << player->state()
+        << ", " << statusLine().toStdString();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    const int rangesAsked
+        = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second) - ranges;
+    const int mapsAsked = sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) - maps;
+    EXPECT_LE(rangesAsked, 5) << mapsAsked << " maps";
+    EXPECT_LE(mapsAsked, 5) << rangesAsked << " ranges";
+    EXPECT_GE(mapsAsked, 1) << rangesAsked << " ranges";
+    const QList<qint64> times = log->times();
+    ASSERT_FALSE(times.isEmpty());
+    EXPECT_GT(times.last(), held);
+    for (qsizetype i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], period) << "picture " << i;
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    recordings.setHold(0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveSlowRecorderTest,
+                         ::testing::Values(SpanCase {"ThirtyASecond", 33, false},
+                                           SpanCase {"OnePictureIn2s", 2000, false},
+                                           SpanCase {"OnePictureIn5s", 5000, false},
+                                           SpanCase {"OnePictureIn10s", 10000, false}),
                          [](const ::testing::TestParamInfo<SpanCase> &info) {
                              return std::string(info.param.name);
                          });

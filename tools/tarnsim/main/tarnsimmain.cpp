@@ -103,6 +103,10 @@ int main(int argc, char *argv[])
                       QStringLiteral("The recordings ended n minutes before the start (0: they "
                                      "go on), without an end marker."),
                       QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("record-interval"),
+                      QStringLiteral("One recorded picture every n ms on every camera, as a camera "
+                                     "recorded at a slow rate (0: at the live rate)."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("frame-span"),
                       QStringLiteral("Count each picture's own span: the recorded range ends a "
                                      "picture interval after the last picture, and the map marks "
@@ -126,6 +130,7 @@ int main(int argc, char *argv[])
     const bool archived = !parser.isSet(QStringLiteral("no-archive"));
     const int archiveHours = intOption(parser, QStringLiteral("archive-hours"), 1, 168, &ok);
     const int endedMinutes = intOption(parser, QStringLiteral("recording-ended"), 0, 60 * 168, &ok);
+    const int recordInterval = intOption(parser, QStringLiteral("record-interval"), 0, 60000, &ok);
     if (!ok)
         return 2;
 
@@ -183,13 +188,14 @@ int main(int argc, char *argv[])
         QList<TarnSimArchive::Picture> recorded;
         for (const auto &packet : packets)
             recorded.append({packet.data, packet.key});
+        const int periodMs = recordInterval > 0 ? recordInterval : 1000 / fps;
         archive.serveRecentLoop(sim, cameraMask, cameraMask, recorded, H264Format, width, height,
-                                1000 / fps, archiveHours);
+                                periodMs, archiveHours);
         if (endedMinutes > 0) {
             const qint64 ended = QDateTime::currentMSecsSinceEpoch() - endedMinutes * 60000LL;
             archive.setClock([ended] { return ended; });
         }
-        archive.setFrameSpan(parser.isSet(QStringLiteral("frame-span")) ? 1000 / fps : 0);
+        archive.setFrameSpan(parser.isSet(QStringLiteral("frame-span")) ? periodMs : 0);
         archive.setOpenRequestsAtLiveEdge(parser.isSet(QStringLiteral("open-live-requests")));
     } else {
         sim.setCameraMasks(cameraMask, 0);
@@ -281,8 +287,11 @@ int main(int argc, char *argv[])
     out << "tarnsim: listening on 127.0.0.1:" << sim.port() << " and " << sim.port() + 1
         << " with " << cameras << " camera(s) of " << width << "x" << height << " at " << fps
         << " fps";
-    if (archived)
+    if (archived) {
         out << ", archive of the last " << archiveHours << " hour(s)";
+        if (recordInterval > 0)
+            out << " at one picture every " << recordInterval << " ms";
+    }
     out << Qt::endl;
     const int code = application.exec();
 
