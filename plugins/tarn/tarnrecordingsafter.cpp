@@ -47,7 +47,7 @@ qint64 TarnRecordingsAfter::spanOf(qint64 intervalMs)
 {
     if (intervalMs <= 0)
         return UnknownSpanMs;
-    return std::clamp(intervalMs, MinSpanMs / SpanIntervals, MaxIntervalMs) * SpanIntervals;
+    return std::max(MinSpanMs, std::min(intervalMs, MaxIntervalMs) * SpanHalfIntervals / 2);
 }
 
 bool TarnRecordingsAfter::rangeEnds(qint64 lastMs, qint64 spanMs, qint64 rangeEndMs)

@@ -8,15 +8,18 @@
 // to the next frame) as recorded, so their range may end a frame interval
 // after it and their map may mark that interval. Recorded time within the
 // last frame's span is therefore no "more recordings"; what counts is a
-// recording that begins after it. The span is twice the channel's frame
-// interval (TarnFrameInterval; so a frame of jitter, or one frame more, is
-// no reason to read on), at least MinSpanMs and at most MaxSpanMs;
-// UnknownSpanMs while no interval is known.
+// recording that begins after it. The span is one and a half of the
+// channel's frame intervals (TarnFrameInterval): a range or map that counts
+// the last frame's own interval, with up to half an interval of jitter,
+// ends there, while one more frame recorded (its own interval counted too)
+// reaches past it, so a camera that records on at the present is read on at
+// every rate. At least MinSpanMs and at most MaxSpanMs; UnknownSpanMs while
+// no interval is known.
 //
-// MaxSpanMs is twice MaxIntervalMs: the end of cameras that record one
-// picture in 10 s or faster is found. A slower camera's last picture is
-// given no more than 20 s: a recorder that counts its whole span (its range
-// or map ending more than 20 s after it) reads as having more recordings, so
+// MaxSpanMs is one and a half MaxIntervalMs: the end of cameras that record
+// one picture in 10 s or faster is found. A slower camera's last picture is
+// given no more than 15 s: a recorder that counts its whole span (its range
+// or map ending more than 15 s after it) reads as having more recordings, so
 // playback waits at the last picture (asking again at the recovery's growing
 // interval) and the export ends after its bounds as incomplete, with every
 // picture in its file. A longer span would pass over recordings that begin
@@ -70,10 +73,11 @@ public:
     using Recordings = TarnRecordingMap::Recordings;
 
     static constexpr qint64 MinSpanMs = 100;
-    static constexpr int SpanIntervals = 2;
+    // The span in frame intervals: SpanHalfIntervals halves.
+    static constexpr int SpanHalfIntervals = 3;
     // The slowest recording rate whose end is found: one picture in 10 s.
     static constexpr qint64 MaxIntervalMs = 10000;
-    static constexpr qint64 MaxSpanMs = SpanIntervals * MaxIntervalMs;
+    static constexpr qint64 MaxSpanMs = MaxIntervalMs * SpanHalfIntervals / 2;
     // While no interval is known (a single picture): a second, as for a
     // camera that records a picture a second or faster.
     static constexpr qint64 UnknownSpanMs = 1000;

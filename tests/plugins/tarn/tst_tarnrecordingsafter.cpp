@@ -40,8 +40,8 @@ QList<int> cellsFrom(int from, int to)
 
 } // namespace
 
-// The span: twice the frame interval, at least 100 ms and at most 20 s (one
-// picture in 10 s); 1 s while the interval is unknown. The range ends the
+// The span: one and a half frame intervals, at least 100 ms and at most
+// 15 s (one picture in 10 s); 1 s while the interval is unknown. The range ends the
 // recordings when it ends within that span after the last frame.
 TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
 {
@@ -51,8 +51,8 @@ TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
         qint64 spanMs;
     } spans[] = {
         {0, 1000},      {-5, 1000},     {20, 100},      {40, 100},
-        {100, 200},     {1000, 2000},   {2000, 4000},   {5000, 10000},
-        {10000, 20000}, {30000, 20000}, {std::numeric_limits<qint64>::max(), 20000},
+        {100, 150},     {1000, 1500},   {2000, 3000},   {5000, 7500},
+        {10000, 15000}, {30000, 15000}, {std::numeric_limits<qint64>::max(), 15000},
     };
     for (const auto &c : spans)
         EXPECT_EQ(TarnRecordingsAfter::spanOf(c.intervalMs), c.spanMs) << c.intervalMs;
@@ -118,6 +118,49 @@ TEST(TarnRecordingsAfterTest, TheFrameIntervalOfAChannel)
     EXPECT_EQ(interval.interval(), 2000);
     interval.add(Last - 3600000 + 1000);
     EXPECT_EQ(interval.interval(), 1000);
+}
+
+// At every rate down to one picture in 10 s: a range or map that counts the
+// last picture's own interval (with some jitter) ends the recordings, and
+// one more picture recorded, its interval counted too (a camera that
+// records on at the present), reads on.
+TEST(TarnRecordingsAfterTest, TheLastPicturesIntervalEndsAndOneMorePictureGoesOn)
+{
+    for (qint64 interval : {500, 1000, 2000, 5000, 10000}) {
+        const qint64 span = TarnRecordingsAfter::spanOf(interval);
+        const struct
+        {
+            const char *name;
+            qint64 rangeEnd;
+            bool ends;
+        } ranges[] = {
+            {"at_the_last_picture", Last, true},
+            {"its_interval", Last + interval, true},
+            {"its_interval_and_jitter", Last + interval + interval / 4, true},
+            {"one_more_picture", Last + 2 * interval, false},
+        };
+        for (const auto &c : ranges) {
+            EXPECT_EQ(TarnRecordingsAfter::rangeEnds(Last, span, c.rangeEnd), c.ends)
+                << interval << " ms: " << c.name;
+        }
+        // A map of three intervals in 3000 cells.
+        const struct
+        {
+            const char *name;
+            TarnRecordingMap map;
+            Recordings expected;
+        } maps[] = {
+            {"its_interval_marked", mapOf(Last + 3 * interval, 3000, cellsFrom(0, 1000)),
+             Recordings::None},
+            {"one_more_picture_marked", mapOf(Last + 3 * interval, 3000, cellsFrom(0, 2000)),
+             Recordings::Some},
+            {"coarse_cell_at_the_last_picture", mapOf(Last + 3600000, 4, {0}), Recordings::None},
+        };
+        for (const auto &c : maps) {
+            EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, span), c.expected)
+                << interval << " ms: " << c.name;
+        }
+    }
 }
 
 // Recorders' shapes of a map of the time after the last frame (40 ms
