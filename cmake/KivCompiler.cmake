@@ -111,13 +111,32 @@ function(kiv_register_test_files name dir srcs)
     # A source that reads pixels back from the screen runs on a display of
     # its own (its first lines say "kivtest: own display").
     file(STRINGS ${_src} _own LIMIT_COUNT 1 REGEX "kivtest: own display")
-    if(_own)
-      add_test(NAME ${name}/${_rel}
-               COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-display $<TARGET_FILE:${name}> --gtest_filter=${_joined})
-    else()
-      add_test(NAME ${name}/${_rel} COMMAND ${name} --gtest_filter=${_joined})
+    # A long source is split into the entries its first lines ask for
+    # ("kivtest: shards N"), each a share of its tests (GoogleTest's
+    # sharding), so that it does not hold up a run on a small machine.
+    file(STRINGS ${_src} _shards LIMIT_COUNT 1 REGEX "kivtest: shards [0-9]+")
+    set(_count 1)
+    if(_shards)
+      string(REGEX REPLACE ".*kivtest: shards ([0-9]+).*" "\\1" _count "${_shards}")
     endif()
-    set_tests_properties(${name}/${_rel} PROPERTIES TIMEOUT 600 LABELS ${name})
+    math(EXPR _last "${_count} - 1")
+    foreach(_index RANGE ${_last})
+      set(_entry ${name}/${_rel})
+      if(_count GREATER 1)
+        set(_entry ${name}/${_rel}/${_index})
+      endif()
+      if(_own)
+        add_test(NAME ${_entry}
+                 COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-display $<TARGET_FILE:${name}> --gtest_filter=${_joined})
+      else()
+        add_test(NAME ${_entry} COMMAND ${name} --gtest_filter=${_joined})
+      endif()
+      set_tests_properties(${_entry} PROPERTIES TIMEOUT 600 LABELS ${name})
+      if(_count GREATER 1)
+        set_tests_properties(${_entry} PROPERTIES
+                             ENVIRONMENT "GTEST_TOTAL_SHARDS=${_count};GTEST_SHARD_INDEX=${_index}")
+      endif()
+    endforeach()
   endforeach()
   list(JOIN _all ":" _joined)
   add_test(NAME ${name}/unlisted COMMAND ${name} --gtest_filter=-${_joined})

@@ -1,3 +1,5 @@
+// kivtest: shards 3 (a long run of whole-program cases)
+
 #include "tools/tarnsim/tarnsimarchive.h"
 
 #include "client/archive/qarchmapbarwidget.h"
