@@ -15,6 +15,7 @@
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -208,6 +209,10 @@ protected:
                 colours.insert(image.pixel(x, y));
         return int(colours.size());
     }
+
+    // Runs `check` with a fresh manager in each look, with the theme and
+    // without it.
+    void eachLook(const std::function<void(bool dark, bool themed)> &check);
 };
 
 TEST_F(IconThemeTest, EveryMappedNameHasAThemePicture)
@@ -341,6 +346,19 @@ private:
     QStyleSheetManager m_sheets;
 };
 
+void IconThemeTest::eachLook(const std::function<void(bool dark, bool themed)> &check)
+{
+    Look look;
+    for (const bool dark : {false, true}) {
+        look.set(dark);
+        for (const bool themed : {true, false}) {
+            QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
+            icons = makeManager();
+            check(dark, themed);
+        }
+    }
+}
+
 // The backgrounds of the Dark sheet's tool bars, header and pressed tool
 // buttons, where most icons sit.
 const QColor DarkBackgrounds[] = {QColor(0x26, 0x26, 0x26), QColor(0x2d, 0x2d, 0x2d)};
@@ -445,23 +463,17 @@ int toldApart(const QImage &one, const QImage &other, QColor background)
 // theme and without it.
 TEST_F(IconThemeTest, PlaybackOnPicturesDifferFromThePlainOnes)
 {
-    Look look;
-    for (const bool dark : {false, true}) {
-        look.set(dark);
-        for (const bool themed : {true, false}) {
-            QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
-            icons = makeManager();
-            for (const char *name : {"play", "play_x2", "play_max", "play_back", "stop", "step_forward",
-                                     "step_back"}) {
-                const QImage plain = imageOf(icons->icon(name));
-                const QImage on = imageOf(icons->icon(name, IconManagerInterface::On));
-                ASSERT_EQ(plain.size(), on.size()) << name;
-                const QColor background = dark ? DarkBackgrounds[0] : QColor(Qt::white);
-                EXPECT_GE(toldApart(plain, on, background), plain.width() * plain.height() / 5)
-                    << name << (dark ? " dark" : " light") << (themed ? " themed" : " built-in");
-            }
+    eachLook([&](bool dark, bool themed) {
+        for (const char *name : {"play", "play_x2", "play_max", "play_back", "stop", "step_forward",
+                                 "step_back"}) {
+            const QImage plain = imageOf(icons->icon(name));
+            const QImage on = imageOf(icons->icon(name, IconManagerInterface::On));
+            ASSERT_EQ(plain.size(), on.size()) << name;
+            const QColor background = dark ? DarkBackgrounds[0] : QColor(Qt::white);
+            EXPECT_GE(toldApart(plain, on, background), plain.width() * plain.height() / 5)
+                << name << (dark ? " dark" : " light") << (themed ? " themed" : " built-in");
         }
-    }
+    });
 }
 
 // Each archive action (the player's buttons, the shortcut page's entries)
@@ -473,31 +485,25 @@ TEST_F(IconThemeTest, EachArchiveActionHasAPictureOfItsOwn)
     for (const QArchiveAction::Command &command : QArchiveAction::commands())
         names << QString::fromLatin1(command.name);
     ASSERT_GE(names.size(), 7);
-    Look look;
-    for (const bool dark : {false, true}) {
-        look.set(dark);
-        for (const bool themed : {true, false}) {
-            QIconTheme::setFolder(themed ? QIconTheme::defaultFolder() : path() + "/nowhere");
-            icons = makeManager();
-            const QColor background = dark ? DarkBackgrounds[0] : QColor(Qt::white);
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                const QImage one = imageOf(icons->icon(names[i]));
-                ASSERT_FALSE(one.isNull()) << qPrintable(names[i]);
-                for (qsizetype j = i + 1; j < names.size(); ++j) {
-                    const QImage other = imageOf(icons->icon(names[j]));
-                    const QString themeOne = QIconTheme::themeName(names[i]);
-                    if (themed && !themeOne.isEmpty()) {
-                        EXPECT_NE(themeOne.toStdString(), QIconTheme::themeName(names[j]).toStdString())
-                            << qPrintable(names[i]) << " and " << qPrintable(names[j]);
-                    }
-                    // A different shape, not the same one shifted or recoloured a little.
-                    EXPECT_GE(toldApart(one, other, background), one.width() * one.height() / 16)
-                        << qPrintable(names[i]) << " and " << qPrintable(names[j])
-                        << (dark ? " dark" : " light") << (themed ? " themed" : " built-in");
+    eachLook([&](bool dark, bool themed) {
+        const QColor background = dark ? DarkBackgrounds[0] : QColor(Qt::white);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QImage one = imageOf(icons->icon(names[i]));
+            ASSERT_FALSE(one.isNull()) << qPrintable(names[i]);
+            for (qsizetype j = i + 1; j < names.size(); ++j) {
+                const QImage other = imageOf(icons->icon(names[j]));
+                const QString themeOne = QIconTheme::themeName(names[i]);
+                if (themed && !themeOne.isEmpty()) {
+                    EXPECT_NE(themeOne.toStdString(), QIconTheme::themeName(names[j]).toStdString())
+                        << qPrintable(names[i]) << " and " << qPrintable(names[j]);
                 }
+                // A different shape, not the same one shifted or recoloured a little.
+                EXPECT_GE(toldApart(one, other, background), one.width() * one.height() / 16)
+                    << qPrintable(names[i]) << " and " << qPrintable(names[j])
+                    << (dark ? " dark" : " light") << (themed ? " themed" : " built-in");
             }
         }
-    }
+    });
 }
 
 TEST(IconManagerWithoutSettings, ChoicesWorkInMemoryBeforeTheStartUpStep)

@@ -11,6 +11,20 @@ using Recordings = TarnRecordingsAfter::Recordings;
 constexpr qint64 Last = 1700000000000LL; // the last frame received
 constexpr quint32 Camera = 0x2;
 
+// A valid map of that header (recorder times) and cells.
+TarnRecordingMap mapWith(qint64 begin, qint64 end, qint64 coveredBegin, qint64 coveredEnd,
+                         const QList<qint32> &cells)
+{
+    TarnRecordingMap map;
+    map.rangeBegin = begin;
+    map.rangeEnd = end;
+    map.coveredBegin = coveredBegin;
+    map.coveredEnd = coveredEnd;
+    map.flags = TarnRecordingMap::FlagValid;
+    map.array1 = runLengthEncode(cells);
+    return map;
+}
+
 // The map of the question after the last frame, up to `endMs`: `count`
 // cells, those of `marked` holding `bits`.
 TarnRecordingMap mapOf(qint64 endMs, int count, const QList<int> &marked, quint32 bits = Camera)
@@ -19,14 +33,7 @@ TarnRecordingMap mapOf(qint64 endMs, int count, const QList<int> &marked, quint3
     for (int i : marked)
         cells[i] = qint32(bits);
     const TarnMapRequest request = TarnMapRequest::after(Last, endMs);
-    TarnRecordingMap map;
-    map.rangeBegin = request.begin;
-    map.rangeEnd = request.end;
-    map.coveredBegin = request.begin;
-    map.coveredEnd = request.end;
-    map.flags = TarnRecordingMap::FlagValid;
-    map.array1 = runLengthEncode(cells);
-    return map;
+    return mapWith(request.begin, request.end, request.begin, request.end, cells);
 }
 
 // Every cell from `from` to `to` (exclusive).
@@ -227,14 +234,7 @@ TEST(TarnRecordingsAfterTest, ExtremeMapHeaders)
     const TarnMapRequest after = TarnMapRequest::after(Last, Last + 60000);
     auto header = [](qint64 begin, qint64 end, qint64 coveredBegin, qint64 coveredEnd,
                      int count, quint32 bits) {
-        TarnRecordingMap map;
-        map.rangeBegin = begin;
-        map.rangeEnd = end;
-        map.coveredBegin = coveredBegin;
-        map.coveredEnd = coveredEnd;
-        map.flags = TarnRecordingMap::FlagValid;
-        map.array1 = runLengthEncode(QList<qint32>(count, qint32(bits)));
-        return map;
+        return mapWith(begin, end, coveredBegin, coveredEnd, QList<qint32>(count, qint32(bits)));
     };
     const struct
     {
