@@ -35,7 +35,7 @@ class QTarnArchive;
 // map request takes any range, and its answer goes to the asker, not into
 // the maps. The time bar is an asker too: its range is asked for whenever it
 // changes. One request per asker is awaited at a time (askMap), so that
-// neither a stall that asks again at every bound nor a time bar scrolled
+// neither a stall that asks again with each recovery nor a time bar scrolled
 // while maps go unanswered adds to what is sent: the same range again leaves
 // the request standing, and a new range while the asker's request is still
 // unanswered takes its place and goes out with the next resend, or at once
