@@ -105,7 +105,14 @@ void TarnSimArchive::setSlowRegion(qint64 timeMs, int holdMs, int times, bool an
     if (times <= 0)
         m_slowRegion.reset();
     else
-        m_slowRegion = SlowRegion{timeMs, qMax(0, holdMs), times, answerLate};
+        m_slowRegion = SlowRegion{timeMs, holdMs, times, answerLate};
+    m_slowHoldsEnded = false;
+}
+
+void TarnSimArchive::endSlowHolds()
+{
+    QMutexLocker locker(&m_lock);
+    m_slowHoldsEnded = true;
 }
 
 int TarnSimArchive::slowHolds() const
@@ -691,9 +698,12 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
             ++m_slowHolds;
             slowRead->held.append({request, number});
             const quint64 generation = ++slowRead->generation;
-            session.runAfter(m_slowRegion->holdMs, [this, generation](TarnSimSession &s) {
-                endSlowHold(s, generation);
-            });
+            if (m_slowRegion->holdMs < 0)
+                awaitSlowHoldsEnd(session, generation);
+            else
+                session.runAfter(m_slowRegion->holdMs, [this, generation](TarnSimSession &s) {
+                    endSlowHold(s, generation);
+                });
         }
         if (!stopped && m_openAtLiveEdge && m_loop && number < request.count) {
             // Open at the live edge: the rest as it is recorded.
@@ -763,6 +773,21 @@ void TarnSimArchive::setOpenRequestsAtLiveEdge(bool open)
 {
     QMutexLocker locker(&m_lock);
     m_openAtLiveEdge = open;
+}
+
+void TarnSimArchive::awaitSlowHoldsEnd(TarnSimSession &session, quint64 generation)
+{
+    session.runAfter(10, [this, generation](TarnSimSession &s) {
+        bool ended = false;
+        {
+            QMutexLocker locker(&m_lock);
+            ended = m_slowHoldsEnded;
+        }
+        if (ended)
+            endSlowHold(s, generation);
+        else
+            awaitSlowHoldsEnd(s, generation);
+    });
 }
 
 void TarnSimArchive::endSlowHold(TarnSimSession &session, quint64 generation)

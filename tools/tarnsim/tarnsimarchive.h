@@ -116,6 +116,10 @@ public:
     // requests are answered when the hold ends, under their own request ids,
     // from wherever the later seek has put the reading on.
     void setSlowRegion(qint64 timeMs, int holdMs, int times, bool answerLate = false);
+    // With a negative `holdMs` of setSlowRegion the holds last until this is
+    // called (a test lets the reading go on once it has seen the hold); the
+    // ones begun later end at once.
+    void endSlowHolds();
     // Holds of the slow region begun so far, on every session.
     int slowHolds() const;
     // The slow region's reading holds after `frames` frames of its first
@@ -299,6 +303,8 @@ private:
     // The slow region's hold of a session ends (unless a seek abandoned it:
     // `generation` is older).
     void endSlowHold(TarnSimSession &session, quint64 generation);
+    // A hold without an end of its own: ends once endSlowHolds was called.
+    void awaitSlowHoldsEnd(TarnSimSession &session, quint64 generation);
     // An open request at the live edge goes on (unless the session sought or
     // asked again since: `generation` is older).
     void serveOpenRequest(TarnSimSession &session, const TarnArchiveFrameRequest &request,
@@ -351,6 +357,7 @@ private:
     std::map<int, Hold> m_holds; // by session id
     int m_loseMapRequests = 0;
     std::optional<SlowRegion> m_slowRegion;
+    bool m_slowHoldsEnded = false;
     int m_slowWithin = 0;
     bool m_lateFromHeld = false;
     std::optional<Companion> m_companion;

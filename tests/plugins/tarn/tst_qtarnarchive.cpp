@@ -636,7 +636,8 @@ TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
     tile->clear();
     aggregate()->seek(T0 + 20000);
     ASSERT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() >= accepted + 2; }));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return tile->texts().size() >= 2; }));
+    // Said once the stream has nothing to play, and nothing else after it.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !tile->texts().isEmpty(); }));
     for (const QString &text : tile->texts())
         EXPECT_EQ(text, noAnswer);
     // Waiting for the recorder rather than for frames, as the tiles say.
@@ -884,6 +885,45 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   1}),
     [](const ::testing::TestParamInfo<HoldCase> &info) { return std::string(info.param.name); });
+
+// The archive side holds its frames (the recorder answers the probe, and has
+// recordings after them) while the player still has frames to play, a text
+// event last among them. The tiles say that the recorder does not answer
+// once those frames are played, when the stream reports it silent, and not
+// before: no picture or text event received before the hold is shown over
+// the notice.
+TEST_F(QTarnArchiveTest, TheTilesSayNoAnswerOnceTheFramesReceivedArePlayed)
+{
+    const qint64 bound = 200 * kivtest::timeScale();
+    const QString noAnswer = QStringLiteral("No answer from the recorder");
+    const QString event = QStringLiteral("motion");
+    for (int k = 0; k < 50; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    TarnMediaText text;
+    text.text = event;
+    recordings.addRecording({0, T0 + 2050, TarnArchiveFrameHeader::KindText, text.toBody()});
+    // The 21 pictures from T0 and the text event go out; nothing after them.
+    recordings.setHold(22, -1);
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    openCamera0(tile.get(), [&](QTarnArchiveConnection2 *c) {
+        c->setAnswerTimeout(bound);
+        c->setProbeTimeout(bound);
+    });
+    aggregate()->seek(T0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->isSilent(); }));
+    EXPECT_FALSE(tile->texts().contains(noAnswer));
+
+    ASSERT_TRUE(kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }));
+    while (aggregate()->nextFrameTime() > 0 && aggregate()->playNextFrame()) {
+    }
+    EXPECT_EQ(tile->count(), 21);
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::SourceSilent);
+    const QStringList texts = tile->texts();
+    ASSERT_TRUE(texts.contains(event));
+    EXPECT_EQ(texts.last(), noAnswer);
+    EXPECT_EQ(texts.count(noAnswer), 1);
+    unwatch(0, 0, tile.get());
+}
 
 // A seek that the recorder does not answer while it answers the range request
 // is no end of the data: it is sent once more, and unanswered again the

@@ -753,6 +753,10 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
     EXPECT_EQ(log->lastText(), noAnswer);
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     const qint64 held = player->position();
+    // The recorder's reading goes on once every hold has begun.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return recordings.slowHolds() == slowHolds; }))
+        << recordings.slowHolds();
+    recordings.endSlowHolds();
     ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= held + 2000; }, 30000))
         << "position " << player->position() - held << " ms on, state " << player->state()
         << ", " << statusLine().toStdString();
@@ -793,9 +797,10 @@ TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
 {
     const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
     recordings.setLoopChannelBegin(1, cameraBegin);
-    // Bounds of 300 and 150 ms: a hold of three seconds outlasts the second
-    // of pictures read ahead of it and several bounds.
-    recordings.setSlowRegion(seekTime() + 1000, 3000 * kivtest::timeScale(), 2);
+    // Bounds of 300 and 150 ms; the holds outlast the second of pictures
+    // read ahead of them and several bounds: they last until the test has
+    // seen what the tile and the status line say.
+    recordings.setSlowRegion(seekTime() + 1000, -1, 2);
     playThroughAHold(cameraBegin, 2);
 }
 
@@ -808,7 +813,7 @@ TEST_F(ProgramArchiveTest, AHeldRequestAnsweredLateLosesNoPicture)
 {
     const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
     recordings.setLoopChannelBegin(1, cameraBegin);
-    recordings.setSlowRegion(seekTime() + 1000, 3000 * kivtest::timeScale(), 1, true);
+    recordings.setSlowRegion(seekTime() + 1000, -1, 1, true);
     playThroughAHold(cameraBegin, 1);
 }
 
@@ -829,7 +834,7 @@ TEST_P(ProgramArchiveSharedMillisecondTest, EveryFrameOfAHeldMillisecondPlaysOnc
     const QString event = QStringLiteral("motion");
     recordings.setLoopChannelBegin(1, cameraBegin);
     recordings.setLoopCompanion(shared, event, GetParam());
-    recordings.setSlowRegion(shared, 3000 * kivtest::timeScale(), 1, true);
+    recordings.setSlowRegion(shared, -1, 1, true);
     recordings.setSlowRegionWithin(1);
     recordings.setLateFromHeldReading(true);
     playThroughAHold(cameraBegin, 1);
