@@ -377,9 +377,11 @@ private:
 
 // A playback connection that fails mid-play (here on a malformed frame header)
 // reconnects, seeks on from the last frame it received and plays on: the
-// player is never told that the frames have ended (it would end its
-// playback), only that they are awaited, and the frame requests continue on
-// the new connection. A reconnect that fails leaves the stream without frames.
+// frames received before the drop play first, a player that runs out of them
+// before the recorder lets the new connection in is told that they are
+// awaited, never that they have ended (it would end its playback), and the
+// frame requests continue on the new connection. A reconnect that fails
+// leaves the stream without frames.
 TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
 {
     for (int k = 0; k < 1200; ++k)
@@ -400,27 +402,53 @@ TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
     };
     aggregate()->seek(T0 + 1000);
     ASSERT_EQ(play(100), 100);
+    // A frame kept for after the drop.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }));
     const qint64 before = aggregate()->position();
     const int session = sessionOfStream(0);
     ASSERT_NE(session, 0);
 
+    // The recorder lets the new connection in only once the player has run
+    // out of the frames received before the drop (the test answers its login).
+    QSet<int> known;
+    for (const TarnSimSessionInfo &s : playbackSessions())
+        known.insert(s.id);
     player.clear();
+    sim.setAnswerLogins(false);
     sim.sendTo(session, IfMsgSocket::MaxFrameType + 1, QByteArray());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !stream(0)->isConnected(); }));
+    int kept = 0;
+    while (aggregate()->nextFrameTime() > 0 && aggregate()->playNextFrame())
+        ++kept;
+    EXPECT_GE(kept, 1);
+    const qint64 lastKept = stream(0)->position();
+    EXPECT_GT(lastKept, before);
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return player.values().contains(IfMediaStream::FrameAwaited); }))
+        << player.values().size();
+    int again = 0;
     ASSERT_TRUE(kivtest::waitUntil([&] {
-        const int now = sessionOfStream(0);
-        return now != 0 && now != session;
+        for (const TarnSimSessionInfo &s : playbackSessions()) {
+            if (!known.contains(s.id))
+                again = s.id;
+        }
+        return again != 0;
     }));
-    const int again = sessionOfStream(0);
+    EXPECT_EQ(sessionOfStream(0), session);
+    sim.setAnswerLogins(true);
+    sim.sendTo(again, TarnFrameType::LoginReply2, TarnLoginReply{}.toBody());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sessionOfStream(0) == again; }));
     const QByteArray seekBack
         = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
-    EXPECT_GE(TarnArchiveSeek::fromBody(seekBack.constData(), int(seekBack.size())).time,
-              ticks(before));
+    // From the last frame received (what comes again up to it is dropped).
+    EXPECT_EQ(TarnArchiveSeek::fromBody(seekBack.constData(), int(seekBack.size())).time,
+              ticks(lastKept));
 
     ASSERT_EQ(play(200), 200);
     EXPECT_GE(aggregate()->position(), before + 19000);
     EXPECT_EQ(aggregate()->direction(), IfMediaStream::Forward);
     const QList<qint64> told = player.values();
-    EXPECT_TRUE(told.contains(IfMediaStream::FrameAwaited));
     EXPECT_FALSE(told.contains(IfMediaStream::NotAvailable) || told.contains(IfMediaStream::NoFrame))
         << told.size();
     int requests = 0;
