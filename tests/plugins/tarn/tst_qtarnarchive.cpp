@@ -767,15 +767,14 @@ TEST_F(QTarnArchiveTest, ACameraThatEndsWithoutAMarkerEndsOnTheRecordersMapAfter
 // the data have ended), and the new position plays.
 TEST_F(QTarnArchiveTest, AnEndMarkerOfASupersededSeekEndsNothing)
 {
-    const int holdMs = 1000 * kivtest::timeScale();
     for (int k = 0; k < 50; ++k)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
     recordings.setEndMarker(true);
     const QIfPtr<FrameLog> tile(new FrameLog);
     openCamera0(tile.get(), [](QTarnArchiveConnection2 *) { });
     // From the key frame at T0 + 4000 five frames go out, then the rest of
-    // that request and its end marker are held.
-    recordings.setHold(5, holdMs);
+    // that request and its end marker are held until the test ends the hold.
+    recordings.setHold(5, -1);
     ReportLog player;
     ASSERT_TRUE(aggregate()->setObserver(&player));
     aggregate()->seek(T0 + 4500);
@@ -783,8 +782,13 @@ TEST_F(QTarnArchiveTest, AnEndMarkerOfASupersededSeekEndsNothing)
     recordings.setAnswerFrameRequests(false);
     player.clear();
     aggregate()->seek(T0 + 1000);
-    // Past the hold: the held frames and the end marker have come.
-    QThread::msleep(2 * holdMs);
+    recordings.endHolds();
+    // A range sent after the held frames and the end marker: once the stream
+    // has it, it has read them.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return recordings.holdsEnded() == 1; }));
+    sim.sendTo(sessionOfStream(0), TarnFrameType::RangeReply,
+               TarnArchiveRange{ticks(T0), ticks(T0 + 4950)}.toBody());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->end() == T0 + 4950; }));
     EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
     EXPECT_FALSE(player.values().contains(IfMediaStream::NoFrame));
     aggregate()->removeObserver(&player);

@@ -856,7 +856,6 @@ INSTANTIATE_TEST_SUITE_P(TextEvent, ProgramArchiveSharedMillisecondTest,
 // from the new position once its frames come.
 TEST_F(ProgramArchiveTest, ALateEndMarkerOfAnEarlierSeekIsNoEnd)
 {
-    const int holdMs = 1000 * kivtest::timeScale();
     // Shared: the simulator reads it until the fixture stops it. The
     // recording stands still, so that its end is known.
     const auto recordedUpTo
@@ -867,17 +866,36 @@ TEST_F(ProgramArchiveTest, ALateEndMarkerOfAnEarlierSeekIsNoEnd)
     showArchive();
     shortBounds(1000, 500);
     openBrowser();
-    // Five frames of the seek go out, then the rest and the marker are held.
-    // Half a second after a key picture (one every second from the loop's
-    // begin), so that the five are up to the seek time and shown at once.
-    recordings.setHold(5, holdMs);
+    // Five frames of the seek go out, then the rest and the marker are held
+    // until the test ends the hold. Half a second after a key picture (one
+    // every second from the loop's begin), so that the five are up to the
+    // seek time and shown at once.
+    recordings.setHold(5, -1);
     player->seek(begin + (last - 1000 - begin) / 1000 * 1000 + 500);
     ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().size() >= 5; }));
     recordings.setAnswerFrameRequests(false);
     player->seek(seekTime());
     click(button("playX1Button"));
-    // Past the hold: the held frames and the end marker have come.
-    kivtest::pumpFor(2 * holdMs);
+    recordings.endHolds();
+    // A range sent after the held frames and the marker: once the stream has
+    // it, it has read them.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return recordings.holdsEnded() == 1; }));
+    const qint64 rangeEnd = last + 50;
+    sim.sendTo(sim.frames(TarnFrameType::ArchiveSeek).last().session, TarnFrameType::RangeReply,
+               TarnArchiveRange{QCoreTimeUtils::mSecsToLocalFileTime(begin),
+                                QCoreTimeUtils::mSecsToLocalFileTime(rangeEnd)}
+                   .toBody());
+    qint64 next = 0;
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        qint64 end = 0;
+        onNetwork([&] {
+            QTarnArchiveStream *s = connection->archive()->playbackConnection(0)->stream();
+            end = s->end();
+            next = s->nextFrameTime();
+        });
+        return end == rangeEnd;
+    }));
+    EXPECT_NE(next, IfMediaStream::NoFrame);
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     EXPECT_NE(statusLine(), QStringLiteral("Nothing to play here"));
     recordings.setAnswerFrameRequests(true);
