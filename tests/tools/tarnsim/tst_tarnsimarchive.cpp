@@ -687,13 +687,22 @@ TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGo
             return ::testing::AssertionFailure()
                 << "position " << player->position() - end << " ms from the end, state "
                 << player->state() << ", " << statusLine().toStdString();
+        // The last picture reaches the log and the player's position on
+        // threads of their own, as the state may change first.
+        kivtest::waitUntil([&] {
+            return !log->times().isEmpty() && log->times().last() == end
+                && player->position() == end;
+        });
         if (player->position() != end || log->times().last() != end)
             return ::testing::AssertionFailure()
                 << "ended " << player->position() - end << " ms from the end, last picture "
                 << log->times().last() - end;
+        const QString nothing = QStringLiteral("Nothing to play here");
+        if (!kivtest::waitUntil([&] { return statusLine() == nothing; }))
+            return ::testing::AssertionFailure() << "status line " << statusLine().toStdString();
         // Longer than the browser's position poll: the text stays.
         kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
-        if (statusLine() != QStringLiteral("Nothing to play here"))
+        if (statusLine() != nothing)
             return ::testing::AssertionFailure() << "status line " << statusLine().toStdString();
         if (!kivtest::waitUntil([&] { return !stream(0)->flag(); }))
             return ::testing::AssertionFailure() << "the tile's busy indicator runs on";
