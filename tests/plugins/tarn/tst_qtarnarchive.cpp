@@ -827,7 +827,9 @@ TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
         recordings.addPicture(1, T0 + 100 * k, k % 10 == 0);
     }
-    GetParam().hold(recordings, int(Bound * 6 * kivtest::timeScale()));
+    // The holds last until the test has seen the stream report the silence
+    // (and every hold of the case has begun).
+    GetParam().hold(recordings, -1);
     createArchive(0x3);
     onNetwork([&] {
         for (int j = 0; j < 3; ++j) {
@@ -852,7 +854,12 @@ TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
     // Plays every frame as it comes, up to the end of the data.
     while (kivtest::waitUntil(
         [&] {
-            silent = silent || stream(0)->nextFrameTime() == IfMediaStream::SourceSilent;
+            if (!silent && stream(0)->nextFrameTime() == IfMediaStream::SourceSilent
+                && recordings.slowHolds() == GetParam().slowHolds) {
+                silent = true;
+                recordings.endHolds();
+                recordings.endSlowHolds();
+            }
             return aggregate()->nextFrameTime() > 0
                 || stream(0)->nextFrameTime() == IfMediaStream::NoFrame;
         },
