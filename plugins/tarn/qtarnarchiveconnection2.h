@@ -48,9 +48,9 @@ class QTarnArchiveStream;
 // found nothing, its range or its map; never a stall. While
 // StallBounds bounds in a row bring no new frame, the stream reports the
 // recorder silent (-4) once its frames are played, and its tiles say from then
-// on that the recorder does not answer; the first new frame clears that. A recorder that does not answer the probe fails the
-// connection like a drop: it reconnects and the stream resumes after the
-// last frame received. Until the recorder answers again the tiles say that
+// on that the recorder does not answer; the first new frame clears that. A
+// recorder that does not answer the probe fails the connection like a drop:
+// it reconnects and the stream resumes after the last frame received. Until the recorder answers again the tiles say that
 // it does not answer, whatever the socket reports while reconnecting. A connection that fails before its login is answered (the
 // recorder is away: refused, no answer, restarting) leaves the stream waiting
 // for the recorder (-3), so that a playing player goes on once it is back, and
