@@ -115,8 +115,10 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
     }
     // A reconnect after a recorder stopped answering shows nothing better
     // than that until the recorder answers again ("Connected" would claim
-    // it does).
-    if (error || !m_unanswered)
+    // it does). That a serving connection's recorder stopped answering the
+    // stream tells the tiles itself, once the frames kept are played.
+    const bool streamTells = error && wasServing && m_unanswered && m_stream;
+    if ((error || !m_unanswered) && !streamTells)
         m_owner->pushStreamStatusText(m_streamIndex, statusText());
     logState();
 }
@@ -401,8 +403,11 @@ void QTarnArchiveConnection2::updateStall()
     m_stalled = stalled;
     if (m_unanswered)
         return; // the tiles say so already
+    // The stream tells the tiles of the silence once they have shown the
+    // frames received before it.
     m_stream->setSilent(stalled);
-    m_owner->pushStreamStatusText(m_streamIndex, stalled ? noAnswerText() : m_stateText);
+    if (!stalled)
+        m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
 }
 
 void QTarnArchiveConnection2::onFrames(const char *data, int length)

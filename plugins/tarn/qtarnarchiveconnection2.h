@@ -48,11 +48,11 @@ class QTarnArchiveStream;
 // those that a superseded request brings late). The data end only where the
 // recorder says so: its end marker (of the current seek), a seek reply that
 // found nothing, its range or its map; never a stall. While
-// StallBounds bounds in a row bring no new frame, the tiles say that the
-// recorder does not answer and the stream reports it silent (-4); the first
-// new frame clears that. A recorder that does not answer the probe fails the
-// connection like a drop: it reconnects and the stream resumes after the
-// last frame received. Until the recorder answers again the tiles say that
+// StallBounds bounds in a row bring no new frame, the stream reports the
+// recorder silent (-4) once its frames are played, and its tiles say from then
+// on that the recorder does not answer; the first new frame clears that. A
+// recorder that does not answer the probe fails the connection like a drop:
+// it reconnects and the stream resumes after the last frame received. Until the recorder answers again the tiles say that
 // it does not answer, whatever the socket reports while reconnecting. A connection that fails before its login is answered (the
 // recorder is away: refused, no answer, restarting) leaves the stream waiting
 // for the recorder (-3), so that a playing player goes on once it is back, and
@@ -135,8 +135,8 @@ private:
     // A reply or frame arrived: the answer bound goes on while anything is
     // still awaited; the first answer after a time-out clears the tiles' text.
     void onAnswer();
-    // The tiles' "No answer" text and the stream's silence follow the
-    // stream's stall count.
+    // The stream's silence (and with it the tiles' "No answer" text) follows
+    // the stream's stall count.
     void updateStall();
     // Frames stopped and the recorder answered the probe with its range
     // (`recordedEnd`, milliseconds; 0 when it has none): ends the data where

@@ -5,6 +5,7 @@
 #include "core/app/ifobjectmanager.h"
 #include "plugins/tarn/qtarnarchive.h"
 #include "plugins/tarn/qtarngetframesmsg.h"
+#include "plugins/tarn/qtarnlink.h"
 #include "plugins/tarn/qtarnseekmsg.h"
 #include "plugins/tarn/tarnrecordingsafter.h"
 
@@ -197,9 +198,17 @@ void QTarnArchiveStream::setSilent(bool silent)
     if (m_silent == silent)
         return;
     m_silent = silent;
-    // Only a stream waiting for its frames waits for the recorder instead.
+    // Only a stream waiting for its frames waits for the recorder instead
+    // (and then tells its tiles, see setNextFrameTime).
     if (m_nextFrameTime == (silent ? FrameAwaited : SourceSilent))
         setNextFrameTime(awaited());
+    else if (silent && m_queue.empty())
+        tellSilence(); // no frame left to play over the notice
+}
+
+void QTarnArchiveStream::tellSilence()
+{
+    m_owner->pushStreamStatusText(m_streamIndex, QTarnLink::noAnswerText());
 }
 
 bool QTarnArchiveStream::isSilent()
@@ -562,6 +571,12 @@ void QTarnArchiveStream::setNextFrameTime(qint64 value)
     m_nextFrameTime = value;
     if (value > 0 && old > 0)
         return;
+    // The tiles say that the recorder does not answer when the player hears
+    // it: once the frames received before are played, so that none of them
+    // (a picture or a text event) is shown over the notice. Under the lock
+    // that delivers the frames, so in order with them.
+    if (value == SourceSilent)
+        tellSilence();
     if (m_observer)
         m_observer->streamChanged(this, value);
     // The tiles' busy indicator: while frames are awaited or the recorder

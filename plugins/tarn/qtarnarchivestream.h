@@ -98,7 +98,12 @@ public:
     // The recorder stopped answering (true; the connection reconnects and
     // asks again) or answered again (false). While it is silent a stream that
     // waits for its frames reports -4 instead of 0, so that a player waits
-    // for the recorder, says why and holds back no other stream.
+    // for the recorder, says why and holds back no other stream. The stream
+    // tells its tiles "No answer from the recorder" whenever it starts
+    // reporting -4, that is once the frames received before are played, and
+    // at once when it has none left to play but does not wait (ended, or
+    // not yet sought); the connection tells them when the recorder answers
+    // again.
     void setSilent(bool silent);
     // A change of channels seeks again for them (after the reseek delay);
     // while the recorder is away they wait for it (-3), and its next login
@@ -198,6 +203,8 @@ private:
     qint32 requestId() const;
     bool belongsToSeek(qint32 requestId) const;
     void setNextFrameTime(qint64 value);
+    // "No answer from the recorder" on the tiles of this stream index.
+    void tellSilence();
     // What a stream that waits for its frames reports: 0, or -4 while the
     // recorder is silent.
     qint64 awaited() const;

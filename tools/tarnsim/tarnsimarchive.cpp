@@ -97,6 +97,19 @@ void TarnSimArchive::setHold(int afterFrames, int holdMs)
     QMutexLocker locker(&m_lock);
     m_holdAfter = qMax(0, afterFrames);
     m_holdMs = holdMs;
+    m_holdsEndCalled = false;
+}
+
+void TarnSimArchive::endHolds()
+{
+    QMutexLocker locker(&m_lock);
+    m_holdsEndCalled = true;
+}
+
+int TarnSimArchive::holdsEnded() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_holdsEnded;
 }
 
 void TarnSimArchive::setSlowRegion(qint64 timeMs, int holdMs, int times, bool answerLate)
@@ -551,6 +564,8 @@ void TarnSimArchive::sendOrHold(TarnSimSession &session, const QByteArray &frame
                 hold.holding = true;
                 if (m_holdMs >= 0)
                     session.runAfter(m_holdMs, [this](TarnSimSession &s) { endHold(s); });
+                else
+                    awaitHoldsEnd(session);
             }
         }
     }
@@ -558,6 +573,21 @@ void TarnSimArchive::sendOrHold(TarnSimSession &session, const QByteArray &frame
         session.sendSlowly(TarnFrameType::ArchiveFrame, frame, pieces, intervalMs);
     else
         session.send(TarnFrameType::ArchiveFrame, frame);
+}
+
+void TarnSimArchive::awaitHoldsEnd(TarnSimSession &session)
+{
+    session.runAfter(10, [this](TarnSimSession &s) {
+        bool ended = false;
+        {
+            QMutexLocker locker(&m_lock);
+            ended = m_holdsEndCalled;
+        }
+        if (ended)
+            endHold(s);
+        else
+            awaitHoldsEnd(s);
+    });
 }
 
 void TarnSimArchive::endHold(TarnSimSession &session)
@@ -571,6 +601,7 @@ void TarnSimArchive::endHold(TarnSimSession &session)
         it->second.holding = false;
         it->second.over = true;
         held.swap(it->second.held);
+        ++m_holdsEnded;
     }
     for (const QByteArray &frame : held)
         session.send(TarnFrameType::ArchiveFrame, frame);

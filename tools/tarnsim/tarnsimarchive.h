@@ -99,11 +99,17 @@ public:
     // An archive side that is busy or stuck while the recorder answers: once
     // a playback or export session has been sent `afterFrames` archive
     // frames, the archive frames it is to be sent next are held for
-    // `holdMs` and then sent, in order (a negative `holdMs`: never), while
-    // range requests and seeks are answered at once as always. Frames asked
-    // for after the hold go out as usual. One hold per session; 0 frames
-    // (the default) holds nothing.
+    // `holdMs` and then sent, in order (a negative `holdMs`: until
+    // endHolds), while range requests and seeks are answered at once as
+    // always. Frames asked for after the hold go out as usual. One hold per
+    // session; 0 frames (the default) holds nothing.
     void setHold(int afterFrames, int holdMs);
+    // Ends the holds of a negative `holdMs` (those begun later end at once),
+    // so that a test lets them go once it has seen them.
+    void endHolds();
+    // Holds of setHold ended so far, on every session; a frame sent to the
+    // session afterwards reaches it after the held ones.
+    int holdsEnded() const;
 
     // A slow region of the archive side (a slow disk spot) while the recorder
     // answers: a playback or export session's reading stops before the first
@@ -300,6 +306,8 @@ private:
     // Sends `frame` (an archive frame) or holds it (setHold).
     void sendOrHold(TarnSimSession &session, const QByteArray &frame, int pieces, int intervalMs);
     void endHold(TarnSimSession &session);
+    // A hold of a negative `holdMs`: ends once endHolds was called.
+    void awaitHoldsEnd(TarnSimSession &session);
     void onFrameRequest(TarnSimSession &session, const QByteArray &body);
     // Reads `request` from the session's cursor on, its frames numbered from
     // `firstNumber`, and sends them; `mayHold`: the reading stops at the slow
@@ -368,6 +376,8 @@ private:
     std::array<qint64, 32> m_channelBegins{}; // the same
     int m_holdAfter = 0;
     int m_holdMs = 0;
+    bool m_holdsEndCalled = false;
+    int m_holdsEnded = 0;
     std::map<int, Hold> m_holds; // by session id
     int m_loseMapRequests = 0;
     std::optional<SlowRegion> m_slowRegion;

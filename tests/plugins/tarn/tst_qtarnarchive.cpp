@@ -377,9 +377,11 @@ private:
 
 // A playback connection that fails mid-play (here on a malformed frame header)
 // reconnects, seeks on from the last frame it received and plays on: the
-// player is never told that the frames have ended (it would end its
-// playback), only that they are awaited, and the frame requests continue on
-// the new connection. A reconnect that fails leaves the stream without frames.
+// frames received before the drop play first, a player that runs out of them
+// before the recorder lets the new connection in is told that they are
+// awaited, never that they have ended (it would end its playback), and the
+// frame requests continue on the new connection. A reconnect that fails
+// leaves the stream without frames.
 TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
 {
     for (int k = 0; k < 1200; ++k)
@@ -400,27 +402,53 @@ TEST_F(QTarnArchiveTest, PlaybackGoesOnAfterItsConnectionReconnects)
     };
     aggregate()->seek(T0 + 1000);
     ASSERT_EQ(play(100), 100);
+    // A frame kept for after the drop.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }));
     const qint64 before = aggregate()->position();
     const int session = sessionOfStream(0);
     ASSERT_NE(session, 0);
 
+    // The recorder lets the new connection in only once the player has run
+    // out of the frames received before the drop (the test answers its login).
+    QSet<int> known;
+    for (const TarnSimSessionInfo &s : playbackSessions())
+        known.insert(s.id);
     player.clear();
+    sim.setAnswerLogins(false);
     sim.sendTo(session, IfMsgSocket::MaxFrameType + 1, QByteArray());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !stream(0)->isConnected(); }));
+    int kept = 0;
+    while (aggregate()->nextFrameTime() > 0 && aggregate()->playNextFrame())
+        ++kept;
+    EXPECT_GE(kept, 1);
+    const qint64 lastKept = stream(0)->position();
+    EXPECT_GT(lastKept, before);
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return player.values().contains(IfMediaStream::FrameAwaited); }))
+        << player.values().size();
+    int again = 0;
     ASSERT_TRUE(kivtest::waitUntil([&] {
-        const int now = sessionOfStream(0);
-        return now != 0 && now != session;
+        for (const TarnSimSessionInfo &s : playbackSessions()) {
+            if (!known.contains(s.id))
+                again = s.id;
+        }
+        return again != 0;
     }));
-    const int again = sessionOfStream(0);
+    EXPECT_EQ(sessionOfStream(0), session);
+    sim.setAnswerLogins(true);
+    sim.sendTo(again, TarnFrameType::LoginReply2, TarnLoginReply{}.toBody());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sessionOfStream(0) == again; }));
     const QByteArray seekBack
         = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
-    EXPECT_GE(TarnArchiveSeek::fromBody(seekBack.constData(), int(seekBack.size())).time,
-              ticks(before));
+    // From the last frame received (what comes again up to it is dropped).
+    EXPECT_EQ(TarnArchiveSeek::fromBody(seekBack.constData(), int(seekBack.size())).time,
+              ticks(lastKept));
 
     ASSERT_EQ(play(200), 200);
     EXPECT_GE(aggregate()->position(), before + 19000);
     EXPECT_EQ(aggregate()->direction(), IfMediaStream::Forward);
     const QList<qint64> told = player.values();
-    EXPECT_TRUE(told.contains(IfMediaStream::FrameAwaited));
     EXPECT_FALSE(told.contains(IfMediaStream::NotAvailable) || told.contains(IfMediaStream::NoFrame))
         << told.size();
     int requests = 0;
@@ -636,7 +664,8 @@ TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
     tile->clear();
     aggregate()->seek(T0 + 20000);
     ASSERT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() >= accepted + 2; }));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return tile->texts().size() >= 2; }));
+    // Said once the stream has nothing to play, and nothing else after it.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !tile->texts().isEmpty(); }));
     for (const QString &text : tile->texts())
         EXPECT_EQ(text, noAnswer);
     // Waiting for the recorder rather than for frames, as the tiles say.
@@ -738,15 +767,14 @@ TEST_F(QTarnArchiveTest, ACameraThatEndsWithoutAMarkerEndsOnTheRecordersMapAfter
 // the data have ended), and the new position plays.
 TEST_F(QTarnArchiveTest, AnEndMarkerOfASupersededSeekEndsNothing)
 {
-    const int holdMs = 1000 * kivtest::timeScale();
     for (int k = 0; k < 50; ++k)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
     recordings.setEndMarker(true);
     const QIfPtr<FrameLog> tile(new FrameLog);
     openCamera0(tile.get(), [](QTarnArchiveConnection2 *) { });
     // From the key frame at T0 + 4000 five frames go out, then the rest of
-    // that request and its end marker are held.
-    recordings.setHold(5, holdMs);
+    // that request and its end marker are held until the test ends the hold.
+    recordings.setHold(5, -1);
     ReportLog player;
     ASSERT_TRUE(aggregate()->setObserver(&player));
     aggregate()->seek(T0 + 4500);
@@ -754,8 +782,13 @@ TEST_F(QTarnArchiveTest, AnEndMarkerOfASupersededSeekEndsNothing)
     recordings.setAnswerFrameRequests(false);
     player.clear();
     aggregate()->seek(T0 + 1000);
-    // Past the hold: the held frames and the end marker have come.
-    QThread::msleep(2 * holdMs);
+    recordings.endHolds();
+    // A range sent after the held frames and the end marker: once the stream
+    // has it, it has read them.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return recordings.holdsEnded() == 1; }));
+    sim.sendTo(sessionOfStream(0), TarnFrameType::RangeReply,
+               TarnArchiveRange{ticks(T0), ticks(T0 + 4950)}.toBody());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->end() == T0 + 4950; }));
     EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::FrameAwaited);
     EXPECT_FALSE(player.values().contains(IfMediaStream::NoFrame));
     aggregate()->removeObserver(&player);
@@ -794,7 +827,9 @@ TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
         recordings.addPicture(1, T0 + 100 * k, k % 10 == 0);
     }
-    GetParam().hold(recordings, int(Bound * 6 * kivtest::timeScale()));
+    // The holds last until the test has seen the stream report the silence
+    // (and every hold of the case has begun).
+    GetParam().hold(recordings, -1);
     createArchive(0x3);
     onNetwork([&] {
         for (int j = 0; j < 3; ++j) {
@@ -819,7 +854,12 @@ TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
     // Plays every frame as it comes, up to the end of the data.
     while (kivtest::waitUntil(
         [&] {
-            silent = silent || stream(0)->nextFrameTime() == IfMediaStream::SourceSilent;
+            if (!silent && stream(0)->nextFrameTime() == IfMediaStream::SourceSilent
+                && recordings.slowHolds() == GetParam().slowHolds) {
+                silent = true;
+                recordings.endHolds();
+                recordings.releaseSlowHolds();
+            }
             return aggregate()->nextFrameTime() > 0
                 || stream(0)->nextFrameTime() == IfMediaStream::NoFrame;
         },
@@ -884,6 +924,45 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   1}),
     [](const ::testing::TestParamInfo<HoldCase> &info) { return std::string(info.param.name); });
+
+// The archive side holds its frames (the recorder answers the probe, and has
+// recordings after them) while the player still has frames to play, a text
+// event last among them. The tiles say that the recorder does not answer
+// once those frames are played, when the stream reports it silent, and not
+// before: no picture or text event received before the hold is shown over
+// the notice.
+TEST_F(QTarnArchiveTest, TheTilesSayNoAnswerOnceTheFramesReceivedArePlayed)
+{
+    const qint64 bound = 200 * kivtest::timeScale();
+    const QString noAnswer = QStringLiteral("No answer from the recorder");
+    const QString event = QStringLiteral("motion");
+    for (int k = 0; k < 50; ++k)
+        recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
+    TarnMediaText text;
+    text.text = event;
+    recordings.addRecording({0, T0 + 2050, TarnArchiveFrameHeader::KindText, text.toBody()});
+    // The 21 pictures from T0 and the text event go out; nothing after them.
+    recordings.setHold(22, -1);
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    openCamera0(tile.get(), [&](QTarnArchiveConnection2 *c) {
+        c->setAnswerTimeout(bound);
+        c->setProbeTimeout(bound);
+    });
+    aggregate()->seek(T0);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->isSilent(); }));
+    EXPECT_FALSE(tile->texts().contains(noAnswer));
+
+    ASSERT_TRUE(kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }));
+    while (aggregate()->nextFrameTime() > 0 && aggregate()->playNextFrame()) {
+    }
+    EXPECT_EQ(tile->count(), 21);
+    EXPECT_EQ(stream(0)->nextFrameTime(), IfMediaStream::SourceSilent);
+    const QStringList texts = tile->texts();
+    ASSERT_TRUE(texts.contains(event));
+    EXPECT_EQ(texts.last(), noAnswer);
+    EXPECT_EQ(texts.count(noAnswer), 1);
+    unwatch(0, 0, tile.get());
+}
 
 // A seek that the recorder does not answer while it answers the range request
 // is no end of the data: it is sent once more, and unanswered again the

@@ -356,6 +356,10 @@ TEST_F(QTarnArchiveStreamTest, ChannelChangesRestartOnlyOncePlaying)
     ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 3; }));
 
     ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
+    // The reseek reaches the recorder through the network thread; a second
+    // one would have followed it by now.
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second) >= 2; }));
     QThread::msleep(100);
     const qint64 position = aggregate()->position();
     ASSERT_GT(position, 0);

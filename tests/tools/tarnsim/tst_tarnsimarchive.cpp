@@ -693,13 +693,22 @@ TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGo
             return ::testing::AssertionFailure()
                 << "position " << player->position() - end << " ms from the end, state "
                 << player->state() << ", " << statusLine().toStdString();
+        // The last picture reaches the log and the player's position on
+        // threads of their own, as the state may change first.
+        kivtest::waitUntil([&] {
+            return !log->times().isEmpty() && log->times().last() == end
+                && player->position() == end;
+        });
         if (player->position() != end || log->times().last() != end)
             return ::testing::AssertionFailure()
                 << "ended " << player->position() - end << " ms from the end, last picture "
                 << log->times().last() - end;
+        const QString nothing = QStringLiteral("Nothing to play here");
+        if (!kivtest::waitUntil([&] { return statusLine() == nothing; }))
+            return ::testing::AssertionFailure() << "status line " << statusLine().toStdString();
         // Longer than the browser's position poll: the text stays.
         kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
-        if (statusLine() != QStringLiteral("Nothing to play here"))
+        if (statusLine() != nothing)
             return ::testing::AssertionFailure() << "status line " << statusLine().toStdString();
         if (!kivtest::waitUntil([&] { return !stream(0)->flag(); }))
             return ::testing::AssertionFailure() << "the tile's busy indicator runs on";
@@ -759,6 +768,10 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
     EXPECT_EQ(log->lastText(), noAnswer);
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     const qint64 held = player->position();
+    // The recorder's reading goes on once every hold has begun.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return recordings.slowHolds() == slowHolds; }))
+        << recordings.slowHolds();
+    recordings.releaseSlowHolds();
     ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= held + 2000; }, 30000))
         << "position " << player->position() - held << " ms on, state " << player->state()
         << ", " << statusLine().toStdString();
@@ -803,9 +816,10 @@ TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
 {
     const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
     recordings.setLoopChannelBegin(1, cameraBegin);
-    // Bounds of 300 and 150 ms: a hold of three seconds outlasts the second
-    // of pictures read ahead of it and several bounds.
-    recordings.setSlowRegion(seekTime() + 1000, 3000 * kivtest::timeScale(), 2);
+    // Bounds of 300 and 150 ms; the holds outlast the second of pictures
+    // read ahead of them and several bounds: they last until the test has
+    // seen what the tile and the status line say.
+    recordings.setSlowRegion(seekTime() + 1000, -1, 2);
     playThroughAHold(cameraBegin, 2);
 }
 
@@ -818,7 +832,7 @@ TEST_F(ProgramArchiveTest, AHeldRequestAnsweredLateLosesNoPicture)
 {
     const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
     recordings.setLoopChannelBegin(1, cameraBegin);
-    recordings.setSlowRegion(seekTime() + 1000, 3000 * kivtest::timeScale(), 1, true);
+    recordings.setSlowRegion(seekTime() + 1000, -1, 1, true);
     playThroughAHold(cameraBegin, 1);
 }
 
@@ -839,7 +853,7 @@ TEST_P(ProgramArchiveSharedMillisecondTest, EveryFrameOfAHeldMillisecondPlaysOnc
     const QString event = QStringLiteral("motion");
     recordings.setLoopChannelBegin(1, cameraBegin);
     recordings.setLoopCompanion(shared, event, GetParam());
-    recordings.setSlowRegion(shared, 3000 * kivtest::timeScale(), 1, true);
+    recordings.setSlowRegion(shared, -1, 1, true);
     recordings.setSlowRegionWithin(1);
     recordings.setLateFromHeldReading(true);
     playThroughAHold(cameraBegin, 1);
@@ -1008,7 +1022,6 @@ INSTANTIATE_TEST_SUITE_P(HeldRequest, ProgramArchiveStandstillTest,
 // from the new position once its frames come.
 TEST_F(ProgramArchiveTest, ALateEndMarkerOfAnEarlierSeekIsNoEnd)
 {
-    const int holdMs = 1000 * kivtest::timeScale();
     // Shared: the simulator reads it until the fixture stops it. The
     // recording stands still, so that its end is known.
     const auto recordedUpTo
@@ -1019,17 +1032,36 @@ TEST_F(ProgramArchiveTest, ALateEndMarkerOfAnEarlierSeekIsNoEnd)
     showArchive();
     shortBounds(1000, 500);
     openBrowser();
-    // Five frames of the seek go out, then the rest and the marker are held.
-    // Half a second after a key picture (one every second from the loop's
-    // begin), so that the five are up to the seek time and shown at once.
-    recordings.setHold(5, holdMs);
+    // Five frames of the seek go out, then the rest and the marker are held
+    // until the test ends the hold. Half a second after a key picture (one
+    // every second from the loop's begin), so that the five are up to the
+    // seek time and shown at once.
+    recordings.setHold(5, -1);
     player->seek(begin + (last - 1000 - begin) / 1000 * 1000 + 500);
     ASSERT_TRUE(kivtest::waitUntil([&] { return log->times().size() >= 5; }));
     recordings.setAnswerFrameRequests(false);
     player->seek(seekTime());
     click(button("playX1Button"));
-    // Past the hold: the held frames and the end marker have come.
-    kivtest::pumpFor(2 * holdMs);
+    recordings.endHolds();
+    // A range sent after the held frames and the marker: once the stream has
+    // it, it has read them.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return recordings.holdsEnded() == 1; }));
+    const qint64 rangeEnd = last + 50;
+    sim.sendTo(sim.frames(TarnFrameType::ArchiveSeek).last().session, TarnFrameType::RangeReply,
+               TarnArchiveRange{QCoreTimeUtils::mSecsToLocalFileTime(begin),
+                                QCoreTimeUtils::mSecsToLocalFileTime(rangeEnd)}
+                   .toBody());
+    qint64 next = 0;
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        qint64 end = 0;
+        onNetwork([&] {
+            QTarnArchiveStream *s = connection->archive()->playbackConnection(0)->stream();
+            end = s->end();
+            next = s->nextFrameTime();
+        });
+        return end == rangeEnd;
+    }));
+    EXPECT_NE(next, IfMediaStream::NoFrame);
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     EXPECT_NE(statusLine(), QStringLiteral("Nothing to play here"));
     recordings.setAnswerFrameRequests(true);
