@@ -411,11 +411,15 @@ TEST_F(ArchiveBrowserTest, KeysAssignedToTheArchiveActionsDriveThePlayerTheBrows
         EXPECT_TRUE(row.states.contains(player->state())) << "state " << player->state();
         EXPECT_EQ(stream->direction(), row.direction);
         if (row.movesOn) {
-            // A step from where backward playback ended seeks there and may
-            // show the picture at the position: the next step moves on. A
-            // step has played its picture once the player stands again.
+            // A step plays one frame, one camera's picture: where playback
+            // stopped between the cameras' pictures of one time, the steps
+            // show the other cameras' pictures of that time first. A step
+            // from where backward playback ended seeks there and may show
+            // the picture at the position. Either way the position moves on
+            // within one step per camera and one more. A step has played its
+            // picture once the player stands again.
             bool moved = false;
-            for (int presses = 1; !moved && presses <= 3; ++presses) {
+            for (int presses = 1; !moved && presses <= Cameras + 1; ++presses) {
                 if (presses > 1)
                     press();
                 ASSERT_TRUE(kivtest::waitUntil(
