@@ -411,11 +411,13 @@ TEST_F(ArchiveBrowserTest, KeysAssignedToTheArchiveActionsDriveThePlayerTheBrows
         EXPECT_TRUE(row.states.contains(player->state())) << "state " << player->state();
         EXPECT_EQ(stream->direction(), row.direction);
         if (row.movesOn) {
-            // A step from where backward playback ended seeks there and may
-            // show the picture at the position: the next step moves on. A
-            // step has played its picture once the player stands again.
+            // A step from where backward playback ended seeks there, and
+            // each step plays one picture: the cameras' pictures of the
+            // position's time (one each, as many as the seek has not shown
+            // at once) come first, then the steps move on. A step has
+            // played its picture once the player stands again.
             bool moved = false;
-            for (int presses = 1; !moved && presses <= 3; ++presses) {
+            for (int presses = 1; !moved && presses <= Cameras + 1; ++presses) {
                 if (presses > 1)
                     press();
                 ASSERT_TRUE(kivtest::waitUntil(
