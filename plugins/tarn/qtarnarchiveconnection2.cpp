@@ -19,6 +19,7 @@
 
 #include <QtCore/QDateTime>
 
+#include <algorithm>
 #include <utility>
 
 QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex,
@@ -179,7 +180,9 @@ void QTarnArchiveConnection2::closeSocket()
     m_framesAwaited = false;
     m_liveEdgeTask.cancel();
     m_liveEdgeLast = 0;
-    m_liveEdgePolled = false;
+    m_liveEdgeBase = 0;
+    m_liveEdgeSeeks = 0;
+    m_liveEdgePolled = 0;
 }
 
 void QTarnArchiveConnection2::logState()
@@ -231,10 +234,10 @@ void QTarnArchiveConnection2::onRange(const char *data, int length)
     m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin), end);
     onAnswer();
     // The probe's answer: the recorder is there, and this is its range now.
-    const bool polled = std::exchange(m_liveEdgePolled, false);
+    const qint64 polled = std::exchange(m_liveEdgePolled, 0);
     if (std::exchange(m_stallAnswered, false))
         onStall(range.end > 0 ? end : 0);
-    else if (polled)
+    else if (polled > 0 && polled == m_liveEdgeLast)
         onLiveEdgeRange(range.end > 0 ? end : 0);
 }
 
@@ -287,7 +290,8 @@ void QTarnArchiveConnection2::watchLiveEdge()
     if (last == m_liveEdgeLast)
         return; // no new frame: the task waits from the last new one
     m_liveEdgeLast = last;
-    m_liveEdgePolls = 0;
+    m_liveEdgeBase = 0;
+    m_liveEdgeSeeks = 0;
     const qint64 recordedEnd = m_stream->end();
     if (last > 0 && recordedEnd > 0
         && TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
@@ -298,32 +302,74 @@ void QTarnArchiveConnection2::watchLiveEdge()
     }
 }
 
+qint64 QTarnArchiveConnection2::liveEdgePollInterval()
+{
+    // A camera slower than the slowest rate whose end is found is asked at
+    // that rate: a new picture of it is not left waiting longer.
+    const qint64 interval
+        = std::clamp<qint64>(m_stream->lastInterval(), 0, TarnRecordingsAfter::MaxIntervalMs);
+    return std::max(m_liveEdgeDelayMs, interval * m_liveEdgeDelayMs / LiveEdgeDelayMs);
+}
+
 void QTarnArchiveConnection2::onLiveEdgeTask()
 {
-    // Only while nothing else is asked: a seek, a recovery, a newer frame or
-    // the end of the data say more than the range would.
-    if (!isLoggedIn() || m_seekAwaited || m_stream->isRecovering()
-        || m_stream->lastReceived() != m_liveEdgeLast
+    // Only while nothing else decides: a recovery, a newer frame or the end
+    // of the data say more than the range would.
+    if (!isLoggedIn() || m_stream->isRecovering() || m_stream->lastReceived() != m_liveEdgeLast
         || m_stream->nextFrameTime() == IfMediaStream::NoFrame)
         return;
-    m_liveEdgePolled = true;
-    sendRangeRequest();
-    expectAnswer();
-    if (++m_liveEdgePolls < LiveEdgePolls)
-        m_liveEdgeTask.start(m_liveEdgeDelayMs);
+    // A seek on or the last ask still unanswered: asked once they are.
+    if (!m_seekAwaited && m_liveEdgePolled == 0) {
+        m_liveEdgePolled = m_liveEdgeLast;
+        sendRangeRequest();
+        expectAnswer();
+    }
+    m_liveEdgeTask.start(liveEdgePollInterval());
+}
+
+void QTarnArchiveConnection2::seekOnAtLiveEdge()
+{
+    if (m_liveEdgeSeeks >= LiveEdgeSeeks) {
+        // Grown by other channels' recordings, it seems: the answer bound
+        // and the map tell whether this stream's go on.
+        m_liveEdgeTask.cancel();
+        return;
+    }
+    ++m_liveEdgeSeeks;
+    m_stream->seekOn();
 }
 
 void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
 {
     const qint64 last = m_stream->lastReceived();
-    if (last <= 0 || last != m_liveEdgeLast || m_seekAwaited || m_stream->isRecovering())
+    if (last <= 0 || last != m_liveEdgeLast || m_seekAwaited || m_stream->isRecovering()
+        || recordedEnd <= 0)
         return;
-    // Not grown past the last frame's span: the frames are waited for as
-    // any, and the recorder's word after the bound decides (its range or
-    // its map may end the data there).
-    if (recordedEnd <= 0 || TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd))
+    // The first answer since the last frame is what later ones are
+    // measured against: asked after that frame came, it holds that frame.
+    const bool first = m_liveEdgeBase == 0;
+    const bool grown = !first && recordedEnd > m_liveEdgeBase;
+    if (first)
+        m_liveEdgeBase = recordedEnd;
+    // A range past the last frame's span, or one that grew since, has a
+    // new picture, whichever way the recorder counts a frame's span.
+    if (grown || !TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
+        seekOnAtLiveEdge();
         return;
-    m_stream->seekOn();
+    }
+    // After the last frame but within its span: that frame's own span, or
+    // one more picture of a recorder that counts none. A seek on tells.
+    if (recordedEnd > last && m_liveEdgeSeeks == 0) {
+        seekOnAtLiveEdge();
+        return;
+    }
+    if (first)
+        return; // asked again a frame interval on
+    // Not grown in a frame interval, and nothing after the last frame (the
+    // range ends there, or a seek on from there brought nothing): the
+    // recorder's word that its recordings end there.
+    m_liveEdgeTask.cancel();
+    endRecorded(last);
 }
 
 bool QTarnArchiveConnection2::awaitsAnswer() const

@@ -38,9 +38,17 @@ class QTarnArchiveStream;
 // the data at once. The range and the map are asked at a stall's first
 // bound and then with each recovery, at its growing interval; the bounds in
 // between ask nothing (waitsUnasked). Frames that stop at the recorded end as last known (the
-// live edge) are not waited for a bound: after LiveEdgeDelayMs the range is
-// asked, and grown past the last frame's span the stream seeks on at once
-// (QTarnArchiveStream::seekOn), counting no stall. Meanwhile, and while recordings follow, the archive side is
+// live edge) are not waited for a bound: the range is asked LiveEdgeDelayMs
+// after the last new frame and then once per frame interval (at least
+// LiveEdgeDelayMs apart). A range that has grown since the first of those
+// answers, or past the last frame's span, has a new picture: the stream
+// seeks on at once (QTarnArchiveStream::seekOn), counting no stall; so does
+// a range that ends after the last frame but within its span (a recorder
+// that counts the frame's own span, or one more picture of one that does
+// not), once per last frame. A range within the span that has not grown
+// after a frame interval, whose end is the last frame or whose seek on
+// brought nothing, is the recorder's word that the recordings end there.
+// Meanwhile, and while recordings follow, the archive side is
 // busy: the frames are asked for again on the same connection
 // (QTarnArchiveStream::recover, one recovery at a time): a seek to just after
 // the last frame received, whose reply says whether anything comes after it;
@@ -72,13 +80,15 @@ public:
     // answered) counts as silence.
     static constexpr int SeekAsks = 2;
     // Frames that stop at the recorded end as last known (the live edge of a
-    // camera that records on) are waited for this long, well above a frame
-    // interval, before the range is asked whether the recordings have grown.
+    // camera that records on) are waited for this long before the range is
+    // asked whether the recordings have grown; later asks follow at the
+    // channel's frame interval, never closer than this.
     static constexpr qint64 LiveEdgeDelayMs = 1000;
-    // Range requests at that interval per last frame, at most: bytes that
-    // arrive keep the answer bound from running out, and the bound (the
-    // probe, the range and the map) is what tells the end.
-    static constexpr int LiveEdgePolls = 3;
+    // Seeks on per last frame that bring nothing new, at most: past them the
+    // polls stop, and the answer bound (the probe, the range and the map)
+    // tells whether the recordings of the stream's channels go on (a range
+    // that grows by other cameras' recordings says nothing of these).
+    static constexpr int LiveEdgeSeeks = 3;
 
     QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
     ~QTarnArchiveConnection2() override;
@@ -101,7 +111,8 @@ public:
     // Test seam: the wall clock (milliseconds since 1970) that times the
     // range refresh.
     void setClock(std::function<qint64()> clock);
-    // Test seam: LiveEdgeDelayMs (at least 1).
+    // Test seam: LiveEdgeDelayMs (at least 1); the wait of a frame interval
+    // between two asks scales with it, for a recorder whose clock runs fast.
     void setLiveEdgeDelay(qint64 ms) { m_liveEdgeDelayMs = qMax<qint64>(1, ms); }
 
 private:
@@ -155,12 +166,20 @@ private:
     // last known (nothing begins after its span by the range), the live-edge
     // task waits LiveEdgeDelayMs for the next one; otherwise it is cancelled.
     void watchLiveEdge();
-    // No new frame since: the range is asked (no stall, no recovery), again
-    // after the delay up to LiveEdgePolls times.
+    // No new frame since: the range is asked (no stall, no recovery), and
+    // asked again a frame interval later while the question is open.
     void onLiveEdgeTask();
-    // Its answer: grown past the last frame's span, the stream seeks on from
-    // just after that frame at once; otherwise the frames are waited for as
-    // any (the answer bound, the probe, the range and the map decide).
+    // The wait between two asks: the last frame's interval, at least the
+    // live-edge delay (both scaled by the delay's test seam).
+    qint64 liveEdgePollInterval();
+    // Seeks on from just after the last frame, up to LiveEdgeSeeks times per
+    // last frame; past that the polls stop.
+    void seekOnAtLiveEdge();
+    // Its answer: a new picture (the range grown since the first answer, or
+    // past the last frame's span; or a range after the last frame within its
+    // span, once) seeks on from just after the last frame; a range that has
+    // not grown in a frame interval and has nothing after the last frame
+    // (its end there, or a seek on that brought nothing) ends the data.
     void onLiveEdgeRange(qint64 recordedEnd);
 
     const int m_streamIndex;
@@ -194,11 +213,14 @@ private:
     // The error of a connection that failed before its login was answered;
     // empty once a login is answered.
     QString m_awayReason;
-    // The live edge: the task, its delay, the last frame it watches (one
-    // poll of the range per last frame) and the poll's range reply awaited.
+    // The live edge: the task, its delay, the last frame it watches, the
+    // range end of the first answer since that frame (0: none yet) and the
+    // seeks on since that frame.
     QCoreTask m_liveEdgeTask;
     qint64 m_liveEdgeDelayMs = LiveEdgeDelayMs;
     qint64 m_liveEdgeLast = 0;
-    int m_liveEdgePolls = 0;
-    bool m_liveEdgePolled = false;
+    qint64 m_liveEdgeBase = 0;
+    int m_liveEdgeSeeks = 0;
+    // The last frame that the range request awaited was asked for (0: none).
+    qint64 m_liveEdgePolled = 0;
 };

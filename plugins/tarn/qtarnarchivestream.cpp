@@ -343,12 +343,16 @@ qint64 QTarnArchiveStream::lastReceived()
 
 qint64 QTarnArchiveStream::lastSpan()
 {
+    return TarnRecordingsAfter::spanOf(lastInterval());
+}
+
+qint64 QTarnArchiveStream::lastInterval()
+{
     QMutexLocker locker(&m_lock);
     const auto last = std::max_element(
         m_filters.begin(), m_filters.end(),
         [](const TarnResendFilter &a, const TarnResendFilter &b) { return a.last() < b.last(); });
-    return TarnRecordingsAfter::spanOf(
-        last->hasReceived() ? m_intervals[size_t(last - m_filters.begin())].interval() : 0);
+    return last->hasReceived() ? m_intervals[size_t(last - m_filters.begin())].interval() : 0;
 }
 
 bool QTarnArchiveStream::seekOn()

@@ -153,6 +153,8 @@ public:
     // interval, TarnFrameInterval): recordings within it are not more
     // recordings.
     qint64 lastSpan();
+    // That frame's channel's frame interval (0 while unknown).
+    qint64 lastInterval();
     // Playback has reached the recorded end as last known (the live edge of a
     // camera that records on) and the recorder's range has grown past the
     // last frame's span since: a seek to just after the last frame received,

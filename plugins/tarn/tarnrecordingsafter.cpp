@@ -38,9 +38,12 @@ void TarnFrameInterval::add(qint64 time)
 
 qint64 TarnFrameInterval::interval() const
 {
-    if (m_count == 0)
-        return 0;
-    return *std::min_element(m_intervals.begin(), m_intervals.begin() + m_count);
+    if (m_count < Intervals)
+        return m_count == 0 ? 0 : *std::min_element(m_intervals.begin(), m_intervals.begin() + m_count);
+    // The middle one of three.
+    std::array<qint64, Intervals> sorted = m_intervals;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[Intervals / 2];
 }
 
 qint64 TarnRecordingsAfter::spanOf(qint64 intervalMs)

@@ -13,8 +13,9 @@
 // the last frame's own interval, with up to half an interval of jitter,
 // ends there, while one more frame recorded (its own interval counted too)
 // reaches past it, so a camera that records on at the present is read on at
-// every rate. At least MinSpanMs and at most MaxSpanMs; UnknownSpanMs while
-// no interval is known.
+// every rate, 30 pictures a second included. At least MinSpanMs (whole
+// milliseconds) and at most MaxSpanMs; UnknownSpanMs while no interval is
+// known.
 //
 // MaxSpanMs is one and a half MaxIntervalMs: the end of cameras that record
 // one picture in 10 s or faster is found. A slower camera's last picture is
@@ -35,11 +36,13 @@
 #include <array>
 
 // The frame interval of one channel, from the times of its pictures as they
-// come (in one unit, whichever the caller uses): the least of the intervals
-// between its last few pictures of different times, so that a pause in the
+// come (in one unit, whichever the caller uses): the middle one of the
+// intervals between its last four pictures of different times (the least of
+// two while only three came). One long interval among them, a pause in the
 // recordings (a camera that records on motion, a clip that begins after a
-// gap) does not pass for a slow rate. Text events are no pictures: the
-// caller leaves them out.
+// gap), does not pass for a slow rate; two in a row are the channel's rate
+// now (a camera whose rate drops in its last pictures). Text events are no
+// pictures: the caller leaves them out.
 //
 // Not thread-safe: its owner serialises the calls.
 class TarnFrameInterval
@@ -72,7 +75,7 @@ class TarnRecordingsAfter
 public:
     using Recordings = TarnRecordingMap::Recordings;
 
-    static constexpr qint64 MinSpanMs = 100;
+    static constexpr qint64 MinSpanMs = 1;
     // The span in frame intervals: SpanHalfIntervals halves.
     static constexpr int SpanHalfIntervals = 3;
     // The slowest recording rate whose end is found: one picture in 10 s.

@@ -768,7 +768,8 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
             // Open at the live edge: the rest as it is recorded.
             const quint64 generation = ++m_openRequests[session.id()];
             const qint32 next = number;
-            session.runAfter(int(m_loop->periodMs),
+            // Looked at often enough for a clock that runs fast (a test's).
+            session.runAfter(int(std::min<qint64>(m_loop->periodMs, OpenRequestLookMs)),
                              [this, request, next, generation](TarnSimSession &s) {
                                  serveOpenRequest(s, request, next, generation);
                              });

@@ -58,6 +58,9 @@ public:
         bool key = false;
     };
 
+    // The longest wait of an open request before the clock is looked at again.
+    static constexpr qint64 OpenRequestLookMs = 100;
+
     TarnSimArchive();
 
     // A coded picture on `channel` at `timeMs` (key frames of kind 1).
@@ -219,7 +222,8 @@ public:
 
     // A frame request of the loop that reaches the recorded end with frames
     // still to give is kept open: the frames are sent as they are recorded
-    // (the clock is looked at every loop period) until the request has its
+    // (the clock is looked at every loop period, at most OpenRequestLookMs
+    // apart) until the request has its
     // count or the session seeks or asks again, as a recorder that serves
     // its live edge. Off by default: the request gets what there is.
     void setOpenRequestsAtLiveEdge(bool open);

@@ -760,6 +760,67 @@ TEST_F(QTarnArchiveTest, ACameraThatEndsWithoutAMarkerEndsOnTheRecordersMapAfter
     unwatch(0, 0, tile.get());
 }
 
+// Cameras whose frames stop while their recorder counts each picture's own
+// span (its range and map reaching a picture interval past the last one):
+// one whose rate drops for its last pictures (25 a second, then two at one
+// a second) ends there within a few bounds; an event camera's pause between
+// two clips (8 s without pictures) is no end, and the second clip plays.
+TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
+{
+    const qint64 bound = 300 * kivtest::timeScale();
+    const struct
+    {
+        const char *name;
+        QList<qint64> times; // after T0
+        qint64 spanMs; // each picture recorded for that long
+        int holdAfter; // frames (0: none), held for six bounds
+        int played;
+    } cases[] = {
+        {"rate_drops", {}, 1000, 0, 22},
+        {"pause_between_clips", {}, 40, 20, 40},
+    };
+    QList<qint64> drop;
+    for (int k = 0; k < 20; ++k)
+        drop.append(40 * k);
+    drop << 760 + 1000 << 760 + 2000;
+    QList<qint64> clips;
+    for (int k = 0; k < 20; ++k)
+        clips.append(40 * k);
+    for (int k = 0; k < 20; ++k)
+        clips.append(760 + 8000 + 40 * k);
+    const QList<qint64> shapes[] = {drop, clips};
+    for (int i = 0; i < 2; ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        recordings.clearRecordings();
+        const QList<qint64> &times = shapes[i];
+        for (qsizetype k = 0; k < times.size(); ++k)
+            recordings.addPicture(0, T0 + times[k], k % 10 == 0);
+        recordings.setFrameSpan(int(c.spanMs));
+        recordings.setHold(c.holdAfter, int(6 * bound));
+        const QIfPtr<FrameLog> tile(new FrameLog);
+        openCamera0(tile.get(), [&](QTarnArchiveConnection2 *connection) {
+            connection->setAnswerTimeout(bound);
+            connection->setProbeTimeout(bound);
+        });
+        const qint64 last = T0 + times.last();
+        playThrough(T0, last, int(20 * bound));
+        EXPECT_EQ(aggregate()->position(), last);
+        // Within four bounds of the last frame (the first stall's range or
+        // map, or a recovery's), not never.
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }, 8 * bound));
+        // Every picture (a seek after the hold may show some again).
+        QSet<qint64> shown;
+        for (const FrameLog::Entry &frame : tile->frames())
+            shown.insert(frame.time);
+        EXPECT_EQ(shown.size(), c.played);
+        unwatch(0, 0, tile.get());
+        recordings.setHold(0, 0);
+        destroyArchive();
+    }
+}
+
 // An end marker ends only its own request's data: a request near the end is
 // held, the player seeks back meanwhile, and the held request's frames and
 // end marker arrive after the new seek, while the new seek's frames are

@@ -1094,6 +1094,21 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
          QStringLiteral("Export success"), 10},
         {"slow_recorder_at_30_a_second", 33, 60, true, {}, false, 5, 165, 495,
          QStringLiteral("Export success"), 10},
+        // The recorder sent 20 pictures and holds the rest: one or two
+        // more at 20 to 30 pictures a second, each recorded for its
+        // interval, are read on, not taken for the last one's span.
+        {"one_more_picture_at_30_a_second", 33, 21, false, {}, false, 20, 0, 60000,
+         recordingsEnd(T0 + 20 * 33), 21},
+        {"two_more_pictures_at_30_a_second", 33, 22, false, {}, false, 20, 0, 60000,
+         recordingsEnd(T0 + 21 * 33), 22},
+        {"one_more_picture_at_25_a_second", 40, 21, false, {}, false, 20, 0, 60000,
+         recordingsEnd(T0 + 20 * 40), 21},
+        {"two_more_pictures_at_25_a_second", 40, 22, false, {}, false, 20, 0, 60000,
+         recordingsEnd(T0 + 21 * 40), 22},
+        {"one_more_picture_at_20_a_second", 50, 21, false, {}, false, 20, 0, 60000,
+         recordingsEnd(T0 + 20 * 50), 21},
+        {"two_more_pictures_at_20_a_second", 50, 22, false, {}, false, 20, 0, 60000,
+         recordingsEnd(T0 + 21 * 50), 22},
         // A minute of recordings held in the middle: pictures 0 to 298.
         {"slow_recorder_map_without_cells", 200, 300, false, {}, true, 150, 0, 59800,
          QStringLiteral("Export success"), 299},

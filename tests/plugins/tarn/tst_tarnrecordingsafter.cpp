@@ -47,8 +47,9 @@ QList<int> cellsFrom(int from, int to)
 
 } // namespace
 
-// The span: one and a half frame intervals, at least 100 ms and at most
-// 15 s (one picture in 10 s); 1 s while the interval is unknown. The range ends the
+// The span: one and a half frame intervals (whole milliseconds, 30 pictures
+// a second included) and at most 15 s (one picture in 10 s); 1 s while the
+// interval is unknown. The range ends the
 // recordings when it ends within that span after the last frame.
 TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
 {
@@ -57,8 +58,8 @@ TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
         qint64 intervalMs;
         qint64 spanMs;
     } spans[] = {
-        {0, 1000},      {-5, 1000},     {20, 100},      {40, 100},
-        {100, 150},     {1000, 1500},   {2000, 3000},   {5000, 7500},
+        {0, 1000},      {-5, 1000},     {1, 1},         {20, 30},       {33, 49},
+        {40, 60},       {50, 75},       {100, 150},     {1000, 1500},   {2000, 3000},   {5000, 7500},
         {10000, 15000}, {30000, 15000}, {std::numeric_limits<qint64>::max(), 15000},
     };
     for (const auto &c : spans)
@@ -85,8 +86,9 @@ TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
                                                std::numeric_limits<qint64>::max()));
 }
 
-// A channel's frame interval: the least of its last few intervals between
-// pictures, so that a pause in the recordings passes for no slow rate, and
+// A channel's frame interval: the middle one of its last three intervals
+// between pictures, so that a pause in the recordings passes for no slow
+// rate, while two slow intervals in a row (a rate that drops) are the rate;
 // a slow rate is seen after two pictures.
 TEST(TarnRecordingsAfterTest, TheFrameIntervalOfAChannel)
 {
@@ -99,10 +101,13 @@ TEST(TarnRecordingsAfterTest, TheFrameIntervalOfAChannel)
         {"none", {}, 0},
         {"one_picture", {Last}, 0},
         {"one_in_10_s", {Last, Last + 10000}, 10000},
-        {"jitter", {Last, Last + 5010, Last + 9990, Last + 15000}, 4980},
+        {"jitter", {Last, Last + 5010, Last + 9990, Last + 15000}, 5010},
         // A clip after a pause of 8 s: its first picture is no slow rate.
         {"clip_after_a_pause", {Last, Last + 40, Last + 80, Last + 8080}, 40},
-        // Three intervals on, the pause is forgotten.
+        // The next clip: the pause is one interval among three.
+        {"next_clip", {Last, Last + 40, Last + 8040, Last + 8080}, 40},
+        // The rate drops: 25 pictures a second, then two at one a second.
+        {"rate_drops", {Last, Last + 40, Last + 80, Last + 1080, Last + 2080}, 1000},
         {"slow_after_fast", {Last, Last + 40, Last + 5040, Last + 10040, Last + 15040}, 5000},
         // Times at or before the last add nothing.
         {"same_and_earlier", {Last, Last + 2000, Last + 2000, Last + 1000}, 2000},
@@ -127,13 +132,13 @@ TEST(TarnRecordingsAfterTest, TheFrameIntervalOfAChannel)
     EXPECT_EQ(interval.interval(), 1000);
 }
 
-// At every rate down to one picture in 10 s: a range or map that counts the
-// last picture's own interval (with some jitter) ends the recordings, and
-// one more picture recorded, its interval counted too (a camera that
-// records on at the present), reads on.
+// At every rate from 30 pictures a second down to one picture in 10 s: a
+// range or map that counts the last picture's own interval (with some
+// jitter) ends the recordings, and one more picture recorded, its interval
+// counted too (a camera that records on at the present), reads on.
 TEST(TarnRecordingsAfterTest, TheLastPicturesIntervalEndsAndOneMorePictureGoesOn)
 {
-    for (qint64 interval : {500, 1000, 2000, 5000, 10000}) {
+    for (qint64 interval : {33, 40, 50, 500, 1000, 2000, 5000, 10000}) {
         const qint64 span = TarnRecordingsAfter::spanOf(interval);
         const struct
         {
@@ -145,6 +150,7 @@ TEST(TarnRecordingsAfterTest, TheLastPicturesIntervalEndsAndOneMorePictureGoesOn
             {"its_interval", Last + interval, true},
             {"its_interval_and_jitter", Last + interval + interval / 4, true},
             {"one_more_picture", Last + 2 * interval, false},
+            {"two_more_pictures", Last + 3 * interval, false},
         };
         for (const auto &c : ranges) {
             EXPECT_EQ(TarnRecordingsAfter::rangeEnds(Last, span, c.rangeEnd), c.ends)

@@ -86,8 +86,10 @@ public:
     {
         QMutexLocker locker(&m_lock);
         if (auto frame = QIfPtr<IfFrame>::query(object)) {
-            if (frame->meta()->format() == H264Format)
+            if (frame->meta()->format() == H264Format) {
                 m_times.append(frame->meta()->time());
+                m_arrivals.append(QDateTime::currentMSecsSinceEpoch());
+            }
             else if (frame->meta()->format() == TextFormat) { // UTF-16, zero-terminated
                 m_texts.append(
                     QString::fromUtf16(reinterpret_cast<const char16_t *>(frame->data())));
@@ -101,6 +103,12 @@ public:
     {
         QMutexLocker locker(&m_lock);
         return m_times;
+    }
+    // When each of times() was handed out (wall clock, milliseconds since 1970).
+    QList<qint64> arrivals() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_arrivals;
     }
     QStringList finished() const
     {
@@ -128,6 +136,7 @@ public:
 private:
     mutable QMutex m_lock;
     QList<qint64> m_times;
+    QList<qint64> m_arrivals;
     QStringList m_texts;
     qsizetype m_picturesBeforeLastText = 0;
     QStringList m_finished;
@@ -1508,6 +1517,116 @@ INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveLiveEdgeTest,
                          [](const ::testing::TestParamInfo<LiveEdgeCase> &info) {
                              return std::string(info.param.name);
                          });
+
+struct FollowCase
+{
+    const char *name;
+    int periodMs; // one picture in that long
+    bool keepsRequestOpen; // the recorder sends frames as it records them
+    bool countsSpan; // its range ends a picture interval after the last picture
+};
+
+void PrintTo(const FollowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// A recorder whose clock runs Speed times as fast as the wall clock, so that
+// slow cameras record a few pictures within the test; the live edge's waits
+// are shortened alike.
+class ProgramArchiveFollowTest : public ProgramArchiveTest,
+                                 public ::testing::WithParamInterface<FollowCase>
+{
+protected:
+    static constexpr qint64 Speed = 4;
+
+    void serveArchive() override
+    {
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        recordings.setClock(
+            [start] { return start + (QDateTime::currentMSecsSinceEpoch() - start) * Speed; });
+        begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
+                                           Width, Height, GetParam().periodMs, Hours);
+        if (GetParam().countsSpan)
+            recordings.setFrameSpan(GetParam().periodMs);
+        recordings.setOpenRequestsAtLiveEdge(GetParam().keepsRequestOpen);
+        m_start = start;
+    }
+
+    // The recorder's time at a wall-clock time.
+    qint64 recorderTime(qint64 wall) const { return m_start + (wall - m_start) * Speed; }
+    qint64 recorderNow() const { return recorderTime(QDateTime::currentMSecsSinceEpoch()); }
+
+private:
+    qint64 m_start = 0;
+};
+
+// Playing at the fastest speed into the present of a camera that records on
+// at one picture in 2, 5 and 10 s: each new picture shows within its
+// interval and about 2 s (recorder time) of being recorded, whether the
+// recorder answers a request at its live edge with what it has or keeps it
+// open, and whether its range counts the last picture's span or not. Every
+// picture once and in order; the answer bound is long (a freeze of a bound
+// would outlast the test); no "No answer from the recorder", no reconnect.
+TEST_P(ProgramArchiveFollowTest, EachNewPictureShowsSoonAfterItIsRecorded)
+{
+    const FollowCase &c = GetParam();
+    showArchive();
+    shortBounds(600000, 500);
+    const int scale = kivtest::timeScale();
+    onNetwork([&] {
+        for (int j = 0; j < QTarnArchive::StreamCount; ++j)
+            connection->archive()->playbackConnection(j)->setLiveEdgeDelay(
+                QTarnArchiveConnection2::LiveEdgeDelayMs / Speed);
+    });
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    const qint64 pressed = recorderNow();
+    player->seek(pressed - 2 * c.periodMs);
+    click(button("playMaxButton"));
+    constexpr int NewPictures = 3;
+    auto newPictures = [&] {
+        const QList<qint64> times = log->times();
+        return std::count_if(times.begin(), times.end(), [&](qint64 t) { return t > pressed; });
+    };
+    ASSERT_TRUE(kivtest::waitUntil([&] { return newPictures() >= NewPictures; },
+                                   (NewPictures + 2) * c.periodMs / Speed + 10000))
+        << newPictures() << " new pictures, position " << player->position() - recorderNow()
+        << " ms from the present, state " << player->state() << ", "
+        << statusLine().toStdString();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    const QList<qint64> times = log->times();
+    const QList<qint64> arrivals = log->arrivals();
+    ASSERT_EQ(times.size(), arrivals.size());
+    // The picture's interval and about 2 s, with room for a loaded machine.
+    const qint64 allowed = c.periodMs + 2000 * scale;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        if (i > 0) {
+            ASSERT_EQ(times[i] - times[i - 1], c.periodMs) << "picture " << i;
+        }
+        if (times[i] > pressed) {
+            EXPECT_LE(recorderTime(arrivals[i]) - times[i], allowed) << "picture " << i;
+        }
+    }
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, ProgramArchiveFollowTest,
+    ::testing::Values(FollowCase {"OnePictureIn2s", 2000, false, false},
+                      FollowCase {"OnePictureIn2sSpan", 2000, false, true},
+                      FollowCase {"OnePictureIn2sOpen", 2000, true, false},
+                      FollowCase {"OnePictureIn2sOpenSpan", 2000, true, true},
+                      FollowCase {"OnePictureIn5s", 5000, false, false},
+                      FollowCase {"OnePictureIn5sSpan", 5000, false, true},
+                      FollowCase {"OnePictureIn5sOpen", 5000, true, false},
+                      FollowCase {"OnePictureIn5sOpenSpan", 5000, true, true},
+                      FollowCase {"OnePictureIn10s", 10000, false, false},
+                      FollowCase {"OnePictureIn10sSpan", 10000, false, true},
+                      FollowCase {"OnePictureIn10sOpen", 10000, true, false},
+                      FollowCase {"OnePictureIn10sOpenSpan", 10000, true, true}),
+    [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 // ---- AVI export ----
 
