@@ -42,46 +42,35 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
 {
     if (type != TarnFrameType::MapReply)
         return;
-    // Answered, usable or not. The reply names the range it maps.
+    // Answered, usable or not. The reply names the range it maps, the range
+    // asked for: it answers the request awaited of that range and no other.
+    // One of a range no longer awaited (replaced or dropped, however long
+    // ago, or answered already) takes nothing of what is awaited.
     TarnRecordingMap header;
     const bool readable = TarnRecordingMap::fromBody(data, length, &header);
     auto sameRange = [&](const Request &r) {
         return r.begin == header.rangeBegin && r.end == header.rangeEnd;
     };
-    bool duplicate = false;
     std::optional<Request> question;
-    if (const auto it = std::find_if(m_awaited.begin(), m_awaited.end(), sameRange);
-        readable && it != m_awaited.end()) {
-        // Its other answers, should they come, are dropped.
-        if (it->sends > 1)
-            dropAnswers(*it, it->sends - 1);
+    if (const auto it
+        = readable ? std::find_if(m_awaited.begin(), m_awaited.end(), sameRange) : m_awaited.end();
+        it != m_awaited.end()) {
         m_boundsUnanswered = 0;
         m_resendBounds = 1;
-        if (it->asker >= 0)
+        if (it->asker != BarAsker)
             question = *it;
         m_awaited.erase(it);
-    } else if (const auto dup = std::find_if(m_unwanted.begin(), m_unwanted.end(), sameRange);
-               readable && dup != m_unwanted.end()) {
-        // Another answer of a request sent more than once (its map was used),
-        // or of a question replaced or dropped.
-        if (--dup->sends <= 0)
-            m_unwanted.erase(dup);
-        duplicate = true;
-    } else if (const auto oldest = std::find_if(m_awaited.begin(), m_awaited.end(),
-                                                [](const Request &r) { return r.sends > 0; });
-               oldest != m_awaited.end()) {
-        // A reply that names no range asked for still answers the oldest
-        // request sent.
-        m_awaited.erase(oldest);
     }
     answerReceived(!m_awaited.isEmpty());
     // The recorder answers maps: a range that replaced an unanswered one need
     // not wait for the next resend.
     sendReplacing();
+    // The maps show the time bar's range: a map of another range would be
+    // drawn over it.
+    if (readable && m_barAsked && header.rangeBegin == m_barBegin && header.rangeEnd == m_barEnd)
+        onMapReply(data, length);
     if (question)
         answerQuestion(*question, data, length);
-    else if (!duplicate)
-        onMapReply(data, length);
 }
 
 void QTarnArchiveConnectionMap::answerQuestion(const Request &request, const char *data,
@@ -119,7 +108,7 @@ void QTarnArchiveConnectionMap::askMap(int asker, qint64 begin, qint64 end)
 {
     const auto awaited = awaitedOf(asker);
     if (awaited == m_awaited.end()) {
-        m_awaited.append({begin, end, 0, asker});
+        m_awaited.append({begin, end, false, asker});
         sendRequest(m_awaited.last());
         return;
     }
@@ -130,23 +119,14 @@ void QTarnArchiveConnectionMap::askMap(int asker, qint64 begin, qint64 end)
     // every step sends more than that.
     if (awaited->begin == begin && awaited->end == end)
         return;
-    if (awaited->sends > 0)
-        dropAnswers(*awaited, awaited->sends);
-    *awaited = {begin, end, 0, asker};
-    // Asked before and replaced (scrolled back to), its sends still out:
-    // their answers serve it again.
-    const auto out = std::find_if(m_unwanted.begin(), m_unwanted.end(), [&](const Request &r) {
-        return r.begin == begin && r.end == end;
-    });
-    if (out != m_unwanted.end()) {
-        awaited->sends = out->sends;
-        m_unwanted.erase(out);
-    }
+    // The replaced range's answers, should they come, match nothing awaited
+    // (unless it is asked for again) and are dropped.
+    *awaited = {begin, end, false, asker};
 }
 
 void QTarnArchiveConnectionMap::sendRequest(Request &request)
 {
-    ++request.sends;
+    request.sent = true;
     TarnMapRequest frame;
     frame.begin = request.begin;
     frame.end = request.end;
@@ -160,8 +140,6 @@ void QTarnArchiveConnectionMap::dropQuestion(int asker)
     const auto awaited = awaitedOf(asker);
     if (awaited == m_awaited.end())
         return;
-    if (awaited->sends > 0)
-        dropAnswers(*awaited, awaited->sends);
     m_awaited.erase(awaited);
     if (m_awaited.isEmpty())
         stopAnswerTimeout();
@@ -171,21 +149,6 @@ QList<QTarnArchiveConnectionMap::Request>::iterator QTarnArchiveConnectionMap::a
 {
     return std::find_if(m_awaited.begin(), m_awaited.end(),
                         [asker](const Request &r) { return r.asker == asker; });
-}
-
-void QTarnArchiveConnectionMap::dropAnswers(const Request &request, int count)
-{
-    const auto it = std::find_if(m_unwanted.begin(), m_unwanted.end(), [&](const Request &r) {
-        return r.begin == request.begin && r.end == request.end;
-    });
-    if (it != m_unwanted.end()) {
-        it->sends += count;
-        return;
-    }
-    m_unwanted.append({request.begin, request.end, count, -1});
-    // Only the latest few can still be answered.
-    while (m_unwanted.size() > MaxUnwanted)
-        m_unwanted.removeFirst();
 }
 
 void QTarnArchiveConnectionMap::onProbeAnswered()
@@ -213,7 +176,7 @@ void QTarnArchiveConnectionMap::resendAwaited()
 void QTarnArchiveConnectionMap::sendReplacing()
 {
     for (Request &request : m_awaited) {
-        if (request.sends == 0)
+        if (!request.sent)
             sendRequest(request);
     }
 }
@@ -247,7 +210,7 @@ void QTarnArchiveConnectionMap::openSocket()
     if (m_socket)
         return;
     m_awaited.clear();
-    m_unwanted.clear();
+    m_barAsked = false;
     m_boundsUnanswered = 0;
     m_resendBounds = 1;
     // Asked on the socket before: their answers never come.
@@ -260,8 +223,10 @@ void QTarnArchiveConnectionMap::requestMap()
     IfArchiveReader *reader = m_owner->reader();
     if (!m_socket || !reader)
         return;
-    askMap(BarAsker, QCoreTimeUtils::mSecsToLocalFileTime(reader->begin()),
-           QCoreTimeUtils::mSecsToLocalFileTime(reader->end()));
+    m_barAsked = true;
+    m_barBegin = QCoreTimeUtils::mSecsToLocalFileTime(reader->begin());
+    m_barEnd = QCoreTimeUtils::mSecsToLocalFileTime(reader->end());
+    askMap(BarAsker, m_barBegin, m_barEnd);
 }
 
 void QTarnArchiveConnectionMap::logState()

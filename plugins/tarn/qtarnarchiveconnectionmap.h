@@ -22,13 +22,13 @@ class QTarnArchive;
 // the recorder may have lost it: when its answer does not come within
 // QTarnLink's answer bound, the range request asks whether the recorder is
 // still there. Answered, the map request is sent once more (a lost request
-// costs one bound) and both are waited for; the map of a range is used once,
-// whichever of its two answers comes first, and the other is dropped.
-// Unanswered, the socket fails like any error: it reconnects and asks again
-// after the login. A resend that gets no answer either (the recorder answers
-// the probe again) is no reason to leave the time bar empty: what is still
-// unanswered is asked again at a growing interval (after 1, 2, 4, ... bounds,
-// up to MaxResendBounds), and any of its answers is used, once.
+// costs one bound) and both are waited for; the first answer of the range is
+// used for it. Unanswered, the socket fails like any error: it reconnects and
+// asks again after the login. A resend that gets no answer either (the
+// recorder answers the probe again) is no reason to leave the time bar
+// empty: what is still unanswered is asked again at a growing interval
+// (after 1, 2, 4, ... bounds, up to MaxResendBounds), and any of its answers
+// is used.
 //
 // The playback connections ask it, through askRecordings, whether the
 // recorder recorded anything on their channels after their last frame: the
@@ -40,8 +40,15 @@ class QTarnArchive;
 // the request standing, and a new range while the asker's request is still
 // unanswered takes its place and goes out with the next resend, or at once
 // when the recorder answers a map meanwhile. A request replaced or dropped
-// is not sent again, and its answers, should they come, are dropped (a
-// replaced range of the time bar is not drawn).
+// is not sent again.
+//
+// A reply names the range it maps, the one asked for, and that alone tells
+// what it answers: the request awaited of that range. A reply of a range no
+// longer awaited (a request replaced or dropped, however long ago, or
+// answered already) answers nothing and leaves what is awaited as it is. The
+// maps show the time bar's range, the one it asked for last: only a map of
+// that range is drawn (whenever it comes), never one of a range the bar no
+// longer shows.
 //
 // A map without cells tells nothing of its range: the maps are left as they
 // are (what they show of the range stays), never cleared.
@@ -127,7 +134,7 @@ private:
     {
         qint64 begin = 0; // the range asked for, recorder time form
         qint64 end = 0;
-        int sends = 1; // times sent (0: a replacing range not sent yet)
+        bool sent = true; // false: a replacing range, sent at the next resend
         int asker = BarAsker; // a question's asker, or the time bar
     };
     struct Question
@@ -140,7 +147,7 @@ private:
         RecordingsAnswer answer;
     };
     // The reply to a question's request: to its asker while the question
-    // stands; dropped when it was replaced or dropped.
+    // stands.
     void answerQuestion(const Request &request, const char *data, int length);
     // The one-request-per-asker rule, for the time bar and the questions:
     // the asker's first request is sent at once; while it is unanswered the
@@ -151,8 +158,6 @@ private:
     void sendRequest(Request &request);
     // The asker's awaited request; m_awaited.end() when it has none.
     QList<Request>::iterator awaitedOf(int asker);
-    // `count` answers of `request`'s range are to be dropped should they come.
-    void dropAnswers(const Request &request, int count);
     // Bounds since the last send of the awaited requests, and the bounds
     // after which they are sent again (doubling, reset by an answer).
     int m_boundsUnanswered = 0;
@@ -160,12 +165,12 @@ private:
     // Unanswered questions by asker.
     QMap<int, Question> m_questions;
     // Map requests of the current socket still without their reply, oldest
-    // first, at most one per asker; a reply belongs to the first one of its
+    // first, at most one per asker; a reply answers the first one of its
     // range.
     QList<Request> m_awaited;
-    // Ranges whose answers, should they come, are dropped (as many as
-    // `sends`): those whose map was used while another send of it was out,
-    // and those of questions replaced or dropped. The latest few only.
-    QList<Request> m_unwanted;
-    static constexpr int MaxUnwanted = 16;
+    // The time bar's range as last asked for on this socket: the one range
+    // whose map is drawn.
+    bool m_barAsked = false;
+    qint64 m_barBegin = 0;
+    qint64 m_barEnd = 0;
 };

@@ -522,6 +522,127 @@ TEST_F(QTarnArchiveConnectionMapTest, AScrolledTimeBarKeepsOneMapRequest)
     drawn->changeNotify()->remove(draws.get(), 0);
 }
 
+// Late answers of ranges the time bar no longer shows, by how many ranges were
+// replaced (each sent before the next took its place): the recorder makes its
+// maps slowly and answers every request it got, the older ones before the
+// current range's, the others after it. However many there are, none is
+// drawn, none takes the place of the current range's request or of a
+// stream's question: both are still awaited and sent again, and each answer
+// of its own goes where it belongs, the question's to its asker, the current
+// range's into the maps.
+class QTarnArchiveConnectionMapLateTest : public QTarnArchiveConnectionMapTest,
+                                          public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(QTarnArchiveConnectionMapLateTest, ALateAnswerOfAReplacedRangeIsNeverDrawn)
+{
+    const int replaced = GetParam();
+    recordings.setAnswerMaps(false);
+    createArchive(0x1);
+    // Bounds of a millisecond send a replacing range soon (at the next
+    // resend); the probe's answer has a bound of its own, short enough that a
+    // map answered while a probe is out (the bound then runs on to the
+    // probe's) holds up the next resend only briefly.
+    onNetwork([&] {
+        archive->mapConnection()->setAnswerTimeout(1);
+        archive->mapConnection()->setProbeTimeout(500 * kivtest::timeScale());
+    });
+    const QIfPtr<IfArchiveMap> drawn = map(0);
+    const QIfPtr<DrawnRanges> draws(new DrawnRanges(drawn.get()));
+    drawn->changeNotify()->add(draws.get(), 0);
+
+    auto beginOf = [](int step) { return T0 + step * 60000; };
+    auto endOf = [&](int step) { return beginOf(step) + 3600000; };
+    auto sent = [&] {
+        QList<TarnMapRequest> out;
+        for (const QByteArray &body : received(TarnFrameType::MapRequest, TarnSimRole::Media))
+            out.append(TarnMapRequest::fromBody(body.constData(), int(body.size())));
+        return out;
+    };
+    auto sendsOf = [&](qint64 begin) {
+        const QList<TarnMapRequest> all = sent();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const TarnMapRequest &r) { return r.begin == begin; });
+    };
+    auto answer = [&](qint64 begin, qint64 end, qint32 cellWord) {
+        sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
+                       mapReply(begin, end, {qint32(0x800005DCu), cellWord}).toBody());
+    };
+    reader()->setTimeRange(beginOf(0), endOf(0));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(beginOf(0))) > 0; }));
+
+    // A stalled stream's question, asked while the bar's request is awaited.
+    constexpr int Asker = 7;
+    const TarnMapRequest question = TarnMapRequest::after(T0 + 1000, T0 + 50000);
+    std::atomic<int> questionAnswers{0};
+    std::atomic<int> questionAnswer{-1};
+    onNetwork([&] {
+        archive->mapConnection()->askRecordings(
+            Asker, 0x1, T0 + 1000, T0 + 50000, 1000, [&](TarnRecordingMap::Recordings r) {
+                questionAnswer = int(r);
+                ++questionAnswers;
+            });
+    });
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(question.begin) > 0; }));
+
+    for (int step = 1; step <= replaced; ++step) {
+        reader()->setTimeRange(beginOf(step), endOf(step));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(beginOf(step))) > 0; }))
+            << "step " << step;
+    }
+    const qint64 current = ticks(beginOf(replaced));
+    const qint64 currentEnd = ticks(endOf(replaced));
+    // Every send of a replaced range, in the order sent.
+    QList<TarnMapRequest> late;
+    for (const TarnMapRequest &r : sent()) {
+        if (r.begin != current && r.begin != question.begin)
+            late.append(r);
+    }
+    ASSERT_GE(late.size(), replaced);
+
+    // The older half comes first, then the question's answer: it goes to its
+    // asker (nothing recorded after its last frame), none before it did.
+    const qsizetype older = late.size() / 2;
+    for (qsizetype i = 0; i < older; ++i)
+        answer(late[i].begin, late[i].end, 0x1);
+    answer(question.begin, question.end, 0);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return questionAnswers > 0; }))
+        << "the question was lost";
+    EXPECT_EQ(questionAnswers, 1);
+    EXPECT_EQ(questionAnswer, int(TarnRecordingMap::Recordings::None));
+    EXPECT_EQ(draws->begins().size(), 0) << "stale maps drawn";
+
+    // The current range is still awaited: sent again at the next resend, and
+    // its answer fills the maps.
+    const qsizetype currentSends = sendsOf(current);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(current) > currentSends; }))
+        << "the current range is no longer asked";
+    answer(current, currentEnd, 0x1);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !draws->begins().isEmpty(); }));
+
+    // The newer half comes after it; behind them a map of the current range
+    // that shows an event proves they were read.
+    for (qsizetype i = older; i < late.size(); ++i)
+        answer(late[i].begin, late[i].end, 0x1);
+    TarnRecordingMap proof = mapReply(current, currentEnd, {qint32(0x800005DCu), 0x1});
+    proof.array3 = {qint32(0x800005DCu), 0x1};
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, proof.toBody());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return cells(0)[0] == Yellow; }));
+    EXPECT_EQ(draws->begins(), (QList<qint64>{beginOf(replaced), beginOf(replaced)}));
+    EXPECT_EQ(drawn->begin(), beginOf(replaced));
+    EXPECT_EQ(drawn->end(), endOf(replaced));
+    EXPECT_EQ(questionAnswers, 1);
+    // All on one socket.
+    EXPECT_EQ(sim.frameCount(TarnFrameType::Login, TarnSimRole::Media), 1);
+    drawn->changeNotify()->remove(draws.get(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replaced, QTarnArchiveConnectionMapLateTest, ::testing::Values(17, 40),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param);
+                         });
+
 // A valid map without cells tells nothing of its range: what the time bar
 // shows stays as it was, also after scrolling away and back with such maps
 // as the answers (the map is not re-ranged to them, so nothing of it is
@@ -587,22 +708,16 @@ TEST_F(QTarnArchiveConnectionMapTest, MapBeforeTheLoginIsIgnored)
     reader()->setTimeRange(T0, T0 + 60000);
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return !received(TarnFrameType::Login, TarnSimRole::Media).isEmpty(); }));
-    TarnRecordingMap reply;
-    reply.rangeBegin = ticks(T0 + 5);
-    reply.rangeEnd = ticks(T0 + 10);
-    reply.coveredBegin = reply.rangeBegin;
-    reply.coveredEnd = reply.rangeEnd;
-    reply.flags = TarnRecordingMap::FlagValid;
-    reply.array1 = {1, 0x1};
-    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, reply.toBody());
+    const QByteArray reply = mapReply(ticks(T0), ticks(T0 + 60000), {1, 0x1}).toBody();
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, reply);
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::LoginReply, TarnLoginReply{}.toBody());
     // The login reply asks for the map, so the reply before it was handled.
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == 1; }));
-    EXPECT_NE(map(0)->end(), T0 + 10);
+    EXPECT_NE(map(0)->end(), T0 + 60000);
 
-    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, reply.toBody());
-    EXPECT_TRUE(kivtest::waitUntil([&] { return map(0)->end() == T0 + 10; }));
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, reply);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return map(0)->end() == T0 + 60000; }));
     EXPECT_EQ(cells(0)[0], Green);
 }
 
@@ -618,19 +733,19 @@ TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
     const QIfPtr<IfArchiveMap> watched = map(0);
     watched->changeNotify()->add(changes.get(), 0);
 
-    auto reply = [](quint32 flags, const QList<qint32> &array1) {
-        TarnRecordingMap m;
-        m.rangeBegin = ticks(T0 + 5);
-        m.rangeEnd = ticks(T0 + 10);
-        m.coveredBegin = m.rangeBegin;
-        m.coveredEnd = m.rangeEnd;
+    // Replies of the shown range; the valid one marks an event in its last
+    // cell.
+    auto reply = [&](quint32 flags, const QList<qint32> &array1) {
+        TarnRecordingMap m = mapReply(ticks(T0), ticks(end), array1);
+        m.coveredBegin = ticks(end - 1000);
         m.flags = flags;
-        m.array1 = array1;
+        m.array3 = {1, 0x1};
         return m.toBody();
     };
     const QByteArray valid = reply(0x80000000u, {1, 0x1});
-    // Found by fuzzing: the whole file-time range with a 20,000-cell run;
-    // its arithmetic does not fit in 64 bits (checked under UBSan).
+    // Found by fuzzing: the whole file-time range with a 20,000-cell run, a
+    // range the bar does not show (the map's arithmetic for it is the map's
+    // own test).
     TarnRecordingMap whole;
     whole.rangeBegin = 0;
     whole.rangeEnd = std::numeric_limits<qint64>::max();
@@ -651,8 +766,12 @@ TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
         sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, body);
     // A valid reply behind them proves they were read.
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, valid);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return map(0)->end() == T0 + 10; }));
-    EXPECT_EQ(cells(0)[0], Green);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return cells(0)[1499] == Yellow; }));
+    EXPECT_EQ(watched->begin(), T0);
+    EXPECT_EQ(watched->end(), end);
+    const QList<int> after = cells(0);
+    for (int i = 0; i < 1499; ++i)
+        ASSERT_EQ(after[i], expectedColour(0, i)) << "cell " << i;
     // The notice follows the map's update on the network thread.
     ASSERT_TRUE(kivtest::waitUntil([&] { return changes->count >= 1; }));
     EXPECT_EQ(changes->count, 1);
