@@ -1543,8 +1543,10 @@ protected:
     void serveArchive() override
     {
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
-        recordings.setClock(
-            [start] { return start + (QDateTime::currentMSecsSinceEpoch() - start) * Speed; });
+        recordings.setClock([start, stopped = m_stopped] {
+            const qint64 at = stopped->load();
+            return at > 0 ? at : start + (QDateTime::currentMSecsSinceEpoch() - start) * Speed;
+        });
         begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
                                            Width, Height, GetParam().periodMs, Hours);
         if (GetParam().countsSpan)
@@ -1556,9 +1558,27 @@ protected:
     // The recorder's time at a wall-clock time.
     qint64 recorderTime(qint64 wall) const { return m_start + (wall - m_start) * Speed; }
     qint64 recorderNow() const { return recorderTime(QDateTime::currentMSecsSinceEpoch()); }
+    // The recorder records nothing more from now on; returns its time.
+    qint64 stopRecording()
+    {
+        const qint64 now = recorderNow();
+        m_stopped->store(now);
+        return now;
+    }
+    // The live edge's waits shortened as the recorder's clock runs fast.
+    void fastLiveEdge()
+    {
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j)
+                connection->archive()->playbackConnection(j)->setLiveEdgeDelay(
+                    QTarnArchiveConnection2::LiveEdgeDelayMs / Speed);
+        });
+    }
 
 private:
     qint64 m_start = 0;
+    // Shared: the simulator reads it until the fixture stops it.
+    std::shared_ptr<std::atomic<qint64>> m_stopped = std::make_shared<std::atomic<qint64>>(0);
 };
 
 // Playing at the fastest speed into the present of a camera that records on
@@ -1574,11 +1594,7 @@ TEST_P(ProgramArchiveFollowTest, EachNewPictureShowsSoonAfterItIsRecorded)
     showArchive();
     shortBounds(600000, 500);
     const int scale = kivtest::timeScale();
-    onNetwork([&] {
-        for (int j = 0; j < QTarnArchive::StreamCount; ++j)
-            connection->archive()->playbackConnection(j)->setLiveEdgeDelay(
-                QTarnArchiveConnection2::LiveEdgeDelayMs / Speed);
-    });
+    fastLiveEdge();
     openBrowser();
     const int accepted = sim.acceptedCount();
     const qint64 pressed = recorderNow();
@@ -1627,6 +1643,48 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase {"OnePictureIn10sOpen", 10000, true, false},
                       FollowCase {"OnePictureIn10sOpenSpan", 10000, true, true}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
+
+class ProgramArchiveStopTest : public ProgramArchiveFollowTest
+{ };
+
+// Playing into the present of a camera whose recorder stops recording
+// there: playback ends at the last picture on the recorder's word (its
+// range, unchanged a frame interval on) well within the answer bound, and
+// the recorder is asked its range no more than once per frame interval (at
+// least a second apart) meanwhile.
+TEST_P(ProgramArchiveStopTest, EndsAtTheLastPictureAskingOncePerFrameInterval)
+{
+    const FollowCase &c = GetParam();
+    showArchive();
+    shortBounds(600000, 500);
+    fastLiveEdge();
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    const qint64 pressed = recorderNow();
+    const qint64 from = pressed - 2 * c.periodMs;
+    player->seek(from);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return !log->times().isEmpty() && log->times().last() > pressed; },
+        3 * c.periodMs / Speed + 10000));
+    const qint64 stopped = stopRecording();
+    const int ranges = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second);
+    const qint64 stoppedWall = QDateTime::currentMSecsSinceEpoch();
+    const qint64 last = stopped - (stopped - begin) % c.periodMs;
+    expectEndAtLastPicture(from, last, accepted);
+    const qint64 waited = (QDateTime::currentMSecsSinceEpoch() - stoppedWall) * Speed;
+    const int asked = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second) - ranges;
+    EXPECT_LE(asked, waited / std::max<qint64>(c.periodMs, 1000) + 2) << waited << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveStopTest,
+                         ::testing::Values(FollowCase {"OnePictureIn2s", 2000, false, false},
+                                           FollowCase {"OnePictureIn2sSpan", 2000, false, true},
+                                           FollowCase {"OnePictureIn10sOpen", 10000, true, false},
+                                           FollowCase {"OnePictureIn10sSpan", 10000, false, true}),
+                         [](const ::testing::TestParamInfo<FollowCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- AVI export ----
 
