@@ -382,25 +382,36 @@ bool QKivArchivePlayer::scheduleFrame(qint64 time)
     if (m_anchorTime == 0)
         return false;
     if (!m_frameTask)
-        m_frameTask = new FrameTask(this, &QKivArchivePlayer::deliverFrame);
+        m_frameTask = new FrameTask(this, &QKivArchivePlayer::onFrameTimer);
     if (m_divisor == 0) {
         // Posted rather than run in place, so that back-to-back frames do
         // not nest and commands get their turn between them.
         m_queue->post(m_frameTask.get());
         return true;
     }
-    const qint64 due = m_anchorClock + (time - m_anchorTime) / m_divisor;
-    qint64 wait = due - m_clock();
-    if (wait >= MaxPacedWaitMs) {
-        wait = MaxPacedWaitMs;
-        // Early by the rest of the wait: the next frame is paced from here.
-        m_anchorTime = time;
-        m_anchorClock = due;
-    } else if (wait < 0) {
-        wait = 0;
-    }
-    m_queue->schedule(wait, m_frameTask.get());
+    // A frame further ahead than one step is waited for in steps: the anchor
+    // stays, so the frames keep their recorded spacing whatever it is.
+    m_queue->schedule(std::clamp<qint64>(waitFor(time), 0, MaxPacedWaitMs), m_frameTask.get());
     return true;
+}
+
+qint64 QKivArchivePlayer::waitFor(qint64 time)
+{
+    return m_anchorClock + (time - m_anchorTime) / m_divisor - m_clock();
+}
+
+void QKivArchivePlayer::onFrameTimer()
+{
+    // A step of a longer wait: the frame is not due yet, wait on. Read again
+    // from the stream, whose next frame may have changed meanwhile.
+    if (m_divisor != 0 && m_anchorTime != 0 && m_stream && !isIdle()) {
+        const qint64 next = m_stream->nextFrameTime();
+        if (next > 0 && waitFor(next) > 0) {
+            scheduleFrame(next);
+            return;
+        }
+    }
+    deliverFrame();
 }
 
 void QKivArchivePlayer::setState(int state)

@@ -19,6 +19,11 @@ class QThread;
 // Plays the second aggregate stream of one core archive reader (see
 // ArchivePlayerInterface). Frames go from the stream to its channels; the
 // player only chooses the direction and paces the deliveries against a clock.
+// Pacing: delivery (re)starts with the next frame at once and anchors the
+// position of then to the clock of then; each later frame is delivered when
+// its stream time is due from that anchor (at half the spacing for x2), however
+// far apart the frames were recorded. A late frame goes at once and the anchor
+// stays, so the frames after it catch up with the anchor's line.
 //
 // Threading: every command handler, every timed delivery and every handling
 // of a stream report runs on the archive thread, one at a time; so the pacing
@@ -50,8 +55,9 @@ class QKivArchivePlayer : public QObject,
     Q_CLASSINFO("EventsID", "{DB237290-5A87-4b4a-A8DF-EBCFD7A86EDA}")
 
 public:
-    // Longest wait for one paced frame: a frame further ahead is delivered
-    // early and becomes the new anchor, so no command queues behind a long timer.
+    // Longest single wait of the pacing: a frame further ahead is waited for
+    // in steps of at most this, each of which only looks again, so that no
+    // command queues behind a long timer. Nothing is delivered early.
     static constexpr qint64 MaxPacedWaitMs = 1500;
     // How often a waiting command looks whether the archive thread still runs.
     static constexpr int ThreadCheckMs = 100;
@@ -136,8 +142,12 @@ private:
     // Pacing (archive thread).
     void resetPacing();
     void restart();
+    // The frame task: delivers the next frame once it is due, else waits on.
+    void onFrameTimer();
     void deliverFrame();
     bool scheduleFrame(qint64 time);
+    // Milliseconds until the frame at stream time `time` is due (anchored, paced).
+    qint64 waitFor(qint64 time);
 
     void setState(int state);
     // True when it changed (delivery then restarts).

@@ -67,6 +67,22 @@ protected:
         return result;
     }
 
+    // Runs the timed tasks until `frames` more frames have played (or no task
+    // is left) and answers the clock at each play. No wait is longer than a
+    // step of the pacing.
+    std::vector<qint64> playTimes(int frames)
+    {
+        std::vector<qint64> times;
+        while (int(times.size()) < frames && !scheduler.timed.empty()) {
+            EXPECT_LE(scheduler.timed.back().delay, QKivArchivePlayer::MaxPacedWaitMs);
+            const int plays = stream.plays;
+            scheduler.runNextTimed();
+            if (stream.plays > plays)
+                times.push_back(scheduler.now);
+        }
+        return times;
+    }
+
     FakeMediaStream stream {1000040, 1000000};
     FakeReader reader {&stream, QStringLiteral("Remote archives")};
     FakeArchive archive;
@@ -135,15 +151,107 @@ TEST_F(KivArchivePlayerTest, PlayBackMapsFallingStreamTimesToRisingDueTimes)
     EXPECT_EQ(player->position(), 9999880);
 }
 
-TEST_F(KivArchivePlayerTest, AGapInTheRecordingIsWaitedInStepsOfAtMost1500Ms)
+// Pictures recorded far apart play at their recorded spacing (half of it at
+// x2): the wait for each goes in steps that deliver nothing. The first picture
+// comes at once; each later one when its time is due from the position that
+// play started from.
+TEST_F(KivArchivePlayerTest, FramesFarApartPlayAtTheirRecordedSpacing)
+{
+    struct Case
+    {
+        qint64 interval;
+        bool (QKivArchivePlayer::*command)();
+        qint64 spacing; // wall time between two pictures
+    };
+    const Case cases[] = {
+        {10000, &QKivArchivePlayer::playX1, 10000},
+        {10000, &QKivArchivePlayer::playX2, 5000},
+        {1600, &QKivArchivePlayer::playX1, 1600}, // just over one step
+        {1000, &QKivArchivePlayer::playX1, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.interval);
+        stream.set(1000000 + c.interval, 1000000);
+        scriptFrames(1000000 + 2 * c.interval, 4, c.interval);
+        const qint64 start = scheduler.now;
+        (player.get()->*c.command)();
+        EXPECT_EQ(stream.plays, 1);
+        const std::vector<qint64> times = playTimes(4);
+        ASSERT_EQ(times.size(), 4u);
+        EXPECT_EQ(times[0] - start, 2 * c.spacing);
+        for (std::size_t i = 1; i < times.size(); ++i)
+            EXPECT_EQ(times[i] - times[i - 1], c.spacing) << i;
+        EXPECT_EQ(player->position(), 1000000 + 5 * c.interval);
+        player->stop();
+        stream.plays = 0;
+        scheduler.timed.clear();
+    }
+}
+
+// A command while a picture 10 s ahead is awaited acts at once, and the
+// steps of the wait before it delivered nothing.
+TEST_F(KivArchivePlayerTest, ACommandDuringALongWaitActsAtOnce)
+{
+    enum Command { Stop, PlayX2, Seek };
+    for (const Command command : {Stop, PlayX2, Seek}) {
+        SCOPED_TRACE(command);
+        stream.set(1010000, 1000000);
+        stream.script = {1020000, 1030000};
+        stream.plays = 0;
+        stream.seeks.clear();
+        player->playX1();
+        ASSERT_EQ(stream.plays, 1);
+        const qint64 start = scheduler.now;
+        for (int step = 0; step < 3; ++step)
+            ASSERT_TRUE(scheduler.runNextTimed());
+        EXPECT_EQ(scheduler.now - start, 3 * QKivArchivePlayer::MaxPacedWaitMs);
+        EXPECT_EQ(stream.plays, 1); // the picture is due at 10 s
+        EXPECT_EQ(player->position(), 1010000);
+
+        const qint64 now = scheduler.now;
+        switch (command) {
+        case Stop:
+            player->stop();
+            EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+            break;
+        case PlayX2:
+            player->playX2(); // the awaited picture at once
+            EXPECT_EQ(stream.plays, 2);
+            EXPECT_EQ(player->position(), 1020000);
+            break;
+        case Seek:
+            player->seek(2000000);
+            EXPECT_EQ(stream.seeks, std::vector<qint64> {2000000});
+            EXPECT_EQ(player->position(), 2000000);
+            break;
+        }
+        EXPECT_EQ(scheduler.now, now);
+        if (command == PlayX2) {
+            // The next one paced at x2 from the position of the command.
+            EXPECT_EQ(playTimes(1), std::vector<qint64> {now + (1030000 - 1010000) / 2});
+        } else {
+            // The wait under way was cancelled.
+            const int plays = stream.plays;
+            while (scheduler.runNextTimed()) { }
+            EXPECT_EQ(stream.plays, plays);
+        }
+        player->stop();
+        scheduler.timed.clear();
+    }
+}
+
+// A 5 s gap in recordings 40 ms apart: the frames after it come 40 ms apart
+// again, each at its recorded time.
+TEST_F(KivArchivePlayerTest, FramesAfterAGapInTheRecordingKeepTheirSpacing)
 {
     scriptFrames(1000080, 2); // 1 000 080, 1 000 120
     scriptFrames(1005120, 6); // after a 5000 ms gap
+    const qint64 start = scheduler.now;
     player->playX1();
-    std::vector<qint64> seen = delays();
-    const std::vector<qint64> rest = runTimed(7);
-    seen.insert(seen.end(), rest.begin(), rest.end());
-    EXPECT_EQ(seen, (std::vector<qint64> {80, 40, 1500, 1500, 1500, 620, 40, 40}));
+    std::vector<qint64> played;
+    for (const qint64 t : playTimes(8))
+        played.push_back(t - start);
+    EXPECT_EQ(played, (std::vector<qint64> {80, 120, 5120, 5160, 5200, 5240, 5280, 5320}));
 }
 
 TEST_F(KivArchivePlayerTest, ALateFrameIsDeliveredAtOnceAndLaterFramesCatchUpWithTheAnchor)
