@@ -224,16 +224,25 @@ bool QKivArchivePlayer::playHandler(int state, int direction, int divisor)
             seekHandler(start);
     }
     setState(state);
-    if (m_stream)
+    if (m_stream) {
         m_stream->setDirection(direction);
-    // Ended forward, at the end of what was recorded then: a recorder that
-    // records on may have more by now, and only a seek asks it again. From
-    // the position on, so that playback goes on from there or ends again.
-    if (m_stream && direction == IfMediaStream::Forward) {
         const qint64 next = m_stream->nextFrameTime();
+        const bool ended = next == IfMediaStream::NoFrame || next == IfMediaStream::NotAvailable;
         const qint64 position = m_stream->position();
-        if (position > 0 && (next == IfMediaStream::NoFrame || next == IfMediaStream::NotAvailable))
-            seekHandler(position);
+        if (direction == IfMediaStream::Forward) {
+            // Ended forward, at the end of what was recorded then: a recorder
+            // that records on may have more by now, and only a seek asks it
+            // again. From the position on, so that playback goes on from
+            // there or ends again.
+            if (position > 0 && ended)
+                seekHandler(position);
+        } else if (ended) {
+            // Backward from a stream that already reads its end: a stream
+            // tells only changes, and the direction it already plays in (the
+            // same button pressed again after Stop) is none, so no report
+            // would end this playback.
+            streamChangedHandler(next);
+        }
     }
     m_divisor = divisor;
     restart();

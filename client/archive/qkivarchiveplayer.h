@@ -42,8 +42,10 @@ class QThread;
 // answer) pause it without a change of state, so that playback goes on by
 // itself once the stream is back.
 // Playing forward from a stream that has ended (-1 or -2) seeks again from the
-// position: a recorder that records on may have more by then. A seek at the
-// end of the stream leaves it: the player stands stopped at the new position.
+// position: a recorder that records on may have more by then. Playing
+// backward from a stream that already reads -1 or -2 ends at once, as if the
+// stream had reported it. A seek at the end of the stream leaves it: the
+// player stands stopped at the new position.
 class QKivArchivePlayer : public QObject,
                           public ArchivePlayerInterface,
                           public IfMediaStreamObserver

@@ -439,6 +439,26 @@ TEST_F(KivArchivePlayerTest, AFrameReadyAfterAPassingEndStartsPlayback)
     }
 }
 
+// Backward from a stream that already reads its end (it plays in that
+// direction already, so no report comes): playback ends at once, each time.
+TEST_F(KivArchivePlayerTest, BackwardFromAStreamThatAlreadyReadsItsEndEndsAtOnce)
+{
+    for (bool (QKivArchivePlayer::*command)() :
+         {&QKivArchivePlayer::playBack, &QKivArchivePlayer::stepBack}) {
+        for (const qint64 end : {IfMediaStream::NotAvailable, IfMediaStream::NoFrame}) {
+            SCOPED_TRACE(end);
+            stream.set(end, 1000000);
+            for (int press = 0; press < 2; ++press) {
+                (player.get()->*command)();
+                EXPECT_EQ(player->state(), ArchivePlayerInterface::EndOfStream) << press;
+                EXPECT_TRUE(scheduler.timed.empty());
+                player->stop();
+            }
+            EXPECT_EQ(stream.plays, 0);
+        }
+    }
+}
+
 TEST_F(KivArchivePlayerTest, ANewCommandLeavesTheEndOfStream)
 {
     player->playX1();
