@@ -365,18 +365,21 @@ void QKivArchivePlayer::deliverFrame()
     if (isIdle() || !m_stream)
         return;
     const int state = this->state();
-    const qint64 p = m_stream->position();
     // The core stream reads -1 until its first seek or frame.
-    if (p <= 0)
+    if (m_stream->position() <= 0)
         return;
-    if (m_anchorTime == 0) {
-        m_anchorTime = p;
-        m_anchorClock = m_clock();
-    }
     // Without a frame the next stream report restarts delivery.
     if (!m_stream->playNextFrame())
         return;
-    setPosition(m_stream->position());
+    const qint64 played = m_stream->position();
+    setPosition(played);
+    // Delivery (re)starts with this frame, at once; the later ones are paced
+    // from it, so that they keep their recorded spacing to it also after a
+    // wait in a gap of the recordings or at the end of what has come.
+    if (m_anchorTime == 0) {
+        m_anchorTime = played;
+        m_anchorClock = m_clock();
+    }
     if (state == StepForward || state == StepBack) {
         stopHandler(); // one frame per step
         return;

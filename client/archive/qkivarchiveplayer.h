@@ -19,11 +19,12 @@ class QThread;
 // Plays the second aggregate stream of one core archive reader (see
 // ArchivePlayerInterface). Frames go from the stream to its channels; the
 // player only chooses the direction and paces the deliveries against a clock.
-// Pacing: delivery (re)starts with the next frame at once and anchors the
-// position of then to the clock of then; each later frame is delivered when
-// its stream time is due from that anchor (at half the spacing for x2), however
-// far apart the frames were recorded. A late frame goes at once and the anchor
-// stays, so the frames after it catch up with the anchor's line.
+// Pacing: delivery (re)starts (a command, the end of a wait for data) with
+// the next frame at once and anchors that frame's time to the clock of then;
+// each later frame is delivered when its stream time is due from that anchor
+// (at half the spacing for x2), however far apart the frames were recorded.
+// A late frame goes at once and the anchor stays, so the frames after it
+// catch up with the anchor's line.
 //
 // Threading: every command handler, every timed delivery and every handling
 // of a stream report runs on the archive thread, one at a time; so the pacing

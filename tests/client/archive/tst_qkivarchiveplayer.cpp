@@ -136,7 +136,7 @@ TEST_F(KivArchivePlayerTest, PlayX2PacesFramesAtHalfTheirRecordedSpacing)
 {
     scriptFrames(1000080, 5);
     player->playX2();
-    EXPECT_EQ(delays(), std::vector<qint64> {40}); // 80 ms of stream from the anchor
+    EXPECT_EQ(delays(), std::vector<qint64> {20}); // 40 ms of stream from the first frame
     EXPECT_EQ(runTimed(3), (std::vector<qint64> {20, 20, 20}));
 }
 
@@ -145,16 +145,15 @@ TEST_F(KivArchivePlayerTest, PlayBackMapsFallingStreamTimesToRisingDueTimes)
     stream.set(9999960, 10000000);
     stream.script = {9999920, 9999880, 9999840};
     player->playBack();
-    EXPECT_EQ(delays(), std::vector<qint64> {80});
+    EXPECT_EQ(delays(), std::vector<qint64> {40});
     EXPECT_EQ(runTimed(2), (std::vector<qint64> {40, 40}));
     EXPECT_EQ(stream.plays, 3);
     EXPECT_EQ(player->position(), 9999880);
 }
 
 // Pictures recorded far apart play at their recorded spacing (half of it at
-// x2): the wait for each goes in steps that deliver nothing. The first picture
-// comes at once; each later one when its time is due from the position that
-// play started from.
+// x2): the first at once, each later one when it is due, waited for in steps
+// that deliver nothing.
 TEST_F(KivArchivePlayerTest, FramesFarApartPlayAtTheirRecordedSpacing)
 {
     struct Case
@@ -171,14 +170,15 @@ TEST_F(KivArchivePlayerTest, FramesFarApartPlayAtTheirRecordedSpacing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.interval);
+        // The position is the picture before, shown after a seek or a stop.
         stream.set(1000000 + c.interval, 1000000);
         scriptFrames(1000000 + 2 * c.interval, 4, c.interval);
-        const qint64 start = scheduler.now;
+        std::vector<qint64> times {scheduler.now};
         (player.get()->*c.command)();
         EXPECT_EQ(stream.plays, 1);
-        const std::vector<qint64> times = playTimes(4);
-        ASSERT_EQ(times.size(), 4u);
-        EXPECT_EQ(times[0] - start, 2 * c.spacing);
+        for (const qint64 t : playTimes(4))
+            times.push_back(t);
+        ASSERT_EQ(times.size(), 5u);
         for (std::size_t i = 1; i < times.size(); ++i)
             EXPECT_EQ(times[i] - times[i - 1], c.spacing) << i;
         EXPECT_EQ(player->position(), 1000000 + 5 * c.interval);
@@ -227,8 +227,8 @@ TEST_F(KivArchivePlayerTest, ACommandDuringALongWaitActsAtOnce)
         }
         EXPECT_EQ(scheduler.now, now);
         if (command == PlayX2) {
-            // The next one paced at x2 from the position of the command.
-            EXPECT_EQ(playTimes(1), std::vector<qint64> {now + (1030000 - 1010000) / 2});
+            // The next one paced at x2 from there.
+            EXPECT_EQ(playTimes(1), std::vector<qint64> {now + (1030000 - 1020000) / 2});
         } else {
             // The wait under way was cancelled.
             const int plays = stream.plays;
@@ -241,17 +241,46 @@ TEST_F(KivArchivePlayerTest, ACommandDuringALongWaitActsAtOnce)
 }
 
 // A 5 s gap in recordings 40 ms apart: the frames after it come 40 ms apart
-// again, each at its recorded time.
+// again. Already queued, the first of them comes at its recorded time; when
+// the stream had to wait for it, at once when it comes.
 TEST_F(KivArchivePlayerTest, FramesAfterAGapInTheRecordingKeepTheirSpacing)
 {
-    scriptFrames(1000080, 2); // 1 000 080, 1 000 120
-    scriptFrames(1005120, 6); // after a 5000 ms gap
-    const qint64 start = scheduler.now;
-    player->playX1();
-    std::vector<qint64> played;
-    for (const qint64 t : playTimes(8))
-        played.push_back(t - start);
-    EXPECT_EQ(played, (std::vector<qint64> {80, 120, 5120, 5160, 5200, 5240, 5280, 5320}));
+    for (const bool awaited : {false, true}) {
+        SCOPED_TRACE(awaited);
+        stream.set(1000040, 1000000);
+        stream.plays = 0;
+        scriptFrames(1000080, 2); // 1 000 080, 1 000 120
+        if (!awaited)
+            scriptFrames(1005120, 6); // after the gap
+        player->playX1();
+        std::vector<qint64> times = playTimes(8);
+        ASSERT_GE(times.size(), 2u);
+        const qint64 beforeGap = times[1]; // 1 000 120 played
+        qint64 cameAt = 0;
+        if (awaited) {
+            // The stream waits; the rest comes 2 s later.
+            ASSERT_EQ(times.size(), 2u);
+            stream.set(IfMediaStream::FrameAwaited);
+            stream.report();
+            scheduler.now += 2000;
+            cameAt = scheduler.now;
+            stream.set(1005120, 1000120);
+            scriptFrames(1005160, 5);
+            stream.report();
+            times.push_back(scheduler.now);
+            for (const qint64 t : playTimes(5))
+                times.push_back(t);
+        }
+        ASSERT_EQ(times.size(), 8u);
+        EXPECT_EQ(times[2], awaited ? cameAt : beforeGap + 5000);
+        std::vector<qint64> afterGap;
+        for (std::size_t i = 2; i < times.size(); ++i)
+            afterGap.push_back(times[i] - times[2]);
+        EXPECT_EQ(afterGap, (std::vector<qint64> {0, 40, 80, 120, 160, 200}));
+        EXPECT_EQ(player->position(), 1005320);
+        player->stop();
+        scheduler.timed.clear();
+    }
 }
 
 TEST_F(KivArchivePlayerTest, ALateFrameIsDeliveredAtOnceAndLaterFramesCatchUpWithTheAnchor)
@@ -327,7 +356,7 @@ TEST_F(KivArchivePlayerTest, SeekWhilePlayingResumesWhenTheStreamHasSynchronised
     EXPECT_EQ(syncing, 2);
     EXPECT_EQ(stream.plays, plays + 1);
     EXPECT_EQ(player->position(), 3000040);
-    EXPECT_EQ(delays(), std::vector<qint64> {80}); // anchored afresh at 3 000 000
+    EXPECT_EQ(delays(), std::vector<qint64> {40}); // anchored afresh at 3 000 040
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
 }
 
