@@ -224,16 +224,25 @@ bool QKivArchivePlayer::playHandler(int state, int direction, int divisor)
             seekHandler(start);
     }
     setState(state);
-    if (m_stream)
+    if (m_stream) {
         m_stream->setDirection(direction);
-    // Ended forward, at the end of what was recorded then: a recorder that
-    // records on may have more by now, and only a seek asks it again. From
-    // the position on, so that playback goes on from there or ends again.
-    if (m_stream && direction == IfMediaStream::Forward) {
         const qint64 next = m_stream->nextFrameTime();
+        const bool ended = next == IfMediaStream::NoFrame || next == IfMediaStream::NotAvailable;
         const qint64 position = m_stream->position();
-        if (position > 0 && (next == IfMediaStream::NoFrame || next == IfMediaStream::NotAvailable))
-            seekHandler(position);
+        if (direction == IfMediaStream::Forward) {
+            // Ended forward, at the end of what was recorded then: a recorder
+            // that records on may have more by now, and only a seek asks it
+            // again. From the position on, so that playback goes on from
+            // there or ends again.
+            if (position > 0 && ended)
+                seekHandler(position);
+        } else if (ended) {
+            // Backward from a stream that already reads its end: a stream
+            // tells only changes, and the direction it already plays in (the
+            // same button pressed again after Stop) is none, so no report
+            // would end this playback.
+            streamChangedHandler(next);
+        }
     }
     m_divisor = divisor;
     restart();
@@ -356,18 +365,21 @@ void QKivArchivePlayer::deliverFrame()
     if (isIdle() || !m_stream)
         return;
     const int state = this->state();
-    const qint64 p = m_stream->position();
     // The core stream reads -1 until its first seek or frame.
-    if (p <= 0)
+    if (m_stream->position() <= 0)
         return;
-    if (m_anchorTime == 0) {
-        m_anchorTime = p;
-        m_anchorClock = m_clock();
-    }
     // Without a frame the next stream report restarts delivery.
     if (!m_stream->playNextFrame())
         return;
-    setPosition(m_stream->position());
+    const qint64 played = m_stream->position();
+    setPosition(played);
+    // Delivery (re)starts with this frame, at once; the later ones are paced
+    // from it, so that they keep their recorded spacing to it also after a
+    // wait in a gap of the recordings or at the end of what has come.
+    if (m_anchorTime == 0) {
+        m_anchorTime = played;
+        m_anchorClock = m_clock();
+    }
     if (state == StepForward || state == StepBack) {
         stopHandler(); // one frame per step
         return;
@@ -382,25 +394,36 @@ bool QKivArchivePlayer::scheduleFrame(qint64 time)
     if (m_anchorTime == 0)
         return false;
     if (!m_frameTask)
-        m_frameTask = new FrameTask(this, &QKivArchivePlayer::deliverFrame);
+        m_frameTask = new FrameTask(this, &QKivArchivePlayer::onFrameTimer);
     if (m_divisor == 0) {
         // Posted rather than run in place, so that back-to-back frames do
         // not nest and commands get their turn between them.
         m_queue->post(m_frameTask.get());
         return true;
     }
-    const qint64 due = m_anchorClock + (time - m_anchorTime) / m_divisor;
-    qint64 wait = due - m_clock();
-    if (wait >= MaxPacedWaitMs) {
-        wait = MaxPacedWaitMs;
-        // Early by the rest of the wait: the next frame is paced from here.
-        m_anchorTime = time;
-        m_anchorClock = due;
-    } else if (wait < 0) {
-        wait = 0;
-    }
-    m_queue->schedule(wait, m_frameTask.get());
+    // A frame further ahead than one step is waited for in steps: the anchor
+    // stays, so the frames keep their recorded spacing whatever it is.
+    m_queue->schedule(std::clamp<qint64>(waitFor(time), 0, MaxPacedWaitMs), m_frameTask.get());
     return true;
+}
+
+qint64 QKivArchivePlayer::waitFor(qint64 time)
+{
+    return m_anchorClock + (time - m_anchorTime) / m_divisor - m_clock();
+}
+
+void QKivArchivePlayer::onFrameTimer()
+{
+    // A step of a longer wait: the frame is not due yet, wait on. Read again
+    // from the stream, whose next frame may have changed meanwhile.
+    if (m_divisor != 0 && m_anchorTime != 0 && m_stream && !isIdle()) {
+        const qint64 next = m_stream->nextFrameTime();
+        if (next > 0 && waitFor(next) > 0) {
+            scheduleFrame(next);
+            return;
+        }
+    }
+    deliverFrame();
 }
 
 void QKivArchivePlayer::setState(int state)

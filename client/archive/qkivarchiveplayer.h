@@ -19,6 +19,12 @@ class QThread;
 // Plays the second aggregate stream of one core archive reader (see
 // ArchivePlayerInterface). Frames go from the stream to its channels; the
 // player only chooses the direction and paces the deliveries against a clock.
+// Pacing: delivery (re)starts (a command, the end of a wait for data) with
+// the next frame at once and anchors that frame's time to the clock of then;
+// each later frame is delivered when its stream time is due from that anchor
+// (at half the spacing for x2), however far apart the frames were recorded.
+// A late frame goes at once and the anchor stays, so the frames after it
+// catch up with the anchor's line.
 //
 // Threading: every command handler, every timed delivery and every handling
 // of a stream report runs on the archive thread, one at a time; so the pacing
@@ -37,8 +43,10 @@ class QThread;
 // answer) pause it without a change of state, so that playback goes on by
 // itself once the stream is back.
 // Playing forward from a stream that has ended (-1 or -2) seeks again from the
-// position: a recorder that records on may have more by then. A seek at the
-// end of the stream leaves it: the player stands stopped at the new position.
+// position: a recorder that records on may have more by then. Playing
+// backward from a stream that already reads -1 or -2 ends at once, as if the
+// stream had reported it. A seek at the end of the stream leaves it: the
+// player stands stopped at the new position.
 class QKivArchivePlayer : public QObject,
                           public ArchivePlayerInterface,
                           public IfMediaStreamObserver
@@ -50,8 +58,9 @@ class QKivArchivePlayer : public QObject,
     Q_CLASSINFO("EventsID", "{DB237290-5A87-4b4a-A8DF-EBCFD7A86EDA}")
 
 public:
-    // Longest wait for one paced frame: a frame further ahead is delivered
-    // early and becomes the new anchor, so no command queues behind a long timer.
+    // Longest single wait of the pacing: a frame further ahead is waited for
+    // in steps of at most this, each of which only looks again, so that no
+    // command queues behind a long timer. Nothing is delivered early.
     static constexpr qint64 MaxPacedWaitMs = 1500;
     // How often a waiting command looks whether the archive thread still runs.
     static constexpr int ThreadCheckMs = 100;
@@ -136,8 +145,12 @@ private:
     // Pacing (archive thread).
     void resetPacing();
     void restart();
+    // The frame task: delivers the next frame once it is due, else waits on.
+    void onFrameTimer();
     void deliverFrame();
     bool scheduleFrame(qint64 time);
+    // Milliseconds until the frame at stream time `time` is due (anchored, paced).
+    qint64 waitFor(qint64 time);
 
     void setState(int state);
     // True when it changed (delivery then restarts).

@@ -67,6 +67,22 @@ protected:
         return result;
     }
 
+    // Runs the timed tasks until `frames` more frames have played (or no task
+    // is left) and answers the clock at each play. No wait is longer than a
+    // step of the pacing.
+    std::vector<qint64> playTimes(int frames)
+    {
+        std::vector<qint64> times;
+        while (int(times.size()) < frames && !scheduler.timed.empty()) {
+            EXPECT_LE(scheduler.timed.back().delay, QKivArchivePlayer::MaxPacedWaitMs);
+            const int plays = stream.plays;
+            scheduler.runNextTimed();
+            if (stream.plays > plays)
+                times.push_back(scheduler.now);
+        }
+        return times;
+    }
+
     FakeMediaStream stream {1000040, 1000000};
     FakeReader reader {&stream, QStringLiteral("Remote archives")};
     FakeArchive archive;
@@ -120,7 +136,7 @@ TEST_F(KivArchivePlayerTest, PlayX2PacesFramesAtHalfTheirRecordedSpacing)
 {
     scriptFrames(1000080, 5);
     player->playX2();
-    EXPECT_EQ(delays(), std::vector<qint64> {40}); // 80 ms of stream from the anchor
+    EXPECT_EQ(delays(), std::vector<qint64> {20}); // 40 ms of stream from the first frame
     EXPECT_EQ(runTimed(3), (std::vector<qint64> {20, 20, 20}));
 }
 
@@ -129,21 +145,142 @@ TEST_F(KivArchivePlayerTest, PlayBackMapsFallingStreamTimesToRisingDueTimes)
     stream.set(9999960, 10000000);
     stream.script = {9999920, 9999880, 9999840};
     player->playBack();
-    EXPECT_EQ(delays(), std::vector<qint64> {80});
+    EXPECT_EQ(delays(), std::vector<qint64> {40});
     EXPECT_EQ(runTimed(2), (std::vector<qint64> {40, 40}));
     EXPECT_EQ(stream.plays, 3);
     EXPECT_EQ(player->position(), 9999880);
 }
 
-TEST_F(KivArchivePlayerTest, AGapInTheRecordingIsWaitedInStepsOfAtMost1500Ms)
+// Pictures recorded far apart play at their recorded spacing (half of it at
+// x2): the first at once, each later one when it is due, waited for in steps
+// that deliver nothing.
+TEST_F(KivArchivePlayerTest, FramesFarApartPlayAtTheirRecordedSpacing)
 {
-    scriptFrames(1000080, 2); // 1 000 080, 1 000 120
-    scriptFrames(1005120, 6); // after a 5000 ms gap
-    player->playX1();
-    std::vector<qint64> seen = delays();
-    const std::vector<qint64> rest = runTimed(7);
-    seen.insert(seen.end(), rest.begin(), rest.end());
-    EXPECT_EQ(seen, (std::vector<qint64> {80, 40, 1500, 1500, 1500, 620, 40, 40}));
+    struct Case
+    {
+        qint64 interval;
+        bool (QKivArchivePlayer::*command)();
+        qint64 spacing; // wall time between two pictures
+    };
+    const Case cases[] = {
+        {10000, &QKivArchivePlayer::playX1, 10000},
+        {10000, &QKivArchivePlayer::playX2, 5000},
+        {1600, &QKivArchivePlayer::playX1, 1600}, // just over one step
+        {1000, &QKivArchivePlayer::playX1, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.interval);
+        // The position is the picture before, shown after a seek or a stop.
+        stream.set(1000000 + c.interval, 1000000);
+        scriptFrames(1000000 + 2 * c.interval, 4, c.interval);
+        std::vector<qint64> times {scheduler.now};
+        (player.get()->*c.command)();
+        EXPECT_EQ(stream.plays, 1);
+        for (const qint64 t : playTimes(4))
+            times.push_back(t);
+        ASSERT_EQ(times.size(), 5u);
+        for (std::size_t i = 1; i < times.size(); ++i)
+            EXPECT_EQ(times[i] - times[i - 1], c.spacing) << i;
+        EXPECT_EQ(player->position(), 1000000 + 5 * c.interval);
+        player->stop();
+        stream.plays = 0;
+        scheduler.timed.clear();
+    }
+}
+
+// A command while a picture 10 s ahead is awaited acts at once, and the
+// steps of the wait before it delivered nothing.
+TEST_F(KivArchivePlayerTest, ACommandDuringALongWaitActsAtOnce)
+{
+    enum Command { Stop, PlayX2, Seek };
+    for (const Command command : {Stop, PlayX2, Seek}) {
+        SCOPED_TRACE(command);
+        stream.set(1010000, 1000000);
+        stream.script = {1020000, 1030000};
+        stream.plays = 0;
+        stream.seeks.clear();
+        player->playX1();
+        ASSERT_EQ(stream.plays, 1);
+        const qint64 start = scheduler.now;
+        for (int step = 0; step < 3; ++step)
+            ASSERT_TRUE(scheduler.runNextTimed());
+        EXPECT_EQ(scheduler.now - start, 3 * QKivArchivePlayer::MaxPacedWaitMs);
+        EXPECT_EQ(stream.plays, 1); // the picture is due at 10 s
+        EXPECT_EQ(player->position(), 1010000);
+
+        const qint64 now = scheduler.now;
+        switch (command) {
+        case Stop:
+            player->stop();
+            EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+            break;
+        case PlayX2:
+            player->playX2(); // the awaited picture at once
+            EXPECT_EQ(stream.plays, 2);
+            EXPECT_EQ(player->position(), 1020000);
+            break;
+        case Seek:
+            player->seek(2000000);
+            EXPECT_EQ(stream.seeks, std::vector<qint64> {2000000});
+            EXPECT_EQ(player->position(), 2000000);
+            break;
+        }
+        EXPECT_EQ(scheduler.now, now);
+        if (command == PlayX2) {
+            // The next one paced at x2 from there.
+            EXPECT_EQ(playTimes(1), std::vector<qint64> {now + (1030000 - 1020000) / 2});
+        } else {
+            // The wait under way was cancelled.
+            const int plays = stream.plays;
+            while (scheduler.runNextTimed()) { }
+            EXPECT_EQ(stream.plays, plays);
+        }
+        player->stop();
+        scheduler.timed.clear();
+    }
+}
+
+// A 5 s gap in recordings 40 ms apart: the frames after it come 40 ms apart
+// again. Already queued, the first of them comes at its recorded time; when
+// the stream had to wait for it, at once when it comes.
+TEST_F(KivArchivePlayerTest, FramesAfterAGapInTheRecordingKeepTheirSpacing)
+{
+    for (const bool awaited : {false, true}) {
+        SCOPED_TRACE(awaited);
+        stream.set(1000040, 1000000);
+        stream.plays = 0;
+        scriptFrames(1000080, 2); // 1 000 080, 1 000 120
+        if (!awaited)
+            scriptFrames(1005120, 6); // after the gap
+        player->playX1();
+        std::vector<qint64> times = playTimes(8);
+        ASSERT_GE(times.size(), 2u);
+        const qint64 beforeGap = times[1]; // 1 000 120 played
+        qint64 cameAt = 0;
+        if (awaited) {
+            // The stream waits; the rest comes 2 s later.
+            ASSERT_EQ(times.size(), 2u);
+            stream.set(IfMediaStream::FrameAwaited);
+            stream.report();
+            scheduler.now += 2000;
+            cameAt = scheduler.now;
+            stream.set(1005120, 1000120);
+            scriptFrames(1005160, 5);
+            stream.report();
+            times.push_back(scheduler.now);
+            for (const qint64 t : playTimes(5))
+                times.push_back(t);
+        }
+        ASSERT_EQ(times.size(), 8u);
+        EXPECT_EQ(times[2], awaited ? cameAt : beforeGap + 5000);
+        std::vector<qint64> afterGap;
+        for (std::size_t i = 2; i < times.size(); ++i)
+            afterGap.push_back(times[i] - times[2]);
+        EXPECT_EQ(afterGap, (std::vector<qint64> {0, 40, 80, 120, 160, 200}));
+        EXPECT_EQ(player->position(), 1005320);
+        player->stop();
+        scheduler.timed.clear();
+    }
 }
 
 TEST_F(KivArchivePlayerTest, ALateFrameIsDeliveredAtOnceAndLaterFramesCatchUpWithTheAnchor)
@@ -219,7 +356,7 @@ TEST_F(KivArchivePlayerTest, SeekWhilePlayingResumesWhenTheStreamHasSynchronised
     EXPECT_EQ(syncing, 2);
     EXPECT_EQ(stream.plays, plays + 1);
     EXPECT_EQ(player->position(), 3000040);
-    EXPECT_EQ(delays(), std::vector<qint64> {80}); // anchored afresh at 3 000 000
+    EXPECT_EQ(delays(), std::vector<qint64> {40}); // anchored afresh at 3 000 040
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
 }
 
@@ -328,6 +465,26 @@ TEST_F(KivArchivePlayerTest, AFrameReadyAfterAPassingEndStartsPlayback)
         stream.report();
         EXPECT_EQ(stream.plays, plays + 1) << passing;
         EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1) << passing;
+    }
+}
+
+// Backward from a stream that already reads its end (it plays in that
+// direction already, so no report comes): playback ends at once, each time.
+TEST_F(KivArchivePlayerTest, BackwardFromAStreamThatAlreadyReadsItsEndEndsAtOnce)
+{
+    for (bool (QKivArchivePlayer::*command)() :
+         {&QKivArchivePlayer::playBack, &QKivArchivePlayer::stepBack}) {
+        for (const qint64 end : {IfMediaStream::NotAvailable, IfMediaStream::NoFrame}) {
+            SCOPED_TRACE(end);
+            stream.set(end, 1000000);
+            for (int press = 0; press < 2; ++press) {
+                (player.get()->*command)();
+                EXPECT_EQ(player->state(), ArchivePlayerInterface::EndOfStream) << press;
+                EXPECT_TRUE(scheduler.timed.empty());
+                player->stop();
+            }
+            EXPECT_EQ(stream.plays, 0);
+        }
     }
 }
 

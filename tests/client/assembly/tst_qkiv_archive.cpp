@@ -8,6 +8,7 @@
 #include "client/archive/qkivarchiveplayerview.h"
 #include "client/assembly/qkiv.h"
 #include "client/base/archiveinterface.h"
+#include "client/base/iconmanagerinterface.h"
 #include "client/input/shortcuts/qactionshortcutconfigsubview.h"
 #include "client/input/shortcuts/qactionshortcutconfigview.h"
 #include "client/views/qmainapplicationwindow.h"
@@ -428,6 +429,51 @@ TEST_F(ArchiveBrowserTest, KeysAssignedToTheArchiveActionsDriveThePlayerTheBrows
                 moved = player->position() > before;
             }
             EXPECT_TRUE(moved) << "position " << player->position() - before;
+        }
+    }
+}
+
+class ArchiveBrowserPlayBackTest : public ArchiveBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        m_kivArguments = {QStringLiteral("-kiv.playBack"), QStringLiteral("1")};
+        ArchiveBrowserTest::SetUp();
+    }
+
+    // The button shows its "on" picture.
+    bool lit(const char *name, const char *icon) const
+    {
+        const QIcon on = kiv()->icons()->icon(QLatin1String(icon), IconManagerInterface::On);
+        return button(name)->icon().pixmap(32).toImage() == on.pixmap(32).toImage();
+    }
+};
+
+// The recorder plays only forward: Play Back and Step Back say that there is
+// nothing to play each time they are pressed, also again after Stop, and
+// leave no button lit over a standing position.
+TEST_F(ArchiveBrowserPlayBackTest, BackwardButtonsSayThereIsNothingToPlayEveryTime)
+{
+    ASSERT_NO_FATAL_FAILURE(clickTime(middle()));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+    const std::pair<const char *, const char *> buttons[]
+        = {{"playBackButton", "play_back"}, {"stepBackButton", "step_back"}};
+    for (const auto &[name, icon] : buttons) {
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE(testing::Message() << name << ", press " << press);
+            const qint64 position = player->position();
+            click(button(name));
+            EXPECT_EQ(player->state(), ArchivePlayerInterface::EndOfStream);
+            EXPECT_TRUE(kivtest::waitUntil([&] { return statusLine() == EndText; }))
+                << statusLine().toStdString();
+            EXPECT_FALSE(lit(name, icon));
+            EXPECT_EQ(player->position(), position);
+
+            click(button("stopButton"));
+            ASSERT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+            EXPECT_TRUE(kivtest::waitUntil([&] { return lit("stopButton", "stop"); }));
+            EXPECT_NE(statusLine(), EndText);
         }
     }
 }

@@ -21,7 +21,8 @@ void MainViewFixture::SetUp()
     QKiv::Setup setup;
     setup.directory = path();
     setup.arguments = QStringList{QStringLiteral("kiv_client_tests"),
-                                  QStringLiteral("-settings_path"), filePath(QStringLiteral("gui"))};
+                                  QStringLiteral("-settings_path"), filePath(QStringLiteral("gui"))}
+        + m_kivArguments;
     m_kiv = std::make_unique<QKiv>(qApp, m_core.get(), setup);
 
     // Tab views and connection screens of known behaviour.

@@ -71,6 +71,8 @@ protected:
 
     std::unique_ptr<QApp> m_core;
     std::unique_ptr<QKiv> m_kiv;
+    // More client options ("-name", "value"), set before SetUp.
+    QStringList m_kivArguments;
 };
 
 // A simulated recorder whose first cameras show a looped H.264 test stream,
