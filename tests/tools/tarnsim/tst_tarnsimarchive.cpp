@@ -1529,7 +1529,7 @@ TEST_F(ProgramArchiveSlowCameraTest, PlaybackPastTheLastPictureWaitsWithItShown)
         },
         30000));
     kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
-    EXPECT_EQ(statusLine(), waiting);
+    EXPECT_EQ(statusLine().toStdString(), waiting.toStdString());
     EXPECT_EQ(log->textCount(QTarnLink::noAnswerText()), 0);
     EXPECT_TRUE(log->pictureAfterLastText(log->times().indexOf(last)))
         << log->lastText().toStdString();
