@@ -17,6 +17,11 @@ class IfMediaStreamObserver;
 //    -3  not available for now: the source has lost its recorder and keeps
 //        trying; it reports again once it is back (a player waits for it)
 //    -4  as -3, but the recorder is there and has stopped answering
+//    -5  as 0, but the frame is overdue: the source is there and answers, yet
+//        its frames have not come for long (a recorder busy reading its
+//        archive, or one that cannot tell whether more is recorded); it
+//        reports again once they come (a player waits for it as for 0, while
+//        the other streams play on)
 class IfMediaStream
 {
 public:
@@ -25,6 +30,7 @@ public:
     static constexpr qint64 NotAvailable = -2;
     static constexpr qint64 SourceAway = -3;
     static constexpr qint64 SourceSilent = -4;
+    static constexpr qint64 FrameOverdue = -5;
 
     static constexpr int Forward = 0;
     static constexpr int Backward = 1;

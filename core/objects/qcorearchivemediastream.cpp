@@ -51,7 +51,7 @@ qint64 QCoreArchiveMediaStream::begin()
     QMutexLocker locker(&m_lock);
     qint64 result = 0;
     for (IfMediaStream *member : memberStreams()) {
-        if (!isOrdered(member->nextFrameTime()))
+        if (!hasRange(member->nextFrameTime()))
             continue;
         const qint64 b = member->begin();
         if (b > 0 && (result == 0 || b < result))
@@ -65,7 +65,7 @@ qint64 QCoreArchiveMediaStream::end()
     QMutexLocker locker(&m_lock);
     qint64 result = 0;
     for (IfMediaStream *member : memberStreams()) {
-        if (!isOrdered(member->nextFrameTime()))
+        if (!hasRange(member->nextFrameTime()))
             continue;
         result = std::max(result, member->end());
     }
@@ -230,14 +230,15 @@ void QCoreArchiveMediaStream::pickNext()
     IfMediaStream *candidate = nullptr;
     if (m_order.empty()) {
         // A member whose source is away or silent comes back by itself: the
-        // player waits. Else a member whose data ended says so; -2 only says
-        // that no member can play now (none has anything to show, or none
-        // plays in this direction).
-        for (qint64 reason : {SourceAway, SourceSilent, NoFrame}) {
+        // player waits. So does one whose frame is overdue, and the player
+        // waits for data as for any frame awaited. Else a member whose data
+        // ended says so; -2 only says that no member can play now (none has
+        // anything to show, or none plays in this direction).
+        for (qint64 reason : {SourceAway, SourceSilent, FrameOverdue, NoFrame}) {
             if (time == NotAvailable
                 && std::any_of(m_members.begin(), m_members.end(),
                                [reason](const Member &m) { return m.nextFrameTime == reason; }))
-                time = reason;
+                time = reason == FrameOverdue ? FrameAwaited : reason;
         }
     } else {
         auto it = m_order.begin();
@@ -279,7 +280,8 @@ void QCoreArchiveMediaStream::pickNext()
 
 // The earliest position among the members in the order (the latest playing
 // backward), positions of 0 or less left out; 0 when none has one. A member
-// that has ended its data, or whose source is away or silent, plays no part.
+// that has ended its data, whose source is away or silent or whose frame is
+// overdue plays no part.
 qint64 QCoreArchiveMediaStream::playingPosition()
 {
     qint64 result = 0;

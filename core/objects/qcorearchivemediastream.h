@@ -17,10 +17,13 @@ class IfApp;
 // order: forward play lets the member with the earliest next frame deliver,
 // backward play the one with the latest. While any member is still waiting
 // for its frame (next frame time 0) nothing plays, so no member runs ahead of
-// another after a seek; members at -1 to -4 drop out and hold nobody back.
+// another after a seek; members at -1 to -5 drop out and hold nobody back (a
+// member whose frame is overdue, -5, waits on while the others play on).
 // When every member has dropped out the aggregate reports -3 (its player waits)
-// if one of them is away, else -4 if one of them is silent, else -1 if the
-// data of one of them ended, otherwise -2.
+// if one of them is away, else -4 if one of them is silent, else 0 (its player
+// waits for data) if the frame of one of them is overdue, else -1 if the data
+// of one of them ended, otherwise -2. The recorded range (begin, end) is that
+// of the members in play or overdue.
 // Position: the last frame played, a seek's time, and once frames are ready
 // again after a seek or a wait, the earliest position among the members that
 // play (those with a frame ready; the latest playing backward). A member
@@ -29,8 +32,8 @@ class IfApp;
 // later, but the position never runs ahead of a member that still plays: the
 // player paces from it. After a wait it only moves on (back, playing
 // backward); only a seek moves it the other way. Members that ended their
-// data or whose source is away or silent hold it back no more than they hold
-// back the others.
+// data, whose source is away or silent or whose frame is overdue hold it back
+// no more than they hold back the others.
 //
 // Threading: every IfMediaStream operation holds the aggregate's recursive
 // lock for its whole run, including its calls into members and into its own
@@ -84,6 +87,8 @@ private:
     };
 
     static bool isOrdered(qint64 time) { return time >= FrameAwaited; }
+    // A member that is away, silent or ended has no range to go by.
+    static bool hasRange(qint64 time) { return isOrdered(time) || time == FrameOverdue; }
 
     bool refreshTask(IfMediaStream *member);
     void rebuildOrder();

@@ -433,27 +433,20 @@ void QTarnArchiveConnection2::onAnswer()
     answerReceived(awaitsAnswer());
     if (m_unanswered) {
         m_unanswered = false;
-        // Frames that still do not come keep the text.
-        if (!m_stalled) {
-            m_stream->setSilent(false);
-            m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
-        }
+        // The recorder answers: no longer silent, whether or not the frames
+        // come (frames that still do not come are overdue, updateStall).
+        m_stream->setSilent(false);
+        m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
     }
 }
 
 void QTarnArchiveConnection2::updateStall()
 {
-    const bool stalled = m_stream->stallCount() >= StallBounds;
-    if (stalled == m_stalled)
-        return;
-    m_stalled = stalled;
-    if (m_unanswered)
-        return; // the tiles say so already
-    // The stream tells the tiles of the silence once they have shown the
-    // frames received before it.
-    m_stream->setSilent(stalled);
-    if (!stalled)
-        m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+    // Counted only while the recorder answers the probe: its frames are
+    // overdue, the recorder is not silent. The stream waits for them with
+    // its last picture shown and holds back no other stream.
+    m_stalled = m_stream->stallCount() >= StallBounds;
+    m_stream->setOverdue(m_stalled);
 }
 
 void QTarnArchiveConnection2::onFrames(const char *data, int length)

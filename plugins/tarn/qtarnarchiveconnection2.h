@@ -56,12 +56,15 @@ class QTarnArchiveStream;
 // those that a superseded request brings late). The data end only where the
 // recorder says so: its end marker (of the current seek), a seek reply that
 // found nothing, its range or its map; never a stall. While
-// StallBounds bounds in a row bring no new frame, the stream reports the
-// recorder silent (-4) once its frames are played, and its tiles say from then
-// on that the recorder does not answer; the first new frame clears that. A
-// recorder that does not answer the probe fails the connection like a drop:
-// it reconnects and the stream resumes after the last frame received. Until the recorder answers again the tiles say that
-// it does not answer, whatever the socket reports while reconnecting. A connection that fails before its login is answered (the
+// StallBounds bounds in a row bring no new frame (the recorder answering),
+// the stream reports its frames overdue (-5) once those received are played:
+// the player waits for data, its other streams play on, and the tiles keep
+// the last picture; the first new frame clears that. Only a recorder that
+// does not answer the probe is silent: it fails the connection like a drop,
+// it reconnects and the stream resumes after the last frame received, and
+// once its frames are played the stream reports -4. Until the recorder
+// answers again the tiles say that it does not answer, whatever the socket
+// reports while reconnecting. A connection that fails before its login is answered (the
 // recorder is away: refused, no answer, restarting) leaves the stream waiting
 // for the recorder (-3), so that a playing player goes on once it is back, and
 // the tiles say that the recorder is not available until a login is answered.
@@ -74,7 +77,8 @@ public:
     // A seek sent longer than this after the last range request asks again.
     static constexpr qint64 RefreshIntervalMs = 3600000;
     // Bounds in a row without a new frame (the recorder answering the probe)
-    // after which the tiles say that the recorder does not answer.
+    // after which the stream's frames are overdue: it holds back no other
+    // stream of the player.
     static constexpr int StallBounds = 2;
     // Times a seek is sent before its going unanswered (while the probe is
     // answered) counts as silence.
@@ -144,10 +148,11 @@ private:
     // is not available and the connection waits for it.
     QString statusText() const;
     // A reply or frame arrived: the answer bound goes on while anything is
-    // still awaited; the first answer after a time-out clears the tiles' text.
+    // still awaited; the first answer after a time-out ends the silence and
+    // clears the tiles' text.
     void onAnswer();
-    // The stream's silence (and with it the tiles' "No answer" text) follows
-    // the stream's stall count.
+    // Whether the stream's frames are overdue follows the stream's stall
+    // count (no silence, no text: the recorder answers).
     void updateStall();
     // Frames stopped and the recorder answered the probe with its range
     // (`recordedEnd`, milliseconds; 0 when it has none): ends the data where
@@ -201,7 +206,7 @@ private:
     // The last seek as sent, for asking it again, and how often it was sent.
     QByteArray m_seekBody;
     int m_seekAsks = 0;
-    // Frames have not come for StallBounds bounds: the tiles say so.
+    // Frames have not come for StallBounds bounds: they are overdue.
     bool m_stalled = false;
     bool m_framesAwaited = false;
     qint32 m_framesId = 0;

@@ -200,10 +200,31 @@ void QTarnArchiveStream::setSilent(bool silent)
     m_silent = silent;
     // Only a stream waiting for its frames waits for the recorder instead
     // (and then tells its tiles, see setNextFrameTime).
-    if (m_nextFrameTime == (silent ? FrameAwaited : SourceSilent))
+    if (isAwaiting(m_nextFrameTime))
         setNextFrameTime(awaited());
     else if (silent && m_queue.empty())
         tellSilence(); // no frame left to play over the notice
+}
+
+void QTarnArchiveStream::setOverdue(bool overdue)
+{
+    QMutexLocker locker(&m_lock);
+    // Only while a recovery is under way: a new frame, a seek or an end has
+    // ended the wait that the connection counted.
+    overdue = overdue && m_recovery.isAsked();
+    if (m_overdue == overdue)
+        return;
+    m_overdue = overdue;
+    // No text for the tiles: they keep the last picture, and the busy
+    // indicator runs as for any frame awaited.
+    if (isAwaiting(m_nextFrameTime))
+        setNextFrameTime(awaited());
+}
+
+bool QTarnArchiveStream::isOverdue()
+{
+    QMutexLocker locker(&m_lock);
+    return m_overdue;
 }
 
 void QTarnArchiveStream::tellSilence()
@@ -393,6 +414,8 @@ bool QTarnArchiveStream::endRecorded(qint64 after)
 void QTarnArchiveStream::endRecovery()
 {
     m_recovery.reset();
+    if (std::exchange(m_overdue, false) && m_nextFrameTime == FrameOverdue)
+        setNextFrameTime(awaited());
 }
 
 void QTarnArchiveStream::endDataHere()
@@ -614,7 +637,15 @@ void QTarnArchiveStream::restart()
 
 qint64 QTarnArchiveStream::awaited() const
 {
-    return m_silent ? SourceSilent : FrameAwaited;
+    if (m_silent)
+        return SourceSilent;
+    return m_overdue ? FrameOverdue : FrameAwaited;
+}
+
+bool QTarnArchiveStream::isAwaiting(qint64 nextFrameTime)
+{
+    return nextFrameTime == FrameAwaited || nextFrameTime == FrameOverdue
+        || nextFrameTime == SourceSilent;
 }
 
 // Network thread only, like restart.

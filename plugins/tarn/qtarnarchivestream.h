@@ -105,6 +105,13 @@ public:
     // not yet sought); the connection tells them when the recorder answers
     // again.
     void setSilent(bool silent);
+    // The frames stopped while the recorder answers (its range, its map) and
+    // the recovery under way has brought none for long (true), or the wait
+    // is over (false; a new frame, a seek, an end or the connection's loss
+    // also end it). A stream that waits for its frames then reports -5
+    // instead of 0: the player waits for data, its other streams play on,
+    // and the tiles keep the last picture (no text); silence comes first.
+    void setOverdue(bool overdue);
     // A change of channels seeks again for them (after the reseek delay);
     // while the recorder is away they wait for it (-3), and its next login
     // seeks.
@@ -200,6 +207,7 @@ public:
     // and drops, on some channel, what the recorder sends again.
     bool isResuming();
     bool isSilent();
+    bool isOverdue();
 
 private:
     qint32 requestId() const;
@@ -207,9 +215,11 @@ private:
     void setNextFrameTime(qint64 value);
     // "No answer from the recorder" on the tiles of this stream index.
     void tellSilence();
-    // What a stream that waits for its frames reports: 0, or -4 while the
-    // recorder is silent.
+    // What a stream that waits for its frames reports: 0, -5 while they are
+    // overdue, or -4 while the recorder is silent.
     qint64 awaited() const;
+    // Whether `nextFrameTime` is one of those.
+    static bool isAwaiting(qint64 nextFrameTime);
     void requestFrames(int count);
     void restart();
     // Not connected: the queue goes and the stream reports `nextFrameTime`.
@@ -253,6 +263,8 @@ private:
     // The last connection failed before its login was answered.
     bool m_away = false;
     bool m_silent = false;
+    // The frames of the recovery under way are overdue (setOverdue).
+    bool m_overdue = false;
     qint32 m_seekCounter = 0;
     // Every seek, sent or not: a reseek that reads the aggregate's position
     // steps aside for a seek made while it read.
@@ -306,7 +318,8 @@ private:
     // Whether `frame`, of a request sent before the stream's own last seek,
     // comes from the reading that seek started (see onFrame).
     bool ofCurrentReading(IfFrame *frame);
-    // Ends a recovery: a new frame came, or the stream sought or ended.
+    // Ends a recovery (and with it a wait for overdue frames): a new frame
+    // came, or the stream sought or ended.
     void endRecovery();
     // The recorder said that its data end where the stream stands (a seek
     // that found nothing): no resumed seek, no filter, the end once the

@@ -213,17 +213,15 @@ void QTarnAviExportConnection::onProbeAnswered()
     }
     const bool recoveryDue = r.schedule.onBound();
     if (r.schedule.bounds() >= m_giveUpBounds) {
-        // The recorder answered every probe; when its map never said whether
-        // the recordings go on, that is what cannot be told, not silence.
-        if (r.asking || r.undecided)
-            finishFailed(tr("The recorder did not say whether the recordings go on: nothing was "
-                            "exported."),
-                         tr("The recorder did not say whether the recordings go on: the export "
-                            "is incomplete. The file ends at %1."));
-        else
-            finishFailed(
-                tr("No answer from the recorder: nothing was exported."),
-                tr("No answer from the recorder: the export is incomplete. The file ends at %1."));
+        // The recorder answered every probe (a silent one ends the export as
+        // a connection error), but neither sent more frames nor said that
+        // its recordings end (its map unanswered, unclear, or showing time
+        // recorded after the last frame that never came): what cannot be
+        // told is whether the recordings go on.
+        finishFailed(tr("The recorder did not say whether the recordings go on: nothing was "
+                        "exported."),
+                     tr("The recorder did not say whether the recordings go on: the export "
+                        "is incomplete. The file ends at %1."));
         return;
     }
     // The frame asked for is still awaited: it may come late.
@@ -288,7 +286,6 @@ void QTarnAviExportConnection::onRecordingsAnswer(int recordings)
     if (!m_exporting || !r.asking || r.askedAfter != r.lastTime)
         return;
     r.asking = false;
-    r.undecided = recordings == int(TarnRecordingMap::Recordings::Unknown);
     if (recordings == int(TarnRecordingMap::Recordings::None)) {
         // The recorder's word: the camera recorded nothing more (in the
         // range, when the map reached its end).
@@ -525,9 +522,7 @@ void QTarnAviExportConnection::onFrame(const char *data, int length, bool latest
         finishReadError();
         return;
     }
-    // A new frame: the recordings go on, and the interval before it is the
-    // last frame's span.
-    m_recovery.undecided = false;
+    // The interval before a new picture is the last frame's span.
     if (isPicture(frame))
         m_frameInterval.add(header.time);
     // The range is over at its end (a frame without a position cannot be

@@ -83,8 +83,9 @@ class QTarnArchive;
 // them (a request answered late after a recovery), and only the latest
 // request's answer asks for the next frame, so one request is out at a time;
 // an end marker ends the export only as the answer of the latest request.
-// When GiveUpBounds bounds in a row bring no new frame, the export ends with
-// an error, keeping what it wrote.
+// When GiveUpBounds bounds in a row bring no new frame (the recorder
+// answering every probe), the export ends saying that the recorder did not
+// say whether the recordings go on, keeping what it wrote.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
@@ -274,9 +275,6 @@ private:
         qint64 askedAfter = 0;
         // A recovery's seek or its first frame request is still unanswered.
         bool recoveryOutstanding = false;
-        // The last question's map did not say whether the recordings go on
-        // (the recorder answered, its map did not tell).
-        bool undecided = false;
     };
     Recovery m_recovery;
     int m_giveUpBounds = GiveUpBounds;

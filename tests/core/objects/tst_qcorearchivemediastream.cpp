@@ -262,7 +262,7 @@ TEST_F(ArchiveMediaStream, readyAgainAfterAWaitTakesAMemberPositionFurtherAlong)
 TEST_F(ArchiveMediaStream, thePositionNeverRunsAheadOfAMemberThatPlays)
 {
     for (qint64 gone : {IfMediaStream::NoFrame, IfMediaStream::SourceAway,
-                        IfMediaStream::SourceSilent}) {
+                        IfMediaStream::SourceSilent, IfMediaStream::FrameOverdue}) {
         SCOPED_TRACE(gone);
         FakeMediaStream a(-1), b(-1);
         ASSERT_TRUE(aggregate->addMember(&a));
@@ -319,6 +319,36 @@ TEST_F(ArchiveMediaStream, memberWhoseSourceIsSilentIsReportedOnceNothingElsePla
     EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::SourceSilent);
     report(a, 300);
     EXPECT_EQ(aggregate->nextFrameTime(), 300);
+}
+
+// A member whose frame is overdue (its recorder answers, its frames do not
+// come) holds nobody back either; with nothing else to play the player waits
+// for data (0) rather than for a recorder, a recorder away or silent and a
+// frame awaited come first, and an ended member does not end the data while
+// it waits. Its recorded range still counts.
+TEST_F(ArchiveMediaStream, memberWhoseFrameIsOverdueWaitsWithoutHoldingBackTheOthers)
+{
+    FakeMediaStream a(100), b(200);
+    a.setRange(50, 400);
+    for (FakeMediaStream *m : {&a, &b})
+        ASSERT_TRUE(aggregate->addMember(m));
+    report(a, IfMediaStream::FrameOverdue);
+    EXPECT_EQ(aggregate->nextFrameTime(), 200);
+    EXPECT_EQ(aggregate->begin(), 50);
+    EXPECT_EQ(aggregate->end(), 400);
+    report(b, IfMediaStream::NoFrame);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::FrameAwaited);
+    EXPECT_FALSE(aggregate->playNextFrame());
+    report(b, IfMediaStream::SourceSilent);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::SourceSilent);
+    report(b, IfMediaStream::FrameAwaited);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::FrameAwaited);
+    report(b, IfMediaStream::NotAvailable);
+    EXPECT_EQ(aggregate->nextFrameTime(), IfMediaStream::FrameAwaited);
+    report(a, 300);
+    EXPECT_EQ(aggregate->nextFrameTime(), 300);
+    EXPECT_TRUE(aggregate->playNextFrame());
+    EXPECT_EQ(a.plays, 1);
 }
 
 TEST_F(ArchiveMediaStream, seekAsksEveryMemberEvenAfterARefusal)

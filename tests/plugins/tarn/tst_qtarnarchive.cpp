@@ -873,9 +873,10 @@ class QTarnArchiveHoldTest : public QTarnArchiveTest,
 { };
 
 // An archive side that holds its frames for a while in the middle of the
-// recordings: no end there. After several bounds without a frame the tiles
-// say that the recorder does not answer and the stream reports it silent;
-// once the frames come again playback goes on by itself on the same
+// recordings: no end there. After several bounds without a frame the stream
+// reports its frames overdue, the player waiting for data, and the tiles keep
+// their last picture (the recorder answers: no "No answer from the recorder",
+// no text at all); once the frames come again playback goes on by itself on the same
 // connection, every picture of both cameras once and in order, up to the end
 // of the recordings. The recorder has recordings after the last frame
 // received (its map says so): the archive side is busy, whatever it sends
@@ -910,14 +911,17 @@ TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
 
     const qint64 last = T0 + 100 * (Steps - 1);
     aggregate()->seek(T0);
-    bool silent = false;
+    bool overdue = false;
+    qsizetype textsBefore = 0;
     qint64 endedAt = 0;
     // Plays every frame as it comes, up to the end of the data.
     while (kivtest::waitUntil(
         [&] {
-            if (!silent && stream(0)->nextFrameTime() == IfMediaStream::SourceSilent
+            if (!overdue && stream(0)->nextFrameTime() == IfMediaStream::FrameOverdue
                 && recordings.slowHolds() == GetParam().slowHolds) {
-                silent = true;
+                overdue = true;
+                EXPECT_EQ(aggregate()->nextFrameTime(), IfMediaStream::FrameAwaited);
+                textsBefore = tile0->texts().size();
                 recordings.endHolds();
                 recordings.releaseSlowHolds();
             }
@@ -933,9 +937,11 @@ TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
     }
     aggregate()->removeObserver(&player);
     ASSERT_EQ(endedAt, last);
-    EXPECT_TRUE(silent);
-    EXPECT_TRUE(tile0->texts().contains(QStringLiteral("No answer from the recorder")));
-    EXPECT_EQ(tile0->texts().last(), QStringLiteral("Connected"));
+    EXPECT_TRUE(overdue);
+    // Nothing over the last picture, during the hold or after it.
+    EXPECT_EQ(tile0->texts().size(), textsBefore);
+    EXPECT_FALSE(tile0->texts().contains(QStringLiteral("No answer from the recorder")));
+    EXPECT_FALSE(player.values().contains(IfMediaStream::SourceSilent));
     // No end before the end of the recordings.
     EXPECT_LE(player.values().count(IfMediaStream::NoFrame), 1);
     for (const FrameLog *tile : {tile0.get(), tile1.get()}) {
@@ -986,12 +992,11 @@ INSTANTIATE_TEST_SUITE_P(
                   1}),
     [](const ::testing::TestParamInfo<HoldCase> &info) { return std::string(info.param.name); });
 
-// The archive side holds its frames (the recorder answers the probe, and has
-// recordings after them) while the player still has frames to play, a text
-// event last among them. The tiles say that the recorder does not answer
-// once those frames are played, when the stream reports it silent, and not
-// before: no picture or text event received before the hold is shown over
-// the notice.
+// The recorder stops answering (not even the probe) while the player still
+// has frames to play, a text event last among them. The tiles say that the
+// recorder does not answer once those frames are played, when the stream
+// reports it silent, and not before: no picture or text event received
+// before the silence is shown over the notice.
 TEST_F(QTarnArchiveTest, TheTilesSayNoAnswerOnceTheFramesReceivedArePlayed)
 {
     const qint64 bound = 200 * kivtest::timeScale();
@@ -1008,8 +1013,13 @@ TEST_F(QTarnArchiveTest, TheTilesSayNoAnswerOnceTheFramesReceivedArePlayed)
     openCamera0(tile.get(), [&](QTarnArchiveConnection2 *c) {
         c->setAnswerTimeout(bound);
         c->setProbeTimeout(bound);
+        c->setReconnectDelay(100);
     });
     aggregate()->seek(T0);
+    // Every frame before the hold received (the text event last), then not
+    // even the probe is answered.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->lastReceived() == T0 + 2050; }));
+    sim.setSilentAfterLogin(true);
     ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->isSilent(); }));
     EXPECT_FALSE(tile->texts().contains(noAnswer));
 

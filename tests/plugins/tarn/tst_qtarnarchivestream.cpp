@@ -507,6 +507,59 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     unwatch(0, 0, nullptr);
 }
 
+// Frames overdue while the recorder answers: once the frames received are
+// played the stream reports -5 (no text for the tiles, which keep the last
+// picture), a silence of the recorder comes first, and a new frame or a seek
+// of the stream's own ends the wait; without a recovery under way nothing is
+// overdue.
+TEST_F(QTarnArchiveStreamTest, OverdueFramesAreWaitedForWithoutATextAfterThoseReceived)
+{
+    connect();
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    watch(0, 0, tile.get());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    prime();
+    const auto overdue = [&](bool on) { onNetwork([&] { s()->setOverdue(on); }); };
+    const auto silent = [&](bool on) { onNetwork([&] { s()->setSilent(on); }); };
+    tile->clear();
+
+    overdue(true); // no recovery under way: nothing is overdue
+    EXPECT_FALSE(s()->isOverdue());
+    ASSERT_EQ(recover(), QTarnArchiveStream::Recovery::Asked);
+    // Its seek has passed the connection (which counts no stall yet).
+    ASSERT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 101; }));
+    overdue(true);
+    EXPECT_TRUE(s()->isOverdue());
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 100); // what was received plays first
+    ASSERT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameOverdue);
+    silent(true);
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::SourceSilent);
+    silent(false);
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameOverdue);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return tile->count() == 1; }));
+    // Only the silence was told.
+    EXPECT_EQ(tile->texts(), QStringList {QStringLiteral("No answer from the recorder")});
+
+    // The recovery's reading brings a new frame: the wait is over.
+    const qint32 again = s()->currentRequestId();
+    seekReply(again);
+    feed(again + 1, T0 + 200, 0);
+    EXPECT_FALSE(s()->isOverdue());
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 200);
+
+    // Overdue again; a seek of the stream's own waits for its frames afresh.
+    ASSERT_EQ(recover(), QTarnArchiveStream::Recovery::Asked);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 201; }));
+    overdue(true);
+    ASSERT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameOverdue);
+    ASSERT_TRUE(s()->seek(T0 + 1000));
+    EXPECT_FALSE(s()->isOverdue());
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
+    unwatch(0, 0, tile.get());
+}
+
 // The frames of one millisecond are told apart by what they are, not by how
 // many came or in which order: the request a recovery superseded brings,
 // late, a second frame of the last millisecond received, and the recovery

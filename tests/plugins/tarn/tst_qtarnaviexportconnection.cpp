@@ -337,10 +337,12 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         {"payload_without_time", Camera, zeroTimeFrame, incomplete("Archive read error", T0 + 200),
          2},
         // The recorder answers the probe and the seeks that ask where the
-        // recordings go on, but never sends another frame: an error, and the
-        // file keeps what was written.
+        // recordings go on, and its map shows recordings after the last
+        // frame, but it never sends another frame: whether the recordings go
+        // on cannot be told (it answers: no "No answer from the recorder"),
+        // and the file keeps what was written.
         {"held_for_ever", Camera, [&](int) { setAnswerTimeout(200); },
-         incomplete("No answer from the recorder", T0 + 200), 2},
+         incomplete("The recorder did not say whether the recordings go on", T0 + 200), 2},
         // The seek finds nothing to go from.
         {"nothing_recorded", 0, nullptr,
          QStringLiteral("Nothing was recorded between the start and the end."), -1},
@@ -436,7 +438,8 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
 // the camera recorded after the last frame received and, as it did, asks
 // again from just after that frame. A hold of a while ends in the complete
 // export, every frame once and in order (as without a hold); a hold for ever
-// in an error after the export's give-up bounds, keeping the frames written;
+// after the export's give-up bounds in saying that the recorder did not say
+// whether the recordings go on, keeping the frames written;
 // recordings gone meanwhile (the recorder's range says none) in a success
 // with what was written, at once.
 TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
@@ -461,7 +464,8 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
     } cases[] = {
         {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 10, 2},
         // Pictures 5 to 9 (T0 + 1000 to T0 + 1800 ms) came before the hold.
-        {"for_ever", -1, false, incomplete("No answer from the recorder", T0 + 1800), 5, 2},
+        {"for_ever", -1, false,
+         incomplete("The recorder did not say whether the recordings go on", T0 + 1800), 5, 2},
         {"found_nothing_after", -1, true, recordingsEnd(T0 + 1800), 5, 1},
     };
     int count = 1;

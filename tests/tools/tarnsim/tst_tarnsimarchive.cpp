@@ -281,6 +281,8 @@ protected:
                                                           nullptr, nullptr, QContextData {});
         browser->resize(900, 200);
         browser->show();
+        QObject::connect(browser->mapWidget(), &QArchMapFullWidget::showMessage,
+                         [this](const QString &text) { statusLines.append(text); });
     }
 
     QToolButton *button(const char *name) const
@@ -294,6 +296,8 @@ protected:
             == icons.icon(QStringLiteral("play"), IconManagerInterface::On).cacheKey();
     }
     QString statusLine() const { return browser->messageLabel()->text(); }
+    // Every text the status line was given, in order.
+    QStringList statusLines;
 
     // Reconnects of the playback connections within a fraction of a second,
     // and a login that gets no answer ends after half a second.
@@ -343,6 +347,20 @@ protected:
     // camera (TarnSimArchive::setLoopStandstill).
     qint64 stillMs = 0;
     int still = 1;
+    // The frames of stream 0 stopped while the recorder answers: overdue
+    // (StallBounds bounds without a new frame), within `ms`.
+    bool waitUntilOverdue(int ms = 30000) const
+    {
+        return kivtest::waitUntil(
+            [&] {
+                int bounds = 0;
+                onNetwork([&] {
+                    bounds = connection->archive()->playbackConnection(0)->stream()->stallCount();
+                });
+                return bounds >= QTarnArchiveConnection2::StallBounds;
+            },
+            ms);
+    }
     bool loggedNoAnswer() const
     {
         return !app->logMessages().filter(QTarnLink::noAnswerText()).isEmpty();
@@ -748,7 +766,6 @@ TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGo
 // described at the tests below; `slowHolds` holds of a slow spot.
 void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
 {
-    const QString noAnswer = QTarnLink::noAnswerText();
     showArchive();
     const QIfPtr<Log> log1(new Log);
     IfVideoStream *camera1 = stream(1);
@@ -771,10 +788,20 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
     player->seek(seekTime());
     click(button("playX1Button"));
 
-    ASSERT_TRUE(kivtest::waitUntil([&] { return statusLine() == noAnswer; }, 30000))
+    // The recorder answers: its frames are overdue, no more. The status line
+    // says "Waiting for data ..." only after a while, which the bounds may
+    // not leave (see ProgramArchiveSlowRecorderTest for a longer hold).
+    bool overdue = false;
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] {
+            onNetwork([&] {
+                overdue = connection->archive()->playbackConnection(0)->stream()->isOverdue();
+            });
+            return overdue;
+        },
+        30000))
         << "position " << player->position() - seekTime() << " ms on, state " << player->state()
         << ", " << statusLine().toStdString();
-    EXPECT_EQ(log->lastText(), noAnswer);
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     const qint64 held = player->position();
     // The recorder's reading goes on once every hold has begun.
@@ -788,9 +815,8 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
         << statusLine().toStdString();
-    // The tile hears of it on a path of its own, maybe a moment after the
-    // status line.
-    EXPECT_TRUE(kivtest::waitUntil([&] { return log->lastText() != noAnswer; }));
+    EXPECT_EQ(log->textCount(QTarnLink::noAnswerText()), 0);
+    EXPECT_FALSE(statusLines.contains(QTarnLink::noAnswerText()));
 
     const QList<qint64> times0 = log->times();
     const QList<qint64> times1 = log1->times();
@@ -818,16 +844,17 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
 // the recorder answers the range request and seeks (camera 1's recordings
 // begin a few seconds after the seek time): playback does not end there.
 // The second hold outlasts what playback has read ahead: after a few bounds
-// without a frame the tile and the status line say that the recorder does
-// not answer; once the frames come again playback goes on by itself on the
-// same connection, every picture of both cameras once and in order.
+// without a frame the frames are overdue, and as the recorder answers
+// neither the tile nor the status line says "No answer from the recorder";
+// once the frames come again playback goes on by itself on the same
+// connection, every picture of both cameras once and in order.
 TEST_F(ProgramArchiveTest, AHeldArchiveSideIsNoEndAndPlaybackGoesOnAfterIt)
 {
     const qint64 cameraBegin = seekTime() - PeriodMs / 2 + 3000;
     recordings.setLoopChannelBegin(1, cameraBegin);
     // Bounds of 300 and 150 ms; the holds outlast the second of pictures
     // read ahead of them and several bounds: they last until the test has
-    // seen what the tile and the status line say.
+    // seen the frames overdue.
     recordings.setSlowRegion(seekTime() + 1000, -1, 2);
     playThroughAHold(cameraBegin, 2);
 }
@@ -881,7 +908,7 @@ struct SeekDuringHoldCase
     const char *name;
     bool fromHeldReading; // the recorder answers the held request from where it held
     qint64 offsetMs; // of the seek during the hold, from seekTime()
-    bool stalled; // short bounds: the seek comes after recoveries, while the tile says so
+    bool stalled; // short bounds: the seek comes after recoveries, the frames overdue
 };
 
 void PrintTo(const SeekDuringHoldCase &c, std::ostream *os)
@@ -920,9 +947,7 @@ TEST_P(ProgramArchiveSeekDuringHoldTest, ShowsTheRecordingsFromTheSeekPosition)
         [&] { return !log->times().isEmpty() && log->times().last() == lastBeforeHold; }, 20000))
         << "position " << player->position() - seekTime() << " ms on";
     if (c.stalled) {
-        ASSERT_TRUE(kivtest::waitUntil(
-            [&] { return statusLine() == QTarnLink::noAnswerText(); }, 30000))
-            << statusLine().toStdString();
+        ASSERT_TRUE(waitUntilOverdue()) << statusLine().toStdString();
     }
     ASSERT_EQ(recordings.slowHolds(), 1);
     const qsizetype shown = log->times().size();
@@ -1403,10 +1428,11 @@ class ProgramArchiveSlowRecorderTest : public ProgramArchiveSpanTest
 // A slow recorder at the case's rate: its archive side holds the frames
 // after the fifteenth it sends for 24 bounds, while it answers the range
 // request and seeks and its recordings go on for half an hour. Playback is
-// recovered, never ended: it goes on by itself after the hold, each picture
-// once and in order, on the same connection. Meanwhile the range and the
-// map are asked at the recovery's growing interval (after 1, 3, 7 and 15
-// bounds), not at every bound.
+// recovered, never ended: it waits for data with the last picture shown
+// (never "No answer from the recorder": the recorder answers) and goes on by
+// itself after the hold, each picture once and in order, on the same
+// connection. Meanwhile the range and the map are asked at the recovery's
+// growing interval (after 1, 3, 7 and 15 bounds), not at every bound.
 TEST_P(ProgramArchiveSlowRecorderTest, IsRecoveredNotEnded)
 {
     const int period = GetParam().periodMs;
@@ -1421,10 +1447,12 @@ TEST_P(ProgramArchiveSlowRecorderTest, IsRecoveredNotEnded)
     player->seek(seekTime());
     click(button("playMaxButton"));
 
-    const QString noAnswer = QTarnLink::noAnswerText();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return statusLine() == noAnswer; }, 30000))
-        << "position " << player->position() - seekTime() << " ms on, state " << player->state()
-        << ", " << statusLine().toStdString();
+    ASSERT_TRUE(waitUntilOverdue(30000)) << "position " << player->position() - seekTime()
+                                         << " ms on, state " << player->state() << ", "
+                                         << statusLine().toStdString();
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return statusLine() == QStringLiteral("Waiting for data ..."); }))
+        << statusLine().toStdString();
     const qint64 held = player->position();
     ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= held + 3 * period; }, 60000))
         << "position " << player->position() - held << " ms on, state " << player->state()
@@ -1441,6 +1469,7 @@ TEST_P(ProgramArchiveSlowRecorderTest, IsRecoveredNotEnded)
     EXPECT_GT(times.last(), held);
     for (qsizetype i = 1; i < times.size(); ++i)
         ASSERT_EQ(times[i] - times[i - 1], period) << "picture " << i;
+    EXPECT_EQ(log->textCount(QTarnLink::noAnswerText()), 0);
     EXPECT_EQ(sim.acceptedCount(), accepted);
     recordings.setHold(0, 0);
 }
@@ -1453,6 +1482,77 @@ INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveSlowRecorderTest,
                          [](const ::testing::TestParamInfo<SpanCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// ---- a camera slower than its last picture's span tells ----
+
+// One picture in 20 s: slower than the slowest rate whose end the last
+// picture's span tells (TarnRecordingsAfter::MaxSpanMs). Its recorder counts
+// the last picture's whole span (the range ending 20 s after it, the map
+// marking that time) and records no more: whether the recordings go on
+// cannot be told, while the recorder answers every question.
+constexpr int SlowPeriodMs = 20000;
+
+class ProgramArchiveSlowCameraTest : public ProgramArchiveTest
+{
+protected:
+    void serveArchive() override
+    {
+        begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
+                                           Width, Height, SlowPeriodMs, Hours);
+        recordings.setFrameSpan(SlowPeriodMs);
+        // Picture 360 is the last one.
+        last = begin + Hours * 3600000;
+        recordings.setClock([end = last + SlowPeriodMs / 2] { return end; });
+    }
+    qint64 last = 0;
+};
+
+// Played at the fastest speed up to the last picture and on: the player
+// waits there, the tile keeping the last picture (no text over it, none
+// saying "No answer from the recorder") and the status line saying "Waiting
+// for data ...", also bounds after the recorder would have been named; Stop
+// ends the wait, and the status line shows the position.
+TEST_F(ProgramArchiveSlowCameraTest, PlaybackPastTheLastPictureWaitsWithItShown)
+{
+    const QString waiting = QStringLiteral("Waiting for data ...");
+    showArchive();
+    shortBounds(1000, 500);
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    player->seek(last - 2 * SlowPeriodMs - 1000);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return !log->times().isEmpty() && log->times().last() == last; }, 20000))
+        << "position " << player->position() - last << " ms from the last picture";
+    ASSERT_TRUE(waitUntilOverdue());
+    EXPECT_TRUE(kivtest::waitUntil([&] { return statusLine() == waiting; }))
+        << statusLine().toStdString();
+    // A recovery's bound later it still waits, and says so.
+    int bounds = 0;
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] {
+            onNetwork([&] {
+                bounds = connection->archive()->playbackConnection(0)->stream()->stallCount();
+            });
+            return bounds > QTarnArchiveConnection2::StallBounds;
+        },
+        30000));
+    kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
+    EXPECT_EQ(statusLine().toStdString(), waiting.toStdString());
+    EXPECT_EQ(log->textCount(QTarnLink::noAnswerText()), 0);
+    EXPECT_TRUE(log->pictureAfterLastText(log->times().indexOf(last)))
+        << log->lastText().toStdString();
+    EXPECT_TRUE(stream(0)->flag()); // the tile's busy indicator
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    EXPECT_EQ(player->position(), last);
+
+    click(button("stopButton"));
+    EXPECT_TRUE(
+        kivtest::waitUntil([&] { return statusLine() == QCoreTimeUtils::timeText(last); }))
+        << statusLine().toStdString();
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
 
 struct LiveEdgeCase
 {
@@ -1846,6 +1946,69 @@ TEST_F(ProgramExportTest, AnExportPastTheEndFinishesWhenTheRecorderCountsTheLast
     const kivtest::AviContents ended = kivtest::readAvi(filePath(QStringLiteral("out/camera_ended.avi")));
     EXPECT_GE(ended.packets, 41);
     EXPECT_LE(ended.packets, 50);
+}
+
+// The slow camera's export side: one picture in 20 s up to now (picture
+// 360, a key picture, is the last one), the last picture's whole span
+// counted.
+class ProgramSlowCameraExportTest : public ProgramExportTest
+{
+protected:
+    void serveArchive() override
+    {
+        now = QDateTime::currentMSecsSinceEpoch();
+        begin = now - Hours * 3600000;
+        recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, begin,
+                           SlowPeriodMs);
+        recordings.setFrameSpan(SlowPeriodMs);
+        exporter.recordOn(0, [this] { return now; });
+        sim.addExtension(&exporter);
+        sim.setCameraMasks(Cameras, Cameras);
+    }
+};
+
+// Exported from a minute before the last picture, or with the last picture
+// alone in the range, to a minute after it: the recorder answers every probe
+// and its map shows time recorded after the last picture, which never
+// comes. The export gives up saying that the recorder did not say whether
+// the recordings go on (never "No answer from the recorder"), its file
+// ending at the last picture, every picture from the key picture at or
+// before the start on in it.
+TEST_F(ProgramSlowCameraExportTest, AnExportPastTheEndSaysThatItCannotTellWhetherTheRecordingsGoOn)
+{
+    const int scale = kivtest::timeScale();
+    onNetwork([&] {
+        QTarnAviExportConnection *exportConnection = connection->archive()->exportConnection();
+        exportConnection->setAnswerTimeout(1000 * scale);
+        exportConnection->setProbeTimeout(500 * scale);
+        exportConnection->recordingsQuery()->setAnswerTimeout(1000 * scale);
+        exportConnection->recordingsQuery()->setProbeTimeout(500 * scale);
+    });
+    const qint64 last = now;
+    const QString text
+        = QStringLiteral("The recorder did not say whether the recordings go on: the export is "
+                         "incomplete. The file ends at %1.")
+              .arg(QDateTime::fromMSecsSinceEpoch(last).toString(
+                  QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    const struct
+    {
+        const char *name;
+        qint64 beforeMs; // the start, before the last picture
+        int packets;
+    } cases[] = {
+        // Pictures 357 to 360 in the range, from the key picture 350 on.
+        {"a_minute_before", 60000, 11},
+        {"the_last_picture_alone", 10000, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QString::fromLatin1(c.name);
+        EXPECT_EQ(exportRange(last - c.beforeMs, last + 60000, base).toStdString(),
+                  text.toStdString());
+        EXPECT_EQ(kivtest::readAvi(filePath(QStringLiteral("out/") + base + QStringLiteral(".avi")))
+                      .packets,
+                  c.packets);
+    }
 }
 
 } // namespace
