@@ -25,7 +25,9 @@ namespace {
 // speed, the alarm pictograms, and the archive player's single-picture steps
 // (the theme's skip pictures are double arrows, as Play Max shows: the steps
 // keep their single arrow against a bar, so that each playback command reads
-// as its own picture).
+// as its own picture), and the map's "Show all day" (the theme's day picture
+// is a link to its calendar picture, which "Show calendar" shows: the
+// client's calendar page with the one day marked tells them apart).
 const QHash<QString, QString> &nameMap()
 {
     static const QHash<QString, QString> map = {
@@ -73,7 +75,6 @@ const QHash<QString, QString> &nameMap()
     {"database", "server-database"},
     {"database_config", "configure"},
     {"database_events", "view-calendar-list"},
-    {"day", "view-calendar-day"},
     {"debug_go", "debug-run"},
     {"default", "document-new"},
     {"delete", "edit-delete"},
