@@ -324,6 +324,11 @@ bool isDarkLook()
     return darkLook();
 }
 
+QColor ink(bool dark)
+{
+    return QColor(QString::fromLatin1(dark ? DarkInk : LightInks[0]));
+}
+
 bool isConfigured()
 {
     return configured();
@@ -452,18 +457,23 @@ QImage render(const QString &file, int size, bool dark)
 
 QImage inDarkInk(const QImage &image)
 {
+    return inInk(image, ink(true));
+}
+
+QImage inInk(const QImage &image, const QColor &colour)
+{
     QImage recoloured = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb dark = QColor(QString::fromLatin1(DarkInk)).rgb() & 0xffffffu;
-    QList<QColor> lightInks;
+    const QRgb target = colour.rgb() & 0xffffffu;
+    QList<QColor> inks{ink(true)};
     for (const char *light : LightInks)
-        lightInks << QColor(QString::fromLatin1(light));
+        inks << QColor(QString::fromLatin1(light));
     // An antialiased edge carries the ink at a low opacity, where its
     // channels were rounded.
     const auto isInk = [&](QRgb pixel) {
         const int tolerance = qAlpha(pixel) < 16 ? 255 : 8;
-        for (const QColor &ink : std::as_const(lightInks))
-            if (std::abs(qRed(pixel) - ink.red()) <= tolerance && std::abs(qGreen(pixel) - ink.green()) <= tolerance
-                && std::abs(qBlue(pixel) - ink.blue()) <= tolerance)
+        for (const QColor &each : std::as_const(inks))
+            if (std::abs(qRed(pixel) - each.red()) <= tolerance && std::abs(qGreen(pixel) - each.green()) <= tolerance
+                && std::abs(qBlue(pixel) - each.blue()) <= tolerance)
                 return true;
         return false;
     };
@@ -475,7 +485,7 @@ QImage inDarkInk(const QImage &image)
                 continue;
             if (!isInk(line[x]))
                 return image;
-            line[x] = (line[x] & 0xff000000u) | dark;
+            line[x] = (line[x] & 0xff000000u) | target;
             drawn = true;
         }
     }

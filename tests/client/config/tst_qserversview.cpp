@@ -247,6 +247,32 @@ TEST_F(ServersViewLooksTest, HeadingBarsSpanTheRow)
     }
 }
 
+// The camera pictures read at 3:1 at least in each state the list shows
+// them in, in both looks: against the tile a state brings, or the row.
+TEST_F(ServersViewLooksTest, CameraPicturesReadInBothLooks)
+{
+    const char *states[] = {"plain", "on", "off", "unconfirmed"};
+    for (const bool dark : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(useLook(dark));
+        QTreeWidgetItem *heading = tree()->topLevelItem(0);
+        ASSERT_EQ(heading->childCount(), 2);
+        const QList<QTreeWidgetItem *> items = {heading->child(0), heading->child(1)};
+        for (int state = 0; state < 4; ++state) {
+            for (QTreeWidgetItem *item : items) {
+                const QString object = static_cast<QXmlTreeWidgetItem *>(item)->object();
+                const QSignalBlocker blocker(tree());
+                item->setIcon(0, themeIcons.icon(object, state));
+                const QRect row = tree()->visualItemRect(item) & tree()->viewport()->rect();
+                const QImage with = contrastcheck::rendered(tree()->viewport(), row);
+                item->setIcon(0, contrastcheck::blankIcon());
+                const QImage without = contrastcheck::rendered(tree()->viewport(), row);
+                EXPECT_GE(contrastcheck::pictureOnItsGround(with, without), contrastcheck::Least)
+                    << (dark ? "Dark " : "Light ") << states[state] << " " << qPrintable(item->text(0));
+            }
+        }
+    }
+}
+
 TEST_F(ServersViewTest, ItemMenuOnlyForTheAdministrator)
 {
     current->setDevice(serverId);
