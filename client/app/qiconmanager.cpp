@@ -16,6 +16,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -86,6 +88,30 @@ QString plainName(const QString &name)
             return name.mid(qsizetype(qstrlen(prefix)));
     }
     return name;
+}
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether a picture reads better on a state's tile in white than in black.
+// The tile's own colour decides: its alpha lets little of the row through.
+bool whiteOn(QColor tile)
+{
+    tile.setAlpha(255);
+    return contrast(Qt::white, tile) > contrast(Qt::black, tile);
 }
 
 QPixmap toArgbPixmap(const QImage &image)
@@ -305,12 +331,12 @@ QPixmap QIconManager::findPixmap(Look &look, const QString &name, QString *found
 // scalable source when it has one, made once.
 QIcon QIconManager::iconOf(Look &look, const QString &key, const QPixmap &pm)
 {
-    const QString source = look.sources.value(key);
-    if (source.isEmpty())
-        return QIcon(pm);
     const auto cached = look.icons.constFind(key);
     if (cached != look.icons.constEnd())
         return cached.value();
+    const QString source = look.sources.value(key);
+    if (source.isEmpty())
+        return QIcon(pm);
     QIcon icon(pm);
     for (const int size : SmallIconSizes) {
         const QString sized = sourceForSize(source, size);
@@ -356,21 +382,63 @@ QIcon QIconManager::lookIcon(const QString &name, int state, bool dark)
         QString plainKey;
         const QPixmap plain = findPixmap(look, fileName, &plainKey);
         if (!plain.isNull()) {
+            if (style.background.isValid())
+                return tiledIcon(look, stateName, fileName, style.background);
             pm = plain;
             key = stateName;
-            if (style.background.isValid()) {
-                pm = plain.copy();
-                pm.fill(style.background);
-                QPainter painter(&pm);
-                painter.drawPixmap(0, 0, plain);
-            } else if (const QString source = look.sources.value(plainKey); !source.isEmpty()) {
+            if (const QString source = look.sources.value(plainKey); !source.isEmpty())
                 look.sources.insert(stateName, source); // the same picture
-            }
             // Derived once, then found under the state's name.
             look.pixmaps.insert(stateName, pm);
         }
     }
     return pm.isNull() ? QIcon() : iconOf(look, key, pm);
+}
+
+// The plain picture of `fileName` on a state's tile, cached under the
+// state's name. Drawn at each size up to the plain picture's that the plain
+// icon has a rendering of, so that a small one keeps its lines on whole
+// pixels rather than being shrunk from the large one. A picture in one ink
+// is drawn in black or white, whichever reads better on the tile, as
+// emblems are, whatever the look: the look's own ink reads at about 2:1 on
+// the dark unconfirmed tile under Light, and under 3:1 on the orange one
+// at 16 px. Other pictures are the look's that suits the tile (the Dark
+// look's on the dark tile).
+QIcon QIconManager::tiledIcon(Look &look, const QString &stateName, const QString &fileName,
+                              const QColor &tile)
+{
+    const bool white = whiteOn(tile);
+    Look *inked = &m_looks[white ? 1 : 0];
+    QString plainKey;
+    QPixmap plain = findPixmap(*inked, fileName, &plainKey);
+    if (plain.isNull()) {
+        inked = &look;
+        plain = findPixmap(look, fileName, &plainKey);
+    }
+    if (plain.isNull())
+        return {};
+    const QIcon picture = iconOf(*inked, plainKey, plain);
+    QList<QSize> sizes;
+    for (const QSize &size : picture.availableSizes())
+        if (size.width() < plain.width() && size.height() < plain.height())
+            sizes.append(size);
+    sizes.append(plain.size());
+    QIcon icon;
+    for (const QSize &size : std::as_const(sizes)) {
+        const QImage drawn = (size == plain.size() ? plain : picture.pixmap(size, 1.0)).toImage();
+        QPixmap pm(size);
+        pm.fill(tile);
+        {
+            QPainter painter(&pm);
+            painter.drawImage(0, 0, QIconTheme::inInk(drawn, white ? Qt::white : Qt::black));
+        }
+        icon.addPixmap(pm);
+        // Derived once, then found under the state's name.
+        if (size == plain.size())
+            look.pixmaps.insert(stateName, pm);
+    }
+    look.icons.insert(stateName, icon);
+    return icon;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QVariant>
+#include <QtGui/QColor>
 #include <QtGui/QPixmap>
 
 #include <functional>
@@ -99,6 +100,7 @@ private:
     QPixmap findPixmap(Look &look, const QString &name, QString *found = nullptr);
     QPixmap loadFile(Look &look, const QString &part);
     QIcon iconOf(Look &look, const QString &key, const QPixmap &pm);
+    QIcon tiledIcon(Look &look, const QString &stateName, const QString &fileName, const QColor &tile);
     void saveIconMap();
 
     KivInterface *m_application = nullptr;

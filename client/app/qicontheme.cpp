@@ -25,7 +25,9 @@ namespace {
 // speed, the alarm pictograms, and the archive player's single-picture steps
 // (the theme's skip pictures are double arrows, as Play Max shows: the steps
 // keep their single arrow against a bar, so that each playback command reads
-// as its own picture).
+// as its own picture), and the map's "Show all day" (the theme's day picture
+// is a link to its calendar picture, which "Show calendar" shows: the
+// client's calendar page with the one day marked tells them apart).
 const QHash<QString, QString> &nameMap()
 {
     static const QHash<QString, QString> map = {
@@ -73,7 +75,6 @@ const QHash<QString, QString> &nameMap()
     {"database", "server-database"},
     {"database_config", "configure"},
     {"database_events", "view-calendar-list"},
-    {"day", "view-calendar-day"},
     {"debug_go", "debug-run"},
     {"default", "document-new"},
     {"delete", "edit-delete"},
@@ -323,6 +324,11 @@ bool isDarkLook()
     return darkLook();
 }
 
+QColor ink(bool dark)
+{
+    return QColor(QString::fromLatin1(dark ? DarkInk : LightInks[0]));
+}
+
 bool isConfigured()
 {
     return configured();
@@ -451,18 +457,23 @@ QImage render(const QString &file, int size, bool dark)
 
 QImage inDarkInk(const QImage &image)
 {
+    return inInk(image, ink(true));
+}
+
+QImage inInk(const QImage &image, const QColor &colour)
+{
     QImage recoloured = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb dark = QColor(QString::fromLatin1(DarkInk)).rgb() & 0xffffffu;
-    QList<QColor> lightInks;
+    const QRgb target = colour.rgb() & 0xffffffu;
+    QList<QColor> inks{ink(true)};
     for (const char *light : LightInks)
-        lightInks << QColor(QString::fromLatin1(light));
+        inks << QColor(QString::fromLatin1(light));
     // An antialiased edge carries the ink at a low opacity, where its
     // channels were rounded.
     const auto isInk = [&](QRgb pixel) {
         const int tolerance = qAlpha(pixel) < 16 ? 255 : 8;
-        for (const QColor &ink : std::as_const(lightInks))
-            if (std::abs(qRed(pixel) - ink.red()) <= tolerance && std::abs(qGreen(pixel) - ink.green()) <= tolerance
-                && std::abs(qBlue(pixel) - ink.blue()) <= tolerance)
+        for (const QColor &each : std::as_const(inks))
+            if (std::abs(qRed(pixel) - each.red()) <= tolerance && std::abs(qGreen(pixel) - each.green()) <= tolerance
+                && std::abs(qBlue(pixel) - each.blue()) <= tolerance)
                 return true;
         return false;
     };
@@ -474,7 +485,7 @@ QImage inDarkInk(const QImage &image)
                 continue;
             if (!isInk(line[x]))
                 return image;
-            line[x] = (line[x] & 0xff000000u) | dark;
+            line[x] = (line[x] & 0xff000000u) | target;
             drawn = true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtGui/QColor>
 #include <QtGui/QImage>
 
 // The installed icon theme (Breeze) that gives the client's icon names their
@@ -34,6 +35,9 @@ bool isAvailable();
 // the sheet it applies; icons of the icon manager follow it when painted.
 void setDarkLook(bool dark);
 bool isDarkLook();
+// The ink a look's pictures are drawn in: the theme's text colour of the
+// light variant (#232629) or of the dark one (#eff0f1).
+QColor ink(bool dark);
 
 // The theme icon of a client icon name; empty when it has none.
 QString themeName(const QString &iconName);
@@ -53,5 +57,8 @@ QImage render(const QString &file, int size, bool dark);
 // A picture drawn wholly in the light look's ink (any opacity) in the dark
 // look's ink instead; any other picture as it is.
 QImage inDarkInk(const QImage &image);
+// A picture drawn wholly in one of the looks' inks (any opacity) in `ink`
+// instead; any other picture as it is.
+QImage inInk(const QImage &image, const QColor &ink);
 
 } // namespace QIconTheme

@@ -15,6 +15,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHeaderView>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -115,7 +116,7 @@ bool QXmlTreeWidget::addItem(const QDomElement &element, QTreeWidgetItem *parent
         QFont font = item->font(0);
         font.setItalic(true);
         item->setFont(0, font);
-        item->setBackground(0, headingBrush(palette()));
+        setHeadingBar(item, headingBrush(palette()));
     }
     if (!icon.isEmpty())
         item->setIcon(0, itemIcon(icon, object));
@@ -129,10 +130,17 @@ void QXmlTreeWidget::recolourHeadings()
     m_signalsEnabled = false;
     walk(this, [&](QTreeWidgetItem *item) {
         if (item->type() == QXmlTreeWidgetItem::ItemType && objectOf(item).isEmpty())
-            item->setBackground(0, brush);
+            setHeadingBar(item, brush);
         return false;
     });
     m_signalsEnabled = wereEnabled;
+}
+
+void QXmlTreeWidget::setHeadingBar(QTreeWidgetItem *item, const QBrush &brush) const
+{
+    // Every column: the bar spans the whole row, the shortcut column too.
+    for (int column = 0; column < std::max(columnCount(), 1); ++column)
+        item->setBackground(column, brush);
 }
 
 QIcon QXmlTreeWidget::itemIcon(const QString &name, const QString &) const

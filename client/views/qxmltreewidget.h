@@ -90,6 +90,7 @@ private:
     void placeToolButton(const QPoint &pos);
     void setDropMarker(const QRect &rect);
     void recolourHeadings();
+    void setHeadingBar(QTreeWidgetItem *item, const QBrush &brush) const;
     QString objectOf(QTreeWidgetItem *item) const;
 
     QRect m_dropMarker;

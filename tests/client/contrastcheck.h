@@ -81,6 +81,26 @@ inline double changedContrast(const QImage &with, const QImage &without, int pix
     return contrasts[size_t(pixels - 1)];
 }
 
+// A picture against the ground it stands on, which may be a tile of its
+// own: the most contrasting pixels of the box where `with` (drawn with the
+// picture) and `without` (without it) differ, against the commonest colour
+// in that box of `with` (the tile's colour where the picture brings one);
+// below 0 when nothing differs.
+inline double pictureOnItsGround(const QImage &with, const QImage &without)
+{
+    if (with.size() != without.size())
+        return -1.0;
+    QRect box;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    if (box.isEmpty())
+        return -1.0;
+    const QImage picture = with.copy(box);
+    return iconcheck::inkContrast(picture, iconcheck::dominantColour(picture));
+}
+
 // The ink of `area` against `background` (its commonest colour when
 // invalid).
 inline double areaContrast(const QImage &area, const QColor &background = QColor())

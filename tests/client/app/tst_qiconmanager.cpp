@@ -117,8 +117,11 @@ TEST_F(IconManagerTest, StatesUseTheirOwnImageOrAreDerivedFromThePlainOne)
     EXPECT_EQ(imageOf(icons->icon("on_apply")), on);
 
     EXPECT_EQ(imageOf(icons->icon("apply", IconManagerInterface::Off)), plain);
+    // On the dark unconfirmed tile, the Dark look's picture, also under
+    // Light.
     const QImage unconfirmed = imageOf(icons->icon("apply", IconManagerInterface::Unconfirmed));
-    EXPECT_EQ(unconfirmed, overBackground(plain, QColor(94, 55, 0, 192)));
+    EXPECT_EQ(unconfirmed, overBackground(imageOf(icons->lookIcon("apply", IconManagerInterface::Plain, true)),
+                                          QColor(94, 55, 0, 192)));
     EXPECT_EQ(unconfirmed.pixelColor(0, 0).alpha(), 192);
 
     for (int state = 0; state < 4; ++state)
@@ -149,8 +152,9 @@ TEST_F(IconManagerTest, ObjectIconChoiceIsSignalledOnceAndSurvivesARestart)
     icons->setObjectIcon("object9.1", "door");
     EXPECT_EQ(changed, QStringList{"object9.1"});
     EXPECT_EQ(imageOf(icons->icon("object9.1")), builtIn("door"));
+    // A picture in one ink is drawn in black on the orange tile.
     EXPECT_EQ(imageOf(icons->icon("object9.1", IconManagerInterface::On)),
-              overBackground(builtIn("door"), QColor(188, 111, 0)));
+              overBackground(QIconTheme::inInk(builtIn("door"), Qt::black), QColor(188, 111, 0)));
 
     icons.reset();
     icons = makeManager();

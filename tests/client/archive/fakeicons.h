@@ -31,6 +31,14 @@ public:
         return it->second;
     }
     qint64 key(const QString &name, int state) { return icon(name, state).cacheKey(); }
+    // The name an icon handed out was asked by; empty for none.
+    QString nameOf(qint64 cacheKey) const
+    {
+        for (const auto &[named, icon] : m_icons)
+            if (icon.cacheKey() == cacheKey)
+                return named.first;
+        return {};
+    }
 
 private:
     std::map<std::pair<QString, int>, QIcon> m_icons;

@@ -1,5 +1,6 @@
 #include "client/archive/qkivarchiveplayerview.h"
 
+#include "client/app/qicontheme.h"
 #include "client/archive/qarchivecalendardialog.h"
 #include "client/archive/qarchmapbarwidget.h"
 #include "client/archive/qarchmapfullwidget.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimeZone>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
@@ -182,6 +185,64 @@ TEST_F(ArchivePlayerViewTest, ExtendGrowsTheRangeByAFifthOnEachSide)
     view->extendMapRangeButton();
     EXPECT_EQ(ui.player(0)->mapBegin(), T);
     EXPECT_EQ(ui.player(0)->mapEnd(), T + 4);
+}
+
+// The drawings a client icon name is shown from in one look: the theme's
+// file and its drawings for 16 and 22 px, read through any links, or the
+// client's own drawing.
+static QList<QPair<QString, QByteArray>> drawingsOf(const QString &name, bool dark)
+{
+    QStringList files;
+    const QString themed = QIconTheme::fileName(QIconTheme::themeName(name), dark);
+    if (themed.isEmpty()) {
+        files << QStringLiteral(":/icons/src/svg/%1.svg").arg(name);
+    } else {
+        files << themed;
+        const QStringList parts = themed.split(QLatin1Char('/'));
+        for (const char *size : {"16", "22"}) {
+            QStringList sized = parts;
+            sized[sized.size() - 2] = QLatin1String(size);
+            files << sized.join(QLatin1Char('/'));
+        }
+    }
+    QList<QPair<QString, QByteArray>> drawings;
+    for (const QString &file : std::as_const(files)) {
+        QFile drawing(file);
+        if (drawing.open(QIODevice::ReadOnly))
+            drawings.append({QFileInfo(file).canonicalFilePath(), drawing.readAll()});
+    }
+    return drawings;
+}
+
+// No two buttons of the map show the same picture, in either look: their
+// names lead to different drawings once the theme's links are followed (the
+// theme links some names to the file of another).
+TEST_F(ArchivePlayerViewTest, EachButtonOfTheMapHasAPictureOfItsOwn)
+{
+    if (!QIconTheme::setFolder(QIconTheme::defaultFolder()))
+        GTEST_SKIP() << "the icon theme is not installed";
+    const auto view = make();
+    QStringList names;
+    for (QToolButton *each : view->findChildren<QToolButton *>()) {
+        const QString name = ui.icons.nameOf(each->icon().cacheKey());
+        ASSERT_FALSE(name.isEmpty()) << qPrintable(each->objectName());
+        names << name;
+    }
+    ASSERT_GE(names.size(), 11);
+    for (const bool dark : {false, true}) {
+        QHash<QByteArray, QString> shownBy;
+        for (const QString &name : std::as_const(names)) {
+            const auto drawings = drawingsOf(name, dark);
+            ASSERT_FALSE(drawings.isEmpty()) << qPrintable(name);
+            for (const auto &[file, content] : drawings) {
+                const QString other = shownBy.value(content);
+                EXPECT_TRUE(other.isEmpty() || other == name)
+                    << qPrintable(name) << " and " << qPrintable(other) << " both show "
+                    << qPrintable(file) << (dark ? " (dark)" : " (light)");
+                shownBy.insert(content, name);
+            }
+        }
+    }
 }
 
 TEST_F(ArchivePlayerViewTest, ShowAllDayAsksForTodayFromLocalMidnightToMidnight)

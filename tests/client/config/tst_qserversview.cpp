@@ -1,3 +1,7 @@
+#include "client/app/qiconmanager.h"
+#include "client/app/qicontheme.h"
+#include "client/app/qsettingsmanager.h"
+#include "client/app/qstylesheetmanager.h"
 #include "client/config/qserversview.h"
 #include "client/config/qtoolboxaddserverdialog.h"
 #include "client/views/qdevicetreewidget.h"
@@ -9,7 +13,10 @@
 #include "tests/client/layouts/modaldriver.h"
 #include "tests/support/fakecore.h"
 #include "tests/client/views/xmlcombopick.h"
+#include "tests/client/contrastcheck.h"
 
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -166,6 +173,104 @@ TEST_F(ServersViewDevicesTest, ChosenDeviceFollowsTheCurrentDeviceBothWays)
         }
     }
     second.exit();
+}
+
+// The list as each look draws it: the icon manager's pictures and the two
+// looks' style sheets, applied as the program applies them.
+class ServersViewLooksTest : public ServersViewDevicesTest
+{
+protected:
+    ServersViewLooksTest() { kiv.setIcons(&themeIcons); }
+
+    void SetUp() override
+    {
+        if (!QIconTheme::setFolder(QIconTheme::defaultFolder()))
+            GTEST_SKIP() << "the icon theme is not installed";
+        settings.setSettingsPath(folder.path());
+        view = makeView();
+        view->resize(299, 479);
+        view->show();
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return view->isVisible() && entries(tree()) == cameras(core.device); }, 5000));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        sheets.setStyleSheet(QStringLiteral("win"));
+        qApp->setStyleSheet(QString());
+    }
+
+    QDeviceTreeWidget *tree() const { return view->devicesWidget(); }
+
+    void useLook(bool dark)
+    {
+        ASSERT_TRUE(sheets.setStyleSheet(dark ? QStringLiteral("kiv") : QStringLiteral("win")));
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    QSettingsManager settings;
+    QStyleSheetManager sheets{static_cast<QApplication *>(QCoreApplication::instance()), &settings,
+                              QStringLiteral(KIV_PROGRAM_DIR)};
+    QIconManager themeIcons{nullptr, folder.path()};
+    std::unique_ptr<QServersView> view;
+};
+
+// A heading's bar spans its row, over the shortcut column too, in both
+// looks.
+TEST_F(ServersViewLooksTest, HeadingBarsSpanTheRow)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "Dark" : "Light");
+        ASSERT_NO_FATAL_FAILURE(useLook(dark));
+        QTreeWidgetItem *heading = tree()->topLevelItem(0);
+        ASSERT_TRUE(static_cast<QXmlTreeWidgetItem *>(heading)->object().isEmpty());
+        ASSERT_GT(heading->childCount(), 0);
+        QWidget *viewport = tree()->viewport();
+        const QRect row = tree()->visualItemRect(heading) & viewport->rect();
+        EXPECT_EQ(row.width(), viewport->width());
+        // How far from the left the bar's colour shows in each column of
+        // pixels (the heading's text covers some of them).
+        const QImage shown = contrastcheck::rendered(viewport, row);
+        const QRgb bar = heading->background(0).color().rgb();
+        const auto barred = [&](int x) {
+            for (int y = 0; y < shown.height(); ++y)
+                if (shown.pixel(x, y) == bar)
+                    return true;
+            return false;
+        };
+        int reach = 0;
+        while (reach < shown.width() && barred(reach))
+            ++reach;
+        EXPECT_EQ(reach, row.width()) << "of " << viewport->width() << " px";
+    }
+}
+
+// The camera pictures read at 3:1 at least in each state the list shows
+// them in, in both looks: against the tile a state brings, or the row.
+TEST_F(ServersViewLooksTest, CameraPicturesReadInBothLooks)
+{
+    const char *states[] = {"plain", "on", "off", "unconfirmed"};
+    for (const bool dark : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(useLook(dark));
+        QTreeWidgetItem *heading = tree()->topLevelItem(0);
+        ASSERT_EQ(heading->childCount(), 2);
+        const QList<QTreeWidgetItem *> items = {heading->child(0), heading->child(1)};
+        for (int state = 0; state < 4; ++state) {
+            for (QTreeWidgetItem *item : items) {
+                const QString object = static_cast<QXmlTreeWidgetItem *>(item)->object();
+                const QSignalBlocker blocker(tree());
+                item->setIcon(0, themeIcons.icon(object, state));
+                const QRect row = tree()->visualItemRect(item) & tree()->viewport()->rect();
+                const QImage with = contrastcheck::rendered(tree()->viewport(), row);
+                item->setIcon(0, contrastcheck::blankIcon());
+                const QImage without = contrastcheck::rendered(tree()->viewport(), row);
+                EXPECT_GE(contrastcheck::pictureOnItsGround(with, without), contrastcheck::Least)
+                    << (dark ? "Dark " : "Light ") << states[state] << " " << qPrintable(item->text(0));
+            }
+        }
+    }
 }
 
 TEST_F(ServersViewTest, ItemMenuOnlyForTheAdministrator)
