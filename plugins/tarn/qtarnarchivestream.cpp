@@ -283,7 +283,11 @@ void QTarnArchiveStream::onSeekReply(qint32 id, bool found, qint64 foundTime)
     // The reply of the stream's own seek: the recorder has moved its reading.
     if (m_seekCounter == m_ownSeekCounter)
         m_ownFoundTime = qMax<qint64>(0, foundTime);
-    if (m_seeking || m_resuming)
+    // Whatever seek it answers (the stream's own, a recovery's, a resumed
+    // one, going on at the live edge), whatever it has received and wherever
+    // the reading begins: the seek's frames are asked for, unless they were
+    // already (a refill while the reply was under way).
+    if (m_requestNumber == 1)
         requestFrames(RefillFrames);
 }
 

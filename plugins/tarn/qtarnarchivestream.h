@@ -111,9 +111,12 @@ public:
     void setChannelWanted(int channel, bool wanted);
     // The recorder's reply to a seek; `found` false when it found nothing at
     // or after the time asked for: the data end there (as at the end
-    // marker) and no frames are asked for. `foundTime`: the position found,
-    // in milliseconds, where the recorder's reading now starts, or the time
-    // asked for (0: not told).
+    // marker) and no frames are asked for. Otherwise the seek's frames are
+    // asked for (RefillFrames), whichever seek it answers (the stream's own,
+    // a recovery's, a resumed one, going on at the live edge) and whatever
+    // position it names, unless a refill of that seek went out already.
+    // `foundTime`: the position found, in milliseconds, where the recorder's
+    // reading now starts, or the time asked for (0: not told).
     void onSeekReply(qint32 requestId, bool found = true, qint64 foundTime = 0);
     // What recover did.
     enum class Recovery {

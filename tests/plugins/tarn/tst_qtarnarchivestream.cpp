@@ -510,6 +510,53 @@ TEST_F(QTarnArchiveStreamTest, RecoveryAsksFromJustAfterTheLastFrameAndEndsWhere
     unwatch(0, 0, nullptr);
 }
 
+// Every seek the stream makes on its own asks for its frames once the reply
+// has found recordings, whatever position the reply names (here the key
+// picture 48 s before the time asked for, as from a recorder with one key
+// picture in 50 s) and whatever the stream has received: a recovery after
+// the frames received, a recovery of a seek whose frames went with a change
+// of channels (asked before the seek that follows that change), and going on
+// at the live edge.
+TEST_F(QTarnArchiveStreamTest, EveryKindOfSeekAsksForItsFramesOnceItsReplyFoundRecordings)
+{
+    connect(0x3);
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> seek; // on the network thread; true when it sent one
+    } rows[] = {
+        {"a recovery after the frames received",
+         [&] { return s()->recover() == QTarnArchiveStream::Recovery::Asked; }},
+        {"going on at the live edge", [&] { return s()->seekOn(); }},
+        {"a recovery of a seek whose frames went with a change of channels",
+         [&] {
+             s()->setChannelWanted(1, true); // its own seek follows later
+             return s()->recover() == QTarnArchiveStream::Recovery::Asked;
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prime();
+        qint32 id = 0;
+        qint32 after = 0;
+        // In one go on the network thread: nothing else runs in between.
+        onNetwork([&] {
+            ASSERT_TRUE(row.seek());
+            id = s()->currentRequestId();
+            s()->onSeekReply(id, true, T0 - 48000);
+            after = s()->currentRequestId();
+        });
+        EXPECT_EQ(id & 0xFFFF, 1);
+        EXPECT_EQ(after, id + 1);
+        EXPECT_EQ(s()->lastRequested(), QTarnArchiveStream::RefillFrames);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return hasRequest(99, id + 1); }));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
+    }
+    unwatch(0, 0, nullptr);
+}
+
 // The frames of one millisecond are told apart by what they are, not by how
 // many came or in which order: the request a recovery superseded brings,
 // late, a second frame of the last millisecond received, and the recovery
