@@ -124,6 +124,8 @@ bool QTarnArchiveStream::seek(qint64 time)
     m_ownSeekCounter = m_seekCounter;
     m_ownFoundTime = 0;
     m_earlierOnCurrentReading = false;
+    m_oldReadingLast = 0;
+    m_oldReadingChannels = 0;
     m_requestNumber = 1;
     forgetReceived(); // under the new seek's reading
     m_seeking = true;
@@ -302,7 +304,11 @@ void QTarnArchiveStream::onSeekReply(qint32 id, bool found, qint64 foundTime)
     // The reply of the stream's own seek: the recorder has moved its reading.
     if (m_seekCounter == m_ownSeekCounter)
         m_ownFoundTime = qMax<qint64>(0, foundTime);
-    if (m_seeking || m_resuming)
+    // Whatever seek it answers (the stream's own, a recovery's, a resumed
+    // one, going on at the live edge), whatever it has received and wherever
+    // the reading begins: the seek's frames are asked for, unless they were
+    // already (a refill while the reply was under way).
+    if (m_requestNumber == 1)
         requestFrames(RefillFrames);
 }
 
@@ -399,6 +405,8 @@ bool QTarnArchiveStream::endRecorded(qint64 after)
     m_ownSeekCounter = m_seekCounter;
     m_ownFoundTime = 0;
     m_earlierOnCurrentReading = false;
+    m_oldReadingLast = 0;
+    m_oldReadingChannels = 0;
     m_requestNumber = 1;
     m_outstanding = 0;
     for (TarnResendFilter &filter : m_filters)
@@ -575,17 +583,58 @@ bool QTarnArchiveStream::ofCurrentReading(IfFrame *frame)
 {
     // Before the reply the recorder may not have moved its reading yet; the
     // current reading reads only the channels the seek asked for.
-    const int channel = frame->meta()->channel();
-    if (m_ownFoundTime <= 0 || channel < 0 || channel > 31 || !(m_channelMask & (1u << channel)))
+    IfFrameMeta *meta = frame->meta();
+    const int channel = meta->channel();
+    const qint64 time = meta->time();
+    const bool known = channel >= 0 && channel <= 31;
+    const bool picture = known && meta->format() != FrameFormat::Text;
+    if (m_ownFoundTime <= 0 || !known || !(m_channelMask & (1u << channel))) {
+        if (picture)
+            noteOldReading(time, channel);
         return false;
+    }
     if (!m_earlierOnCurrentReading) {
         // Once a frame of the new position has come, the new reading's first
         // frame is no news: an earlier request's copy of it says nothing.
-        if (hasReceived() || frame->meta()->time() != m_ownFoundTime)
+        if (hasReceived())
             return false;
+        // The new reading begins at a key picture at or before the position
+        // found (the reply names that picture or the time asked for); the old
+        // one goes on from where it stood.
+        const bool startsReading = time == m_ownFoundTime
+            || (picture && meta->keyFrame() != 0 && time <= m_ownFoundTime
+                && !continuesOldReading(time, channel));
+        if (!startsReading) {
+            if (picture)
+                noteOldReading(time, channel);
+            return false;
+        }
         m_earlierOnCurrentReading = true;
     }
     return true;
+}
+
+void QTarnArchiveStream::noteOldReading(qint64 time, int channel)
+{
+    if (time > m_oldReadingLast) {
+        m_oldReadingLast = time;
+        m_oldReadingChannels = 0;
+    }
+    if (time == m_oldReadingLast)
+        m_oldReadingChannels |= 1u << channel;
+}
+
+bool QTarnArchiveStream::continuesOldReading(qint64 time, int channel) const
+{
+    // The next picture after the old reading's latest one, within its frame
+    // span, or another channel's picture of that instant; a second picture of
+    // that instant on the same channel comes from another reading.
+    if (m_oldReadingLast <= 0 || time < m_oldReadingLast)
+        return false;
+    if (time == m_oldReadingLast)
+        return !(m_oldReadingChannels & (1u << channel));
+    return time - m_oldReadingLast
+        <= TarnRecordingsAfter::spanOf(m_intervals[size_t(channel)].interval());
 }
 
 // A change between two frame times is not worth reporting; every change to

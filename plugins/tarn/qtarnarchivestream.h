@@ -118,8 +118,12 @@ public:
     void setChannelWanted(int channel, bool wanted);
     // The recorder's reply to a seek; `found` false when it found nothing at
     // or after the time asked for: the data end there (as at the end
-    // marker) and no frames are asked for. `foundTime`: the position found,
-    // in milliseconds, where the recorder's reading now starts (0: not told).
+    // marker) and no frames are asked for. Otherwise the seek's frames are
+    // asked for (RefillFrames), whichever seek it answers (the stream's own,
+    // a recovery's, a resumed one, going on at the live edge) and whatever
+    // position it names, unless a refill of that seek went out already.
+    // `foundTime`: the position found, in milliseconds, where the recorder's
+    // reading now starts, or the time asked for (0: not told).
     void onSeekReply(qint32 requestId, bool found = true, qint64 foundTime = 0);
     // What recover did.
     enum class Recovery {
@@ -180,13 +184,22 @@ public:
     // the stream's own last seek and answered after that seek's reply may be
     // answered from the reading the seek started (the new position's first
     // frames then come only under the earlier request's id), or from where
-    // that request's own reading stood. The new reading begins with its frame
-    // at the position the reply found: an earlier request's frame there, of a
-    // wanted channel, while nothing of the new position has come, shows that
+    // that request's own reading stood. The new reading begins at the key
+    // picture at or before the time asked for, and the reply names either
+    // that picture's time or the time asked for; the old reading goes on
+    // after the last frame it sent. So an earlier request's frame after the
+    // reply, of a wanted channel, while nothing of the new position has come,
+    // starts the new reading when it lies at the position found, or when it
+    // is a key picture at or before that position that does not follow,
+    // within its channel's frame span (TarnRecordingsAfter::spanOf), the
+    // latest picture of the old reading that came since the seek, nor share
+    // its instant on another channel (the old reading going on, also through
+    // key pictures before the new position). It shows that
     // the recorder answers earlier requests from its current reading, and
     // their frames of wanted channels are the new position's from then on
     // (new to their channel or dropped, as a superseded request's). Any other
-    // frame of an earlier request is dropped.
+    // frame of an earlier request is dropped. (A reading that begins at the
+    // very picture after the old position is the same recordings either way.)
     void onFrame(qint32 requestId, IfFrame *frame, int frameNumber);
     // Nothing more comes for request `requestId`: when it belongs to the
     // current seek, once the frames received have played, the stream has no
@@ -315,6 +328,15 @@ private:
     // The recorder answers the requests sent before the stream's own last
     // seek from the reading that seek started.
     bool m_earlierOnCurrentReading = false;
+    // The latest picture of an earlier request dropped since the stream's
+    // own last seek (0: none), where the old reading stands, and the
+    // channels of its pictures of that instant.
+    qint64 m_oldReadingLast = 0;
+    quint32 m_oldReadingChannels = 0;
+    void noteOldReading(qint64 time, int channel);
+    // Whether a picture at `time` on `channel` follows the old reading's
+    // latest picture (see onFrame).
+    bool continuesOldReading(qint64 time, int channel) const;
     // Whether `frame`, of a request sent before the stream's own last seek,
     // comes from the reading that seek started (see onFrame).
     bool ofCurrentReading(IfFrame *frame);

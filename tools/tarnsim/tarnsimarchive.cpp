@@ -163,6 +163,12 @@ void TarnSimArchive::setLoopStandstill(qint64 timeMs, int frames)
         m_standstill = std::make_pair(timeMs, frames);
 }
 
+void TarnSimArchive::setSeekReplyNamesTimeAsked(bool named)
+{
+    QMutexLocker locker(&m_lock);
+    m_replyNamesTimeAsked = named;
+}
+
 void TarnSimArchive::setLoseRequestAfterSeek(int seek)
 {
     QMutexLocker locker(&m_lock);
@@ -668,6 +674,8 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
             cursor.next = start < 0 ? m_recordings.size() : start;
             reply.found = start < 0 ? 0 : toTicks(m_recordings[start].timeMs);
         }
+        if (m_replyNamesTimeAsked && reply.found > 0)
+            reply.found = seek.time;
         if (!m_answerSeeks)
             return;
     }

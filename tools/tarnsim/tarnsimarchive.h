@@ -153,6 +153,11 @@ public:
     // times after them. `frames` below 2 ends it.
     void setLoopStandstill(qint64 timeMs, int frames);
 
+    // The seek reply names the time asked for rather than the time of the
+    // seek's first frame (the key frame at or before it), whenever the seek
+    // found recordings, as some recorders answer (off by default).
+    void setSeekReplyNamesTimeAsked(bool named);
+
     // The first frame request after a session's `seek`-th seek (1 for its
     // first) gets no answer, as if lost, while everything else is answered
     // (0, the default: none).
@@ -390,6 +395,7 @@ private:
     std::optional<Companion> m_companion;
     std::optional<std::pair<qint64, int>> m_standstill; // time, frames
     int m_loseAfterSeek = 0;
+    bool m_replyNamesTimeAsked = false;
     std::map<int, SlowRead> m_slowReads; // by session id
     int m_slowHolds = 0;
     int m_slowReleases = 0;

@@ -37,21 +37,24 @@ protected:
     QTarnArchiveStream *s() const { return stream(0); }
 
     // A frame whose 16 bytes are all `fill` (what it is).
-    QIfPtr<IfFrame> frame(qint64 time, int channel = 0, char fill = 0)
+    QIfPtr<IfFrame> frame(qint64 time, int channel = 0, char fill = 0, bool key = false)
     {
         QIfPtr<IfFrame> f;
         app->app()->frameAllocator()->allocate(16, f.put());
         std::memset(f->data(), fill, 16);
         f->meta()->setTime(time);
         f->meta()->setChannel(channel);
+        f->meta()->setKeyFrame(key ? 1 : 0);
         return f;
     }
 
-    void feed(qint32 id, qint64 time, int number, int channel = 0, char fill = 0)
+    void feed(qint32 id, qint64 time, int number, int channel = 0, char fill = 0, bool key = false)
     {
-        const QIfPtr<IfFrame> f = frame(time, channel, fill);
+        const QIfPtr<IfFrame> f = frame(time, channel, fill, key);
         onNetwork([&] { s()->onFrame(id, f.get(), number); });
     }
+    // A key picture.
+    void feedKey(qint32 id, qint64 time, int number) { feed(id, time, number, 0, 0, true); }
     void seekReply(qint32 id, bool found = true, qint64 foundTime = 0)
     {
         onNetwork([&] { s()->onSeekReply(id, found, foundTime); });
@@ -560,6 +563,53 @@ TEST_F(QTarnArchiveStreamTest, OverdueFramesAreWaitedForWithoutATextAfterThoseRe
     unwatch(0, 0, tile.get());
 }
 
+// Every seek the stream makes on its own asks for its frames once the reply
+// has found recordings, whatever position the reply names (here the key
+// picture 48 s before the time asked for, as from a recorder with one key
+// picture in 50 s) and whatever the stream has received: a recovery after
+// the frames received, a recovery of a seek whose frames went with a change
+// of channels (asked before the seek that follows that change), and going on
+// at the live edge.
+TEST_F(QTarnArchiveStreamTest, EveryKindOfSeekAsksForItsFramesOnceItsReplyFoundRecordings)
+{
+    connect(0x3);
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> seek; // on the network thread; true when it sent one
+    } rows[] = {
+        {"a recovery after the frames received",
+         [&] { return s()->recover() == QTarnArchiveStream::Recovery::Asked; }},
+        {"going on at the live edge", [&] { return s()->seekOn(); }},
+        {"a recovery of a seek whose frames went with a change of channels",
+         [&] {
+             s()->setChannelWanted(1, true); // its own seek follows later
+             return s()->recover() == QTarnArchiveStream::Recovery::Asked;
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prime();
+        qint32 id = 0;
+        qint32 after = 0;
+        // In one go on the network thread: nothing else runs in between.
+        onNetwork([&] {
+            ASSERT_TRUE(row.seek());
+            id = s()->currentRequestId();
+            s()->onSeekReply(id, true, T0 - 48000);
+            after = s()->currentRequestId();
+        });
+        EXPECT_EQ(id & 0xFFFF, 1);
+        EXPECT_EQ(after, id + 1);
+        EXPECT_EQ(s()->lastRequested(), QTarnArchiveStream::RefillFrames);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return hasRequest(99, id + 1); }));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
+    }
+    unwatch(0, 0, nullptr);
+}
+
 // The frames of one millisecond are told apart by what they are, not by how
 // many came or in which order: the request a recovery superseded brings,
 // late, a second frame of the last millisecond received, and the recovery
@@ -591,57 +641,65 @@ TEST_F(QTarnArchiveStreamTest, FramesOfTheLastMillisecondAreToldApartByWhatTheyA
 }
 
 // A seek of the player while a request is held: the recorder answers that
-// request late, after the seek's reply. A recorder with one reading per
-// connection answers it from the new position (the frame at the position the
-// reply found first), and those frames play, up to the seek time at once;
-// what the request after the reply sends again of them is dropped. A recorder
-// that answers it from where its own reading stood sends the old position's
-// frames, and they are dropped, as are frames before the reply and a late copy
-// of the found frame once the new position's frames have come.
+// request late, after the seek's reply, which names the time of the new
+// reading's first picture (the key picture before the time asked for) or the
+// time asked for. A recorder with one reading per connection answers it from
+// the new position (that key picture first), and those frames play, up to
+// the seek time at once; what the request after the reply sends again of
+// them is dropped. A recorder that answers it from where its own reading
+// stood sends the old position's frames, and they are dropped, also a key
+// picture before the position asked for that the old reading comes to, as
+// are frames before the reply and a late copy of the first frame once the
+// new position's frames have come.
 TEST_F(QTarnArchiveStreamTest, EarlierRequestsPlayOnlyFromTheReadingTheSeekStarted)
 {
     connect();
     watch(0, 0, nullptr);
     ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
     const qint64 to = T0 + 5050;
-    const qint64 found = T0 + 5000; // the key frame before
+    const qint64 key = T0 + 5000; // the key picture before
+    for (const qint64 named : {key, to}) {
+        SCOPED_TRACE(named == key ? "the reply names the first picture"
+                                  : "the reply names the time asked for");
+        // From the new reading.
+        prime();
+        qint32 held = s()->currentRequestId();
+        ASSERT_TRUE(s()->seek(to));
+        qint32 id = s()->currentRequestId();
+        feedKey(held, key, 61); // before the reply: the old reading's
+        EXPECT_EQ(s()->position(), to);
+        seekReply(id, true, named);
+        const qint32 refill = s()->currentRequestId();
+        feedKey(held, key, 62);
+        EXPECT_EQ(s()->position(), key);
+        feed(held, key + 100, 63); // the first past the seek time: shown at once
+        EXPECT_EQ(s()->position(), key + 100);
+        feed(held, key + 200, 64);
+        EXPECT_EQ(s()->queuedFrames(), 1);
+        feedKey(refill, key, 0); // again: dropped
+        feed(refill, key + 100, 1);
+        feed(refill, key + 200, 2);
+        feed(refill, key + 300, 3);
+        EXPECT_EQ(s()->queuedFrames(), 2);
+        EXPECT_EQ(s()->nextFrameTime(), key + 200);
 
-    // From the new reading.
-    prime();
-    qint32 held = s()->currentRequestId();
-    ASSERT_TRUE(s()->seek(to));
-    qint32 id = s()->currentRequestId();
-    feed(held, found, 61); // before the reply: the old reading's
-    EXPECT_EQ(s()->position(), to);
-    seekReply(id, true, found);
-    const qint32 refill = s()->currentRequestId();
-    feed(held, found, 62);
-    EXPECT_EQ(s()->position(), found);
-    feed(held, found + 100, 63); // the first past the seek time: shown at once
-    EXPECT_EQ(s()->position(), found + 100);
-    feed(held, found + 200, 64);
-    EXPECT_EQ(s()->queuedFrames(), 1);
-    feed(refill, found, 0); // again: dropped
-    feed(refill, found + 100, 1);
-    feed(refill, found + 200, 2);
-    feed(refill, found + 300, 3);
-    EXPECT_EQ(s()->queuedFrames(), 2);
-    EXPECT_EQ(s()->nextFrameTime(), found + 200);
-
-    // From the held request's own reading: the old position.
-    prime();
-    held = s()->currentRequestId();
-    ASSERT_TRUE(s()->seek(to));
-    id = s()->currentRequestId();
-    seekReply(id, true, found);
-    feed(held, T0 + 200, 61);
-    feed(held, T0 + 300, 62);
-    EXPECT_EQ(s()->position(), to);
-    feed(s()->currentRequestId(), found, 0);
-    EXPECT_EQ(s()->position(), found);
-    feed(held, found, 63); // a copy, late
-    feed(held, found + 100, 64);
-    EXPECT_EQ(s()->position(), found);
-    EXPECT_EQ(s()->queuedFrames(), 0);
+        // From the held request's own reading: the old position, which comes
+        // to a key picture before the position asked for.
+        prime();
+        held = s()->currentRequestId();
+        ASSERT_TRUE(s()->seek(to));
+        id = s()->currentRequestId();
+        seekReply(id, true, named);
+        feed(held, T0 + 200, 61);
+        feedKey(held, T0 + 300, 62);
+        feed(held, T0 + 400, 63);
+        EXPECT_EQ(s()->position(), to);
+        feedKey(s()->currentRequestId(), key, 0);
+        EXPECT_EQ(s()->position(), key);
+        feedKey(held, key, 64); // a copy, late
+        feed(held, key + 100, 65);
+        EXPECT_EQ(s()->position(), key);
+        EXPECT_EQ(s()->queuedFrames(), 0);
+    }
     unwatch(0, 0, nullptr);
 }

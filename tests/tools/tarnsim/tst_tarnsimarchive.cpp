@@ -909,6 +909,7 @@ struct SeekDuringHoldCase
     bool fromHeldReading; // the recorder answers the held request from where it held
     qint64 offsetMs; // of the seek during the hold, from seekTime()
     bool stalled; // short bounds: the seek comes after recoveries, the frames overdue
+    bool replyNamesTimeAsked = false; // else the time of the seek's first picture
 };
 
 void PrintTo(const SeekDuringHoldCase &c, std::ostream *os)
@@ -928,12 +929,14 @@ class ProgramArchiveSeekDuringHoldTest : public ProgramArchiveTest,
 // from where that request's own reading held. Either way the pictures shown
 // after the seek are the new position's from its key picture on, none
 // skipped and none of the old position; also when the hold has outlasted
-// the bounds and the recoveries' requests are held too.
+// the bounds and the recoveries' requests are held too, and whether the
+// seek's reply names the time of its first picture or the time asked for.
 TEST_P(ProgramArchiveSeekDuringHoldTest, ShowsTheRecordingsFromTheSeekPosition)
 {
     const SeekDuringHoldCase &c = GetParam();
     recordings.setSlowRegion(seekTime() + 1000, -1, 1, true);
     recordings.setLateFromHeldReading(c.fromHeldReading);
+    recordings.setSeekReplyNamesTimeAsked(c.replyNamesTimeAsked);
     showArchive();
     if (c.stalled)
         shortBounds(300, 150);
@@ -993,7 +996,24 @@ INSTANTIATE_TEST_SUITE_P(
         SeekDuringHoldCase {"FromTheHeldReadingBack", true, -600000, false},
         SeekDuringHoldCase {"FromTheHeldReadingAfterRecoveries", true, -600000, true},
         // The held reading passes the new position's key picture.
-        SeekDuringHoldCase {"FromTheHeldReadingThroughTheNewPosition", true, 2500, false}),
+        SeekDuringHoldCase {"FromTheHeldReadingThroughTheNewPosition", true, 2500, false},
+        // The seek's reply names the time asked for, between two pictures.
+        SeekDuringHoldCase {"FromTheNewReadingBackReplyNamesTimeAsked", false, -600000, false,
+                            true},
+        SeekDuringHoldCase {"FromTheNewReadingOnReplyNamesTimeAsked", false, 600000, false, true},
+        SeekDuringHoldCase {"FromTheNewReadingAfterRecoveriesReplyNamesTimeAsked", false, -600000,
+                            true, true},
+        SeekDuringHoldCase {"FromTheHeldReadingBackReplyNamesTimeAsked", true, -600000, false,
+                            true},
+        SeekDuringHoldCase {"FromTheHeldReadingAfterRecoveriesReplyNamesTimeAsked", true, -600000,
+                            true, true},
+        // The held reading passes key pictures at or before the position
+        // asked for, an earlier one than the new position's too: the old
+        // reading's, dropped.
+        SeekDuringHoldCase {"FromTheHeldReadingThroughTheNewPositionReplyNamesTimeAsked", true,
+                            2500, false, true},
+        SeekDuringHoldCase {"FromTheHeldReadingThroughAnEarlierKeyPictureReplyNamesTimeAsked", true,
+                            3500, false, true}),
     [](const ::testing::TestParamInfo<SeekDuringHoldCase> &info) {
         return std::string(info.param.name);
     });
