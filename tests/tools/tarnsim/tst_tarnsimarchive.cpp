@@ -1859,6 +1859,21 @@ protected:
         return finished ? log->finished().last() : QString();
     }
 
+    // Short answer and probe bounds on the export and its map query, scaled
+    // with the tests' time.
+    void shortExportBounds()
+    {
+        const int scale = kivtest::timeScale();
+        onNetwork([&] {
+            QTarnAviExportConnection *exportConnection
+                = connection->archive()->exportConnection();
+            exportConnection->setAnswerTimeout(1000 * scale);
+            exportConnection->setProbeTimeout(500 * scale);
+            exportConnection->recordingsQuery()->setAnswerTimeout(1000 * scale);
+            exportConnection->recordingsQuery()->setProbeTimeout(500 * scale);
+        });
+    }
+
     TarnSimExport exporter {&sim, &recordings};
     qint64 now = 0;
 };
@@ -1942,14 +1957,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ProgramArchiveExportTest,
 TEST_F(ProgramExportTest, AnExportPastTheEndFinishesWhenTheRecorderCountsTheLastPicturesSpan)
 {
     recordings.setFrameSpan(PeriodMs);
-    const int scale = kivtest::timeScale();
-    onNetwork([&] {
-        QTarnAviExportConnection *exportConnection = connection->archive()->exportConnection();
-        exportConnection->setAnswerTimeout(1000 * scale);
-        exportConnection->setProbeTimeout(500 * scale);
-        exportConnection->recordingsQuery()->setAnswerTimeout(1000 * scale);
-        exportConnection->recordingsQuery()->setProbeTimeout(500 * scale);
-    });
+    shortExportBounds();
     const qint64 last = now - (now - begin) % PeriodMs;
     const QString lastText
         = QDateTime::fromMSecsSinceEpoch(last).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -1996,14 +2004,7 @@ protected:
 // before the start on in it.
 TEST_F(ProgramSlowCameraExportTest, AnExportPastTheEndSaysThatItCannotTellWhetherTheRecordingsGoOn)
 {
-    const int scale = kivtest::timeScale();
-    onNetwork([&] {
-        QTarnAviExportConnection *exportConnection = connection->archive()->exportConnection();
-        exportConnection->setAnswerTimeout(1000 * scale);
-        exportConnection->setProbeTimeout(500 * scale);
-        exportConnection->recordingsQuery()->setAnswerTimeout(1000 * scale);
-        exportConnection->recordingsQuery()->setProbeTimeout(500 * scale);
-    });
+    shortExportBounds();
     const qint64 last = now;
     const QString text
         = QStringLiteral("The recorder did not say whether the recordings go on: the export is "
