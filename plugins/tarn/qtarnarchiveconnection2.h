@@ -5,6 +5,7 @@
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMap>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -169,7 +170,9 @@ private:
     bool awaitsAnswer() const;
     // A frame arrived: when it is a new last frame at the recorded end as
     // last known (nothing begins after its span by the range), the live-edge
-    // task waits LiveEdgeDelayMs for the next one; otherwise it is cancelled.
+    // task waits LiveEdgeDelayMs for the next one (or, after an ask that found
+    // this frame, until a frame interval after that ask); otherwise it is
+    // cancelled.
     void watchLiveEdge();
     // No new frame since: the range is asked (no stall, no recovery), and
     // asked again a frame interval later while the question is open.
@@ -228,4 +231,12 @@ private:
     int m_liveEdgeSeeks = 0;
     // The last frame that the range request awaited was asked for (0: none).
     qint64 m_liveEdgePolled = 0;
+    // When the last ask went out, and when the next is due after an ask that
+    // found a new picture (-1: none), on m_liveEdgeClock: the asks keep the
+    // phase of the recordings, a frame interval apart, rather than starting
+    // over from each new frame's arrival (which would add the delay of each
+    // picture to the next one's).
+    QElapsedTimer m_liveEdgeClock;
+    qint64 m_liveEdgeAskedAt = 0;
+    qint64 m_liveEdgeDue = -1;
 };
