@@ -29,7 +29,6 @@ QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int stream
       m_callbacks(owner->scheduler()), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       m_liveEdgeTask(owner->scheduler())
 {
-    m_liveEdgeClock.start();
     m_stream = std::make_unique<QTarnArchiveStream>(owner, streamIndex, readerObjectName);
     IfArchiveReader *reader = owner->reader();
     if (reader)
@@ -184,7 +183,6 @@ void QTarnArchiveConnection2::closeSocket()
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
     m_liveEdgePolled = 0;
-    m_liveEdgeDue = -1;
 }
 
 void QTarnArchiveConnection2::logState()
@@ -294,15 +292,22 @@ void QTarnArchiveConnection2::watchLiveEdge()
     m_liveEdgeLast = last;
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
-    // The frame an ask found: the next picture is asked for a frame interval
-    // after that ask, in step with the recordings.
-    const qint64 due = std::exchange(m_liveEdgeDue, -1);
     const qint64 recordedEnd = m_stream->end();
     if (last > 0 && recordedEnd > 0
         && TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
+        // Asked once the next picture is due by the clock, whenever this one
+        // arrived, so that the pictures' delays do not add up; at least the
+        // live-edge delay after it, and no later than a frame interval.
+        qint64 wait = m_liveEdgeDelayMs;
+        if (const qint64 interval = std::min(m_stream->lastInterval(),
+                                             TarnRecordingsAfter::MaxIntervalMs);
+            interval > 0) {
+            const qint64 due = std::clamp<qint64>(last + interval + LiveEdgeMarginMs - m_clock(),
+                                                  0, interval);
+            wait = std::max(m_liveEdgeDelayMs, due * m_liveEdgeDelayMs / LiveEdgeDelayMs);
+        }
         m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
-        m_liveEdgeTask.start(due >= 0 ? std::max<qint64>(0, due - m_liveEdgeClock.elapsed())
-                                      : m_liveEdgeDelayMs);
+        m_liveEdgeTask.start(wait);
     } else {
         m_liveEdgeTask.cancel();
     }
@@ -327,7 +332,6 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
     // A seek on or the last ask still unanswered: asked once they are.
     if (!m_seekAwaited && m_liveEdgePolled == 0) {
         m_liveEdgePolled = m_liveEdgeLast;
-        m_liveEdgeAskedAt = m_liveEdgeClock.elapsed();
         sendRangeRequest();
         expectAnswer();
     }
@@ -343,8 +347,7 @@ void QTarnArchiveConnection2::seekOnAtLiveEdge()
         return;
     }
     ++m_liveEdgeSeeks;
-    if (m_stream->seekOn())
-        m_liveEdgeDue = m_liveEdgeAskedAt + liveEdgePollInterval();
+    m_stream->seekOn();
 }
 
 void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)

@@ -5,7 +5,6 @@
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QMap>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -89,6 +88,10 @@ public:
     // asked whether the recordings have grown; later asks follow at the
     // channel's frame interval, never closer than this.
     static constexpr qint64 LiveEdgeDelayMs = 1000;
+    // The next picture of a camera at the live edge is asked for this long
+    // after it is due (its recorder's clock and the viewer's agreeing), so
+    // that its delay does not depend on when the last one arrived.
+    static constexpr qint64 LiveEdgeMarginMs = 250;
     // Seeks on per last frame that bring nothing new, at most: past them the
     // polls stop, and the answer bound (the probe, the range and the map)
     // tells whether the recordings of the stream's channels go on (a range
@@ -114,7 +117,7 @@ public:
     QTarnArchiveStream *stream() const { return m_stream.get(); }
 
     // Test seam: the wall clock (milliseconds since 1970) that times the
-    // range refresh.
+    // range refresh and tells when a camera's next picture is due.
     void setClock(std::function<qint64()> clock);
     // Test seam: LiveEdgeDelayMs (at least 1); the wait of a frame interval
     // between two asks scales with it, for a recorder whose clock runs fast.
@@ -170,9 +173,9 @@ private:
     bool awaitsAnswer() const;
     // A frame arrived: when it is a new last frame at the recorded end as
     // last known (nothing begins after its span by the range), the live-edge
-    // task waits LiveEdgeDelayMs for the next one (or, after an ask that found
-    // this frame, until a frame interval after that ask); otherwise it is
-    // cancelled.
+    // task waits for the next one until LiveEdgeMarginMs after it is due by
+    // the clock (the last frame's time and its interval), at least
+    // LiveEdgeDelayMs and at most a frame interval; otherwise it is cancelled.
     void watchLiveEdge();
     // No new frame since: the range is asked (no stall, no recovery), and
     // asked again a frame interval later while the question is open.
@@ -231,12 +234,4 @@ private:
     int m_liveEdgeSeeks = 0;
     // The last frame that the range request awaited was asked for (0: none).
     qint64 m_liveEdgePolled = 0;
-    // When the last ask went out, and when the next is due after an ask that
-    // found a new picture (-1: none), on m_liveEdgeClock: the asks keep the
-    // phase of the recordings, a frame interval apart, rather than starting
-    // over from each new frame's arrival (which would add the delay of each
-    // picture to the next one's).
-    QElapsedTimer m_liveEdgeClock;
-    qint64 m_liveEdgeAskedAt = 0;
-    qint64 m_liveEdgeDue = -1;
 };

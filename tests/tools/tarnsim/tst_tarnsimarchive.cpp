@@ -1685,13 +1685,16 @@ protected:
         m_stopped->store(now);
         return now;
     }
-    // The live edge's waits shortened as the recorder's clock runs fast.
+    // The live edge's waits shortened as the recorder's clock runs fast, and
+    // the viewer's clock that recorder's.
     void fastLiveEdge()
     {
         onNetwork([&] {
-            for (int j = 0; j < QTarnArchive::StreamCount; ++j)
-                connection->archive()->playbackConnection(j)->setLiveEdgeDelay(
-                    QTarnArchiveConnection2::LiveEdgeDelayMs / Speed);
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+                QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
+                playback->setLiveEdgeDelay(QTarnArchiveConnection2::LiveEdgeDelayMs / Speed);
+                playback->setClock([this] { return recorderNow(); });
+            }
         });
     }
 
