@@ -376,6 +376,12 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
     }
     if (first)
         return; // asked again a frame interval on
+    // A camera slower than the slowest rate whose end is found is asked more
+    // often than it records (and one whose rate is unknown may record on a
+    // picture a minute): no word of its end, it is waited for.
+    const qint64 interval = m_stream->lastInterval();
+    if (interval <= 0 || interval > TarnRecordingsAfter::MaxIntervalMs)
+        return;
     // Not grown in a frame interval, and nothing after the last frame (the
     // range ends there, or a seek on from there brought nothing): the
     // recorder's word that its recordings end there.

@@ -1644,6 +1644,7 @@ struct FollowCase
     int periodMs; // one picture in that long
     bool keepsRequestOpen; // the recorder sends frames as it records them
     bool countsSpan; // its range ends a picture interval after the last picture
+    qint64 viewerAheadMs = 0; // the viewer's clock ahead of the recorder's
 };
 
 void PrintTo(const FollowCase &c, std::ostream *os)
@@ -1693,7 +1694,8 @@ protected:
             for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
                 QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
                 playback->setLiveEdgeDelay(QTarnArchiveConnection2::LiveEdgeDelayMs / Speed);
-                playback->setClock([this] { return recorderNow(); });
+                playback->setClock(
+                    [this, ahead = GetParam().viewerAheadMs] { return recorderNow() + ahead; });
             }
         });
     }
@@ -1705,7 +1707,7 @@ private:
 };
 
 // Playing at the fastest speed into the present of a camera that records on
-// at one picture in 2, 5 and 10 s: each new picture shows within its
+// at one picture in 2, 5 and 10 s (and 20 s): each new picture shows within its
 // interval and about 2 s (recorder time) of being recorded, whether the
 // recorder answers a request at its live edge with what it has or keeps it
 // open, and whether its range counts the last picture's span or not. Every
@@ -1764,7 +1766,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase {"OnePictureIn10s", 10000, false, false},
                       FollowCase {"OnePictureIn10sSpan", 10000, false, true},
                       FollowCase {"OnePictureIn10sOpen", 10000, true, false},
-                      FollowCase {"OnePictureIn10sOpenSpan", 10000, true, true}),
+                      FollowCase {"OnePictureIn10sOpenSpan", 10000, true, true},
+                      // Slower than the slowest rate whose end is found: no end either.
+                      FollowCase {"OnePictureIn20s", 20000, false, false},
+                      FollowCase {"OnePictureIn20sClocksApart", 20000, false, false, 9000}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 class ProgramArchiveStopTest : public ProgramArchiveFollowTest
