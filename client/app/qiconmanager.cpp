@@ -17,7 +17,6 @@
 #include <QtWidgets/QLabel>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -90,28 +89,12 @@ QString plainName(const QString &name)
     return name;
 }
 
-// WCAG 2 relative luminance and contrast ratio.
-double luminance(const QColor &colour)
-{
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
-        + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // Whether a picture reads better on a state's tile in white than in black.
 // The tile's own colour decides: its alpha lets little of the row through.
 bool whiteOn(QColor tile)
 {
     tile.setAlpha(255);
-    return contrast(Qt::white, tile) > contrast(Qt::black, tile);
+    return QIconTheme::contrast(Qt::white, tile) > QIconTheme::contrast(Qt::black, tile);
 }
 
 QPixmap toArgbPixmap(const QImage &image)

@@ -38,6 +38,9 @@ bool isDarkLook();
 // The ink a look's pictures are drawn in: the theme's text colour of the
 // light variant (#232629) or of the dark one (#eff0f1).
 QColor ink(bool dark);
+// The contrast ratio of two colours as WCAG 2 counts it (1 to 21), by which
+// inks and backgrounds are chosen to read.
+double contrast(const QColor &a, const QColor &b);
 
 // The theme icon of a client icon name; empty when it has none.
 QString themeName(const QString &iconName);

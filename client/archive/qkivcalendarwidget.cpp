@@ -1,9 +1,8 @@
 #include "client/archive/qkivcalendarwidget.h"
 
-#include <QtGui/QPainter>
+#include "client/app/qicontheme.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QtGui/QPainter>
 #include <QtGui/QTextCharFormat>
 
 QKivCalendarWidget::QKivCalendarWidget(QWidget *parent) : QCalendarWidget(parent)
@@ -15,25 +14,6 @@ QKivCalendarWidget::QKivCalendarWidget(QWidget *parent) : QCalendarWidget(parent
     setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
     connect(this, &QCalendarWidget::clicked, this, &QKivCalendarWidget::onClicked);
 }
-
-namespace {
-
-// Contrast of two colours as WCAG counts it (relative luminance).
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &colour) {
-        const auto channel = [](double c) {
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
-            + 0.0722 * channel(colour.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
 
 void QKivCalendarWidget::clearSelection()
 {
@@ -64,7 +44,7 @@ void QKivCalendarWidget::paintCell(QPainter *painter, const QRect &rect, QDate d
         // look's text and background colours stands out more: the text under
         // Light, the dark background under Dark (whose text is light).
         const QColor range(Qt::yellow);
-        if (contrast(background, range) > contrast(foreground, range))
+        if (QIconTheme::contrast(background, range) > QIconTheme::contrast(foreground, range))
             foreground = background;
         background = range;
     }
