@@ -251,7 +251,13 @@ void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
     // (TarnRecordingsAfter).
     const qint64 last = m_stream->lastReceived();
     const qint64 span = m_stream->lastSpan();
-    if (last > 0 && recordedEnd > 0 && TarnRecordingsAfter::rangeEnds(last, span, recordedEnd)) {
+    const qint64 steadySpan = m_stream->lastSteadySpan();
+    // Past the steady span, within the span: a camera whose rate dropped
+    // (its recorder counting the last frame's span at the new rate) or a
+    // clip after pauses whose frames are held. The map tells, as for a
+    // range past the span.
+    if (last > 0 && recordedEnd > 0
+        && TarnRecordingsAfter::rangeEnds(last, steadySpan, recordedEnd)) {
         endRecorded(last);
         return;
     }
@@ -261,11 +267,13 @@ void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
         && recordedEnd > 0) {
         // Up to the range's end, a frame there included.
         if (QTarnArchiveConnectionMap *map = m_owner->mapConnection())
-            map->askRecordings(m_streamIndex, m_stream->channelMask(), last, recordedEnd + 1, span,
-                               [this, last](TarnRecordingMap::Recordings recordings) {
-                                   if (recordings == TarnRecordingMap::Recordings::None)
-                                       endRecorded(last);
-                               });
+            map->askRecordings(
+                m_streamIndex, m_stream->channelMask(), last, recordedEnd + 1, span,
+                [this, last](TarnRecordingMap::Recordings recordings) {
+                    if (recordings == TarnRecordingMap::Recordings::None)
+                        endRecorded(last);
+                },
+                steadySpan);
     }
     if (awaitsAnswer())
         expectAnswer();
@@ -292,6 +300,8 @@ void QTarnArchiveConnection2::watchLiveEdge()
     m_liveEdgeLast = last;
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
+    m_liveEdgeMapAsked = false;
+    m_liveEdgeArrived.start();
     const qint64 recordedEnd = m_stream->end();
     if (last > 0 && recordedEnd > 0
         && TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
@@ -376,17 +386,53 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
     }
     if (first)
         return; // asked again a frame interval on
-    // A camera slower than the slowest rate whose end is found is asked more
-    // often than it records (and one whose rate is unknown may record on a
-    // picture a minute): no word of its end, it is waited for.
-    const qint64 interval = m_stream->lastInterval();
-    if (interval <= 0 || interval > TarnRecordingsAfter::MaxIntervalMs)
+    // Not grown, and nothing after the last frame (the range ends there, or
+    // a seek on from there brought nothing). A camera that stopped is told
+    // from one that slowed only by time or by the present: a last picture
+    // close to the recorder's present may be followed by more at any rate,
+    // one long before it cannot.
+    if (!liveEdgeEnds())
         return;
-    // Not grown in a frame interval, and nothing after the last frame (the
-    // range ends there, or a seek on from there brought nothing): the
-    // recorder's word that its recordings end there.
-    m_liveEdgeTask.cancel();
-    endRecorded(last);
+    if (TarnRecordingsAfter::rangeEnds(last, m_stream->lastSteadySpan(), recordedEnd)) {
+        // The recorder's word that its recordings end there.
+        m_liveEdgeTask.cancel();
+        endRecorded(last);
+        return;
+    }
+    // Past the span at the steadiest of the last rates: the span of a camera
+    // whose rate dropped, or a clip after pauses whose frames are held. The
+    // map tells, once per last frame; recordings it shows are waited for.
+    if (std::exchange(m_liveEdgeMapAsked, true))
+        return;
+    if (QTarnArchiveConnectionMap *map = m_owner->mapConnection())
+        map->askRecordings(
+            m_streamIndex, m_stream->channelMask(), last, recordedEnd + 1, m_stream->lastSpan(),
+            [this, last](TarnRecordingMap::Recordings recordings) {
+                if (recordings != TarnRecordingMap::Recordings::None
+                    || m_stream->lastReceived() != last)
+                    return;
+                m_liveEdgeTask.cancel();
+                endRecorded(last);
+            },
+            m_stream->lastSteadySpan());
+}
+
+bool QTarnArchiveConnection2::liveEdgeEnds()
+{
+    const qint64 interval = m_stream->lastInterval();
+    // Long before the present (by the viewer's clock, which may be some way
+    // off the recorder's): nothing more can follow, at any rate.
+    if (m_clock() - m_liveEdgeLast
+        > LiveEdgeStaleMs + std::max(interval, TarnRecordingsAfter::MaxIntervalMs))
+        return true;
+    // Near the present: a camera that records at least one picture in 10 s,
+    // whatever its rate was, has recorded more within the quiet time since
+    // its last picture came (which was recorded before it came). A slower
+    // camera, or one whose rate is unknown (a single picture), is asked more
+    // often than it records: it waits at its last picture.
+    if (interval <= 0 || interval > TarnRecordingsAfter::MaxIntervalMs)
+        return false;
+    return m_liveEdgeArrived.elapsed() * LiveEdgeDelayMs / m_liveEdgeDelayMs >= LiveEdgeQuietMs;
 }
 
 bool QTarnArchiveConnection2::awaitsAnswer() const

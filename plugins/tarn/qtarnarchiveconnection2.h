@@ -4,7 +4,9 @@
 #include "core/app/qcoretask.h"
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnframeparser.h"
+#include "plugins/tarn/tarnrecordingsafter.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMap>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -47,7 +49,11 @@ class QTarnArchiveStream;
 // that counts the frame's own span, or one more picture of one that does
 // not), once per last frame. A range within the span that has not grown
 // after a frame interval, whose end is the last frame or whose seek on
-// brought nothing, is the recorder's word that the recordings end there.
+// brought nothing, is the recorder's word that the recordings end there,
+// once a camera that stopped can be told from one that slowed: not grown
+// for LiveEdgeQuietMs since the last picture came, or that picture long
+// before the present (liveEdgeEnds); a range past the steady span (the
+// least interval's) is read with the map.
 // Meanwhile, and while recordings follow, the archive side is
 // busy: the frames are asked for again on the same connection
 // (QTarnArchiveStream::recover, one recovery at a time): a seek to just after
@@ -97,6 +103,16 @@ public:
     // tells whether the recordings of the stream's channels go on (a range
     // that grows by other cameras' recordings says nothing of these).
     static constexpr int LiveEdgeSeeks = 3;
+    // A camera whose range has not grown for this long since its last
+    // picture came has stopped: one that records at least a picture in 10 s
+    // (TarnRecordingsAfter::MaxIntervalMs), at any rate before, has recorded
+    // more by then.
+    static constexpr qint64 LiveEdgeQuietMs = TarnRecordingsAfter::MaxSpanMs;
+    // A last picture this long (and a frame interval, at least 10 s) before
+    // the viewer's present can be followed by nothing more at the live
+    // edge, whatever the camera's rate: room for the recorder's clock and
+    // the viewer's to differ.
+    static constexpr qint64 LiveEdgeStaleMs = 60000;
 
     QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
     ~QTarnArchiveConnection2() override;
@@ -192,6 +208,11 @@ private:
     // not grown in a frame interval and has nothing after the last frame
     // (its end there, or a seek on that brought nothing) ends the data.
     void onLiveEdgeRange(qint64 recordedEnd);
+    // Whether a range that shows nothing more after the last frame may end
+    // the data now: the last picture lies long before the present, or a
+    // camera of a known rate up to one picture in 10 s has recorded nothing
+    // for LiveEdgeQuietMs since it came (scaled by the delay's test seam).
+    bool liveEdgeEnds();
 
     const int m_streamIndex;
     const QString m_readerObjectName;
@@ -232,6 +253,9 @@ private:
     qint64 m_liveEdgeLast = 0;
     qint64 m_liveEdgeBase = 0;
     int m_liveEdgeSeeks = 0;
+    // When the last frame came, and whether the map was asked about it.
+    QElapsedTimer m_liveEdgeArrived;
+    bool m_liveEdgeMapAsked = false;
     // The last frame that the range request awaited was asked for (0: none).
     qint64 m_liveEdgePolled = 0;
 };

@@ -87,20 +87,21 @@ void QTarnArchiveConnectionMap::answerQuestion(const Request &request, const cha
         && length >= TarnRecordingMap::HeaderSize + qint64(map.payloadLength);
     // May ask again or drop questions: nothing of this connection is used after.
     asked.answer(readable ? TarnRecordingsAfter::ofMap(map, asked.channelMask, asked.afterMs,
-                                                       asked.spanMs)
+                                                       asked.spanMs, asked.steadySpanMs)
                           : TarnRecordingMap::Recordings::Unknown);
 }
 
 void QTarnArchiveConnectionMap::askRecordings(int asker, quint32 channelMask, qint64 afterMs,
-                                              qint64 endMs, qint64 spanMs, RecordingsAnswer answer)
+                                              qint64 endMs, qint64 spanMs, RecordingsAnswer answer,
+                                              qint64 steadySpanMs)
 {
     if (!m_socket || !m_loggedIn || !answer) {
         dropQuestion(asker);
         return;
     }
     const TarnMapRequest request = TarnMapRequest::after(afterMs, endMs);
-    m_questions.insert(asker, {channelMask, afterMs, spanMs, request.begin, request.end,
-                               std::move(answer)});
+    m_questions.insert(asker, {channelMask, afterMs, spanMs, steadySpanMs, request.begin,
+                               request.end, std::move(answer)});
     askMap(asker, request.begin, request.end);
 }
 

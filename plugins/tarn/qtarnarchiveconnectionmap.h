@@ -94,7 +94,8 @@ public:
     // Asks the recorder for the map of what it recorded after `afterMs` up to
     // `endMs` and answers whether it shows recordings of the channels of
     // `channelMask` that begin after the span `spanMs` of the frame at
-    // `afterMs` (TarnRecordingsAfter::ofMap). One question per `asker`: a new one replaces the one
+    // `afterMs`, or after a gap past its steady span `steadySpanMs`
+    // (TarnRecordingsAfter::ofMap). One question per `asker`: a new one replaces the one
     // still unanswered (whose answer is then dropped). `answer` runs on the
     // network thread when the recorder's map arrives, unless the question
     // was replaced or dropped first; nothing while no socket is logged in
@@ -102,7 +103,7 @@ public:
     // once; while its request is unanswered a new range replaces it and is
     // sent at the next resend, the same range sends nothing.
     void askRecordings(int asker, quint32 channelMask, qint64 afterMs, qint64 endMs,
-                       qint64 spanMs, RecordingsAnswer answer);
+                       qint64 spanMs, RecordingsAnswer answer, qint64 steadySpanMs = -1);
     // Drops the asker's question (before the asker goes).
     void dropQuestion(int asker);
 
@@ -140,8 +141,9 @@ private:
     struct Question
     {
         quint32 channelMask = 0;
-        qint64 afterMs = 0; // the last frame, and its span
+        qint64 afterMs = 0; // the last frame, its span and its steady span
         qint64 spanMs = 0;
+        qint64 steadySpanMs = -1;
         qint64 begin = 0; // recorder time form
         qint64 end = 0;
         RecordingsAnswer answer;

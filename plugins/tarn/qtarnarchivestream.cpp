@@ -373,13 +373,26 @@ qint64 QTarnArchiveStream::lastSpan()
     return TarnRecordingsAfter::spanOf(lastInterval());
 }
 
+qint64 QTarnArchiveStream::lastSteadySpan()
+{
+    QMutexLocker locker(&m_lock);
+    const TarnFrameInterval *interval = lastChannelInterval();
+    return TarnRecordingsAfter::spanOf(interval ? interval->least() : 0);
+}
+
 qint64 QTarnArchiveStream::lastInterval()
 {
     QMutexLocker locker(&m_lock);
+    const TarnFrameInterval *interval = lastChannelInterval();
+    return interval ? interval->interval() : 0;
+}
+
+const TarnFrameInterval *QTarnArchiveStream::lastChannelInterval() const
+{
     const auto last = std::max_element(
         m_filters.begin(), m_filters.end(),
         [](const TarnResendFilter &a, const TarnResendFilter &b) { return a.last() < b.last(); });
-    return last->hasReceived() ? m_intervals[size_t(last - m_filters.begin())].interval() : 0;
+    return last->hasReceived() ? &m_intervals[size_t(last - m_filters.begin())] : nullptr;
 }
 
 bool QTarnArchiveStream::seekOn()

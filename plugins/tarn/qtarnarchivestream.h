@@ -164,6 +164,11 @@ public:
     // interval, TarnFrameInterval): recordings within it are not more
     // recordings.
     qint64 lastSpan();
+    // That frame's span at the least of its channel's last intervals
+    // (TarnFrameInterval::least): recorded time within it is that frame's
+    // own span however the rate went; between it and lastSpan it may be a
+    // recording after a pause (the map tells).
+    qint64 lastSteadySpan();
     // That frame's channel's frame interval (0 while unknown).
     qint64 lastInterval();
     // Playback has reached the recorded end as last known (the live edge of a
@@ -254,6 +259,9 @@ private:
     bool hasReceived() const;
     // The latest time received on any channel (0 when none).
     qint64 latestReceived() const;
+    // The frame interval of the channel of the latest frame received (none
+    // while nothing came). Under the lock.
+    const TarnFrameInterval *lastChannelInterval() const;
     // The reading (seek counter, in the 16 bits the ids carry) of a request.
     static qint32 readingOf(qint32 requestId);
     // The current seek starts a new reading that sends again, on each

@@ -39,11 +39,16 @@ void TarnFrameInterval::add(qint64 time)
 qint64 TarnFrameInterval::interval() const
 {
     if (m_count < Intervals)
-        return m_count == 0 ? 0 : *std::min_element(m_intervals.begin(), m_intervals.begin() + m_count);
+        return least();
     // The middle one of three.
     std::array<qint64, Intervals> sorted = m_intervals;
     std::sort(sorted.begin(), sorted.end());
     return sorted[Intervals / 2];
+}
+
+qint64 TarnFrameInterval::least() const
+{
+    return m_count == 0 ? 0 : *std::min_element(m_intervals.begin(), m_intervals.begin() + m_count);
 }
 
 qint64 TarnRecordingsAfter::spanOf(qint64 intervalMs)
@@ -60,7 +65,7 @@ bool TarnRecordingsAfter::rangeEnds(qint64 lastMs, qint64 spanMs, qint64 rangeEn
 
 TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMap &map,
                                                            quint32 channelMask, qint64 lastMs,
-                                                           qint64 spanMs)
+                                                           qint64 spanMs, qint64 steadySpanMs)
 {
     if (!(map.flags & TarnRecordingMap::FlagValid))
         return Recordings::Unknown;
@@ -79,8 +84,6 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
     // begin + floor(length * i / cells). Only cells that begin after the
     // span count: the first of them is `first`.
     const qint64 spanEnd = QCoreTimeUtils::mSecsToLocalFileTime(spanEndOf(lastMs, spanMs));
-    if (map.rangeEnd <= spanEnd)
-        return Recordings::None; // the whole map lies within the span
     // 128 bits: a range may run from the least time to the greatest, and a
     // map of years may have millions of cells.
     const __int128 length = __int128(map.rangeEnd) - map.rangeBegin;
@@ -93,19 +96,42 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
         const __int128 from = (__int128(time) - map.rangeBegin) * cells;
         return qint64(std::min<__int128>(cells, (from + length - 1) / length));
     };
-    // Cells that begin after the span (spanEnd is below rangeEnd here), and
-    // before the covered part ends (cells past it tell nothing).
-    const qint64 first = firstAtOrAfter(spanEnd + 1);
-    const qint64 limit = firstAtOrAfter(map.coveredEnd);
-    auto marks = [&](const QList<qint32> &decoded) {
-        for (qint64 i = first; i < std::min<qint64>(limit, decoded.size()); ++i) {
-            if (quint32(decoded[i]) & channelMask)
+    auto marked = [&](qint64 i) {
+        for (const QList<qint32> *decoded : {&cells1, &cells2, &cells3}) {
+            if (i < decoded->size() && (quint32(decoded->at(i)) & channelMask))
                 return true;
         }
         return false;
     };
-    if (marks(cells1) || marks(cells2) || marks(cells3))
-        return Recordings::Some;
+    // Cells that begin after the span, and before the covered part ends
+    // (cells past it tell nothing).
+    const qint64 first = firstAtOrAfter(spanEnd == std::numeric_limits<qint64>::max() ? spanEnd
+                                                                                      : spanEnd + 1);
+    const qint64 limit = firstAtOrAfter(map.coveredEnd);
+    // Within the span, past the steady one: a recording after a gap.
+    if (steadySpanMs >= 0 && steadySpanMs < spanMs) {
+        const qint64 lastTime = QCoreTimeUtils::mSecsToLocalFileTime(lastMs);
+        const qint64 steadyEnd
+            = QCoreTimeUtils::mSecsToLocalFileTime(spanEndOf(lastMs, steadySpanMs));
+        const qint64 steadyFirst = firstAtOrAfter(
+            steadyEnd == std::numeric_limits<qint64>::max() ? steadyEnd : steadyEnd + 1);
+        bool gap = false;
+        for (qint64 i = firstAtOrAfter(lastTime == std::numeric_limits<qint64>::max()
+                                           ? lastTime
+                                           : lastTime + 1);
+             i < std::min(first, limit); ++i) {
+            if (!marked(i))
+                gap = true;
+            else if (gap && i >= steadyFirst)
+                return Recordings::Some;
+        }
+    }
+    if (map.rangeEnd <= spanEnd)
+        return Recordings::None; // the whole map lies within the span
+    for (qint64 i = first; i < std::min(limit, cells); ++i) {
+        if (marked(i))
+            return Recordings::Some;
+    }
     // Cells of part of the time after the span say nothing about the rest
     // (nor does a map that begins after it about the time in between).
     if (std::max(map.coveredBegin, map.rangeBegin) > spanEnd + 1 || map.coveredEnd < map.rangeEnd)

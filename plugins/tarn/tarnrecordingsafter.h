@@ -57,6 +57,11 @@ public:
     // The interval, in the unit of the times; 0 while fewer than two
     // pictures came.
     qint64 interval() const;
+    // The least of the intervals kept (0 while fewer than two pictures came):
+    // the rate the last pictures came at before any pause among them. A
+    // recorder that counts the last picture's span at that rate is told from
+    // one that recorded more after a pause only where both agree.
+    qint64 least() const;
     // A new reading (a seek elsewhere): its first picture begins no
     // interval; those known stay, as the channel's rate.
     void restart() { m_hasLast = false; }
@@ -97,7 +102,13 @@ public:
     // just after `lastMs`, as TarnMapRequest::after asks it) about the
     // channels of `channelMask`: Some when a marked cell begins after the
     // last frame's span (a cell that begins within it may hold no more than
-    // that frame's own span, however long the recorder's cells are); None
+    // that frame's own span, however long the recorder's cells are), or
+    // when a marked cell that begins after `steadySpanMs` (the span at the
+    // least of the last intervals; below 0: `spanMs`) follows an unmarked
+    // cell after the last frame (a recording that begins after a gap: the
+    // last frame's own span, as a recorder marks it, runs on unbroken from
+    // that frame, so a clip after pauses is told from the span of a camera
+    // whose rate dropped); None
     // when the cells cover the time after the span and none of them is
     // marked; Unknown for an invalid map, one without cells (it shows
     // nothing, which is not "nothing recorded"), one whose range runs
@@ -105,5 +116,5 @@ public:
     // time after the span. Defined for any header a recorder may send (any
     // range, cells and covered part).
     static Recordings ofMap(const TarnRecordingMap &map, quint32 channelMask, qint64 lastMs,
-                            qint64 spanMs);
+                            qint64 spanMs, qint64 steadySpanMs = -1);
 };

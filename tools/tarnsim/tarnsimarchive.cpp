@@ -232,8 +232,54 @@ void TarnSimArchive::setClock(std::function<qint64()> clock)
 
 qint64 TarnSimArchive::lastStep() const
 {
-    const qint64 now = m_clock();
-    return now < m_loop->beginMs ? -1 : (now - m_loop->beginMs) / m_loop->periodMs;
+    return stepAtOrBefore(m_clock());
+}
+
+void TarnSimArchive::setLoopSlowAfter(qint64 lastFastMs, int periodMs)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_loop)
+        return;
+    if (periodMs <= 0 || lastFastMs < m_loop->beginMs) {
+        m_loop->slowStep = std::numeric_limits<qint64>::max();
+        return;
+    }
+    m_loop->slowStep = (lastFastMs - m_loop->beginMs) / m_loop->periodMs + 1;
+    m_loop->slowPeriodMs = periodMs;
+}
+
+qint64 TarnSimArchive::timeOfStep(qint64 step) const
+{
+    const Loop &loop = *m_loop;
+    if (step < loop.slowStep)
+        return loop.beginMs + step * loop.periodMs;
+    return loop.beginMs + (loop.slowStep - 1) * loop.periodMs
+        + (step - loop.slowStep + 1) * loop.slowPeriodMs;
+}
+
+qint64 TarnSimArchive::stepAtOrBefore(qint64 timeMs) const
+{
+    const Loop &loop = *m_loop;
+    if (timeMs < loop.beginMs)
+        return -1;
+    const qint64 fast = (timeMs - loop.beginMs) / loop.periodMs;
+    if (fast < loop.slowStep)
+        return fast;
+    const qint64 lastFast = timeOfStep(loop.slowStep - 1);
+    return loop.slowStep - 1 + (timeMs - lastFast) / loop.slowPeriodMs;
+}
+
+qint64 TarnSimArchive::stepAtOrAfter(qint64 timeMs) const
+{
+    const qint64 before = stepAtOrBefore(timeMs);
+    if (before < 0)
+        return 0;
+    return timeOfStep(before) == timeMs ? before : before + 1;
+}
+
+qint64 TarnSimArchive::periodAt(qint64 step) const
+{
+    return step < m_loop->slowStep ? m_loop->periodMs : m_loop->slowPeriodMs;
 }
 
 qint64 TarnSimArchive::lastStepOf(quint32 mask) const
@@ -244,9 +290,7 @@ qint64 TarnSimArchive::lastStepOf(quint32 mask) const
         if (!(mask & m_loop->mask & (1u << channel)))
             continue;
         const qint64 end = m_loop->channelEnd[size_t(channel)];
-        const qint64 own = end <= 0 ? last
-            : end < m_loop->beginMs ? -1
-                                    : std::min(last, (end - m_loop->beginMs) / m_loop->periodMs);
+        const qint64 own = end <= 0 ? last : std::min(last, stepAtOrBefore(end));
         out = std::max(out, own);
     }
     return out;
@@ -256,7 +300,7 @@ bool TarnSimArchive::recordedAt(int channel, qint64 step) const
 {
     const qint64 end = m_loop->channelEnd[size_t(channel)];
     const qint64 begin = m_loop->channelBegin[size_t(channel)];
-    const qint64 time = m_loop->beginMs + step * m_loop->periodMs;
+    const qint64 time = timeOfStep(step);
     return (end <= 0 || time <= end) && time >= begin;
 }
 
@@ -284,7 +328,7 @@ QList<qint32> TarnSimArchive::loopCells(qint64 beginMs, qint64 endMs) const
     const qint64 last = lastStep();
     if (span <= 0 || last < 0)
         return cells;
-    const qint64 lastMs = m_loop->beginMs + last * m_loop->periodMs;
+    const qint64 lastMs = timeOfStep(last);
     // Cell i holds the times t with floor((t - begin) * cells / span) == i.
     auto cellStart = [&](qint64 i) { return beginMs + (i * span + MapCells - 1) / MapCells; };
     for (int channel = 0; channel < 32; ++channel) {
@@ -300,10 +344,7 @@ QList<qint32> TarnSimArchive::loopCells(qint64 beginMs, qint64 endMs) const
             const qint64 to = std::min(cellStart(i + 1), end + 1); // exclusive
             if (from >= to)
                 continue;
-            const qint64 offset = from - m_loop->beginMs;
-            const qint64 firstTime = m_loop->beginMs
-                + (offset + m_loop->periodMs - 1) / m_loop->periodMs * m_loop->periodMs;
-            if (firstTime < to)
+            if (timeOfStep(stepAtOrAfter(from)) < to)
                 cells[i] = qint32(quint32(cells[i]) | bit);
         }
     }
@@ -317,18 +358,17 @@ void TarnSimArchive::seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekRepl
     const qint64 last = lastStepOf(cursor.mask);
     if (!(cursor.mask & m_loop->mask) || last < 0)
         return;
-    const qint64 period = m_loop->periodMs;
     qint64 start = 0;
     if (timeMs >= m_loop->beginMs) {
-        const qint64 atOrBefore = std::min((timeMs - m_loop->beginMs) / period, last);
+        const qint64 atOrBefore = std::min(stepAtOrBefore(timeMs), last);
         start = keyStepAtOrBefore(atOrBefore);
         if (start < 0) // no key picture yet: the first frame after the seek time
-            start = (timeMs - m_loop->beginMs + period - 1) / period;
+            start = stepAtOrAfter(timeMs);
     }
     if (start > last)
         return;
     cursor.step = start;
-    reply.found = toTicks(m_loop->beginMs + start * period);
+    reply.found = toTicks(timeOfStep(start));
 }
 
 bool TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &request,
@@ -345,7 +385,7 @@ bool TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &req
             cursor.channel = 0;
             continue;
         }
-        const qint64 timeMs = m_loop->beginMs + cursor.step * m_loop->periodMs;
+        const qint64 timeMs = timeOfStep(cursor.step);
         if (stopsAt(cursor, timeMs, stopMs))
             return true;
         // A companion shares the picture's millisecond, before or after it;
@@ -528,7 +568,7 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
                 const qint64 last = lastStep();
                 if (last >= 0) {
                     range.begin = toTicks(m_loop->beginMs);
-                    range.end = toTicks(m_loop->beginMs + last * m_loop->periodMs + m_frameSpanMs);
+                    range.end = toTicks(timeOfStep(last) + m_frameSpanMs);
                 }
             } else if (!m_recordings.isEmpty()) {
                 range.begin = toTicks(m_recordings.first().timeMs);
@@ -777,7 +817,8 @@ void TarnSimArchive::serveRequest(TarnSimSession &session, const TarnArchiveFram
             const quint64 generation = ++m_openRequests[session.id()];
             const qint32 next = number;
             // Looked at often enough for a clock that runs fast (a test's).
-            session.runAfter(int(std::min<qint64>(m_loop->periodMs, OpenRequestLookMs)),
+            session.runAfter(int(std::min<qint64>(periodAt(std::max<qint64>(0, lastStep())),
+                                                  OpenRequestLookMs)),
                              [this, request, next, generation](TarnSimSession &s) {
                                  serveOpenRequest(s, request, next, generation);
                              });

@@ -38,6 +38,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <limits>
 #include <optional>
 
 class TarnSimArchive final : public TarnSimExtension
@@ -93,6 +94,12 @@ public:
     // served, and the recording map shows none of them, though the
     // recorder's range goes on with the other channels.
     void setLoopChannelEnd(int channel, qint64 endMs);
+
+    // The loop's rate drops: its pictures come at its period up to
+    // `lastFastMs` (the last one at or before it) and then one every
+    // `periodMs` after that last one, on every channel, as for a camera that
+    // records fast on motion and slowly otherwise. 0: one rate throughout.
+    void setLoopSlowAfter(qint64 lastFastMs, int periodMs);
 
     // The loop's recordings of `channel` begin at `beginMs` (milliseconds
     // since 1970; 0: with the others): its pictures before it are not
@@ -270,6 +277,9 @@ private:
         qint64 periodMs = 1;
         std::array<qint64, 32> channelEnd{}; // 0: no end of its own
         std::array<qint64, 32> channelBegin{}; // 0: no begin of its own
+        // Steps from slowStep on come slowPeriodMs apart (setLoopSlowAfter).
+        qint64 slowStep = std::numeric_limits<qint64>::max();
+        qint64 slowPeriodMs = 1;
     };
 
     struct SlowFrame
@@ -343,6 +353,13 @@ private:
     // The loop's side, called under m_lock with a loop set.
     // The last recorded step by the clock (-1 before the loop's begin).
     qint64 lastStep() const;
+    // The time of the loop's step, the last step at or before a time (-1
+    // before the loop) and the first at or after it; the period that the
+    // step's picture is recorded at.
+    qint64 timeOfStep(qint64 step) const;
+    qint64 stepAtOrBefore(qint64 timeMs) const;
+    qint64 stepAtOrAfter(qint64 timeMs) const;
+    qint64 periodAt(qint64 step) const;
     // The last recorded step of any channel of `mask` (-1 when none).
     qint64 lastStepOf(quint32 mask) const;
     // Whether `channel` has a picture at `step`.

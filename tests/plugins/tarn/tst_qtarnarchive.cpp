@@ -764,7 +764,9 @@ TEST_F(QTarnArchiveTest, ACameraThatEndsWithoutAMarkerEndsOnTheRecordersMapAfter
 // span (its range and map reaching a picture interval past the last one):
 // one whose rate drops for its last pictures (25 a second, then two at one
 // a second) ends there within a few bounds; an event camera's pause between
-// two clips (8 s without pictures) is no end, and the second clip plays.
+// two clips (8 s without pictures) is no end, and the second clip plays; nor
+// are two pauses before a clip whose frames the recorder holds (the range
+// ending within the span of the pauses' interval), and the clip plays.
 TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
 {
     const qint64 bound = 300 * kivtest::timeScale();
@@ -778,6 +780,8 @@ TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
     } cases[] = {
         {"rate_drops", {}, 1000, 0, 22},
         {"pause_between_clips", {}, 40, 20, 40},
+        // Held at the clip: the range ends within the middle interval's span.
+        {"clip_after_two_pauses", {}, 0, 12, 37},
     };
     QList<qint64> drop;
     for (int k = 0; k < 20; ++k)
@@ -788,8 +792,16 @@ TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
         clips.append(40 * k);
     for (int k = 0; k < 20; ++k)
         clips.append(760 + 8000 + 40 * k);
-    const QList<qint64> shapes[] = {drop, clips};
-    for (int i = 0; i < 2; ++i) {
+    // Ten pictures at 25 a second, single pictures 8 s and 16 s on, and a
+    // clip of 25 pictures 5 s after the second.
+    QList<qint64> pauses;
+    for (int k = 0; k < 10; ++k)
+        pauses.append(40 * k);
+    pauses << 360 + 8000 << 360 + 16000;
+    for (int k = 0; k < 25; ++k)
+        pauses.append(360 + 21000 + 40 * k);
+    const QList<qint64> shapes[] = {drop, clips, pauses};
+    for (int i = 0; i < 3; ++i) {
         const auto &c = cases[i];
         SCOPED_TRACE(c.name);
         recordings.clearRecordings();

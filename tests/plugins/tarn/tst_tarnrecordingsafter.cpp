@@ -230,6 +230,43 @@ TEST(TarnRecordingsAfterTest, OnlyRecordingsThatBeginAfterTheSpanCount)
         EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, 100), c.expected) << c.name;
 }
 
+// Within the span of the middle interval but past the span of the least one
+// (a camera whose rate dropped, or single pictures after pauses): the
+// recorder's marks of the last frame's own span run on unbroken from it,
+// while a recording after a gap is more recordings. Pictures 8 s apart after
+// 25 a second: span 12 s, steady span 60 ms.
+TEST(TarnRecordingsAfterTest, ARecordingAfterAGapPastTheSteadySpanCounts)
+{
+    const qint64 span = TarnRecordingsAfter::spanOf(8000);
+    const qint64 steady = TarnRecordingsAfter::spanOf(40);
+    const struct
+    {
+        const char *name;
+        TarnRecordingMap map;
+        qint64 steadySpan;
+        Recordings expected;
+    } cases[] = {
+        // A clip 5 s on, in a map of 6 s (cells of 4 ms).
+        {"clip_after_a_gap", mapOf(Last + 6000, 1500, cellsFrom(1250, 1500)), steady,
+         Recordings::Some},
+        {"clip_without_a_steady_span", mapOf(Last + 6000, 1500, cellsFrom(1250, 1500)), -1,
+         Recordings::None},
+        // The recorder marks the last picture's 8 s.
+        {"span_marked", mapOf(Last + 8001, 1500, cellsFrom(0, 1499)), steady, Recordings::None},
+        {"span_marked_and_a_clip_after_it",
+         mapOf(Last + 11000, 1500, cellsFrom(0, 1091) + cellsFrom(1300, 1400)), steady,
+         Recordings::Some},
+        // A mark within the steady span after a gap: the last frame's own.
+        {"mark_within_the_steady_span", mapOf(Last + 6000, 1500, {10}), steady,
+         Recordings::None},
+        {"nothing_marked", mapOf(Last + 6000, 1500, {}), steady, Recordings::None},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, span, c.steadySpan), c.expected)
+            << c.name;
+    }
+}
+
 // Headers at the ends of what a map's times can hold (the recorder's word):
 // the rule's arithmetic stays defined (the sanitizer build checks it) and
 // reads them as maps of those ranges.

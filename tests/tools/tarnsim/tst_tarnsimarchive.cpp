@@ -1669,13 +1669,15 @@ protected:
             return at > 0 ? at : start + (QDateTime::currentMSecsSinceEpoch() - start) * Speed;
         });
         begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
-                                           Width, Height, GetParam().periodMs, Hours);
+                                           Width, Height, int(loopPeriodMs()), Hours);
         if (GetParam().countsSpan)
-            recordings.setFrameSpan(GetParam().periodMs);
+            recordings.setFrameSpan(int(loopPeriodMs()));
         recordings.setOpenRequestsAtLiveEdge(GetParam().keepsRequestOpen);
         m_start = start;
     }
 
+    // The rate the recorder records at from the start.
+    virtual qint64 loopPeriodMs() const { return GetParam().periodMs; }
     // The recorder's time at a wall-clock time.
     qint64 recorderTime(qint64 wall) const { return m_start + (wall - m_start) * Speed; }
     qint64 recorderNow() const { return recorderTime(QDateTime::currentMSecsSinceEpoch()); }
@@ -1686,6 +1688,8 @@ protected:
         m_stopped->store(now);
         return now;
     }
+    // The recorder recorded nothing after `at` (its time, before now).
+    void recordingEndedAt(qint64 at) { m_stopped->store(at); }
     // The live edge's waits shortened as the recorder's clock runs fast, and
     // the viewer's clock that recorder's.
     void fastLiveEdge()
@@ -1769,7 +1773,71 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase {"OnePictureIn10sOpenSpan", 10000, true, true},
                       // Slower than the slowest rate whose end is found: no end either.
                       FollowCase {"OnePictureIn20s", 20000, false, false},
-                      FollowCase {"OnePictureIn20sClocksApart", 20000, false, false, 9000}),
+                      FollowCase {"OnePictureIn20sClocksApart", 20000, false, false, 9000},
+                      FollowCase {"OnePictureIn20sViewer10sAhead", 20000, false, false, 10000}),
+    [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
+
+// 25 pictures a second until the test drops the rate to the row's.
+class ProgramArchiveRateDropTest : public ProgramArchiveFollowTest
+{
+protected:
+    qint64 loopPeriodMs() const override { return 40; }
+};
+
+// A camera that records 25 pictures a second up to the present and then one
+// picture in 5 s (or 10 s), as one that records fast on motion and slowly
+// otherwise: playing into the present at the fastest speed, each slow
+// picture shows within its interval and about 2 s (recorder time) of being
+// recorded; the fast pictures' interval is no word that the recordings
+// ended, and nothing ends.
+TEST_P(ProgramArchiveRateDropTest, ACameraThatSlowsAtThePresentIsFollowed)
+{
+    const FollowCase &c = GetParam();
+    showArchive();
+    shortBounds(600000, 500);
+    const int scale = kivtest::timeScale();
+    fastLiveEdge();
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    const qint64 pressed = recorderNow();
+    player->seek(pressed - 2000);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return !log->times().isEmpty() && log->times().last() > pressed; }, 20000));
+    const qint64 dropped = recorderNow();
+    recordings.setLoopSlowAfter(dropped, c.periodMs);
+    constexpr int SlowPictures = 3;
+    auto slowPictures = [&] {
+        const QList<qint64> times = log->times();
+        return std::count_if(times.begin(), times.end(), [&](qint64 t) { return t > dropped; });
+    };
+    ASSERT_TRUE(kivtest::waitUntil([&] { return slowPictures() >= SlowPictures; },
+                                   (SlowPictures + 2) * c.periodMs / Speed + 10000))
+        << slowPictures() << " slow pictures, position " << player->position() - recorderNow()
+        << " ms from the present, state " << player->state() << ", "
+        << statusLine().toStdString();
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
+    const QList<qint64> times = log->times();
+    const QList<qint64> arrivals = log->arrivals();
+    ASSERT_EQ(times.size(), arrivals.size());
+    for (qsizetype i = 1; i < times.size(); ++i)
+        ASSERT_GT(times[i], times[i - 1]) << "picture " << i;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        if (times[i] > dropped) {
+            EXPECT_LE(recorderTime(arrivals[i]) - times[i], c.periodMs + 2000 * scale)
+                << "picture " << i;
+        }
+    }
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, ProgramArchiveRateDropTest,
+    ::testing::Values(FollowCase {"To5s", 5000, false, false},
+                      FollowCase {"To10s", 10000, false, false},
+                      FollowCase {"To10sOpen", 10000, true, false}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 class ProgramArchiveStopTest : public ProgramArchiveFollowTest
@@ -1806,13 +1874,47 @@ TEST_P(ProgramArchiveStopTest, EndsAtTheLastPictureAskingOncePerFrameInterval)
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveStopTest,
-                         ::testing::Values(FollowCase {"OnePictureIn2s", 2000, false, false},
+                         ::testing::Values(FollowCase {"TwentyFivePicturesASecond", 40, false, false},
+                                           FollowCase {"OnePictureIn2s", 2000, false, false},
                                            FollowCase {"OnePictureIn2sSpan", 2000, false, true},
                                            FollowCase {"OnePictureIn10sOpen", 10000, true, false},
                                            FollowCase {"OnePictureIn10sSpan", 10000, false, true}),
                          [](const ::testing::TestParamInfo<FollowCase> &info) {
                              return std::string(info.param.name);
                          });
+
+class ProgramArchiveLongEndedTest : public ProgramArchiveFollowTest
+{ };
+
+// A camera whose recordings ended three minutes before the present, played
+// into its end at the fastest speed: however slow its rate, a last picture
+// that long before the present is followed by nothing more, and playback ends
+// there on the recorder's range well within the (long) answer bound, also
+// with the viewer's clock 10 s off the recorder's either way.
+TEST_P(ProgramArchiveLongEndedTest, EndsAtTheLastPictureWhateverItsRate)
+{
+    const FollowCase &c = GetParam();
+    const qint64 ended = recorderNow() - 180000;
+    recordingEndedAt(ended);
+    showArchive();
+    shortBounds(600000, 500);
+    fastLiveEdge();
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    const qint64 last = ended - (ended - begin) % c.periodMs;
+    const qint64 from = last - 2 * c.periodMs;
+    player->seek(from);
+    click(button("playMaxButton"));
+    expectEndAtLastPicture(from, last, accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, ProgramArchiveLongEndedTest,
+    ::testing::Values(FollowCase {"OnePictureIn20s", 20000, false, false},
+                      FollowCase {"OnePictureIn20sViewer10sAhead", 20000, false, false, 10000},
+                      FollowCase {"OnePictureIn20sViewer10sBehind", 20000, false, false, -10000},
+                      FollowCase {"OnePictureIn2sOpen", 2000, true, false}),
+    [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 // ---- AVI export ----
 
