@@ -214,14 +214,20 @@ void QTarnAviExportConnection::onProbeAnswered()
     const bool recoveryDue = r.schedule.onBound();
     if (r.schedule.bounds() >= m_giveUpBounds) {
         // The recorder answered every probe (a silent one ends the export as
-        // a connection error), but neither sent more frames nor said that
-        // its recordings end (its map unanswered, unclear, or showing time
-        // recorded after the last frame that never came): what cannot be
-        // told is whether the recordings go on.
-        finishFailed(tr("The recorder did not say whether the recordings go on: nothing was "
-                        "exported."),
-                     tr("The recorder did not say whether the recordings go on: the export "
-                        "is incomplete. The file ends at %1."));
+        // a connection error), but sent no more frames and did not say that
+        // its recordings end. Where its range or map showed recordings after
+        // the last frame, the text says so; otherwise what cannot be told is
+        // whether the recordings go on.
+        if (r.recordingsMarked)
+            finishFailed(tr("The recorder has recordings after the last frame it sent, but no "
+                            "more frames came: nothing was exported."),
+                         tr("The recorder has recordings after the last frame it sent, but no "
+                            "more frames came: the export is incomplete. The file ends at %1."));
+        else
+            finishFailed(tr("The recorder did not say whether the recordings go on: nothing was "
+                            "exported."),
+                         tr("The recorder did not say whether the recordings go on: the export "
+                            "is incomplete. The file ends at %1."));
         return;
     }
     // The frame asked for is still awaited: it may come late.
@@ -261,6 +267,9 @@ void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
         finishAtEndOfRange(m_current);
         return;
     }
+    // Recorded time begins after the last frame's span (of this camera or
+    // another: the map tells which).
+    r.recordingsMarked = true;
     // The camera's map from just after the last frame to the export's end
     // (or just past the recordings' end, when that comes first).
     qint64 endMs = QCoreTimeUtils::localFileTimeToMSecs(m_end);
@@ -292,6 +301,8 @@ void QTarnAviExportConnection::onRecordingsAnswer(int recordings)
         finishAtEndOfRange(r.askedToEnd ? 0 : m_current);
         return;
     }
+    if (recordings == int(TarnRecordingMap::Recordings::Some))
+        r.recordingsMarked = true;
     // Recorded after it, or the recorder cannot say: the archive side is busy.
     recover();
 }
@@ -322,6 +333,7 @@ bool QTarnAviExportConnection::receivedBefore(qint64 ticks,
         return true;
     // A new frame: the recordings go on.
     r.lastTime = r.filter.last();
+    r.recordingsMarked = false;
     r.schedule.reset();
     r.asking = false;
     r.recoveryOutstanding = false;

@@ -84,8 +84,10 @@ class QTarnArchive;
 // request's answer asks for the next frame, so one request is out at a time;
 // an end marker ends the export only as the answer of the latest request.
 // When GiveUpBounds bounds in a row bring no new frame (the recorder
-// answering every probe), the export ends saying that the recorder did not
-// say whether the recordings go on, keeping what it wrote.
+// answering every probe), the export ends, keeping what it wrote: where the
+// recorder's range or the camera's map marked recordings after the last
+// frame, saying that it has recordings after that frame but sent no more;
+// otherwise that it did not say whether the recordings go on.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
@@ -273,6 +275,10 @@ private:
         bool asking = false;
         bool askedToEnd = false;
         qint64 askedAfter = 0;
+        // The recorder's range (past the last frame's span) or the camera's
+        // map marked recordings after the last frame received: an export
+        // that gives up says so.
+        bool recordingsMarked = false;
         // A recovery's seek or its first frame request is still unanswered.
         bool recoveryOutstanding = false;
     };

@@ -139,6 +139,12 @@ protected:
     {
         return QStringLiteral("Export success. The recordings end at %1.").arg(timeText(ms));
     }
+    // Why an export gave up: the recorder's range or map showed recordings
+    // after the last frame, or neither did.
+    static constexpr const char *Withheld
+        = "The recorder has recordings after the last frame it sent, but no more frames came";
+    static constexpr const char *Undecided
+        = "The recorder did not say whether the recordings go on";
 
     QIfPtr<IfObjectProxy> object;
     QIfPtr<Recorder> messages {new Recorder};
@@ -338,11 +344,11 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
          2},
         // The recorder answers the probe and the seeks that ask where the
         // recordings go on, and its map shows recordings after the last
-        // frame, but it never sends another frame: whether the recordings go
-        // on cannot be told (it answers: no "No answer from the recorder"),
-        // and the file keeps what was written.
+        // frame, but it never sends another frame: the text says so (it
+        // answers: no "No answer from the recorder"), and the file keeps
+        // what was written.
         {"held_for_ever", Camera, [&](int) { setAnswerTimeout(200); },
-         incomplete("The recorder did not say whether the recordings go on", T0 + 200), 2},
+         incomplete(Withheld, T0 + 200), 2},
         // The seek finds nothing to go from.
         {"nothing_recorded", 0, nullptr,
          QStringLiteral("Nothing was recorded between the start and the end."), -1},
@@ -438,8 +444,9 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
 // the camera recorded after the last frame received and, as it did, asks
 // again from just after that frame. A hold of a while ends in the complete
 // export, every frame once and in order (as without a hold); a hold for ever
-// after the export's give-up bounds in saying that the recorder did not say
-// whether the recordings go on, keeping the frames written;
+// after the export's give-up bounds in saying that the recorder has
+// recordings after the last frame but sent no more, keeping the frames
+// written;
 // recordings gone meanwhile (the recorder's range says none) in a success
 // with what was written, at once.
 TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
@@ -465,7 +472,7 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 10, 2},
         // Pictures 5 to 9 (T0 + 1000 to T0 + 1800 ms) came before the hold.
         {"for_ever", -1, false,
-         incomplete("The recorder did not say whether the recordings go on", T0 + 1800), 5, 2},
+         incomplete(Withheld, T0 + 1800), 5, 2},
         {"found_nothing_after", -1, true, recordingsEnd(T0 + 1800), 5, 1},
     };
     int count = 1;
@@ -1147,19 +1154,23 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
     recordings.clearMapCells();
 }
 
-// The recorder answers every probe but its map does not say whether the
-// recordings go on after the last frame received (an invalid map, a map of
-// part of the range, no map at all), while its archive side holds the
-// frames: the export gives up after its bounds saying so in its own words,
-// with where its file ends and the file published, or, with no picture of
-// the range yet, that nothing was exported and no file.
-TEST_F(AviExportTest, AnExportWhoseEndTheMapDoesNotTellSaysSo)
+// The recorder answers every probe while its archive side holds the frames:
+// the export gives up after its bounds, with where its file ends and the
+// file published, or, with no picture of the range yet, saying that nothing
+// was exported, and no file. Its text says what the recorder showed: its
+// range reaching past the last frame's span (the map then asked: showing
+// recordings, or telling nothing as an invalid map, a map of part of the
+// range, a map without cells or no map at all) is recordings held back;
+// given up before the range was asked, whether the recordings go on is not
+// known.
+TEST_F(AviExportTest, AnExportThatGivesUpSaysWhatTheRecorderShowed)
 {
     const qint64 Bound = 300 * kivtest::timeScale();
     record(30, 200, 5);
     setAnswerTimeout(Bound);
-    const QString undecided
-        = QStringLiteral("The recorder did not say whether the recordings go on: ");
+    const QString nothing = QStringLiteral(": nothing was exported.");
+    const quint32 Valid = TarnRecordingMap::FlagValid;
+    const int GiveUp = QTarnAviExportConnection::GiveUpBounds;
     const struct
     {
         const char *name;
@@ -1169,31 +1180,29 @@ TEST_F(AviExportTest, AnExportWhoseEndTheMapDoesNotTellSaysSo)
         bool answerMaps;
         qint64 fromMs; // after T0
         int holdAfter;
+        int giveUpBounds;
         QString text;
         int packets; // -1: no file
     } cases[] = {
+        // Pictures 0 to 9 of 15 came before the hold; the map shows the rest.
+        {"map_shows_recordings", Valid, 1.0, false, true, 0, 10, GiveUp,
+         incomplete(Withheld, T0 + 1800), 10},
         // Pictures 5 to 9 came before the hold.
-        {"invalid_map", 0, 1.0, false, true, 1000, 5,
-         undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
-                         .arg(timeText(T0 + 1800)),
-         5},
+        {"invalid_map", 0, 1.0, false, true, 1000, 5, GiveUp, incomplete(Withheld, T0 + 1800), 5},
         // Covers the last frame's span only.
-        {"partial_map", TarnRecordingMap::FlagValid, 0.1, false, true, 1000, 5,
-         undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
-                         .arg(timeText(T0 + 1800)),
-         5},
-        {"no_map", TarnRecordingMap::FlagValid, 1.0, false, false, 1000, 5,
-         undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
-                         .arg(timeText(T0 + 1800)),
-         5},
+        {"partial_map", Valid, 0.1, false, true, 1000, 5, GiveUp,
+         incomplete(Withheld, T0 + 1800), 5},
+        {"no_map", Valid, 1.0, false, false, 1000, 5, GiveUp, incomplete(Withheld, T0 + 1800), 5},
         // Valid, but without cells: it shows nothing.
-        {"map_without_cells", TarnRecordingMap::FlagValid, 1.0, true, true, 1000, 5,
-         undecided + QStringLiteral("the export is incomplete. The file ends at %1.")
-                         .arg(timeText(T0 + 1800)),
-         5},
+        {"map_without_cells", Valid, 1.0, true, true, 1000, 5, GiveUp,
+         incomplete(Withheld, T0 + 1800), 5},
         // Only the key picture before the start came: nothing of the range.
-        {"nothing_exported", 0, 1.0, false, true, 1100, 1, undecided + QStringLiteral("nothing was exported."),
-         -1},
+        {"nothing_exported", 0, 1.0, false, true, 1100, 1, GiveUp, Withheld + nothing, -1},
+        // Given up at the first bound: neither range nor map was asked.
+        {"given_up_before_the_range", Valid, 1.0, false, true, 1000, 5, 1,
+         incomplete(Undecided, T0 + 1800), 5},
+        {"nothing_exported_before_the_range", Valid, 1.0, false, true, 1100, 1, 1,
+         Undecided + nothing, -1},
     };
     int count = 0;
     for (const auto &c : cases) {
@@ -1203,6 +1212,9 @@ TEST_F(AviExportTest, AnExportWhoseEndTheMapDoesNotTellSaysSo)
         recordings.setMapsWithoutCells(c.withoutCells);
         recordings.setAnswerMaps(c.answerMaps);
         recordings.setHold(c.holdAfter, -1);
+        onNetwork([&] {
+            connection->archive()->exportConnection()->setGiveUpBounds(c.giveUpBounds);
+        });
         const QString base = QString::fromLatin1(c.name);
         ASSERT_EQ(start(T0 + c.fromMs, T0 + 3000, base), 1);
         ASSERT_TRUE(finished(++count));

@@ -2108,17 +2108,17 @@ protected:
 // Exported from a minute before the last picture, or with the last picture
 // alone in the range, to a minute after it: the recorder answers every probe
 // and its map shows time recorded after the last picture, which never
-// comes. The export gives up saying that the recorder did not say whether
-// the recordings go on (never "No answer from the recorder"), its file
-// ending at the last picture, every picture from the key picture at or
-// before the start on in it.
-TEST_F(ProgramSlowCameraExportTest, AnExportPastTheEndSaysThatItCannotTellWhetherTheRecordingsGoOn)
+// comes. The export gives up saying that the recorder has recordings after
+// the last frame it sent (never "No answer from the recorder", nor that it
+// did not say), its file incomplete and ending at the last picture, every
+// picture from the key picture at or before the start on in it.
+TEST_F(ProgramSlowCameraExportTest, AnExportPastTheEndSaysThatTheRecorderShowsMoreRecordings)
 {
     shortExportBounds();
     const qint64 last = now;
     const QString text
-        = QStringLiteral("The recorder did not say whether the recordings go on: the export is "
-                         "incomplete. The file ends at %1.")
+        = QStringLiteral("The recorder has recordings after the last frame it sent, but no more "
+                         "frames came: the export is incomplete. The file ends at %1.")
               .arg(QDateTime::fromMSecsSinceEpoch(last).toString(
                   QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     const struct
