@@ -259,17 +259,21 @@ void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
     // (TarnRecordingsAfter), as for playback.
     const qint64 afterMs = QCoreTimeUtils::localFileTimeToMSecs(r.lastTime);
     const qint64 spanMs = lastSpanMs();
-    if (range.end <= 0
-        || TarnRecordingsAfter::rangeEnds(afterMs, spanMs,
-                                          QCoreTimeUtils::localFileTimeToMSecs(range.end))) {
+    const qint64 steadySpanMs = TarnRecordingsAfter::spanOf(
+        m_frameInterval.least() / QCoreTimeUtils::FileTimeTicksPerMSec);
+    const qint64 rangeEndMs = QCoreTimeUtils::localFileTimeToMSecs(range.end);
+    if (range.end <= 0 || TarnRecordingsAfter::rangeEnds(afterMs, steadySpanMs, rangeEndMs)) {
         // The recorder has nothing after the last frame received (an empty
         // range: nothing at all).
         finishAtEndOfRange(m_current);
         return;
     }
     // Recorded time begins after the last frame's span (of this camera or
-    // another: the map tells which).
-    r.recordingsMarked = true;
+    // another: the map tells which). Within it, past the steady span: the
+    // span of a camera whose rate dropped, or a clip after pauses whose
+    // frames are held; the map tells.
+    if (!TarnRecordingsAfter::rangeEnds(afterMs, spanMs, rangeEndMs))
+        r.recordingsMarked = true;
     // The camera's map from just after the last frame to the export's end
     // (or just past the recordings' end, when that comes first).
     qint64 endMs = QCoreTimeUtils::localFileTimeToMSecs(m_end);
@@ -278,14 +282,14 @@ void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
         endMs = QCoreTimeUtils::localFileTimeToMSecs(range.end) + 1;
         r.askedToEnd = false;
     }
-    if (endMs <= afterMs + spanMs + 1) {
+    if (endMs <= afterMs + steadySpanMs + 1) {
         // No time left to record in after the last frame's span.
         finishAtEndOfRange(r.askedToEnd ? 0 : m_current);
         return;
     }
     r.asking = true;
     r.askedAfter = r.lastTime;
-    m_query->ask(m_camera, afterMs, endMs, spanMs);
+    m_query->ask(m_camera, afterMs, endMs, spanMs, steadySpanMs);
 }
 
 void QTarnAviExportConnection::onRecordingsAnswer(int recordings)

@@ -16,11 +16,13 @@ QTarnRecordingsQuery::~QTarnRecordingsQuery()
     closeSocket();
 }
 
-void QTarnRecordingsQuery::ask(int camera, qint64 afterMs, qint64 endMs, qint64 spanMs)
+void QTarnRecordingsQuery::ask(int camera, qint64 afterMs, qint64 endMs, qint64 spanMs,
+                               qint64 steadySpanMs)
 {
     m_request = TarnMapRequest::after(afterMs, endMs);
     m_afterMs = afterMs;
     m_spanMs = spanMs;
+    m_steadySpanMs = steadySpanMs;
     m_channelMask = camera >= 0 && camera < 32 ? quint32(1) << camera : 0;
     m_asking = true;
     m_resent = false;
@@ -89,7 +91,8 @@ void QTarnRecordingsQuery::onLoggedInFrame(int type, const char *data, int lengt
         || map.rangeEnd != m_request.end)
         return;
     answerReceived(false);
-    answer(TarnRecordingsAfter::ofMap(map, m_channelMask, m_afterMs, m_spanMs));
+    answer(TarnRecordingsAfter::ofMap(map, m_channelMask, m_afterMs, m_spanMs,
+                                      m_steadySpanMs));
 }
 
 void QTarnRecordingsQuery::onProbeAnswered()

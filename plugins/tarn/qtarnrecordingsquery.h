@@ -45,7 +45,7 @@ public:
     // Asks whether `camera` recorded after `afterMs` (the last frame, whose
     // span is `spanMs`) up to `endMs` (milliseconds since 1970, `endMs`
     // exclusive).
-    void ask(int camera, qint64 afterMs, qint64 endMs, qint64 spanMs);
+    void ask(int camera, qint64 afterMs, qint64 endMs, qint64 spanMs, qint64 steadySpanMs = -1);
     bool isAsking() const { return m_asking; }
     // Drops the question under way (no answer comes) and the socket.
     void close();
@@ -70,6 +70,7 @@ private:
     quint32 m_channelMask = 0;
     qint64 m_afterMs = 0;
     qint64 m_spanMs = 0;
+    qint64 m_steadySpanMs = -1;
     bool m_asking = false;
     bool m_resent = false;
 };

@@ -776,12 +776,14 @@ TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
         QList<qint64> times; // after T0
         qint64 spanMs; // each picture recorded for that long
         int holdAfter; // frames (0: none), held for six bounds
+        qint64 holdAt; // after T0 (0: none): readings hold there, twice, six bounds
         int played;
     } cases[] = {
-        {"rate_drops", {}, 1000, 0, 22},
-        {"pause_between_clips", {}, 40, 20, 40},
-        // Held at the clip: the range ends within the middle interval's span.
-        {"clip_after_two_pauses", {}, 0, 12, 37},
+        {"rate_drops", {}, 1000, 0, 0, 22},
+        {"pause_between_clips", {}, 40, 20, 0, 40},
+        // Held at the clip: the range ends within the span of the pauses'
+        // interval, past that of the pictures before them.
+        {"clip_after_two_pauses", {}, 0, 0, 360 + 21000, 37},
     };
     QList<qint64> drop;
     for (int k = 0; k < 20; ++k)
@@ -810,11 +812,16 @@ TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
             recordings.addPicture(0, T0 + times[k], k % 10 == 0);
         recordings.setFrameSpan(int(c.spanMs));
         recordings.setHold(c.holdAfter, int(6 * bound));
+        recordings.setSlowRegion(T0 + c.holdAt, c.holdAt > 0 ? int(6 * bound) : 0,
+                                 c.holdAt > 0 ? 2 : 0);
         const QIfPtr<FrameLog> tile(new FrameLog);
         openCamera0(tile.get(), [&](QTarnArchiveConnection2 *connection) {
             connection->setAnswerTimeout(bound);
             connection->setProbeTimeout(bound);
         });
+        // The new tile's demand seeks the stream again after a delay: from
+        // the playing position, it would read the last frames again.
+        ASSERT_TRUE(kivtest::waitUntil([&] { return !stream(0)->isReseekPending(); }));
         const qint64 last = T0 + times.last();
         playThrough(T0, last, int(20 * bound));
         EXPECT_EQ(aggregate()->position(), last);
@@ -829,6 +836,7 @@ TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
         EXPECT_EQ(shown.size(), c.played);
         unwatch(0, 0, tile.get());
         recordings.setHold(0, 0);
+        recordings.setSlowRegion(0, 0, 0);
         destroyArchive();
     }
 }

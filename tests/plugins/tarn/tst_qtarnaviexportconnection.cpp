@@ -1154,6 +1154,37 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
     recordings.clearMapCells();
 }
 
+// Ten pictures at 25 a second, single pictures 8 s and 16 s on, and a clip
+// of 25 pictures 5 s after the second, the recorder holding the frames at
+// the clip for two bounds and a third: the range, ending within the span of
+// the pauses' interval (12 s), is no end; the map shows the clip after a
+// gap, and the export reads on to every picture once the hold ends.
+TEST_F(AviExportTest, AClipAfterTwoPausesThatTheRecorderHoldsIsNoEnd)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    setAnswerTimeout(Bound);
+    QList<qint64> times;
+    for (int k = 0; k < 10; ++k)
+        times.append(40 * k);
+    times << 360 + 8000 << 360 + 16000;
+    for (int k = 0; k < 25; ++k)
+        times.append(360 + 21000 + 40 * k);
+    const QList<kivtest::EncodedPacket> pictures = testPictures(int(times.size()), 5);
+    ASSERT_EQ(pictures.size(), times.size());
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        // The single pictures and the clip begin with key pictures.
+        const bool key = pictures[i].key || i == 10 || i == 11 || i == 12;
+        recordings.addPicture(Camera, T0 + times[i], key, pictures[i].data, {}, 5, 64, 48);
+    }
+    recordings.setHold(12, int(Bound * 7 / 3));
+    ASSERT_EQ(start(T0, T0 + 60000), 1);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(messages->finishedTexts().last().toStdString(),
+              recordingsEnd(T0 + times.last()).toStdString());
+    EXPECT_EQ(readAvi(aviFile(QStringLiteral("export"))).packets, times.size());
+    recordings.setHold(0, 0);
+}
+
 // The recorder answers every probe while its archive side holds the frames:
 // the export gives up after its bounds, with where its file ends and the
 // file published, or, with no picture of the range yet, saying that nothing
