@@ -42,15 +42,15 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
 {
     if (type != TarnFrameType::MapReply)
         return;
-    // Answered, usable or not. The reply names the range it maps, the range
-    // asked for: it answers the request awaited of that range and no other.
-    // One of a range no longer awaited (replaced or dropped, however long
-    // ago, or answered already) takes nothing of what is awaited.
+    // Answered, usable or not. The range the reply answers: the one it names
+    // when that was asked for, else that of the request in its place (the
+    // recorder rounded the range or clipped it to its recordings).
     TarnRecordingMap header;
     const bool readable = TarnRecordingMap::fromBody(data, length, &header);
-    auto sameRange = [&](const Request &r) {
-        return r.begin == header.rangeBegin && r.end == header.rangeEnd;
-    };
+    std::optional<Request> send = takeSend(readable ? &header : nullptr);
+    const qint64 begin = send ? send->begin : header.rangeBegin;
+    const qint64 end = send ? send->end : header.rangeEnd;
+    auto sameRange = [&](const Request &r) { return r.begin == begin && r.end == end; };
     std::optional<Request> question;
     if (const auto it
         = readable ? std::find_if(m_awaited.begin(), m_awaited.end(), sameRange) : m_awaited.end();
@@ -65,12 +65,36 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
     // The recorder answers maps: a range that replaced an unanswered one need
     // not wait for the next resend.
     sendReplacing();
-    // The maps show the time bar's range: a map of another range would be
-    // drawn over it.
-    if (readable && m_barAsked && header.rangeBegin == m_barBegin && header.rangeEnd == m_barEnd)
+    // The maps show the time bar's range: the answer of another range (one
+    // the bar showed before, a stream's) would be drawn over it.
+    if (readable && m_barAsked && begin == m_barBegin && end == m_barEnd)
         onMapReply(data, length);
     if (question)
         answerQuestion(*question, data, length);
+}
+
+std::optional<QTarnArchiveConnectionMap::Request>
+QTarnArchiveConnectionMap::takeSend(const TarnRecordingMap *header)
+{
+    auto named = [&](const Request &r) {
+        return header && r.begin == header->rangeBegin && r.end == header->rangeEnd;
+    };
+    // A range awaited or sent, named as asked: the oldest send of it (an
+    // awaited range may not have gone out yet, or its sends may have been
+    // answered before it was asked for again).
+    const bool awaited = std::any_of(m_awaited.cbegin(), m_awaited.cend(), named);
+    auto it = std::find_if(m_unreplied.begin(), m_unreplied.end(), named);
+    if (it == m_unreplied.end()) {
+        if (awaited || m_unreplied.isEmpty())
+            return std::nullopt;
+        // Named as nothing asked for: the reply answers the oldest send, as
+        // replies come in the order of the requests; nothing when that
+        // send's request was replaced or dropped since.
+        it = m_unreplied.begin();
+    }
+    const Request send = *it;
+    m_unreplied.erase(it);
+    return send;
 }
 
 void QTarnArchiveConnectionMap::answerQuestion(const Request &request, const char *data,
@@ -128,6 +152,7 @@ void QTarnArchiveConnectionMap::askMap(int asker, qint64 begin, qint64 end)
 void QTarnArchiveConnectionMap::sendRequest(Request &request)
 {
     request.sent = true;
+    m_unreplied.append(request);
     TarnMapRequest frame;
     frame.begin = request.begin;
     frame.end = request.end;
@@ -211,6 +236,7 @@ void QTarnArchiveConnectionMap::openSocket()
     if (m_socket)
         return;
     m_awaited.clear();
+    m_unreplied.clear();
     m_barAsked = false;
     m_boundsUnanswered = 0;
     m_resendBounds = 1;

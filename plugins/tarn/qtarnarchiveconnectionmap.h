@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 
 class QTarnArchive;
 
@@ -42,13 +43,17 @@ class QTarnArchive;
 // when the recorder answers a map meanwhile. A request replaced or dropped
 // is not sent again.
 //
-// A reply names the range it maps, the one asked for, and that alone tells
-// what it answers: the request awaited of that range. A reply of a range no
-// longer awaited (a request replaced or dropped, however long ago, or
-// answered already) answers nothing and leaves what is awaited as it is. The
-// maps show the time bar's range, the one it asked for last: only a map of
-// that range is drawn (whenever it comes), never one of a range the bar no
-// longer shows.
+// Every reply answers a request: the one whose range it names, or, as not
+// every recorder names the range asked for (one rounds it to whole seconds,
+// one clips its end to its recordings), the oldest request still without a
+// reply, as the recorder answers in the order of the requests. Sends of
+// ranges replaced or dropped are counted until their replies come, so that
+// such a reply (a late answer of a range the bar no longer shows, named as
+// asked or not) answers nothing and leaves what is awaited as it is; so does
+// one of a range answered already. The maps show the time bar's range, the
+// one it asked for last: only an answer of that range is drawn (whenever it
+// comes, with the range and covered part it names), never one of a range
+// the bar no longer shows.
 //
 // A map without cells tells nothing of its range: the maps are left as they
 // are (what they show of the range stays), never cleared.
@@ -158,6 +163,12 @@ private:
     // still out takes that send over instead.
     void askMap(int asker, qint64 begin, qint64 end);
     void sendRequest(Request &request);
+    // Takes the send that a reply answers out of m_unreplied: the oldest one
+    // of the range the reply names, or, when it names no range sent, the
+    // oldest one there is. None when the reply names an awaited range not
+    // sent since its last reply, or nothing was sent; `header` null for a
+    // reply that cannot be read.
+    std::optional<Request> takeSend(const TarnRecordingMap *header);
     // The asker's awaited request; m_awaited.end() when it has none.
     QList<Request>::iterator awaitedOf(int asker);
     // Bounds since the last send of the awaited requests, and the bounds
@@ -167,9 +178,14 @@ private:
     // Unanswered questions by asker.
     QMap<int, Question> m_questions;
     // Map requests of the current socket still without their reply, oldest
-    // first, at most one per asker; a reply answers the first one of its
-    // range.
+    // first, at most one per asker; a reply answers the first one of the
+    // range it answers.
     QList<Request> m_awaited;
+    // Every map request sent on the current socket whose reply has not come,
+    // in the order sent, those replaced, dropped or answered by another send
+    // too: the recorder still answers them. A reply that names no range sent
+    // takes its place in this order.
+    QList<Request> m_unreplied;
     // The time bar's range as last asked for on this socket: the one range
     // whose map is drawn.
     bool m_barAsked = false;

@@ -484,6 +484,12 @@ void TarnSimArchive::setMapDelay(int ms)
     m_mapDelayMs = qMax(0, ms);
 }
 
+void TarnSimArchive::setMapRange(MapRange range)
+{
+    QMutexLocker locker(&m_lock);
+    m_mapRange = range;
+}
+
 void TarnSimArchive::setAnswerMaps(bool answer)
 {
     QMutexLocker locker(&m_lock);
@@ -561,19 +567,7 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
         TarnArchiveRange range;
         {
             QMutexLocker locker(&m_lock);
-            if (m_range) {
-                range.begin = toTicks(m_range->first);
-                range.end = toTicks(m_range->second);
-            } else if (m_loop) {
-                const qint64 last = lastStep();
-                if (last >= 0) {
-                    range.begin = toTicks(m_loop->beginMs);
-                    range.end = toTicks(timeOfStep(last) + m_frameSpanMs);
-                }
-            } else if (!m_recordings.isEmpty()) {
-                range.begin = toTicks(m_recordings.first().timeMs);
-                range.end = toTicks(m_recordings.last().timeMs + m_frameSpanMs);
-            }
+            range = recordedRange();
         }
         session.send(TarnFrameType::RangeReply, TarnSimWire::archiveRange(range.begin, range.end));
     } else if (playback && type == TarnFrameType::ArchiveSeek) {
@@ -931,17 +925,37 @@ void TarnSimArchive::endSlowHold(TarnSimSession &session, quint64 generation)
                      own && i < ownRequests ? &*own : nullptr);
 }
 
+TarnArchiveRange TarnSimArchive::recordedRange() const
+{
+    TarnArchiveRange range;
+    if (m_range) {
+        range.begin = toTicks(m_range->first);
+        range.end = toTicks(m_range->second);
+    } else if (m_loop) {
+        const qint64 last = lastStep();
+        if (last >= 0) {
+            range.begin = toTicks(m_loop->beginMs);
+            range.end = toTicks(timeOfStep(last) + m_frameSpanMs);
+        }
+    } else if (!m_recordings.isEmpty()) {
+        range.begin = toTicks(m_recordings.first().timeMs);
+        range.end = toTicks(m_recordings.last().timeMs + m_frameSpanMs);
+    }
+    return range;
+}
+
 void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &body)
 {
     if (!session.isLoggedIn())
         return;
     const TarnMapRequest request = TarnSimWire::mapRequest(body);
-    const qint64 beginMs = toMs(request.begin);
-    const qint64 endMs = toMs(request.end);
     double coverage = 1.0;
     quint32 flags = 0;
     int delayMs = 0;
     bool withoutCells = false;
+    TarnRecordingMap map;
+    map.rangeBegin = request.begin;
+    map.rangeEnd = request.end;
     {
         QMutexLocker locker(&m_lock);
         if (!m_answerMaps)
@@ -954,13 +968,23 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
         flags = m_mapFlags;
         delayMs = m_mapDelayMs;
         withoutCells = m_mapsWithoutCells;
+        if (m_mapRange == MapRange::WholeSeconds) {
+            constexpr qint64 Second = 10000000; // ticks
+            auto floorTo = [](qint64 t) { return t - ((t % Second) + Second) % Second; };
+            map.rangeBegin = floorTo(request.begin);
+            map.rangeEnd = request.end == floorTo(request.end) ? request.end
+                                                               : floorTo(request.end) + Second;
+        } else if (m_mapRange == MapRange::ClippedToRecordings) {
+            const TarnArchiveRange recorded = recordedRange();
+            if (recorded.end > map.rangeBegin)
+                map.rangeEnd = std::min(map.rangeEnd, recorded.end);
+        }
     }
-    TarnRecordingMap map;
-    map.rangeBegin = request.begin;
-    map.rangeEnd = request.end;
-    map.coveredBegin = request.begin;
+    const qint64 beginMs = toMs(map.rangeBegin);
+    const qint64 endMs = toMs(map.rangeEnd);
+    map.coveredBegin = map.rangeBegin;
     map.coveredEnd = coverage >= 1.0
-        ? request.end
+        ? map.rangeEnd
         : toTicks(beginMs + qint64(double(endMs - beginMs) * coverage));
     map.flags = flags;
     if (!withoutCells) {

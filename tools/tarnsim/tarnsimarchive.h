@@ -11,7 +11,8 @@
 //   (fewer at the end of the seek's recordings, and then, with the end marker
 //   on, a 1004 frame of time 0 that says that nothing more comes);
 // - on sessions that logged in with flag 0xC0: 16 -> 17 (the recording map of
-//   the asked range, 1500 cells), and 26 -> 27 as on the others.
+//   the asked range, or of the range setMapRange makes of it, 1500 cells), and
+//   26 -> 27 as on the others.
 // Frames 1000, 15 and 1021 only appear in the simulator's frame record.
 //
 // A seek starts at the latest key frame of the seek's channels at or before the
@@ -195,6 +196,13 @@ public:
     // The next `count` map requests get no answer, as if lost, while
     // everything else is answered (default 0).
     void setLoseMapRequests(int count);
+    // The range a map reply names (and maps, its covered part too): the one
+    // asked for (the default), that range widened to whole seconds, or that
+    // range with its end clipped to the recordings' (the recorded range as
+    // the range request tells it), as recorders answer that do not echo the
+    // range asked for.
+    enum class MapRange { AsAsked, WholeSeconds, ClippedToRecordings };
+    void setMapRange(MapRange range);
     // When off, requests get no answer (default on).
     void setAnswerMaps(bool answer);
     void setAnswerSeeks(bool answer);
@@ -350,6 +358,9 @@ private:
     void serveOpenRequest(TarnSimSession &session, const TarnArchiveFrameRequest &request,
                           qint32 next, quint64 generation);
     void onMapRequest(TarnSimSession &session, const QByteArray &body);
+    // The recorded range the range request tells, in ticks ({0, 0} when
+    // nothing is recorded); called under m_lock.
+    TarnArchiveRange recordedRange() const;
     // The loop's side, called under m_lock with a loop set.
     // The last recorded step by the clock (-1 before the loop's begin).
     qint64 lastStep() const;
@@ -389,6 +400,7 @@ private:
     bool m_mapsWithoutCells = false;
     bool m_answerMaps = true;
     int m_mapDelayMs = 0;
+    MapRange m_mapRange = MapRange::AsAsked;
     bool m_answerSeeks = true;
     bool m_answerFrameRequests = true;
     std::map<int, Cursor> m_cursors; // by session id

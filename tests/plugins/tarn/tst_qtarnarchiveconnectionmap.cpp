@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <utility>
 
 using namespace tarnarchivetest;
 
@@ -642,6 +644,153 @@ INSTANTIATE_TEST_SUITE_P(Replaced, QTarnArchiveConnectionMapLateTest, ::testing:
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::to_string(info.param);
                          });
+
+// Recorders that do not name the range asked for in their map replies: one
+// widens it to whole seconds, one clips its end to its recordings. Their
+// replies come in the order of the requests, and each answers its own.
+struct RangeFormCase
+{
+    const char *name;
+    TarnSimArchive::MapRange form;
+};
+
+void PrintTo(const RangeFormCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class QTarnArchiveConnectionMapRangeFormTest : public QTarnArchiveConnectionMapTest,
+                                               public ::testing::WithParamInterface<RangeFormCase>
+{
+protected:
+    static constexpr qint64 RecordedEnd = T0 + 1800000;
+
+    void SetUp() override
+    {
+        QTarnArchiveConnectionMapTest::SetUp();
+        setTestCells();
+        recordings.setRange(T0 - 3600000, RecordedEnd);
+        recordings.setMapRange(GetParam().form);
+    }
+    // The range the recorder names for a request of [beginMs, endMs].
+    static std::pair<qint64, qint64> named(qint64 beginMs, qint64 endMs)
+    {
+        if (GetParam().form == TarnSimArchive::MapRange::WholeSeconds)
+            return {beginMs / 1000 * 1000, (endMs + 999) / 1000 * 1000};
+        return {beginMs, std::min(endMs, RecordedEnd)};
+    }
+    qsizetype sendsOf(qint64 beginTicks) const
+    {
+        qsizetype sends = 0;
+        for (const QByteArray &body : received(TarnFrameType::MapRequest, TarnSimRole::Media))
+            sends += TarnMapRequest::fromBody(body.constData(), int(body.size())).begin
+                == beginTicks;
+        return sends;
+    }
+};
+
+// The time bar's map is drawn at once, with the range and cells that the
+// recorder names, and it is not asked for again: while a stream's question
+// goes unanswered and is sent again, the bar's request is not. The
+// question's answer, which names another range than asked too, goes to its
+// asker (nothing recorded after its last frame) and is not drawn.
+TEST_P(QTarnArchiveConnectionMapRangeFormTest, AMapIsUsedWhateverRangeItNames)
+{
+    const qint64 bound = 300 * kivtest::timeScale();
+    createArchive(0x1);
+    onNetwork([&] {
+        archive->mapConnection()->setAnswerTimeout(bound);
+        archive->mapConnection()->setProbeTimeout(bound);
+    });
+    const QIfPtr<IfArchiveMap> drawn = map(0);
+    const QIfPtr<DrawnRanges> draws(new DrawnRanges(drawn.get()));
+    drawn->changeNotify()->add(draws.get(), 0);
+
+    const qint64 barBegin = T0 + 250, barEnd = barBegin + 3600000;
+    reader()->setTimeRange(barBegin, barEnd);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !draws->begins().isEmpty(); }))
+        << "the time bar was not drawn";
+    EXPECT_EQ(sendsOf(ticks(barBegin)), 1);
+    const auto [begin, end] = named(barBegin, barEnd);
+    EXPECT_EQ(drawn->begin(), begin);
+    EXPECT_EQ(drawn->end(), end);
+    EXPECT_EQ(cells(0)[0], Green);
+
+    // A stalled stream's question, of a range the recorder names otherwise
+    // too (its begin within a second, its end after the recordings).
+    recordings.setAnswerMaps(false);
+    recordings.setMapCells(QList<qint32>(1500, 0), {}, {});
+    constexpr int Asker = 7;
+    constexpr qint64 Last = T0 + 1000;
+    const TarnMapRequest question = TarnMapRequest::after(Last, T0 + 3600000);
+    std::atomic<int> questionAnswers{0};
+    std::atomic<int> questionAnswer{-1};
+    onNetwork([&] {
+        archive->mapConnection()->askRecordings(Asker, 0x1, Last, T0 + 3600000, 1000,
+                                                [&](TarnRecordingMap::Recordings r) {
+                                                    questionAnswer = int(r);
+                                                    ++questionAnswers;
+                                                });
+    });
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(question.begin) >= 2; }))
+        << "the question was not asked again";
+    EXPECT_EQ(sendsOf(ticks(barBegin)), 1) << "the time bar's map was asked for again";
+    recordings.setAnswerMaps(true);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return questionAnswers > 0; }, 10000))
+        << "the question got no answer";
+    EXPECT_EQ(questionAnswer, int(TarnRecordingMap::Recordings::None));
+    EXPECT_EQ(questionAnswers, 1);
+    EXPECT_EQ(draws->begins().size(), 1) << "a stream's map drawn into the time bar";
+    EXPECT_EQ(drawn->begin(), begin);
+    EXPECT_EQ(sendsOf(ticks(barBegin)), 1);
+    drawn->changeNotify()->remove(draws.get(), 0);
+}
+
+// A recorder slow with maps answers a range the time bar no longer shows
+// before the one it shows, naming neither as asked: the first answers the
+// replaced request, by its place, and is not drawn; the second is.
+TEST_P(QTarnArchiveConnectionMapRangeFormTest, AnAnswerInThePlaceOfAReplacedRangeIsNotDrawn)
+{
+    recordings.setAnswerMaps(false);
+    createArchive(0x1);
+    const QIfPtr<IfArchiveMap> drawn = map(0);
+    const QIfPtr<DrawnRanges> draws(new DrawnRanges(drawn.get()));
+    drawn->changeNotify()->add(draws.get(), 0);
+    // The recorder's answer of [beginMs, beginMs + 1 h], named its way.
+    auto answer = [&](qint64 beginMs) {
+        const auto [begin, end] = named(beginMs, beginMs + 3600000);
+        sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
+                       mapReply(ticks(begin), ticks(end), {qint32(0x800005DCu), 0x1}).toBody());
+    };
+
+    const qint64 replacedBegin = T0 + 250, shownBegin = replacedBegin + 60000;
+    reader()->setTimeRange(replacedBegin, replacedBegin + 3600000);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(replacedBegin)) == 1; }));
+    // Replaced while unanswered: sent once the recorder answers a map.
+    reader()->setTimeRange(shownBegin, shownBegin + 3600000);
+    onNetwork([] {}); // the range change is through
+    answer(replacedBegin);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(shownBegin)) == 1; }));
+    answer(shownBegin);
+    const auto [begin, end] = named(shownBegin, shownBegin + 3600000);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return drawn->begin() == begin; }))
+        << "the shown range was not drawn";
+    EXPECT_EQ(draws->begins(), QList<qint64>{begin});
+    EXPECT_EQ(drawn->end(), end);
+    EXPECT_EQ(cells(0)[0], Green);
+    EXPECT_EQ(sendsOf(ticks(replacedBegin)), 1);
+    EXPECT_EQ(sendsOf(ticks(shownBegin)), 1);
+    drawn->changeNotify()->remove(draws.get(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, QTarnArchiveConnectionMapRangeFormTest,
+    ::testing::Values(RangeFormCase{"WholeSeconds", TarnSimArchive::MapRange::WholeSeconds},
+                      RangeFormCase{"ClippedToRecordings",
+                                    TarnSimArchive::MapRange::ClippedToRecordings}),
+    [](const ::testing::TestParamInfo<RangeFormCase> &info) {
+        return std::string(info.param.name);
+    });
 
 // A valid map without cells tells nothing of its range: what the time bar
 // shows stays as it was, also after scrolling away and back with such maps
