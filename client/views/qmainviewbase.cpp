@@ -400,7 +400,7 @@ void QMainViewBase::dragResizePanel(const QPoint &p)
             m_leftBand->setGeometry(geometry.leftBand(p));
             m_leftBand->show();
         } else {
-            m_leftPanel->setPanelGeometry(geometry.leftDragRect(p));
+            m_leftPanel->resizePanel(geometry.leftDragRect(p));
         }
     } else if (m_resizingRight) {
         if (!geometry.acceptsRightResize(p, m_rightPanel->minimumSizeHint().width()))
@@ -409,7 +409,7 @@ void QMainViewBase::dragResizePanel(const QPoint &p)
             m_rightBand->setGeometry(geometry.rightBand(p));
             m_rightBand->show();
         } else {
-            m_rightPanel->setPanelGeometry(geometry.rightDragRect(p));
+            m_rightPanel->resizePanel(geometry.rightDragRect(p));
         }
     } else if (m_resizingBottom) {
         if (!geometry.acceptsBottomResize(p, m_bottomPanel->minimumSizeHint().height()))
@@ -418,7 +418,7 @@ void QMainViewBase::dragResizePanel(const QPoint &p)
             m_bottomBand->setGeometry(geometry.bottomBand(p));
             m_bottomBand->show();
         } else {
-            m_bottomPanel->setPanelGeometry(geometry.bottomDragRect(p));
+            m_bottomPanel->resizePanel(geometry.bottomDragRect(p));
         }
     }
 }
@@ -431,7 +431,7 @@ void QMainViewBase::onMouseReleased(QWidget *, QMouseEvent *)
         QApplication::restoreOverrideCursor();
         m_resizingLeft = false;
         if (m_leftBand->isVisible()) {
-            m_leftPanel->setPanelGeometry(geometry.leftFromBand(m_leftBand->geometry()));
+            m_leftPanel->resizePanel(geometry.leftFromBand(m_leftBand->geometry()));
             m_leftBand->hide();
             layoutBottomPanel();
             updateCentralWidgetGeometry();
@@ -440,7 +440,7 @@ void QMainViewBase::onMouseReleased(QWidget *, QMouseEvent *)
         QApplication::restoreOverrideCursor();
         m_resizingRight = false;
         if (m_rightBand->isVisible()) {
-            m_rightPanel->setPanelGeometry(geometry.rightFromBand(m_rightBand->geometry()));
+            m_rightPanel->resizePanel(geometry.rightFromBand(m_rightBand->geometry()));
             m_rightBand->hide();
             layoutBottomPanel();
             updateCentralWidgetGeometry();
@@ -449,7 +449,7 @@ void QMainViewBase::onMouseReleased(QWidget *, QMouseEvent *)
         QApplication::restoreOverrideCursor();
         m_resizingBottom = false;
         if (m_bottomBand->isVisible()) {
-            m_bottomPanel->setPanelGeometry(geometry.bottomFromBand(m_bottomBand->geometry()));
+            m_bottomPanel->resizePanel(geometry.bottomFromBand(m_bottomBand->geometry()));
             m_bottomBand->hide();
             updateCentralWidgetGeometry();
         }

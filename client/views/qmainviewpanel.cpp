@@ -174,14 +174,14 @@ QList<QMainViewPanelItem *> QMainViewPanel::items() const
 
 int QMainViewPanel::panelWidth(int maximum) const
 {
-    return QMainViewPanelGeometry::panelExtent(m_hasSettings, frameGeometry().width(),
+    return QMainViewPanelGeometry::panelExtent(m_ownSize.isValid(), m_ownSize.width(),
                                                QMainViewPanelGeometry::DefaultPanelWidth, maximum,
                                                minimumSizeHint().width());
 }
 
 int QMainViewPanel::panelHeight(int maximum) const
 {
-    return QMainViewPanelGeometry::panelExtent(m_hasSettings, frameGeometry().height(),
+    return QMainViewPanelGeometry::panelExtent(m_ownSize.isValid(), m_ownSize.height(),
                                                QMainViewPanelGeometry::DefaultPanelHeight, maximum,
                                                minimumSizeHint().height());
 }
@@ -228,16 +228,33 @@ void QMainViewPanel::onHideFinished()
     m_hidden = true;
 }
 
-void QMainViewPanel::setPanelGeometry(const QRect &rect)
+QRect QMainViewPanel::boundedGeometry(const QRect &rect) const
 {
     const QSize minimum = minimumSizeHint();
-    const QRect target(rect.x(), rect.y(), std::max(rect.width(), minimum.width()),
-                       std::max(rect.height(), minimum.height()));
-    // Layout passes repeat the same geometry; only a change is stored.
-    if (target == geometry())
-        return;
+    return QRect(rect.x(), rect.y(), std::max(rect.width(), minimum.width()),
+                 std::max(rect.height(), minimum.height()));
+}
+
+void QMainViewPanel::setPanelGeometry(const QRect &rect)
+{
+    setGeometry(boundedGeometry(rect));
+}
+
+void QMainViewPanel::resizePanel(const QRect &rect)
+{
+    const QRect target = boundedGeometry(rect);
     setGeometry(target);
+    // A drag repeats the same geometry; only a change is stored.
+    if (target.size() == m_ownSize)
+        return;
+    keepOwnSize();
     save();
+}
+
+void QMainViewPanel::keepOwnSize()
+{
+    m_ownSize = size();
+    m_ownGeometry = saveGeometry();
 }
 
 bool QMainViewPanel::isEmpty() const
@@ -251,8 +268,10 @@ void QMainViewPanel::restorePanelGeometry()
     if (!settings)
         return;
     const QByteArray geometry = settings->value(PanelGeometryKey, QVariant()).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        return;
+    m_ownSize = size();
+    m_ownGeometry = geometry;
 }
 
 QMainViewPanelItem *QMainViewPanel::createItem(const QString &itemId)
@@ -296,12 +315,12 @@ void QMainViewPanel::createDefaultItems()
         return;
     }
     onAdminloginChanged(isAdminLoggedIn(application()));
-    // A newly configured panel starts at the default size, which its first
-    // store makes its own.
+    // A newly configured panel starts at the default size, its own from now.
     if (m_orientation == Qt::Vertical)
         resize(QMainViewPanelGeometry::DefaultPanelWidth, height());
     else
         resize(width(), QMainViewPanelGeometry::DefaultPanelHeight);
+    keepOwnSize();
     m_docked = true;
     m_hidden = false;
     m_verticalDock->setChecked(true);
@@ -382,12 +401,16 @@ void QMainViewPanel::saveSettings(SettingsInterface *settings)
     QStringList ids;
     for (QMainViewPanelItem *item : items())
         ids.append(item->viewId());
-    global->setValues({{HasSettingsKey, true},
-                       {PanelDockedKey, m_docked},
-                       {PanelGeometryKey, saveGeometry()},
-                       {UseToolBarKey, m_useToolBar},
-                       {ViewUuidListKey, ids},
-                       {ViewSizesKey, m_splitter->saveState()}});
+    QHash<QString, QVariant> values {{HasSettingsKey, true},
+                                     {PanelDockedKey, m_docked},
+                                     {UseToolBarKey, m_useToolBar},
+                                     {ViewUuidListKey, ids},
+                                     {ViewSizesKey, m_splitter->saveState()}};
+    // The own size only: the geometry a layout pass gave the panel is its
+    // view's business.
+    if (!m_ownGeometry.isEmpty())
+        values.insert(PanelGeometryKey, m_ownGeometry);
+    global->setValues(values);
     global->unlock();
 }
 

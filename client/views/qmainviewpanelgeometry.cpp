@@ -7,10 +7,10 @@ int QMainViewPanelGeometry::maximumExtent(int viewExtent)
     return int(0.9 * viewExtent);
 }
 
-int QMainViewPanelGeometry::panelExtent(bool hasSettings, int current, int defaultExtent,
-                                        int maximum, int minimumHint)
+int QMainViewPanelGeometry::panelExtent(bool hasOwn, int own, int defaultExtent, int maximum,
+                                        int minimumHint)
 {
-    const int extent = std::min(hasSettings ? current : defaultExtent, maximum);
+    const int extent = std::min(hasOwn ? own : defaultExtent, maximum);
     return std::max(extent, minimumHint);
 }
 

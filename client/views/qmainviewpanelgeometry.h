@@ -24,7 +24,7 @@ public:
     static constexpr int ResizeStripWidth = 5;
     // Thickness of the line that marks a docked panel's new edge.
     static constexpr int BandWidth = 4;
-    // Sizes of a panel that has never been stored.
+    // Sizes of a panel without a size of its own.
     static constexpr int DefaultPanelWidth = 260;
     static constexpr int DefaultPanelHeight = 200;
 
@@ -43,11 +43,10 @@ public:
     // The share of the view a panel may take: the truncation of 0.9 times
     // the view's width (height for the bottom panel).
     static int maximumExtent(int viewExtent);
-    // The extent a panel takes: its current one once it has been stored,
-    // else the default; no more than `maximum` unless its minimum size hint
-    // is larger.
-    static int panelExtent(bool hasSettings, int current, int defaultExtent, int maximum,
-                           int minimumHint);
+    // The extent a panel takes: its own one (stored, given with its default
+    // items or by a user's resize) if it has one, else the default; no more
+    // than `maximum` unless its minimum size hint is larger.
+    static int panelExtent(bool hasOwn, int own, int defaultExtent, int maximum, int minimumHint);
 
     // Left and right offsets of the bottom panel: the docked side panels.
     int bottomLeft() const { return m_left.docked ? m_left.extent : 0; }

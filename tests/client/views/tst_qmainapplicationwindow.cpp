@@ -5,7 +5,11 @@
 #include "client/base/windowstateinterface.h"
 #include "client/input/qmainwindowcalls.h"
 #include "client/layouts/qgridlayoutview.h"
+#include "client/views/qmainarchview.h"
+#include "client/views/qmainliveview.h"
 #include "client/views/qmainviewheader.h"
+#include "client/views/qmainviewpanel.h"
+#include "client/views/qmainviewpanelgeometry.h"
 #include "client/views/qmainviewwidget.h"
 #include "core/app/qcorepluginmanager.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
@@ -15,6 +19,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QTabBar>
 
@@ -212,6 +217,95 @@ TEST_F(MainApplicationWindowTest, ExitOnDisconnectClosesTheApplicationWhenTheCon
         return window.isNull();
     }));
     EXPECT_FALSE(kiv()->windows()->hasWindow(QStringLiteral("window.n0")));
+}
+
+// The archive browser of a new profile opens with its panels at their default
+// sizes, as the live view does, at 1280 x 800 and at the screen's size: the
+// layout it gets before it has its real size gives the panels no size of
+// their own. A width the user drags a panel to stays while the window is
+// small a while, when the tab is shown again and with the next connection.
+TEST_F(MainApplicationWindowTest, ArchiveBrowserPanelsOpenAtTheirDefaultsAndKeepTheUsersSize)
+{
+    constexpr int Width = QMainViewPanelGeometry::DefaultPanelWidth;
+    constexpr int Height = QMainViewPanelGeometry::DefaultPanelHeight;
+    constexpr int UserWidth = 400;
+    makeWindow();
+    // The user's drag on the view, as the application announces the mouse.
+    const auto mouse = [&](QWidget *view, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        const QPoint global = view->mapToGlobal(p);
+        QMouseEvent event(type, p, global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        if (type == QEvent::MouseMove)
+            emit kiv()->mouseMoved(view, &event);
+        else if (type == QEvent::MouseButtonPress)
+            emit kiv()->mousePressed(view, &event);
+        else
+            emit kiv()->mouseReleased(view, &event);
+    };
+    const auto showArchive = [&]() -> QMainArchView * {
+        QMainViewWidget *frame = window->mainView();
+        if (!frame || !QMainWindowCalls::setCurrTab(window, 1))
+            return nullptr;
+        QWidget *view = frame->tabView(QStringLiteral("ArchView"));
+        return view && kivtest::waitUntil([&] { return view->isVisible(); })
+            ? qobject_cast<QMainArchView *>(view)
+            : nullptr;
+    };
+    const auto resizeWindow = [&](QSize size) {
+        window->resize(size);
+        return kivtest::waitUntil([&] { return window->size() == size; });
+    };
+
+    const QSize sizes[] = {QSize(1280, 800), window->screen()->geometry().size()};
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        const QString profile = QStringLiteral("fresh%1").arg(size.width());
+        ASSERT_TRUE(resizeWindow(size));
+        ASSERT_TRUE(kiv()->connection()->connect(profile, profile));
+        auto *live = qobject_cast<QMainLiveView *>(
+            window->mainView()->tabView(QStringLiteral("LiveView")));
+        if (!live)
+            GTEST_SKIP() << "the live main view is not registered";
+        QMainArchView *archive = showArchive();
+        ASSERT_NE(archive, nullptr);
+
+        EXPECT_EQ(live->leftPanel()->width(), Width);
+        const QRect view = archive->rect();
+        EXPECT_EQ(archive->leftPanel()->geometry(), QRect(0, 0, Width, view.height()));
+        EXPECT_EQ(archive->bottomPanel()->geometry(),
+                  QRect(Width, view.height() - Height, view.width() - Width, Height));
+        // Empty, free and out of sight beyond the right edge.
+        EXPECT_EQ(archive->rightPanel()->geometry(), QRect(view.width(), 0, Width, view.height()));
+
+        // The user drags the left panel's edge.
+        mouse(archive, QEvent::MouseMove, QPoint(Width - 2, 300), Qt::NoButton);
+        mouse(archive, QEvent::MouseButtonPress, QPoint(Width - 2, 300), Qt::LeftButton);
+        mouse(archive, QEvent::MouseMove, QPoint(UserWidth, 300), Qt::LeftButton);
+        mouse(archive, QEvent::MouseButtonRelease, QPoint(UserWidth, 300), Qt::NoButton);
+        EXPECT_EQ(archive->leftPanel()->width(), UserWidth);
+
+        // A window too small for it a while, then the tabs switched.
+        ASSERT_TRUE(resizeWindow(QSize(360, 240)));
+        EXPECT_LT(archive->leftPanel()->width(), UserWidth);
+        ASSERT_TRUE(resizeWindow(size));
+        EXPECT_EQ(archive->leftPanel()->width(), UserWidth);
+        EXPECT_EQ(archive->bottomPanel()->height(), Height);
+        ASSERT_TRUE(QMainWindowCalls::setCurrTab(window, 0));
+        archive = showArchive();
+        ASSERT_NE(archive, nullptr);
+        EXPECT_EQ(archive->leftPanel()->width(), UserWidth);
+
+        // The next connection of the profile.
+        ASSERT_TRUE(kiv()->connection()->disconnect());
+        ASSERT_TRUE(kiv()->connection()->connect(profile, profile));
+        archive = showArchive();
+        ASSERT_NE(archive, nullptr);
+        EXPECT_EQ(archive->leftPanel()->geometry(), QRect(0, 0, UserWidth, archive->height()));
+        EXPECT_EQ(archive->bottomPanel()->height(), Height);
+        EXPECT_EQ(archive->rightPanel()->width(), Width);
+        ASSERT_TRUE(kiv()->connection()->disconnect());
+    }
 }
 
 // The client against the simulated recorder: the window connects a profile

@@ -1,4 +1,5 @@
 #include "client/views/qmainviewpanel.h"
+#include "client/views/qmainviewpanelgeometry.h"
 #include "client/views/qmainviewpanelitem.h"
 #include "client/views/qpanelitemtabwidget.h"
 
@@ -186,28 +187,42 @@ TEST_F(PanelTest, StoredPanelIsRestoredWithItemsDockingAndSizes)
     EXPECT_EQ(panel->splitter()->saveState(), sizes);
 }
 
-TEST_F(PanelTest, GeometryIsWrittenOnlyWhenItChanges)
+TEST_F(PanelTest, OnlyAUsersResizeBecomesThePanelsOwnSizeAndIsStored)
 {
     auto *counting = new CountingSettings(global("leftPanel"));
     auto panel = makePanel("left", 0, counting);
+    EXPECT_FALSE(panel->ownSize().isValid());
+    EXPECT_EQ(panel->panelWidth(1000), QMainViewPanelGeometry::DefaultPanelWidth);
     const int before = counting->writes;
-    panel->setPanelGeometry(QRect(0, 0, 300, 500));
+    panel->resizePanel(QRect(0, 0, 300, 500));
     EXPECT_EQ(counting->writes, before + 1);
-    panel->setPanelGeometry(QRect(0, 0, 300, 500));
-    panel->setPanelGeometry(QRect(0, 0, 300, 500));
+    // A drag repeats the same geometry.
+    panel->resizePanel(QRect(0, 0, 300, 500));
+    panel->resizePanel(QRect(0, 0, 300, 500));
     EXPECT_EQ(counting->writes, before + 1);
     // Never below the minimum size hint.
-    panel->setPanelGeometry(QRect(5, 0, 1, 1));
+    panel->resizePanel(QRect(5, 0, 1, 1));
     EXPECT_EQ(counting->writes, before + 2);
-    EXPECT_EQ(panel->width(), panel->minimumSizeHint().width());
-    EXPECT_EQ(panel->height(), panel->minimumSizeHint().height());
+    EXPECT_EQ(panel->size(), panel->minimumSizeHint());
+    panel->resizePanel(QRect(0, 0, 320, 480));
+    EXPECT_EQ(counting->writes, before + 3);
 
-    // The stored geometry comes back.
-    panel->setPanelGeometry(QRect(0, 0, 320, 480));
+    // A layout pass in a view too small for the panel (one not laid out at
+    // its real size yet) stores nothing and leaves the own size; nor does a
+    // store for another reason write the layout's size.
+    panel->setPanelGeometry(QRect(0, 0, 90, 27));
+    EXPECT_EQ(panel->size(), QSize(90, 27).expandedTo(panel->minimumSizeHint()));
+    EXPECT_EQ(counting->writes, before + 3);
+    EXPECT_EQ(panel->panelWidth(1000), 320);
+    EXPECT_EQ(panel->panelWidth(250), 250);
+    panel->dockPanel(true);
+
+    // The stored own size comes back.
     panel.reset();
     auto again = makePanel("left");
     again->restorePanelGeometry();
     EXPECT_EQ(again->size(), QSize(320, 480));
+    EXPECT_EQ(again->ownSize(), QSize(320, 480));
     EXPECT_TRUE(again->hasSettings());
     EXPECT_EQ(again->panelWidth(1000), 320);
     EXPECT_EQ(again->panelWidth(250), 250);
