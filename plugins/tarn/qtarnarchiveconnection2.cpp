@@ -422,8 +422,11 @@ bool QTarnArchiveConnection2::liveEdgeEnds()
     const qint64 interval = m_stream->lastInterval();
     // Long before the present (by the viewer's clock, which may be some way
     // off the recorder's): nothing more can follow, at any rate.
+    // (An interval of a day or more is as good as a day: any time a hostile
+    // recorder sends stays in range.)
+    constexpr qint64 Day = 24 * 3600 * 1000LL;
     if (m_clock() - m_liveEdgeLast
-        > LiveEdgeStaleMs + std::max(interval, TarnRecordingsAfter::MaxIntervalMs))
+        > LiveEdgeStaleMs + std::clamp(interval, TarnRecordingsAfter::MaxIntervalMs, Day))
         return true;
     // Near the present: a camera that records at least one picture in 10 s,
     // whatever its rate was, has recorded more within the quiet time since
