@@ -462,6 +462,13 @@ TEST_F(ArchiveBrowserPlayBackTest, BackwardButtonsSayThereIsNothingToPlayEveryTi
     for (const auto &[name, icon] : buttons) {
         for (int press = 1; press <= 2; ++press) {
             SCOPED_TRACE(testing::Message() << name << ", press " << press);
+            // The player takes its stream's position on its own thread, a
+            // moment after the stream has it (the seek's first frame ready):
+            // the press is checked from where the player stands, not from a
+            // position that is still to catch up.
+            ASSERT_TRUE(
+                kivtest::waitUntil([&] { return player->position() == stream->position(); }))
+                << player->position() - stream->position() << " ms from the stream's position";
             const qint64 position = player->position();
             click(button(name));
             EXPECT_EQ(player->state(), ArchivePlayerInterface::EndOfStream);

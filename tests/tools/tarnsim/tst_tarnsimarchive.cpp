@@ -808,9 +808,23 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
     ASSERT_TRUE(kivtest::waitUntil([&] { return recordings.slowHolds() == slowHolds; }))
         << recordings.slowHolds();
     recordings.releaseSlowHolds();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= held + 2000; }, 30000))
+    // Playback goes on by itself: two seconds past where it stood when the
+    // frames were seen overdue, and through camera 1's first second, whose
+    // pictures are read below. Where it stood then depends on the bounds,
+    // which scale with the tests' time: two seconds past it may come before
+    // camera 1's recordings begin.
+    const qint64 until = std::max(held + 2000, cameraBegin + 1000);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= until; }, 30000))
         << "position " << player->position() - held << " ms on, state " << player->state()
         << ", " << statusLine().toStdString();
+    // Each picture reaches its tile's log as it is delivered, camera 1's
+    // after camera 0's of the same time: waited for, not raced.
+    const auto shownUntil = [&](const Log &l) {
+        const QList<qint64> times = l.times();
+        return !times.isEmpty() && times.last() >= until;
+    };
+    ASSERT_TRUE(kivtest::waitUntil([&] { return shownUntil(*log) && shownUntil(*log1); }))
+        << log->times().size() << " and " << log1->times().size() << " pictures";
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
