@@ -24,6 +24,7 @@
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -103,6 +104,10 @@ int main(int argc, char *argv[])
                       QStringLiteral("The recordings ended n minutes before the start (0: they "
                                      "go on), without an end marker."),
                       QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("recording-stops"),
+                      QStringLiteral("The recorder records nothing more n seconds after the start "
+                                     "(0: it goes on recording), without an end marker."),
+                      QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("record-interval"),
                       QStringLiteral("One recorded picture every n ms on every camera, as a camera "
                                      "recorded at a slow rate (0: at the live rate)."),
@@ -131,6 +136,7 @@ int main(int argc, char *argv[])
     const int archiveHours = intOption(parser, QStringLiteral("archive-hours"), 1, 168, &ok);
     const int endedMinutes = intOption(parser, QStringLiteral("recording-ended"), 0, 60 * 168, &ok);
     const int recordInterval = intOption(parser, QStringLiteral("record-interval"), 0, 60000, &ok);
+    const int stopsSeconds = intOption(parser, QStringLiteral("recording-stops"), 0, 86400, &ok);
     if (!ok)
         return 2;
 
@@ -176,6 +182,8 @@ int main(int argc, char *argv[])
         pictures.append({packet.data, packet.key});
 
     TarnSimArchive archive; // an extension outlives the simulator's stop
+    qint64 stopsAt = 0; // the recording's stop (--recording-stops), ms since 1970
+    qint64 lastPictureAt = 0; // the last picture recorded before that stop
     TarnSim sim;
     if (parser.isSet(QStringLiteral("login")))
         sim.setUser(parser.value(QStringLiteral("login")), parser.value(QStringLiteral("password")));
@@ -189,11 +197,18 @@ int main(int argc, char *argv[])
         for (const auto &packet : packets)
             recorded.append({packet.data, packet.key});
         const int periodMs = recordInterval > 0 ? recordInterval : 1000 / fps;
-        archive.serveRecentLoop(sim, cameraMask, cameraMask, recorded, H264Format, width, height,
-                                periodMs, archiveHours);
+        const qint64 loopBegin = archive.serveRecentLoop(sim, cameraMask, cameraMask, recorded,
+                                                         H264Format, width, height, periodMs,
+                                                         archiveHours);
         if (endedMinutes > 0) {
             const qint64 ended = QDateTime::currentMSecsSinceEpoch() - endedMinutes * 60000LL;
             archive.setClock([ended] { return ended; });
+        } else if (stopsSeconds > 0) {
+            // Recorded up to now, until the stop; nothing after it.
+            stopsAt = QDateTime::currentMSecsSinceEpoch() + stopsSeconds * 1000LL;
+            lastPictureAt = stopsAt - (stopsAt - loopBegin) % periodMs;
+            archive.setClock(
+                [stopsAt] { return std::min(QDateTime::currentMSecsSinceEpoch(), stopsAt); });
         }
         archive.setFrameSpan(parser.isSet(QStringLiteral("frame-span")) ? periodMs : 0);
         archive.setOpenRequestsAtLiveEdge(parser.isSet(QStringLiteral("open-live-requests")));
@@ -291,6 +306,9 @@ int main(int argc, char *argv[])
         out << ", archive of the last " << archiveHours << " hour(s)";
         if (recordInterval > 0)
             out << " at one picture every " << recordInterval << " ms";
+        if (stopsAt > 0)
+            out << ", recording stops at " << stopsAt << " (last picture at " << lastPictureAt
+                << ", ms since 1970)";
     }
     out << Qt::endl;
     const int code = application.exec();
