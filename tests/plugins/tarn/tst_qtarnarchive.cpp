@@ -17,6 +17,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QThread>
 
+#include <algorithm>
+#include <functional>
+
 using namespace tarnarchivetest;
 
 namespace {
@@ -829,11 +832,13 @@ TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
         // map, or a recovery's), not never.
         EXPECT_TRUE(kivtest::waitUntil(
             [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }, 8 * bound));
-        // Every picture (a seek after the hold may show some again).
-        QSet<qint64> shown;
+        // Every picture, once and in order.
+        QList<qint64> shown;
         for (const FrameLog::Entry &frame : tile->frames())
-            shown.insert(frame.time);
+            shown.append(frame.time);
         EXPECT_EQ(shown.size(), c.played);
+        EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<qint64>())
+                    == shown.end());
         unwatch(0, 0, tile.get());
         recordings.setHold(0, 0);
         recordings.setSlowRegion(0, 0, 0);
