@@ -259,8 +259,7 @@ void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
     // (TarnRecordingsAfter), as for playback.
     const qint64 afterMs = QCoreTimeUtils::localFileTimeToMSecs(r.lastTime);
     const qint64 spanMs = lastSpanMs();
-    const qint64 steadySpanMs = TarnRecordingsAfter::spanOf(
-        m_frameInterval.least() / QCoreTimeUtils::FileTimeTicksPerMSec);
+    const qint64 steadySpanMs = lastSteadySpanMs();
     const qint64 rangeEndMs = QCoreTimeUtils::localFileTimeToMSecs(range.end);
     if (range.end <= 0 || TarnRecordingsAfter::rangeEnds(afterMs, steadySpanMs, rangeEndMs)) {
         // The recorder has nothing after the last frame received (an empty
@@ -325,6 +324,12 @@ void QTarnAviExportConnection::recover()
 qint64 QTarnAviExportConnection::lastSpanMs() const
 {
     return TarnRecordingsAfter::spanOf(m_frameInterval.interval()
+                                       / QCoreTimeUtils::FileTimeTicksPerMSec);
+}
+
+qint64 QTarnAviExportConnection::lastSteadySpanMs() const
+{
+    return TarnRecordingsAfter::spanOf(m_frameInterval.least()
                                        / QCoreTimeUtils::FileTimeTicksPerMSec);
 }
 

@@ -170,8 +170,10 @@ private:
     void onRecordingsAnswer(int recordings);
     // Seeks again to just after the last frame received (or to the start).
     void recover();
-    // The last frame's own span (milliseconds).
+    // The last frame's own span (milliseconds), and that span at the least
+    // of the last intervals (TarnFrameInterval::least).
     qint64 lastSpanMs() const;
+    qint64 lastSteadySpanMs() const;
     void requestNextFrame();
     void onSeekReply(const char *data, int length);
     // `latest`: the frame answers the latest frame request.

@@ -1704,6 +1704,35 @@ protected:
     }
     // The recorder recorded nothing after `at` (its time, before now).
     void recordingEndedAt(qint64 at) { m_stopped->store(at); }
+    // Waits until `count` pictures later than `after` (recorder time) have
+    // been shown: about that many frame intervals `intervalMs` and 10 s.
+    ::testing::AssertionResult picturesShownAfter(qint64 after, int count, qint64 intervalMs)
+    {
+        auto shown = [&] {
+            const QList<qint64> times = log->times();
+            return std::count_if(times.begin(), times.end(), [&](qint64 t) { return t > after; });
+        };
+        if (kivtest::waitUntil([&] { return shown() >= count; },
+                               int((count + 2) * intervalMs / Speed + 10000)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << shown() << " pictures after it, position " << player->position() - recorderNow()
+            << " ms from the present, state " << player->state() << ", "
+            << statusLine().toStdString();
+    }
+    // Each picture later than `after` was shown within `allowedMs` (recorder
+    // time) of being recorded.
+    void expectShownWithin(qint64 after, qint64 allowedMs)
+    {
+        const QList<qint64> times = log->times();
+        const QList<qint64> arrivals = log->arrivals();
+        ASSERT_EQ(times.size(), arrivals.size());
+        for (qsizetype i = 0; i < times.size(); ++i) {
+            if (times[i] > after) {
+                EXPECT_LE(recorderTime(arrivals[i]) - times[i], allowedMs) << "picture " << i;
+            }
+        }
+    }
     // The live edge's waits shortened as the recorder's clock runs fast, and
     // the viewer's clock that recorder's.
     void fastLiveEdge()
@@ -1743,30 +1772,13 @@ TEST_P(ProgramArchiveFollowTest, EachNewPictureShowsSoonAfterItIsRecorded)
     const qint64 pressed = recorderNow();
     player->seek(pressed - 2 * c.periodMs);
     click(button("playMaxButton"));
-    constexpr int NewPictures = 3;
-    auto newPictures = [&] {
-        const QList<qint64> times = log->times();
-        return std::count_if(times.begin(), times.end(), [&](qint64 t) { return t > pressed; });
-    };
-    ASSERT_TRUE(kivtest::waitUntil([&] { return newPictures() >= NewPictures; },
-                                   (NewPictures + 2) * c.periodMs / Speed + 10000))
-        << newPictures() << " new pictures, position " << player->position() - recorderNow()
-        << " ms from the present, state " << player->state() << ", "
-        << statusLine().toStdString();
+    ASSERT_TRUE(picturesShownAfter(pressed, 3, c.periodMs));
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     const QList<qint64> times = log->times();
-    const QList<qint64> arrivals = log->arrivals();
-    ASSERT_EQ(times.size(), arrivals.size());
+    for (qsizetype i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], c.periodMs) << "picture " << i;
     // The picture's interval and about 2 s, with room for a loaded machine.
-    const qint64 allowed = c.periodMs + 2000 * scale;
-    for (qsizetype i = 0; i < times.size(); ++i) {
-        if (i > 0) {
-            ASSERT_EQ(times[i] - times[i - 1], c.periodMs) << "picture " << i;
-        }
-        if (times[i] > pressed) {
-            EXPECT_LE(recorderTime(arrivals[i]) - times[i], allowed) << "picture " << i;
-        }
-    }
+    expectShownWithin(pressed, c.periodMs + 2000 * scale);
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
 }
@@ -1820,29 +1832,13 @@ TEST_P(ProgramArchiveRateDropTest, ACameraThatSlowsAtThePresentIsFollowed)
         [&] { return !log->times().isEmpty() && log->times().last() > pressed; }, 20000));
     const qint64 dropped = recorderNow();
     recordings.setLoopSlowAfter(dropped, c.periodMs);
-    constexpr int SlowPictures = 3;
-    auto slowPictures = [&] {
-        const QList<qint64> times = log->times();
-        return std::count_if(times.begin(), times.end(), [&](qint64 t) { return t > dropped; });
-    };
-    ASSERT_TRUE(kivtest::waitUntil([&] { return slowPictures() >= SlowPictures; },
-                                   (SlowPictures + 2) * c.periodMs / Speed + 10000))
-        << slowPictures() << " slow pictures, position " << player->position() - recorderNow()
-        << " ms from the present, state " << player->state() << ", "
-        << statusLine().toStdString();
+    ASSERT_TRUE(picturesShownAfter(dropped, 3, c.periodMs));
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
     const QList<qint64> times = log->times();
-    const QList<qint64> arrivals = log->arrivals();
-    ASSERT_EQ(times.size(), arrivals.size());
     for (qsizetype i = 1; i < times.size(); ++i)
         ASSERT_GT(times[i], times[i - 1]) << "picture " << i;
-    for (qsizetype i = 0; i < times.size(); ++i) {
-        if (times[i] > dropped) {
-            EXPECT_LE(recorderTime(arrivals[i]) - times[i], c.periodMs + 2000 * scale)
-                << "picture " << i;
-        }
-    }
+    expectShownWithin(dropped, c.periodMs + 2000 * scale);
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
 }
