@@ -18,9 +18,10 @@
 // known.
 //
 // MaxSpanMs is one and a half MaxIntervalMs: the end of cameras that record
-// one picture in 10 s or faster is found. A slower camera's last picture is
-// given no more than 15 s: a recorder that counts its whole span (its range
-// or map ending more than 15 s after it) reads as having more recordings, so
+// one picture in 20 s or faster is found, whichever way their recorder
+// counts the last picture's span. A slower camera's last picture is given no
+// more than 30 s: a recorder that counts its whole span (its range or map
+// ending more than 30 s after it) reads as having more recordings, so
 // playback waits at the last picture (asking again at the recovery's growing
 // interval) and the export ends after its bounds as incomplete, with every
 // picture in its file. A longer span would pass over recordings that begin
@@ -83,8 +84,8 @@ public:
     static constexpr qint64 MinSpanMs = 1;
     // The span in frame intervals: SpanHalfIntervals halves.
     static constexpr int SpanHalfIntervals = 3;
-    // The slowest recording rate whose end is found: one picture in 10 s.
-    static constexpr qint64 MaxIntervalMs = 10000;
+    // The slowest recording rate whose end is found: one picture in 20 s.
+    static constexpr qint64 MaxIntervalMs = 20000;
     static constexpr qint64 MaxSpanMs = MaxIntervalMs * SpanHalfIntervals / 2;
     // While no interval is known (a single picture): a second, as for a
     // camera that records a picture a second or faster.
