@@ -65,8 +65,11 @@ void QTarnArchiveConnection2::reconnect()
 
 void QTarnArchiveConnection2::setClock(std::function<qint64()> clock)
 {
-    if (clock)
-        m_clock = std::move(clock);
+    if (!clock)
+        return;
+    m_clock = std::move(clock);
+    // What the old clock measured says nothing of the new one.
+    m_recorderBehind.reset();
 }
 
 void QTarnArchiveConnection2::onLoggedInFrame(int type, const char *data, int length)
@@ -213,6 +216,8 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
     if (!m_unanswered)
         m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
     if (accepted) {
+        // A recorder whose clock was set meanwhile is measured again.
+        m_recorderBehind.reset();
         m_stream->setConnected(true);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
         // Bounded like any request: an idle connection of a recorder that
@@ -232,6 +237,10 @@ void QTarnArchiveConnection2::onRange(const char *data, int length)
     const TarnArchiveRange range = TarnArchiveRange::fromBody(data, length);
     const qint64 end = QCoreTimeUtils::localFileTimeToMSecs(range.end);
     m_stream->setRange(QCoreTimeUtils::localFileTimeToMSecs(range.begin), end);
+    // A recorder that counts the last picture's span may name a range end
+    // up to that span ahead of its present.
+    if (range.end > 0)
+        noteRecorderTime(end, TarnRecordingsAfter::MaxSpanMs);
     onAnswer();
     // The probe's answer: the recorder is there, and this is its range now.
     const qint64 polled = std::exchange(m_liveEdgePolled, 0);
@@ -312,8 +321,9 @@ void QTarnArchiveConnection2::watchLiveEdge()
         if (const qint64 interval = std::min(m_stream->lastInterval(),
                                              TarnRecordingsAfter::MaxIntervalMs);
             interval > 0) {
-            const qint64 due = std::clamp<qint64>(last + interval + LiveEdgeMarginMs - m_clock(),
-                                                  0, interval);
+            // By the recorder's clock: the viewer's may be hours off it.
+            const qint64 due = std::clamp<qint64>(
+                last + interval + LiveEdgeMarginMs - recorderNow(), 0, interval);
             wait = std::max(m_liveEdgeDelayMs, due * m_liveEdgeDelayMs / LiveEdgeDelayMs);
         }
         m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
@@ -419,23 +429,41 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
 
 bool QTarnArchiveConnection2::liveEdgeEnds()
 {
-    const qint64 interval = m_stream->lastInterval();
-    // Long before the present (by the viewer's clock, which may be some way
-    // off the recorder's): nothing more can follow, at any rate.
     // (An interval of a day or more is as good as a day: any time a hostile
     // recorder sends stays in range.)
     constexpr qint64 Day = 24 * 3600 * 1000LL;
-    if (m_clock() - m_liveEdgeLast
-        > LiveEdgeStaleMs + std::clamp(interval, TarnRecordingsAfter::MaxIntervalMs, Day))
+    const qint64 interval = std::min(m_stream->lastInterval(), Day);
+    // Long before the recorder's present: nothing more can follow, at any
+    // rate. Only as far as the recorder has shown its present: the viewer's
+    // clock alone may be hours off it, and a camera that records on would
+    // look as if it stopped long ago.
+    if (m_recorderBehind
+        && recorderNow() - m_liveEdgeLast
+            > LiveEdgeStaleMs + std::max(interval, TarnRecordingsAfter::MaxIntervalMs))
         return true;
-    // Near the present: a camera that records at least one picture in 10 s,
-    // whatever its rate was, has recorded more within the quiet time since
-    // its last picture came (which was recorded before it came). A slower
-    // camera, or one whose rate is unknown (a single picture), is asked more
-    // often than it records: it waits at its last picture.
-    if (interval <= 0 || interval > TarnRecordingsAfter::MaxIntervalMs)
-        return false;
-    return m_liveEdgeArrived.elapsed() * LiveEdgeDelayMs / m_liveEdgeDelayMs >= LiveEdgeQuietMs;
+    // Otherwise time on the steady clock decides: a camera that records on,
+    // whatever its rate was and however it dropped at the present, has
+    // recorded more within the quiet time and two of its intervals since
+    // its last picture came (which was recorded before it came).
+    const qint64 quiet = LiveEdgeQuietMs
+        + 2 * (interval > 0 ? interval : TarnRecordingsAfter::MaxIntervalMs);
+    return m_liveEdgeArrived.elapsed() * LiveEdgeDelayMs / m_liveEdgeDelayMs >= quiet;
+}
+
+void QTarnArchiveConnection2::noteRecorderTime(qint64 recorderMs, qint64 earlyMs)
+{
+    constexpr qint64 Day = 24 * 3600 * 1000LL;
+    if (recorderMs <= 0)
+        return;
+    const qint64 behind = m_clock() - (recorderMs - earlyMs);
+    if (behind > Day || behind < -Day)
+        return;
+    m_recorderBehind = m_recorderBehind ? std::min(*m_recorderBehind, behind) : behind;
+}
+
+qint64 QTarnArchiveConnection2::recorderNow() const
+{
+    return m_clock() - m_recorderBehind.value_or(0);
 }
 
 bool QTarnArchiveConnection2::awaitsAnswer() const
@@ -543,6 +571,7 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
                                 frame.put())
         : TarnFrameParser::Parsed::Unusable;
     if (parsed == TarnFrameParser::Parsed::Frame && frame) {
+        noteRecorderTime(frame->meta()->time(), 0);
         m_stream->onFrame(header.requestId, frame.get(), header.frameNumber);
         watchLiveEdge();
     } else if (parsed != TarnFrameParser::Parsed::Skipped) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IfTarnGetFramesMsg;
 class IfTarnSeekMsg;
@@ -40,9 +41,10 @@ class QTarnArchiveStream;
 // the data at once. The range and the map are asked at a stall's first
 // bound and then with each recovery, at its growing interval; the bounds in
 // between ask nothing (waitsUnasked). Frames that stop at the recorded end as last known (the
-// live edge) are not waited for a bound: the range is asked LiveEdgeDelayMs
-// after the last new frame and then once per frame interval (at least
-// LiveEdgeDelayMs apart). A range that has grown since the first of those
+// live edge) are not waited for a bound: the range is asked when the next
+// picture is due by the recorder's present as its pictures show it (at
+// least LiveEdgeDelayMs after the last new frame) and then once per frame
+// interval (at least LiveEdgeDelayMs apart). A range that has grown since the first of those
 // answers, or past the last frame's span, has a new picture: the stream
 // seeks on at once (QTarnArchiveStream::seekOn), counting no stall; so does
 // a range that ends after the last frame but within its span (a recorder
@@ -51,9 +53,10 @@ class QTarnArchiveStream;
 // after a frame interval, whose end is the last frame or whose seek on
 // brought nothing, is the recorder's word that the recordings end there,
 // once a camera that stopped can be told from one that slowed: not grown
-// for LiveEdgeQuietMs since the last picture came, or that picture long
-// before the present (liveEdgeEnds); a range past the steady span (the
-// least interval's) is read with the map.
+// for LiveEdgeQuietMs and two frame intervals since the last picture came,
+// or that picture long before the recorder's present as its pictures and
+// ranges show it, whatever the viewer's clock says (liveEdgeEnds); a range
+// past the steady span (the least interval's) is read with the map.
 // Meanwhile, and while recordings follow, the archive side is
 // busy: the frames are asked for again on the same connection
 // (QTarnArchiveStream::recover, one recovery at a time): a seek to just after
@@ -103,15 +106,18 @@ public:
     // tells whether the recordings of the stream's channels go on (a range
     // that grows by other cameras' recordings says nothing of these).
     static constexpr int LiveEdgeSeeks = 3;
-    // A camera whose range has not grown for this long since its last
-    // picture came has stopped: one that records at least a picture in 10 s
-    // (TarnRecordingsAfter::MaxIntervalMs), at any rate before, has recorded
-    // more by then.
-    static constexpr qint64 LiveEdgeQuietMs = TarnRecordingsAfter::MaxSpanMs;
-    // A last picture this long (and a frame interval, at least 10 s) before
-    // the viewer's present can be followed by nothing more at the live
-    // edge, whatever the camera's rate: room for the recorder's clock and
-    // the viewer's to differ.
+    // A camera whose range has not grown for this long and two of its frame
+    // intervals since its last picture came (on the viewer's steady clock)
+    // has stopped: one whose rate drops at the present, to one picture in
+    // 20 s (TarnRecordingsAfter::MaxIntervalMs) or slower, has recorded more
+    // by then, whatever the recorder's clock says. A rate not known yet
+    // counts as MaxIntervalMs.
+    static constexpr qint64 LiveEdgeQuietMs = 60000;
+    // A last picture this long (and a frame interval, at least
+    // MaxIntervalMs) before the recorder's present can be followed by
+    // nothing more, whatever the camera's rate. The recorder's present is
+    // known only as far as its pictures and ranges show it: at least the
+    // viewer's clock less the least delay they came with (recorderBehind).
     static constexpr qint64 LiveEdgeStaleMs = 60000;
 
     QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
@@ -209,10 +215,19 @@ private:
     // (its end there, or a seek on that brought nothing) ends the data.
     void onLiveEdgeRange(qint64 recordedEnd);
     // Whether a range that shows nothing more after the last frame may end
-    // the data now: the last picture lies long before the present, or a
-    // camera of a known rate up to one picture in 10 s has recorded nothing
-    // for LiveEdgeQuietMs since it came (scaled by the delay's test seam).
+    // the data now: the last picture lies long before the recorder's present
+    // as its pictures and ranges show it, or the range has not grown for
+    // LiveEdgeQuietMs and two frame intervals since the last picture came
+    // (scaled by the delay's test seam).
     bool liveEdgeEnds();
+    // A picture or range end of the recorder's time came: the recorder's
+    // clock is at least that time now, so it lies at most the viewer's clock
+    // less that time behind the viewer's (times more than a day off are no
+    // measure).
+    void noteRecorderTime(qint64 recorderMs, qint64 earlyMs);
+    // The recorder's present by the viewer's clock, as its pictures and
+    // ranges show it (the viewer's clock while nothing came).
+    qint64 recorderNow() const;
 
     const int m_streamIndex;
     const QString m_readerObjectName;
@@ -258,4 +273,9 @@ private:
     bool m_liveEdgeMapAsked = false;
     // The last frame that the range request awaited was asked for (0: none).
     qint64 m_liveEdgePolled = 0;
+    // The least of the viewer's clock less the recorder's time of a picture
+    // or range as it came, since the login (none: nothing came yet). The
+    // recorder's clock and the viewer's may be minutes or hours apart (a
+    // recorder in another zone, or whose clock was never set).
+    std::optional<qint64> m_recorderBehind;
 };

@@ -48,7 +48,7 @@ QList<int> cellsFrom(int from, int to)
 } // namespace
 
 // The span: one and a half frame intervals (whole milliseconds, 30 pictures
-// a second included) and at most 15 s (one picture in 10 s); 1 s while the
+// a second included) and at most 30 s (one picture in 20 s); 1 s while the
 // interval is unknown. The range ends the
 // recordings when it ends within that span after the last frame.
 TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
@@ -60,7 +60,7 @@ TEST(TarnRecordingsAfterTest, TheLastFramesSpanAndTheRange)
     } spans[] = {
         {0, 1000},      {-5, 1000},     {1, 1},         {20, 30},       {33, 49},
         {40, 60},       {50, 75},       {100, 150},     {1000, 1500},   {2000, 3000},   {5000, 7500},
-        {10000, 15000}, {30000, 15000}, {std::numeric_limits<qint64>::max(), 15000},
+        {10000, 15000}, {20000, 30000}, {30000, 30000}, {std::numeric_limits<qint64>::max(), 30000},
     };
     for (const auto &c : spans)
         EXPECT_EQ(TarnRecordingsAfter::spanOf(c.intervalMs), c.spanMs) << c.intervalMs;
@@ -132,13 +132,13 @@ TEST(TarnRecordingsAfterTest, TheFrameIntervalOfAChannel)
     EXPECT_EQ(interval.interval(), 1000);
 }
 
-// At every rate from 30 pictures a second down to one picture in 10 s: a
+// At every rate from 30 pictures a second down to one picture in 20 s: a
 // range or map that counts the last picture's own interval (with some
 // jitter) ends the recordings, and one more picture recorded, its interval
 // counted too (a camera that records on at the present), reads on.
 TEST(TarnRecordingsAfterTest, TheLastPicturesIntervalEndsAndOneMorePictureGoesOn)
 {
-    for (qint64 interval : {33, 40, 50, 500, 1000, 2000, 5000, 10000}) {
+    for (qint64 interval : {33, 40, 50, 500, 1000, 2000, 5000, 10000, 20000}) {
         const qint64 span = TarnRecordingsAfter::spanOf(interval);
         const struct
         {

@@ -369,10 +369,10 @@ protected:
     // picture `last` on the recorder's word: the log and the position there,
     // "Nothing to play here", no reconnect since `accepted` connections, no
     // "No answer from the recorder".
-    void expectEndAtLastPicture(qint64 from, qint64 last, int accepted)
+    void expectEndAtLastPicture(qint64 from, qint64 last, int accepted, int timeoutMs = 30000)
     {
         ASSERT_TRUE(kivtest::waitUntil(
-            [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, 30000))
+            [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, timeoutMs))
             << "position " << player->position() - from << " ms on, "
             << player->position() - last << " ms from the end, state " << player->state() << ", "
             << statusLine().toStdString();
@@ -1519,12 +1519,14 @@ INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveSlowRecorderTest,
 
 // ---- a camera slower than its last picture's span tells ----
 
-// One picture in 20 s: slower than the slowest rate whose end the last
+// One picture in 20 s, a camera that the export below reads to its end.
+constexpr int SlowPeriodMs = 20000;
+// One picture in 40 s: slower than the slowest rate whose end the last
 // picture's span tells (TarnRecordingsAfter::MaxSpanMs). Its recorder counts
-// the last picture's whole span (the range ending 20 s after it, the map
+// the last picture's whole span (the range ending 40 s after it, the map
 // marking that time) and records no more: whether the recordings go on
 // cannot be told, while the recorder answers every question.
-constexpr int SlowPeriodMs = 20000;
+constexpr int UntoldPeriodMs = 40000;
 
 class ProgramArchiveSlowCameraTest : public ProgramArchiveTest
 {
@@ -1532,11 +1534,11 @@ protected:
     void serveArchive() override
     {
         begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
-                                           Width, Height, SlowPeriodMs, Hours);
-        recordings.setFrameSpan(SlowPeriodMs);
-        // Picture 360 is the last one.
+                                           Width, Height, UntoldPeriodMs, Hours);
+        recordings.setFrameSpan(UntoldPeriodMs);
+        // Picture 180 is the last one.
         last = begin + Hours * 3600000;
-        recordings.setClock([end = last + SlowPeriodMs / 2] { return end; });
+        recordings.setClock([end = last + UntoldPeriodMs / 2] { return end; });
     }
     qint64 last = 0;
 };
@@ -1553,7 +1555,7 @@ TEST_F(ProgramArchiveSlowCameraTest, PlaybackPastTheLastPictureWaitsWithItShown)
     shortBounds(1000, 500);
     openBrowser();
     const int accepted = sim.acceptedCount();
-    player->seek(last - 2 * SlowPeriodMs - 1000);
+    player->seek(last - 2 * UntoldPeriodMs - 1000);
     click(button("playMaxButton"));
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return !log->times().isEmpty() && log->times().last() == last; }, 20000))
@@ -1661,6 +1663,9 @@ struct FollowCase
     qint64 viewerAheadMs = 0; // the viewer's clock ahead of the recorder's
 };
 
+constexpr qint64 Minutes5 = 5 * 60000;
+constexpr qint64 Hour = 3600000;
+
 void PrintTo(const FollowCase &c, std::ostream *os)
 {
     *os << c.name;
@@ -1695,6 +1700,12 @@ protected:
     // The recorder's time at a wall-clock time.
     qint64 recorderTime(qint64 wall) const { return m_start + (wall - m_start) * Speed; }
     qint64 recorderNow() const { return recorderTime(QDateTime::currentMSecsSinceEpoch()); }
+    // The wait for an end at the last picture: the live edge's quiet time
+    // and two frame intervals (recorder time), and room for a loaded machine.
+    static int endWithinMs(qint64 periodMs)
+    {
+        return int((QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * periodMs) / Speed + 20000);
+    }
     // The recorder records nothing more from now on; returns its time.
     qint64 stopRecording()
     {
@@ -1754,10 +1765,11 @@ private:
 };
 
 // Playing at the fastest speed into the present of a camera that records on
-// at one picture in 2, 5 and 10 s (and 20 s): each new picture shows within its
+// at one picture in 1 to 20 s: each new picture shows within its
 // interval and about 2 s (recorder time) of being recorded, whether the
 // recorder answers a request at its live edge with what it has or keeps it
-// open, and whether its range counts the last picture's span or not. Every
+// open, whether its range counts the last picture's span or not, and whatever
+// the recorder's clock says (minutes or hours off the viewer's). Every
 // picture once and in order; the answer bound is long (a freeze of a bound
 // would outlast the test); no "No answer from the recorder", no reconnect.
 TEST_P(ProgramArchiveFollowTest, EachNewPictureShowsSoonAfterItIsRecorded)
@@ -1797,10 +1809,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase {"OnePictureIn10sSpan", 10000, false, true},
                       FollowCase {"OnePictureIn10sOpen", 10000, true, false},
                       FollowCase {"OnePictureIn10sOpenSpan", 10000, true, true},
-                      // Slower than the slowest rate whose end is found: no end either.
                       FollowCase {"OnePictureIn20s", 20000, false, false},
+                      FollowCase {"OnePictureIn20sSpan", 20000, false, true},
                       FollowCase {"OnePictureIn20sClocksApart", 20000, false, false, 9000},
-                      FollowCase {"OnePictureIn20sViewer10sAhead", 20000, false, false, 10000}),
+                      FollowCase {"OnePictureIn20sViewer10sAhead", 20000, false, false, 10000},
+                      // The recorder's clock minutes or hours off the viewer's
+                      // (another zone, or never set): the next picture is
+                      // asked for when it is due by the recorder's clock.
+                      FollowCase {"OnePictureIn1sRecorder1hAhead", 1000, false, false, -Hour},
+                      FollowCase {"OnePictureIn5sRecorder5minBehind", 5000, false, false, Minutes5},
+                      FollowCase {"OnePictureIn10sSpanRecorder1hBehind", 10000, false, true, Hour},
+                      FollowCase {"OnePictureIn20sRecorder1hBehind", 20000, false, false, Hour},
+                      FollowCase {"OnePictureIn20sSpanRecorder5minAhead", 20000, false, true,
+                                  -Minutes5}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 // 25 pictures a second until the test drops the rate to the row's.
@@ -1847,7 +1868,11 @@ INSTANTIATE_TEST_SUITE_P(
     Recorders, ProgramArchiveRateDropTest,
     ::testing::Values(FollowCase {"To5s", 5000, false, false},
                       FollowCase {"To10s", 10000, false, false},
-                      FollowCase {"To10sOpen", 10000, true, false}),
+                      FollowCase {"To10sOpen", 10000, true, false},
+                      FollowCase {"To20s", 20000, false, false},
+                      FollowCase {"To5sRecorder75sBehind", 5000, false, false, 75000},
+                      FollowCase {"To5sRecorder1hBehind", 5000, false, false, Hour},
+                      FollowCase {"To20sRecorder5minAhead", 20000, false, false, -Minutes5}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 class ProgramArchiveStopTest : public ProgramArchiveFollowTest
@@ -1855,7 +1880,8 @@ class ProgramArchiveStopTest : public ProgramArchiveFollowTest
 
 // Playing into the present of a camera whose recorder stops recording
 // there: playback ends at the last picture on the recorder's word (its
-// range, unchanged a frame interval on) well within the answer bound, and
+// range, unchanged a frame interval on) within the live edge's quiet time
+// and two intervals, whatever the clocks, well within the answer bound, and
 // the recorder is asked its range no more than once per frame interval (at
 // least a second apart) meanwhile.
 TEST_P(ProgramArchiveStopTest, EndsAtTheLastPictureAskingOncePerFrameInterval)
@@ -1877,7 +1903,7 @@ TEST_P(ProgramArchiveStopTest, EndsAtTheLastPictureAskingOncePerFrameInterval)
     const int ranges = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second);
     const qint64 stoppedWall = QDateTime::currentMSecsSinceEpoch();
     const qint64 last = stopped - (stopped - begin) % c.periodMs;
-    expectEndAtLastPicture(from, last, accepted);
+    expectEndAtLastPicture(from, last, accepted, endWithinMs(c.periodMs));
     const qint64 waited = (QDateTime::currentMSecsSinceEpoch() - stoppedWall) * Speed;
     const int asked = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second) - ranges;
     EXPECT_LE(asked, waited / std::max<qint64>(c.periodMs, 1000) + 2) << waited << " ms";
@@ -1888,7 +1914,14 @@ INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveStopTest,
                                            FollowCase {"OnePictureIn2s", 2000, false, false},
                                            FollowCase {"OnePictureIn2sSpan", 2000, false, true},
                                            FollowCase {"OnePictureIn10sOpen", 10000, true, false},
-                                           FollowCase {"OnePictureIn10sSpan", 10000, false, true}),
+                                           FollowCase {"OnePictureIn10sSpan", 10000, false, true},
+                                           FollowCase {"OnePictureIn20sSpan", 20000, false, true},
+                                           FollowCase {"OnePictureIn1sRecorder1hBehind", 1000,
+                                                       false, false, Hour},
+                                           FollowCase {"OnePictureIn20sRecorder5minAhead", 20000,
+                                                       false, false, -Minutes5},
+                                           FollowCase {"OnePictureIn20sSpanRecorder1hBehind",
+                                                       20000, false, true, Hour}),
                          [](const ::testing::TestParamInfo<FollowCase> &info) {
                              return std::string(info.param.name);
                          });
@@ -1897,10 +1930,12 @@ class ProgramArchiveLongEndedTest : public ProgramArchiveFollowTest
 { };
 
 // A camera whose recordings ended three minutes before the present, played
-// into its end at the fastest speed: however slow its rate, a last picture
-// that long before the present is followed by nothing more, and playback ends
-// there on the recorder's range well within the (long) answer bound, also
-// with the viewer's clock 10 s off the recorder's either way.
+// into its end at the fastest speed: however slow its rate and whichever way
+// its recorder counts spans, playback ends there on the recorder's range
+// within the live edge's quiet time and two intervals after the last picture
+// came, well within the (long) answer bound, also with the viewer's clock
+// off the recorder's either way (a recorder's clock 3 minutes behind, whose
+// camera records on, looks the same to the viewer).
 TEST_P(ProgramArchiveLongEndedTest, EndsAtTheLastPictureWhateverItsRate)
 {
     const FollowCase &c = GetParam();
@@ -1915,7 +1950,7 @@ TEST_P(ProgramArchiveLongEndedTest, EndsAtTheLastPictureWhateverItsRate)
     const qint64 from = last - 2 * c.periodMs;
     player->seek(from);
     click(button("playMaxButton"));
-    expectEndAtLastPicture(from, last, accepted);
+    expectEndAtLastPicture(from, last, accepted, endWithinMs(c.periodMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1923,6 +1958,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FollowCase {"OnePictureIn20s", 20000, false, false},
                       FollowCase {"OnePictureIn20sViewer10sAhead", 20000, false, false, 10000},
                       FollowCase {"OnePictureIn20sViewer10sBehind", 20000, false, false, -10000},
+                      FollowCase {"OnePictureIn20sSpan", 20000, false, true},
+                      FollowCase {"OnePictureIn20sSpanViewer5minAhead", 20000, false, true,
+                                  Minutes5},
                       FollowCase {"OnePictureIn2sOpen", 2000, true, false}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
