@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace tarnarchivetest;
 
@@ -770,81 +771,100 @@ TEST_F(QTarnArchiveTest, ACameraThatEndsWithoutAMarkerEndsOnTheRecordersMapAfter
 // two clips (8 s without pictures) is no end, and the second clip plays; nor
 // are two pauses before a clip whose frames the recorder holds (the range
 // ending within the span of the pauses' interval), and the clip plays.
-TEST_F(QTarnArchiveTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
+struct RecordingsEndCase
 {
-    const qint64 bound = 300 * kivtest::timeScale();
-    const struct
-    {
-        const char *name;
-        QList<qint64> times; // after T0
-        qint64 spanMs; // each picture recorded for that long
-        int holdAfter; // frames (0: none), held for six bounds
-        qint64 holdAt; // after T0 (0: none): readings hold there, twice, six bounds
-        int played;
-    } cases[] = {
-        {"rate_drops", {}, 1000, 0, 0, 22},
-        {"pause_between_clips", {}, 40, 20, 0, 40},
-        // Held at the clip: the range ends within the span of the pauses'
-        // interval, past that of the pictures before them.
-        {"clip_after_two_pauses", {}, 0, 0, 360 + 21000, 37},
-    };
-    QList<qint64> drop;
-    for (int k = 0; k < 20; ++k)
-        drop.append(40 * k);
-    drop << 760 + 1000 << 760 + 2000;
-    QList<qint64> clips;
-    for (int k = 0; k < 20; ++k)
-        clips.append(40 * k);
-    for (int k = 0; k < 20; ++k)
-        clips.append(760 + 8000 + 40 * k);
-    // Ten pictures at 25 a second, single pictures 8 s and 16 s on, and a
-    // clip of 25 pictures 5 s after the second.
-    QList<qint64> pauses;
-    for (int k = 0; k < 10; ++k)
-        pauses.append(40 * k);
-    pauses << 360 + 8000 << 360 + 16000;
-    for (int k = 0; k < 25; ++k)
-        pauses.append(360 + 21000 + 40 * k);
-    const QList<qint64> shapes[] = {drop, clips, pauses};
-    for (int i = 0; i < 3; ++i) {
-        const auto &c = cases[i];
-        SCOPED_TRACE(c.name);
-        recordings.clearRecordings();
-        const QList<qint64> &times = shapes[i];
-        for (qsizetype k = 0; k < times.size(); ++k)
-            recordings.addPicture(0, T0 + times[k], k % 10 == 0);
-        recordings.setFrameSpan(int(c.spanMs));
-        recordings.setHold(c.holdAfter, int(6 * bound));
-        recordings.setSlowRegion(T0 + c.holdAt, c.holdAt > 0 ? int(6 * bound) : 0,
-                                 c.holdAt > 0 ? 2 : 0);
-        const QIfPtr<FrameLog> tile(new FrameLog);
-        openCamera0(tile.get(), [&](QTarnArchiveConnection2 *connection) {
-            connection->setAnswerTimeout(bound);
-            connection->setProbeTimeout(bound);
-        });
-        // The new tile's demand seeks the stream again after a delay: from
-        // the playing position, it would read the last frames again.
-        ASSERT_TRUE(kivtest::waitUntil([&] { return !stream(0)->isReseekPending(); }));
-        const qint64 last = T0 + times.last();
-        playThrough(T0, last, int(20 * bound));
-        EXPECT_EQ(aggregate()->position(), last);
-        // Within four bounds of the last frame (the first stall's range or
-        // map, or a recovery's), not never.
-        EXPECT_TRUE(kivtest::waitUntil(
-            [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }, 8 * bound));
-        // Every picture, once and in order.
-        QList<qint64> shown;
-        for (const FrameLog::Entry &frame : tile->frames())
-            shown.append(frame.time);
-        EXPECT_EQ(shown.size(), c.played);
-        EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<qint64>())
-                    == shown.end());
-        unwatch(0, 0, tile.get());
-        recordings.setHold(0, 0);
-        recordings.setSlowRegion(0, 0, 0);
-        destroyArchive();
-    }
+    const char *name;
+    QList<qint64> times; // after T0, a key picture every tenth
+    qint64 spanMs; // each picture recorded for that long
+    int holdAfter; // frames (0: none), held for six bounds
+    qint64 holdAt; // after T0 (0: none): readings hold there, twice, six bounds
+    int played;
+};
+
+// gtest prints a case by its name.
+void PrintTo(const RecordingsEndCase &c, std::ostream *out)
+{
+    *out << c.name;
 }
+
+// One player per case: a player that has played before stands at its last
+// position, and a new tile there seeks its stream again after a delay and
+// shows the picture at that position before the case's own seek (and its
+// frames count towards the recorder's hold).
+class QTarnArchiveEndTest : public QTarnArchiveTest,
+                            public ::testing::WithParamInterface<RecordingsEndCase>
+{ };
+
+TEST_P(QTarnArchiveEndTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNone)
+{
+    const RecordingsEndCase &c = GetParam();
+    const qint64 bound = 300 * kivtest::timeScale();
+    for (qsizetype k = 0; k < c.times.size(); ++k)
+        recordings.addPicture(0, T0 + c.times[k], k % 10 == 0);
+    recordings.setFrameSpan(int(c.spanMs));
+    recordings.setHold(c.holdAfter, int(6 * bound));
+    recordings.setSlowRegion(T0 + c.holdAt, c.holdAt > 0 ? int(6 * bound) : 0,
+                             c.holdAt > 0 ? 2 : 0);
+    const QIfPtr<FrameLog> tile(new FrameLog);
+    openCamera0(tile.get(), [&](QTarnArchiveConnection2 *connection) {
+        connection->setAnswerTimeout(bound);
+        connection->setProbeTimeout(bound);
+    });
+    // The player has no position yet: the new tile's demand seeks nothing,
+    // and every picture the tile gets is the playback's.
+    ASSERT_FALSE(stream(0)->isReseekPending());
+    ASSERT_EQ(tile->count(), 0);
+    const qint64 last = T0 + c.times.last();
+    playThrough(T0, last, int(20 * bound));
+    EXPECT_EQ(aggregate()->position(), last);
+    // Within four bounds of the last frame (the first stall's range or
+    // map, or a recovery's), not never.
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }, 8 * bound));
+    // Every picture, once and in order (times after T0).
+    std::vector<qint64> shown;
+    for (const FrameLog::Entry &frame : tile->frames())
+        shown.push_back(frame.time - T0);
+    EXPECT_EQ(shown.size(), size_t(c.played)) << ::testing::PrintToString(shown);
+    EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<qint64>())
+                == shown.end())
+        << ::testing::PrintToString(shown);
+    unwatch(0, 0, tile.get());
+}
+
+QList<qint64> pictureTimes(std::initializer_list<std::pair<qint64, int>> runs)
+{
+    // Runs of pictures at 25 a second: (first time, count).
+    QList<qint64> times;
+    for (const auto &[first, count] : runs) {
+        for (int k = 0; k < count; ++k)
+            times.append(first + 40 * k);
+    }
+    return times;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, QTarnArchiveEndTest,
+    ::testing::Values(
+        // Twenty pictures at 25 a second, then two at one a second.
+        RecordingsEndCase {"rate_drops",
+                           pictureTimes({{0, 20}, {760 + 1000, 1}, {760 + 2000, 1}}), 1000, 0,
+                           0, 22},
+        // Two clips of twenty pictures 8 s apart; the frames after the first
+        // clip are held.
+        RecordingsEndCase {"pause_between_clips", pictureTimes({{0, 20}, {760 + 8000, 20}}), 40,
+                           20, 0, 40},
+        // Ten pictures, single pictures 8 s and 16 s on, and a clip of 25
+        // pictures 5 s after the second, held at the clip: the range ends
+        // within the span of the pauses' interval, past that of the
+        // pictures before them.
+        RecordingsEndCase {"clip_after_two_pauses",
+                           pictureTimes({{0, 10}, {360 + 8000, 1}, {360 + 16000, 1},
+                                         {360 + 21000, 25}}),
+                           0, 0, 360 + 21000, 37}),
+    [](const ::testing::TestParamInfo<RecordingsEndCase> &info) {
+        return std::string(info.param.name);
+    });
 
 // An end marker ends only its own request's data: a request near the end is
 // held, the player seeks back meanwhile, and the held request's frames and
