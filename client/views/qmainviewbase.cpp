@@ -175,11 +175,17 @@ QPoint QMainViewBase::cursorPosition() const
 void QMainViewBase::resizeEvent(QResizeEvent *event)
 {
     QViewWidget::resizeEvent(event);
+    m_sized = true;
     updateWidgetsGeometry();
 }
 
 void QMainViewBase::updateWidgetsGeometry()
 {
+    // Before its first resize event the view is not at its real size (a tab
+    // view made when its tab is first chosen is still 100 x 30), and a layout
+    // would store that size's panels; that event lays the view out.
+    if (!m_sized)
+        return;
     layoutSidePanels();
     layoutPanelButtons();
     updateCentralWidgetGeometry();

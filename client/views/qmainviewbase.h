@@ -58,7 +58,8 @@ public slots:
     // The window's automatic-panels choice: while on, free panels come in by
     // pointer position and no panel button shows; while off, the buttons of
     // free panels that hold items (of every panel in administrator mode)
-    // show and bring their panels in. The view lays itself out again.
+    // show and bring their panels in. The view lays itself out again once it
+    // has had its first resize event.
     void setAutoShowPanels(bool enable);
 
 protected slots:
@@ -113,6 +114,8 @@ private:
     QRubberBand *m_rightBand = nullptr;
     QRubberBand *m_bottomBand = nullptr;
     bool m_automaticPanels = true;
+    // The view has had its first resize event: layout passes may run.
+    bool m_sized = false;
     bool m_resizingLeft = false;
     bool m_resizingRight = false;
     bool m_resizingBottom = false;

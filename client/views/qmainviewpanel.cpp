@@ -228,33 +228,18 @@ void QMainViewPanel::onHideFinished()
     m_hidden = true;
 }
 
-QRect QMainViewPanel::boundedGeometry(const QRect &rect) const
-{
-    const QSize minimum = minimumSizeHint();
-    return QRect(rect.x(), rect.y(), std::max(rect.width(), minimum.width()),
-                 std::max(rect.height(), minimum.height()));
-}
-
 void QMainViewPanel::setPanelGeometry(const QRect &rect)
 {
-    setGeometry(boundedGeometry(rect));
+    const QSize minimum = minimumSizeHint();
+    setGeometry(rect.x(), rect.y(), std::max(rect.width(), minimum.width()),
+                std::max(rect.height(), minimum.height()));
+    save();
 }
 
 void QMainViewPanel::resizePanel(const QRect &rect)
 {
-    const QRect target = boundedGeometry(rect);
-    setGeometry(target);
-    // A drag repeats the same geometry; only a change is stored.
-    if (target.size() == m_ownSize)
-        return;
-    keepOwnSize();
-    save();
-}
-
-void QMainViewPanel::keepOwnSize()
-{
+    setPanelGeometry(rect);
     m_ownSize = size();
-    m_ownGeometry = saveGeometry();
 }
 
 bool QMainViewPanel::isEmpty() const
@@ -268,10 +253,8 @@ void QMainViewPanel::restorePanelGeometry()
     if (!settings)
         return;
     const QByteArray geometry = settings->value(PanelGeometryKey, QVariant()).toByteArray();
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
-        return;
-    m_ownSize = size();
-    m_ownGeometry = geometry;
+    if (!geometry.isEmpty() && restoreGeometry(geometry))
+        m_ownSize = size();
 }
 
 QMainViewPanelItem *QMainViewPanel::createItem(const QString &itemId)
@@ -320,7 +303,7 @@ void QMainViewPanel::createDefaultItems()
         resize(QMainViewPanelGeometry::DefaultPanelWidth, height());
     else
         resize(width(), QMainViewPanelGeometry::DefaultPanelHeight);
-    keepOwnSize();
+    m_ownSize = size();
     m_docked = true;
     m_hidden = false;
     m_verticalDock->setChecked(true);
@@ -401,16 +384,12 @@ void QMainViewPanel::saveSettings(SettingsInterface *settings)
     QStringList ids;
     for (QMainViewPanelItem *item : items())
         ids.append(item->viewId());
-    QHash<QString, QVariant> values {{HasSettingsKey, true},
-                                     {PanelDockedKey, m_docked},
-                                     {UseToolBarKey, m_useToolBar},
-                                     {ViewUuidListKey, ids},
-                                     {ViewSizesKey, m_splitter->saveState()}};
-    // The own size only: the geometry a layout pass gave the panel is its
-    // view's business.
-    if (!m_ownGeometry.isEmpty())
-        values.insert(PanelGeometryKey, m_ownGeometry);
-    global->setValues(values);
+    global->setValues({{HasSettingsKey, true},
+                       {PanelDockedKey, m_docked},
+                       {PanelGeometryKey, saveGeometry()},
+                       {UseToolBarKey, m_useToolBar},
+                       {ViewUuidListKey, ids},
+                       {ViewSizesKey, m_splitter->saveState()}});
     global->unlock();
 }
 

@@ -15,11 +15,12 @@ class QToolButton;
 // group. The main view lays it out; the administrator adds and removes items
 // and moves the splitter handles.
 //
-// The panel's own size is the one stored in its profile group, else the
-// default its default items come with, else none (the main view's default);
-// only a user's resize changes it. A layout pass fits the panel into its view
-// as it is now (a view not yet at its real size, a small window) and stores
-// nothing, so that such a size never becomes the panel's own.
+// Every geometry the panel is given, by a layout pass or a user's resize, is
+// stored at once. The size the panel takes when its view has room (its own
+// size) is the stored one, else the default its default items come with,
+// else none (the main view's default); only a user's resize changes it while
+// the panel lives, so that a window made small a while does not shrink it
+// for good.
 //
 // States: out of sight (hidden, free), in view and free, docked. A panel
 // that is still sliding in counts as hidden; a busy panel (an item being
@@ -44,11 +45,11 @@ public:
     void showPanel(const QPoint &target);
     // Slides (or, immediately, moves) a free panel out to `target`.
     void hidePanel(const QPoint &target, bool immediately);
-    // A layout pass: sets the geometry, never below the minimum size hint;
-    // neither the panel's own size nor its profile group change.
+    // Sets the geometry, never below the minimum size hint, and stores the
+    // panel.
     void setPanelGeometry(const QRect &rect);
-    // A user's resize: sets the geometry as setPanelGeometry does, makes its
-    // size the panel's own and stores the panel when that changed.
+    // A user's resize: as setPanelGeometry, and the size becomes the panel's
+    // own.
     void resizePanel(const QRect &rect);
     bool isEmpty() const;
     // Applies the stored geometry, which becomes the panel's own size.
@@ -91,10 +92,6 @@ private slots:
 private:
     void buildForm();
     QMainViewPanelItem *createItem(const QString &itemId);
-    // The geometry within the minimum size hint.
-    QRect boundedGeometry(const QRect &rect) const;
-    // Makes the current size the panel's own; the next store writes it.
-    void keepOwnSize();
 
     QWidget *m_verticalHeader = nullptr;
     QToolButton *m_verticalDock = nullptr;
@@ -109,9 +106,6 @@ private:
     QPropertyAnimation *m_showAnimation = nullptr;
     QPropertyAnimation *m_hideAnimation = nullptr;
     QSize m_ownSize;
-    // The stored form of the own size's geometry (QWidget::saveGeometry);
-    // empty while the panel has no own size, and then not written.
-    QByteArray m_ownGeometry;
     Qt::Orientation m_orientation;
     bool m_hidden = true;
     bool m_docked = false;

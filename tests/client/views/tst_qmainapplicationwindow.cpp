@@ -220,9 +220,9 @@ TEST_F(MainApplicationWindowTest, ExitOnDisconnectClosesTheApplicationWhenTheCon
 }
 
 // The archive browser of a new profile opens with its panels at their default
-// sizes, as the live view does, at 1280 x 800 and at the screen's size: the
-// layout it gets before it has its real size gives the panels no size of
-// their own. A width the user drags a panel to stays while the window is
+// sizes, as the live view does, at 1280 x 800 and at the screen's size: it
+// is made when its tab is first chosen and lays nothing out before it has
+// its real size. A width the user drags a panel to stays while the window is
 // small a while, when the tab is shown again and with the next connection.
 TEST_F(MainApplicationWindowTest, ArchiveBrowserPanelsOpenAtTheirDefaultsAndKeepTheUsersSize)
 {

@@ -113,6 +113,53 @@ TEST_F(MainViewTest, LiveAndArchiveViewsBuildTheirCentreAndDefaultPanels)
     EXPECT_TRUE(stored("archView.bottomPanel", "panelDocked").toBool());
 }
 
+// Each layout pass stores the panels as it places them. A view made in a
+// hidden frame at a child's starting 100 x 30 and handed the automatic-panels
+// switch (a tab view made when its tab is first chosen) lays nothing out
+// until it has its size.
+TEST_F(MainViewTest, LayoutPassesStoreThePanelsOnlyOnceTheViewHasItsSize)
+{
+    QWidget frame;
+    auto *view = new QMainArchView(&kiv, QStringLiteral("ArchView"), local("archView"),
+                                   global("archView"), QContextData(), &frame);
+    ASSERT_EQ(view->size(), QSize(100, 30));
+    const auto storedSize = [&](const char *panel) {
+        QWidget probe;
+        probe.restoreGeometry(
+            stored(QStringLiteral("archView.%1").arg(QLatin1String(panel)), "panelGeometry")
+                .toByteArray());
+        return probe.size();
+    };
+    view->setAutoShowPanels(false);
+    view->setAutoShowPanels(true);
+    EXPECT_EQ(view->leftPanel()->width(), QMainViewPanelGeometry::DefaultPanelWidth);
+    EXPECT_EQ(view->bottomPanel()->height(), QMainViewPanelGeometry::DefaultPanelHeight);
+    EXPECT_EQ(storedSize("leftPanel").width(), QMainViewPanelGeometry::DefaultPanelWidth);
+    EXPECT_EQ(storedSize("bottomPanel").height(), QMainViewPanelGeometry::DefaultPanelHeight);
+    EXPECT_FALSE(stored(QStringLiteral("archView.rightPanel"), "hasSettings").toBool());
+
+    frame.resize(1000, 600);
+    view->setGeometry(0, 0, 1000, 600);
+    frame.show();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return view->isVisible(); }, 10000));
+    EXPECT_EQ(view->leftPanel()->geometry(), QRect(0, 0, 260, 600));
+    EXPECT_EQ(view->bottomPanel()->geometry(), QRect(260, 400, 740, 200));
+    EXPECT_EQ(view->rightPanel()->geometry(), QRect(1000, 0, 260, 600));
+    EXPECT_EQ(storedSize("leftPanel"), QSize(260, 600));
+    EXPECT_EQ(storedSize("bottomPanel"), QSize(740, 200));
+    EXPECT_EQ(storedSize("rightPanel"), QSize(260, 600));
+    EXPECT_TRUE(stored(QStringLiteral("archView.rightPanel"), "hasSettings").toBool());
+
+    // A view too small for the panels a while: stored as laid out; with room
+    // again the panels take their sizes back.
+    view->resize(200, 600);
+    EXPECT_EQ(view->leftPanel()->width(), 180);
+    EXPECT_EQ(storedSize("leftPanel").width(), 180);
+    view->resize(1000, 600);
+    EXPECT_EQ(view->leftPanel()->width(), 260);
+    EXPECT_EQ(storedSize("leftPanel").width(), 260);
+}
+
 TEST_F(MainViewTest, FreePanelSlidesInAtTheEdgeAndOutWhenThePointerLeaves)
 {
     auto view = makeView<PointerLiveView>();

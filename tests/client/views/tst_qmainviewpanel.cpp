@@ -187,37 +187,48 @@ TEST_F(PanelTest, StoredPanelIsRestoredWithItemsDockingAndSizes)
     EXPECT_EQ(panel->splitter()->saveState(), sizes);
 }
 
-TEST_F(PanelTest, OnlyAUsersResizeBecomesThePanelsOwnSizeAndIsStored)
+// Every geometry the panel is given is stored, a layout pass's too; the size
+// the panel takes when there is room changes only by a user's resize.
+TEST_F(PanelTest, EveryGeometryIsStoredAndAUsersResizeIsThePanelsOwnSize)
 {
     auto *counting = new CountingSettings(global("leftPanel"));
     auto panel = makePanel("left", 0, counting);
+    const auto storedSize = [&] {
+        QWidget probe;
+        probe.restoreGeometry(stored("leftPanel", "panelGeometry").toByteArray());
+        return probe.size();
+    };
     EXPECT_FALSE(panel->ownSize().isValid());
     EXPECT_EQ(panel->panelWidth(1000), QMainViewPanelGeometry::DefaultPanelWidth);
     const int before = counting->writes;
-    panel->resizePanel(QRect(0, 0, 300, 500));
+    panel->setPanelGeometry(QRect(0, 0, 300, 500));
     EXPECT_EQ(counting->writes, before + 1);
-    // A drag repeats the same geometry.
-    panel->resizePanel(QRect(0, 0, 300, 500));
-    panel->resizePanel(QRect(0, 0, 300, 500));
-    EXPECT_EQ(counting->writes, before + 1);
-    // Never below the minimum size hint.
-    panel->resizePanel(QRect(5, 0, 1, 1));
+    EXPECT_TRUE(panel->hasSettings());
+    EXPECT_EQ(storedSize(), QSize(300, 500));
+    // Each layout pass writes, the same geometry again too.
+    panel->setPanelGeometry(QRect(0, 0, 300, 500));
     EXPECT_EQ(counting->writes, before + 2);
+    EXPECT_EQ(panel->panelWidth(1000), QMainViewPanelGeometry::DefaultPanelWidth);
+    // Never below the minimum size hint.
+    panel->setPanelGeometry(QRect(5, 0, 1, 1));
     EXPECT_EQ(panel->size(), panel->minimumSizeHint());
-    panel->resizePanel(QRect(0, 0, 320, 480));
-    EXPECT_EQ(counting->writes, before + 3);
+    EXPECT_EQ(storedSize(), panel->minimumSizeHint());
 
-    // A layout pass in a view too small for the panel (one not laid out at
-    // its real size yet) stores nothing and leaves the own size; nor does a
-    // store for another reason write the layout's size.
-    panel->setPanelGeometry(QRect(0, 0, 90, 27));
-    EXPECT_EQ(panel->size(), QSize(90, 27).expandedTo(panel->minimumSizeHint()));
-    EXPECT_EQ(counting->writes, before + 3);
+    // A user's resize.
+    panel->resizePanel(QRect(0, 0, 320, 480));
+    EXPECT_EQ(counting->writes, before + 4);
+    EXPECT_EQ(panel->ownSize(), QSize(320, 480));
+    EXPECT_EQ(storedSize(), QSize(320, 480));
     EXPECT_EQ(panel->panelWidth(1000), 320);
     EXPECT_EQ(panel->panelWidth(250), 250);
-    panel->dockPanel(true);
+    // A layout pass in a view too small for it: stored as it is, while the
+    // panel still takes its own size once there is room again.
+    panel->setPanelGeometry(QRect(0, 0, 250, 480));
+    EXPECT_EQ(storedSize(), QSize(250, 480));
+    EXPECT_EQ(panel->panelWidth(1000), 320);
+    panel->setPanelGeometry(QRect(0, 0, 320, 480));
 
-    // The stored own size comes back.
+    // The stored geometry comes back as the panel's own size.
     panel.reset();
     auto again = makePanel("left");
     again->restorePanelGeometry();
