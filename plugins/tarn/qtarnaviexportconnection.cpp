@@ -309,8 +309,7 @@ void QTarnAviExportConnection::onRecordingsAnswer(int recordings)
     // picture (no interval) or a rate slower than the span allows for, the
     // marks may be the last frame's own span as the recorder counts it.
     if (recordings == int(TarnRecordingMap::Recordings::Some)) {
-        const qint64 intervalMs
-            = m_frameInterval.interval() / QCoreTimeUtils::FileTimeTicksPerMSec;
+        const qint64 intervalMs = m_frameInterval.interval() / QCoreTimeUtils::FileTimeTicksPerMSec;
         if (intervalMs > 0 && intervalMs <= TarnRecordingsAfter::MaxIntervalMs)
             r.recordingsShown = true;
     }

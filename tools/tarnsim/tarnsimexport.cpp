@@ -63,8 +63,7 @@ void TarnSimExport::setMapCellMs(qint64 cellMs)
     m_mapCellMs = qMax<qint64>(0, cellMs);
 }
 
-void TarnSimExport::answerMapInCells(TarnSimSession &session, const QByteArray &body,
-                                     qint64 cellMs)
+void TarnSimExport::answerMapInCells(TarnSimSession &session, const QByteArray &body, qint64 cellMs)
 {
     const TarnMapRequest request = TarnSimWire::mapRequest(body);
     const qint64 askedBegin = QCoreTimeUtils::localFileTimeToMSecs(request.begin);

@@ -1225,8 +1225,8 @@ TEST_F(AviExportTest, AnExportThatGivesUpSaysWhatTheRecorderShowed)
         // Pictures 5 to 9 came before the hold.
         {"invalid_map", 0, 1.0, false, true, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800), 5},
         // Covers the last frame's span only.
-        {"partial_map", Valid, 0.1, false, true, 1000, 5, GiveUp,
-         incomplete(Undecided, T0 + 1800), 5},
+        {"partial_map", Valid, 0.1, false, true, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800),
+         5},
         {"no_map", Valid, 1.0, false, false, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800), 5},
         // Valid, but without cells: it shows nothing.
         {"map_without_cells", Valid, 1.0, true, true, 1000, 5, GiveUp,
