@@ -215,19 +215,22 @@ void QTarnAviExportConnection::onProbeAnswered()
     if (r.schedule.bounds() >= m_giveUpBounds) {
         // The recorder answered every probe (a silent one ends the export as
         // a connection error), but sent no more frames and did not say that
-        // its recordings end. Where its range or map showed recordings after
-        // the last frame, the text says so; otherwise what cannot be told is
-        // whether the recordings go on.
-        if (r.recordingsMarked)
-            finishFailed(tr("The recorder has recordings after the last frame it sent, but no "
-                            "more frames came: nothing was exported."),
-                         tr("The recorder has recordings after the last frame it sent, but no "
-                            "more frames came: the export is incomplete. The file ends at %1."));
+        // the camera's recordings end. Only the camera's own map showing a
+        // recording after the last frame's span says that it has more; the
+        // recorder's range (which other cameras extend), a map that could
+        // not be read, or one whose marks may be that span itself leave it
+        // untold.
+        if (r.recordingsShown)
+            finishFailed(tr("The camera has recordings after the last frame the recorder sent, "
+                            "but no more frames came: nothing was exported."),
+                         tr("The camera has recordings after the last frame the recorder sent, "
+                            "but no more frames came: the export is incomplete. The file ends "
+                            "at %1."));
         else
-            finishFailed(tr("The recorder did not say whether the recordings go on: nothing was "
-                            "exported."),
-                         tr("The recorder did not say whether the recordings go on: the export "
-                            "is incomplete. The file ends at %1."));
+            finishFailed(tr("The recorder did not say whether the camera's recordings go on: "
+                            "nothing was exported."),
+                         tr("The recorder did not say whether the camera's recordings go on: "
+                            "the export is incomplete. The file ends at %1."));
         return;
     }
     // The frame asked for is still awaited: it may come late.
@@ -267,14 +270,11 @@ void QTarnAviExportConnection::onStallRange(const TarnArchiveRange &range)
         finishAtEndOfRange(m_current);
         return;
     }
-    // Recorded time begins after the last frame's span (of this camera or
-    // another: the map tells which). Within it, past the steady span: the
-    // span of a camera whose rate dropped, or a clip after pauses whose
-    // frames are held; the map tells.
-    if (!TarnRecordingsAfter::rangeEnds(afterMs, spanMs, rangeEndMs))
-        r.recordingsMarked = true;
-    // The camera's map from just after the last frame to the export's end
-    // (or just past the recordings' end, when that comes first).
+    // Recorded time after the last frame's steady span, of this camera or
+    // another (within the span: a camera whose rate dropped, or a clip after
+    // pauses whose frames are held): the camera's map tells, from just after
+    // the last frame to the export's end (or just past the recordings' end,
+    // when that comes first).
     qint64 endMs = QCoreTimeUtils::localFileTimeToMSecs(m_end);
     r.askedToEnd = true;
     if (range.end < m_end) {
@@ -304,8 +304,15 @@ void QTarnAviExportConnection::onRecordingsAnswer(int recordings)
         finishAtEndOfRange(r.askedToEnd ? 0 : m_current);
         return;
     }
-    if (recordings == int(TarnRecordingMap::Recordings::Some))
-        r.recordingsMarked = true;
+    // The map marks the camera's recordings after the last frame's span;
+    // that is the camera's own word only where the span is known: with one
+    // picture (no interval) or a rate slower than the span allows for, the
+    // marks may be the last frame's own span as the recorder counts it.
+    if (recordings == int(TarnRecordingMap::Recordings::Some)) {
+        const qint64 intervalMs = m_frameInterval.interval() / QCoreTimeUtils::FileTimeTicksPerMSec;
+        if (intervalMs > 0 && intervalMs <= TarnRecordingsAfter::MaxIntervalMs)
+            r.recordingsShown = true;
+    }
     // Recorded after it, or the recorder cannot say: the archive side is busy.
     recover();
 }
@@ -342,7 +349,7 @@ bool QTarnAviExportConnection::receivedBefore(qint64 ticks,
         return true;
     // A new frame: the recordings go on.
     r.lastTime = r.filter.last();
-    r.recordingsMarked = false;
+    r.recordingsShown = false;
     r.schedule.reset();
     r.asking = false;
     r.recoveryOutstanding = false;

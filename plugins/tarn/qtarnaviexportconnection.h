@@ -85,9 +85,11 @@ class QTarnArchive;
 // an end marker ends the export only as the answer of the latest request.
 // When GiveUpBounds bounds in a row bring no new frame (the recorder
 // answering every probe), the export ends, keeping what it wrote: where the
-// recorder's range or the camera's map marked recordings after the last
-// frame, saying that it has recordings after that frame but sent no more;
-// otherwise that it did not say whether the recordings go on.
+// camera's map showed recordings after the last frame's known span, saying
+// that the camera has recordings after that frame but no more came;
+// otherwise (the range alone, which other cameras extend, a map that could
+// not be read, a span not known) that the recorder did not say whether the
+// camera's recordings go on.
 //
 // Threading: the network thread only (socket callbacks and the proxy
 // observer's dispatch on the archive owner's scheduler); no lock.
@@ -277,10 +279,11 @@ private:
         bool asking = false;
         bool askedToEnd = false;
         qint64 askedAfter = 0;
-        // The recorder's range (past the last frame's span) or the camera's
-        // map marked recordings after the last frame received: an export
-        // that gives up says so.
-        bool recordingsMarked = false;
+        // The camera's map showed recordings after the last frame's span,
+        // with that span known (an interval of at most
+        // TarnRecordingsAfter::MaxIntervalMs): an export that gives up says
+        // that the camera has more.
+        bool recordingsShown = false;
         // A recovery's seek or its first frame request is still unanswered.
         bool recoveryOutstanding = false;
     };

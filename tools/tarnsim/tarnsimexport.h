@@ -50,6 +50,13 @@ public:
     // How far the export's requests have moved the recording time on.
     qint64 recordedOnMs() const { return m_recordedOnMs.load(); }
 
+    // Map requests (frame 16) are answered here, as by a recorder whose map
+    // cells are `cellMs` long from 1970 on: the reply names the range asked
+    // for widened to whole cells, with one cell per `cellMs`, each marking
+    // the channels that the archive's map of that range marks anywhere in
+    // it. 0 (the default): the archive answers them.
+    void setMapCellMs(qint64 cellMs);
+
     // Ids of the sessions taken for exports, oldest first.
     QList<int> exportSessions() const;
     // Request ids of the exports' seeks (1001) and frame requests (1003), in order.
@@ -67,6 +74,7 @@ private:
     };
 
     bool isExport(int session) const;
+    void answerMapInCells(TarnSimSession &session, const QByteArray &body, qint64 cellMs);
 
     TarnSim *const m_sim;
     TarnSimArchive *const m_archive;
@@ -79,4 +87,5 @@ private:
     int m_answerLeft = -1;
     std::atomic<qint64> m_recordOnStepMs {0};
     std::atomic<qint64> m_recordedOnMs {0};
+    std::atomic<qint64> m_mapCellMs {0};
 };

@@ -139,12 +139,12 @@ protected:
     {
         return QStringLiteral("Export success. The recordings end at %1.").arg(timeText(ms));
     }
-    // Why an export gave up: the recorder's range or map showed recordings
-    // after the last frame, or neither did.
-    static constexpr const char *Withheld
-        = "The recorder has recordings after the last frame it sent, but no more frames came";
+    // Why an export gave up: the camera's map showed its recordings after
+    // the last frame's span, or nothing told whether they go on.
+    static constexpr const char *Withheld = "The camera has recordings after the last frame the "
+                                            "recorder sent, but no more frames came";
     static constexpr const char *Undecided
-        = "The recorder did not say whether the recordings go on";
+        = "The recorder did not say whether the camera's recordings go on";
 
     QIfPtr<IfObjectProxy> object;
     QIfPtr<Recorder> messages {new Recorder};
@@ -1188,12 +1188,12 @@ TEST_F(AviExportTest, AClipAfterTwoPausesThatTheRecorderHoldsIsNoEnd)
 // The recorder answers every probe while its archive side holds the frames:
 // the export gives up after its bounds, with where its file ends and the
 // file published, or, with no picture of the range yet, saying that nothing
-// was exported, and no file. Its text says what the recorder showed: its
-// range reaching past the last frame's span (the map then asked: showing
-// recordings, or telling nothing as an invalid map, a map of part of the
-// range, a map without cells or no map at all) is recordings held back;
-// given up before the range was asked, whether the recordings go on is not
-// known.
+// was exported, and no file. Its text says what the recorder showed: the
+// camera's map showing the frames held after the last frame's span is
+// recordings held back; the range reaching past that span while the map
+// tells nothing (an invalid map, a map of part of the range, a map without
+// cells or no map at all), or a give-up before the range was asked, leaves
+// untold whether the camera's recordings go on.
 TEST_F(AviExportTest, AnExportThatGivesUpSaysWhatTheRecorderShowed)
 {
     const qint64 Bound = 300 * kivtest::timeScale();
@@ -1218,17 +1218,21 @@ TEST_F(AviExportTest, AnExportThatGivesUpSaysWhatTheRecorderShowed)
         // Pictures 0 to 9 of 15 came before the hold; the map shows the rest.
         {"map_shows_recordings", Valid, 1.0, false, true, 0, 10, GiveUp,
          incomplete(Withheld, T0 + 1800), 10},
+        // The key picture at T0 + 1000 ms and the next one lead up to the
+        // start: nothing of the range, the interval known.
+        {"map_shows_recordings_nothing_exported", Valid, 1.0, false, true, 1300, 2, GiveUp,
+         Withheld + nothing, -1},
         // Pictures 5 to 9 came before the hold.
-        {"invalid_map", 0, 1.0, false, true, 1000, 5, GiveUp, incomplete(Withheld, T0 + 1800), 5},
+        {"invalid_map", 0, 1.0, false, true, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800), 5},
         // Covers the last frame's span only.
-        {"partial_map", Valid, 0.1, false, true, 1000, 5, GiveUp,
-         incomplete(Withheld, T0 + 1800), 5},
-        {"no_map", Valid, 1.0, false, false, 1000, 5, GiveUp, incomplete(Withheld, T0 + 1800), 5},
+        {"partial_map", Valid, 0.1, false, true, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800),
+         5},
+        {"no_map", Valid, 1.0, false, false, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800), 5},
         // Valid, but without cells: it shows nothing.
         {"map_without_cells", Valid, 1.0, true, true, 1000, 5, GiveUp,
-         incomplete(Withheld, T0 + 1800), 5},
+         incomplete(Undecided, T0 + 1800), 5},
         // Only the key picture before the start came: nothing of the range.
-        {"nothing_exported", 0, 1.0, false, true, 1100, 1, GiveUp, Withheld + nothing, -1},
+        {"nothing_exported", 0, 1.0, false, true, 1100, 1, GiveUp, Undecided + nothing, -1},
         // Given up at the first bound: neither range nor map was asked.
         {"given_up_before_the_range", Valid, 1.0, false, true, 1000, 5, 1,
          incomplete(Undecided, T0 + 1800), 5},
@@ -1261,4 +1265,109 @@ TEST_F(AviExportTest, AnExportThatGivesUpSaysWhatTheRecorderShowed)
     recordings.setHold(0, 0);
     recordings.setAnswerMaps(true);
     recordings.setMapsWithoutCells(false);
+}
+
+// Exports whose file holds every picture of the camera, the recorder
+// answering every probe and sending nothing after the last one: where
+// nothing tells the camera's recordings from the last frame's own span the
+// give-up never claims recordings the camera does not have. The recorder's
+// range reaches past that span because another camera records on while the
+// camera's map cannot be read (its login refused, an invalid reply, no
+// reply, a reply in 10 s cells that names another range than the one asked
+// for), or the map marks what may be that span: a recorder that counts the
+// whole span of one picture (no interval known) or of a camera slower than
+// the span allows for. A camera at one picture in 20 s ends complete.
+TEST_F(AviExportTest, AGiveUpClaimsNoRecordingsThatTheCamerasMapDoesNotShow)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    setAnswerTimeout(Bound);
+    const struct
+    {
+        const char *name;
+        qint64 stepMs; // between two pictures, each recorded for that long
+        int pictures; // from T0 on, a key picture every fifth
+        bool otherCameraRecordsOn; // to T0 + 60 s
+        int holdAfter; // frame requests answered before the rest are held; -1: none
+        std::function<void()> map; // what the map request gets; undone after the export
+        qint64 fromMs; // after T0
+        qint64 toMs;
+        QString text;
+        int packets;
+    } cases[] = {
+        // Pictures 0 to 19, T0 to T0 + 3800 ms.
+        // Refused once the export logged in and read every picture (its
+        // next request is held; nothing would come).
+        {"map_login_refused", 200, 20, true, 20,
+         [&] {
+             ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
+             sim.setLoginResult(TarnLoginReply::AccessDenied);
+         },
+         0, 10000, incomplete(Undecided, T0 + 3800), 20},
+        {"invalid_map", 200, 20, true, -1, [&] { recordings.setMapFlags(0); }, 0, 10000,
+         incomplete(Undecided, T0 + 3800), 20},
+        {"map_unanswered", 200, 20, true, -1, [&] { recordings.setAnswerMaps(false); }, 0, 10000,
+         incomplete(Undecided, T0 + 3800), 20},
+        // Pictures 0 to 29, T0 to T0 + 5800 ms.
+        {"map_in_10_s_cells", 200, 30, true, -1, [&] { exporter.setMapCellMs(10000); }, 0, 10000,
+         incomplete(Undecided, T0 + 5800), 30},
+        // Picture 5 (a key picture, T0 + 100 s) alone: the seek lands on it.
+        {"one_picture_of_a_slow_camera", 20000, 6, false, -1, nullptr, 100000, 160000,
+         incomplete(Undecided, T0 + 100000), 1},
+        // Pictures 5 to 8, T0 + 200 s to T0 + 320 s.
+        {"one_picture_in_40_s", 40000, 9, false, -1, nullptr, 200000, 400000,
+         incomplete(Undecided, T0 + 320000), 4},
+        // Pictures 5 to 8, T0 + 100 s to T0 + 160 s.
+        {"one_picture_in_20_s", 20000, 9, false, -1, nullptr, 100000, 200000,
+         recordingsEnd(T0 + 160000), 4},
+    };
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recordings.clearRecordings();
+        record(c.pictures, c.stepMs, 5);
+        if (c.otherCameraRecordsOn) {
+            for (int i = 0; i < 300; ++i)
+                recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
+        }
+        recordings.setFrameSpan(int(c.stepMs));
+        exporter.holdAfter(c.holdAfter);
+        const QString base = QString::fromLatin1(c.name);
+        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        if (c.map)
+            c.map();
+        ASSERT_TRUE(finished(++count));
+        EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
+        EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
+        exporter.release();
+        exporter.setMapCellMs(0);
+        sim.setLoginResult(0);
+        recordings.setMapFlags(TarnRecordingMap::FlagValid);
+        recordings.setAnswerMaps(true);
+    }
+}
+
+// The recorder holds a clip whose frames its map marks well after the last
+// frame's span, its rate known: the give-up says that the camera has
+// recordings after the last frame, also while another camera records on.
+TEST_F(AviExportTest, AGiveUpSaysThatTheCameraHasRecordingsWhereItsMapShowsThem)
+{
+    const qint64 Bound = 300 * kivtest::timeScale();
+    setAnswerTimeout(Bound);
+    // Pictures 0 to 9 at 5 a second, then a clip 20 s on, held.
+    const QList<kivtest::EncodedPacket> pictures = testPictures(20, 5);
+    ASSERT_EQ(pictures.size(), 20);
+    for (int i = 0; i < 20; ++i)
+        recordings.addPicture(Camera, T0 + i * 200 + (i >= 10 ? 20000 : 0), pictures[i].key,
+                              pictures[i].data, {}, 5, 64, 48);
+    for (int i = 0; i < 300; ++i)
+        recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
+    recordings.setFrameSpan(200);
+    recordings.setHold(10, -1);
+    ASSERT_EQ(start(T0, T0 + 60000), 1);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(messages->finishedTexts().last().toStdString(),
+              incomplete(Withheld, T0 + 1800).toStdString());
+    EXPECT_EQ(readAvi(aviFile()).packets, 10);
+    recordings.endHolds();
+    recordings.setHold(0, 0);
 }

@@ -2134,19 +2134,21 @@ TEST_F(ProgramExportTest, AnExportPastTheEndFinishesWhenTheRecorderCountsTheLast
     EXPECT_LE(ended.packets, 50);
 }
 
-// The slow camera's export side: one picture in 20 s up to now (picture
-// 360, a key picture, is the last one), the last picture's whole span
-// counted.
+// The export's side of a camera slower than the last frame's span allows
+// for: one picture in 40 s up to now (picture 180, a key picture, is the last
+// one), the last picture's whole span counted.
 class ProgramSlowCameraExportTest : public ProgramExportTest
 {
 protected:
+    static constexpr int SlowerPeriodMs = 40000;
+
     void serveArchive() override
     {
         now = QDateTime::currentMSecsSinceEpoch();
         begin = now - Hours * 3600000;
         recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, begin,
-                           SlowPeriodMs);
-        recordings.setFrameSpan(SlowPeriodMs);
+                           SlowerPeriodMs);
+        recordings.setFrameSpan(SlowerPeriodMs);
         exporter.recordOn(0, [this] { return now; });
         sim.addExtension(&exporter);
         sim.setCameraMasks(Cameras, Cameras);
@@ -2155,18 +2157,19 @@ protected:
 
 // Exported from a minute before the last picture, or with the last picture
 // alone in the range, to a minute after it: the recorder answers every probe
-// and its map shows time recorded after the last picture, which never
-// comes. The export gives up saying that the recorder has recordings after
-// the last frame it sent (never "No answer from the recorder", nor that it
-// did not say), its file incomplete and ending at the last picture, every
+// and its range and map show time recorded after the last picture's span
+// (its own span as the recorder counts it), and no picture comes. The export
+// gives up saying that the recorder did not say whether the camera's
+// recordings go on (never "No answer from the recorder", nor that the camera
+// has more), its file incomplete and ending at the last picture, every
 // picture from the key picture at or before the start on in it.
-TEST_F(ProgramSlowCameraExportTest, AnExportPastTheEndSaysThatTheRecorderShowsMoreRecordings)
+TEST_F(ProgramSlowCameraExportTest, AnExportPastTheEndSaysThatItCannotTellWhetherTheRecordingsGoOn)
 {
     shortExportBounds();
     const qint64 last = now;
     const QString text
-        = QStringLiteral("The recorder has recordings after the last frame it sent, but no more "
-                         "frames came: the export is incomplete. The file ends at %1.")
+        = QStringLiteral("The recorder did not say whether the camera's recordings go on: the "
+                         "export is incomplete. The file ends at %1.")
               .arg(QDateTime::fromMSecsSinceEpoch(last).toString(
                   QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     const struct
@@ -2175,8 +2178,9 @@ TEST_F(ProgramSlowCameraExportTest, AnExportPastTheEndSaysThatTheRecorderShowsMo
         qint64 beforeMs; // the start, before the last picture
         int packets;
     } cases[] = {
-        // Pictures 357 to 360 in the range, from the key picture 350 on.
+        // Pictures 179 and 180 in the range, from the key picture 170 on.
         {"a_minute_before", 60000, 11},
+        // The key picture 180 alone.
         {"the_last_picture_alone", 10000, 1},
     };
     for (const auto &c : cases) {
