@@ -51,7 +51,8 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
     std::optional<Request> question;
     if (answered) {
         const auto it = std::find_if(m_awaited.begin(), m_awaited.end(), [&](const Request &r) {
-            return r.asker == answered->asker && r.begin == answered->begin && r.end == answered->end;
+            return r.asker == answered->asker && r.begin == answered->begin
+                && r.end == answered->end;
         });
         if (it != m_awaited.end()) {
             m_boundsUnanswered = 0;

@@ -51,12 +51,13 @@ class QTarnArchive;
 // it matches best, the oldest of those alike. One that could be none answers
 // nothing and is drawn nowhere (a range nobody asked for, one from the least
 // time to the greatest), unless it names an awaited range or the bar's
-// exactly (another copy of a reply, a map of the subscribed range). The answer of a send whose
-// request was replaced or dropped answers nothing and leaves what is awaited
-// as it is; so does one of a range answered already. The maps show the time bar's range, the one it asked for
-// last: only an answer of that range is drawn (whenever it comes, with the
-// range and covered part it names), never one of a range the bar no longer
-// shows, nor a stream's.
+// exactly (another copy of a reply, a map of the subscribed range). The
+// answer of a send whose request was replaced or dropped answers nothing and
+// leaves what is awaited as it is; so does one of a range answered already.
+// The maps show the time bar's range, the one it asked for last: only an
+// answer of that range is drawn (whenever it comes, with the range and
+// covered part it names), never one of a range the bar no longer shows, nor
+// a stream's.
 //
 // A map without cells tells nothing of its range: the maps are left as they
 // are (what they show of the range stays), never cleared.

@@ -74,7 +74,10 @@ protected:
     {
         onNetwork([&] { query->ask(0, afterMs, T0 + 60000, SpanMs); });
     }
-    int mapRequests() const { return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media); }
+    int mapRequests() const
+    {
+        return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media);
+    }
     // The reply to a question after `afterMs`, named as the recorder names
     // it; every cell holding `bits`.
     static QByteArray reply(qint64 afterMs, qint32 bits)
