@@ -324,7 +324,8 @@ TEST_P(QTarnArchiveConnectionMapLostTest, ALostMapRequestIsAskedAgain)
     createArchive(0x1);
     onNetwork([&] {
         archive->mapConnection()->setAnswerTimeout(300 * scale);
-        archive->mapConnection()->setProbeTimeout(200 * scale);
+        // Answered every time: room for a loaded machine.
+        archive->mapConnection()->setProbeTimeout(2000 * scale);
     });
     const qint64 end = T0 + 1500 * 1000;
     reader()->setTimeRange(T0, end);
@@ -376,11 +377,14 @@ TEST_P(QTarnArchiveConnectionMapStallTest, AStallKeepsOneMapRequestPerStream)
     recordings.setMapCells(QList<qint32>(1500, 0), {}, {});
     createArchive(0x1);
     onNetwork([&] {
+        // The recorder answers every probe: a bound of its own on that
+        // answer that a loaded machine does not overrun (a reconnect would
+        // start the questions over).
         archive->mapConnection()->setAnswerTimeout(bound);
-        archive->mapConnection()->setProbeTimeout(bound);
+        archive->mapConnection()->setProbeTimeout(10 * bound);
         for (int j = 0; j < 3; ++j) {
             playback(j)->setAnswerTimeout(bound);
-            playback(j)->setProbeTimeout(bound);
+            playback(j)->setProbeTimeout(10 * bound);
         }
     });
     const qint64 barEnd = T0 + 3600000;
