@@ -42,59 +42,83 @@ void QTarnArchiveConnectionMap::onLoggedInFrame(int type, const char *data, int 
 {
     if (type != TarnFrameType::MapReply)
         return;
-    // Answered, usable or not. The range the reply answers: the one it names
-    // when that was asked for, else that of the request in its place (the
-    // recorder rounded the range or clipped it to its recordings).
+    // Answered, usable or not. What the reply answers: the send whose range
+    // it could be (named as asked, rounded or clipped by the recorder), and
+    // through it the request awaited of that range, if any.
     TarnRecordingMap header;
     const bool readable = TarnRecordingMap::fromBody(data, length, &header);
-    std::optional<Request> send = takeSend(readable ? &header : nullptr);
-    const qint64 begin = send ? send->begin : header.rangeBegin;
-    const qint64 end = send ? send->end : header.rangeEnd;
-    auto sameRange = [&](const Request &r) { return r.begin == begin && r.end == end; };
+    const std::optional<Request> answered = readable ? takeSend(header) : std::nullopt;
     std::optional<Request> question;
-    if (const auto it
-        = readable ? std::find_if(m_awaited.begin(), m_awaited.end(), sameRange) : m_awaited.end();
-        it != m_awaited.end()) {
-        m_boundsUnanswered = 0;
-        m_resendBounds = 1;
-        if (it->asker != BarAsker)
-            question = *it;
-        m_awaited.erase(it);
+    if (answered) {
+        const auto it = std::find_if(m_awaited.begin(), m_awaited.end(), [&](const Request &r) {
+            return r.asker == answered->asker && r.begin == answered->begin
+                && r.end == answered->end;
+        });
+        if (it != m_awaited.end()) {
+            m_boundsUnanswered = 0;
+            m_resendBounds = 1;
+            if (it->asker != BarAsker)
+                question = *it;
+            m_awaited.erase(it);
+        }
     }
     answerReceived(!m_awaited.isEmpty());
     // The recorder answers maps: a range that replaced an unanswered one need
     // not wait for the next resend.
     sendReplacing();
     // The maps show the time bar's range: the answer of another range (one
-    // the bar showed before, a stream's) would be drawn over it.
-    if (readable && m_barAsked && begin == m_barBegin && end == m_barEnd)
+    // the bar showed before, a stream's, one nobody asked for) would be
+    // drawn over it.
+    if (answered && answered->asker == BarAsker && m_barAsked && answered->begin == m_barBegin
+        && answered->end == m_barEnd)
         onMapReply(data, length);
     if (question)
         answerQuestion(*question, data, length);
 }
 
 std::optional<QTarnArchiveConnectionMap::Request>
-QTarnArchiveConnectionMap::takeSend(const TarnRecordingMap *header)
+QTarnArchiveConnectionMap::takeSend(const TarnRecordingMap &header)
 {
-    auto named = [&](const Request &r) {
-        return header && r.begin == header->rangeBegin && r.end == header->rangeEnd;
+    const qsizetype i = answeredSend(header.rangeBegin, header.rangeEnd, m_unreplied);
+    if (i >= 0)
+        return m_unreplied.takeAt(i);
+    // No send it could be is without its reply (a recorder that answers a
+    // request twice, or maps the subscribed range unasked): named as asked,
+    // it is still the map of that range.
+    const auto named = std::find_if(m_awaited.cbegin(), m_awaited.cend(), [&](const Request &r) {
+        return r.begin == header.rangeBegin && r.end == header.rangeEnd;
+    });
+    if (named != m_awaited.cend())
+        return *named;
+    if (m_barAsked && header.rangeBegin == m_barBegin && header.rangeEnd == m_barEnd)
+        return Request{m_barBegin, m_barEnd, true, BarAsker};
+    return std::nullopt;
+}
+
+QTarnArchiveConnectionMap::ReplyMatch QTarnArchiveConnectionMap::replyMatch(qint64 replyBegin,
+                                                                            qint64 replyEnd,
+                                                                            qint64 askedBegin,
+                                                                            qint64 askedEnd)
+{
+    if (replyBegin == askedBegin && replyEnd == askedEnd)
+        return ReplyMatch::Exact;
+    // 128 bits: the whole seconds around the least and greatest times.
+    constexpr __int128 Second = 10000000; // recorder time units (100 ns)
+    auto floorOf = [](__int128 t) { return t - ((t % Second) + Second) % Second; };
+    auto ceilOf = [&](__int128 t) { return floorOf(t) == t ? t : floorOf(t) + Second; };
+    auto kept = [&](qint64 reply, qint64 asked) {
+        return reply == asked || reply == floorOf(asked) || reply == ceilOf(asked);
     };
-    // A range awaited or sent, named as asked: the oldest send of it (an
-    // awaited range may not have gone out yet, or its sends may have been
-    // answered before it was asked for again).
-    const bool awaited = std::any_of(m_awaited.cbegin(), m_awaited.cend(), named);
-    auto it = std::find_if(m_unreplied.begin(), m_unreplied.end(), named);
-    if (it == m_unreplied.end()) {
-        if (awaited || m_unreplied.isEmpty())
-            return std::nullopt;
-        // Named as nothing asked for: the reply answers the oldest send, as
-        // replies come in the order of the requests; nothing when that
-        // send's request was replaced or dropped since.
-        it = m_unreplied.begin();
-    }
-    const Request send = *it;
-    m_unreplied.erase(it);
-    return send;
+    const bool beginKept = kept(replyBegin, askedBegin);
+    const bool endKept = kept(replyEnd, askedEnd);
+    if (beginKept && endKept)
+        return ReplyMatch::Rounded;
+    // Clipped to the recordings: where the range reaches before or after
+    // them, the recorder maps only the part it recorded in.
+    if ((beginKept || endKept) && replyBegin <= replyEnd && replyBegin >= floorOf(askedBegin)
+        && replyEnd <= ceilOf(askedEnd))
+        return ReplyMatch::Clipped;
+    return ReplyMatch::None;
 }
 
 void QTarnArchiveConnectionMap::answerQuestion(const Request &request, const char *data,

@@ -43,17 +43,21 @@ class QTarnArchive;
 // when the recorder answers a map meanwhile. A request replaced or dropped
 // is not sent again.
 //
-// Every reply answers a request: the one whose range it names, or, as not
-// every recorder names the range asked for (one rounds it to whole seconds,
-// one clips its end to its recordings), the oldest request still without a
-// reply, as the recorder answers in the order of the requests. Sends of
-// ranges replaced or dropped are counted until their replies come, so that
-// such a reply (a late answer of a range the bar no longer shows, named as
-// asked or not) answers nothing and leaves what is awaited as it is; so does
-// one of a range answered already. The maps show the time bar's range, the
-// one it asked for last: only an answer of that range is drawn (whenever it
-// comes, with the range and covered part it names), never one of a range
-// the bar no longer shows.
+// A reply answers only a request whose range it could be (replyMatch): the
+// same range, that range with either end rounded to a whole second, or that
+// range clipped to the recordings (the reply lies within it, one end kept).
+// Replies come in the order of the requests, so of the sends still without
+// a reply (those of ranges replaced or dropped too) a reply answers the one
+// it matches best, the oldest of those alike. One that could be none answers
+// nothing and is drawn nowhere (a range nobody asked for, one from the least
+// time to the greatest), unless it names an awaited range or the bar's
+// exactly (another copy of a reply, a map of the subscribed range). The
+// answer of a send whose request was replaced or dropped answers nothing and
+// leaves what is awaited as it is; so does one of a range answered already.
+// The maps show the time bar's range, the one it asked for last: only an
+// answer of that range is drawn (whenever it comes, with the range and
+// covered part it names), never one of a range the bar no longer shows, nor
+// a stream's.
 //
 // A map without cells tells nothing of its range: the maps are left as they
 // are (what they show of the range stays), never cleared.
@@ -94,6 +98,35 @@ public:
 
     // At least the cells that runLengthDecode makes of `coded`.
     static qint64 decodedLength(const QList<qint32> &coded);
+
+    // How a reply that names [replyBegin, replyEnd] could be the answer of a
+    // request of [askedBegin, askedEnd] (recorder time form): the same range;
+    // each end that range's or rounded down or up to a whole second; or
+    // clipped to the recordings: one end kept (as asked or rounded), the
+    // other moved inwards, so that the reply lies within the range rounded
+    // out to whole seconds. Any other range (wider, elsewhere, overlapping
+    // it, backwards) could not be. Better matches rank higher.
+    enum class ReplyMatch { None, Clipped, Rounded, Exact };
+    static ReplyMatch replyMatch(qint64 replyBegin, qint64 replyEnd, qint64 askedBegin,
+                                 qint64 askedEnd);
+    // The send that a reply naming [replyBegin, replyEnd] answers, of
+    // `sends` (each with `begin` and `end`) in the order sent and without a
+    // reply yet: the best match, the oldest of equal ones; -1 when it could
+    // be none of them.
+    template <typename Sends>
+    static qsizetype answeredSend(qint64 replyBegin, qint64 replyEnd, const Sends &sends)
+    {
+        qsizetype best = -1;
+        ReplyMatch bestMatch = ReplyMatch::None;
+        for (qsizetype i = 0; i < qsizetype(sends.size()); ++i) {
+            const ReplyMatch match = replyMatch(replyBegin, replyEnd, sends[i].begin, sends[i].end);
+            if (match > bestMatch) {
+                best = i;
+                bestMatch = match;
+            }
+        }
+        return best;
+    }
 
     using RecordingsAnswer = std::function<void(TarnRecordingMap::Recordings)>;
     // Asks the recorder for the map of what it recorded after `afterMs` up to
@@ -163,12 +196,10 @@ private:
     // still out takes that send over instead.
     void askMap(int asker, qint64 begin, qint64 end);
     void sendRequest(Request &request);
-    // Takes the send that a reply answers out of m_unreplied: the oldest one
-    // of the range the reply names, or, when it names no range sent, the
-    // oldest one there is. None when the reply names an awaited range not
-    // sent since its last reply, or nothing was sent; `header` null for a
-    // reply that cannot be read.
-    std::optional<Request> takeSend(const TarnRecordingMap *header);
+    // Takes the send that a reply of `header`'s range answers out of
+    // m_unreplied (answeredSend). When it could be no send: the awaited
+    // request, or the time bar's range, that it names as asked; else none.
+    std::optional<Request> takeSend(const TarnRecordingMap &header);
     // The asker's awaited request; m_awaited.end() when it has none.
     QList<Request>::iterator awaitedOf(int asker);
     // Bounds since the last send of the awaited requests, and the bounds
@@ -178,13 +209,12 @@ private:
     // Unanswered questions by asker.
     QMap<int, Question> m_questions;
     // Map requests of the current socket still without their reply, oldest
-    // first, at most one per asker; a reply answers the first one of the
-    // range it answers.
+    // first, at most one per asker; a reply answers the one of the range of
+    // the send it answers.
     QList<Request> m_awaited;
     // Every map request sent on the current socket whose reply has not come,
     // in the order sent, those replaced, dropped or answered by another send
-    // too: the recorder still answers them. A reply that names no range sent
-    // takes its place in this order.
+    // too: the recorder still answers them.
     QList<Request> m_unreplied;
     // The time bar's range as last asked for on this socket: the one range
     // whose map is drawn.

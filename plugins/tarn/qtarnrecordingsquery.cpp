@@ -2,6 +2,7 @@
 
 #include "core/network/ifmsgsocket.h"
 #include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnarchiveconnectionmap.h"
 #include "plugins/tarn/tarnrecordingsafter.h"
 
 QTarnRecordingsQuery::QTarnRecordingsQuery(QTarnArchive *owner, Answer answer)
@@ -31,7 +32,11 @@ void QTarnRecordingsQuery::ask(int camera, qint64 afterMs, qint64 endMs, qint64 
         return;
     }
     // The login's answer sends the request.
-    if (!m_socket && !startSocket(m_owner->socketFactory(), 0))
+    if (m_socket)
+        return;
+    // Nothing sent on a socket before is answered on a new one.
+    m_unreplied.clear();
+    if (!startSocket(m_owner->socketFactory(), 0))
         answer(Recordings::Unknown);
 }
 
@@ -43,6 +48,7 @@ void QTarnRecordingsQuery::close()
 
 void QTarnRecordingsQuery::sendRequest()
 {
+    m_unreplied.append(m_request);
     send(TarnFrameType::MapRequest, m_request.toBody());
     expectAnswer();
 }
@@ -82,13 +88,21 @@ void QTarnRecordingsQuery::onLoginReply(const char *data, int length)
 
 void QTarnRecordingsQuery::onLoggedInFrame(int type, const char *data, int length)
 {
-    if (type != TarnFrameType::MapReply || !m_asking)
+    if (type != TarnFrameType::MapReply)
         return;
-    // Only the map of the range asked for answers; the recorder may send
-    // others (a question replaced, the map subscription).
+    // A reply answers the send whose range it could be, as on the map
+    // connection (named as asked, rounded or clipped by the recorder); only
+    // the current question's answers it. The recorder may send others: the
+    // answers of questions replaced, ranges nobody asked for.
     TarnRecordingMap map;
-    if (!TarnRecordingMap::fromBody(data, length, &map) || map.rangeBegin != m_request.begin
-        || map.rangeEnd != m_request.end)
+    if (!TarnRecordingMap::fromBody(data, length, &map))
+        return;
+    const qsizetype i
+        = QTarnArchiveConnectionMap::answeredSend(map.rangeBegin, map.rangeEnd, m_unreplied);
+    if (i < 0)
+        return;
+    const TarnMapRequest answered = m_unreplied.takeAt(i);
+    if (!m_asking || answered.begin != m_request.begin || answered.end != m_request.end)
         return;
     answerReceived(false);
     answer(TarnRecordingsAfter::ofMap(map, m_channelMask, m_afterMs, m_spanMs,

@@ -3,6 +3,7 @@
 #include "plugins/tarn/qtarnsocketclient.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 
+#include <QtCore/QList>
 #include <QtCore/QtGlobal>
 
 #include <functional>
@@ -67,6 +68,9 @@ private:
     QTarnArchive *const m_owner; // not owned
     const Answer m_answer;
     TarnMapRequest m_request;
+    // The map requests sent on the current socket whose reply has not come,
+    // in the order sent (those of questions replaced too).
+    QList<TarnMapRequest> m_unreplied;
     quint32 m_channelMask = 0;
     qint64 m_afterMs = 0;
     qint64 m_spanMs = 0;

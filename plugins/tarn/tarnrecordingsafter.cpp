@@ -80,6 +80,11 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
     // whose range runs backwards.
     if (cells == 0 || map.rangeEnd < map.rangeBegin)
         return Recordings::Unknown;
+    // Nor does a map that ends at or before the last frame about the time
+    // after it.
+    const qint64 lastTime = QCoreTimeUtils::mSecsToLocalFileTime(lastMs);
+    if (map.rangeEnd <= lastTime)
+        return Recordings::Unknown;
     // The cells split the map's range evenly; cell i begins at
     // begin + floor(length * i / cells). Only cells that begin after the
     // span count: the first of them is `first`.
@@ -110,7 +115,6 @@ TarnRecordingsAfter::Recordings TarnRecordingsAfter::ofMap(const TarnRecordingMa
     const qint64 limit = firstAtOrAfter(map.coveredEnd);
     // Within the span, past the steady one: a recording after a gap.
     if (steadySpanMs >= 0 && steadySpanMs < spanMs) {
-        const qint64 lastTime = QCoreTimeUtils::mSecsToLocalFileTime(lastMs);
         const qint64 steadyEnd
             = QCoreTimeUtils::mSecsToLocalFileTime(spanEndOf(lastMs, steadySpanMs));
         const qint64 steadyFirst = firstAtOrAfter(

@@ -113,6 +113,34 @@ protected:
         c3[20] = 0x2;
         recordings.setMapCells(c1, c2, c3);
     }
+    // Map requests sent of the range that begins at `beginTicks`.
+    qsizetype sendsOf(qint64 beginTicks) const
+    {
+        qsizetype sends = 0;
+        for (const QByteArray &body : received(TarnFrameType::MapRequest, TarnSimRole::Media))
+            sends += TarnMapRequest::fromBody(body.constData(), int(body.size())).begin
+                == beginTicks;
+        return sends;
+    }
+    // A stream's question's answers, as they come on the network thread.
+    struct Answers
+    {
+        std::atomic<int> count{0};
+        std::atomic<int> last{-1};
+    };
+    // Asks, as a playback stream whose last frame is at `lastMs` (span 1 s),
+    // whether camera 0 recorded after it up to `endMs`; its request.
+    TarnMapRequest ask(int asker, qint64 lastMs, qint64 endMs, Answers *answers)
+    {
+        onNetwork([&] {
+            archive->mapConnection()->askRecordings(asker, 0x1, lastMs, endMs, 1000,
+                                                    [answers](TarnRecordingMap::Recordings r) {
+                                                        answers->last = int(r);
+                                                        ++answers->count;
+                                                    });
+        });
+        return TarnMapRequest::after(lastMs, endMs);
+    }
     static int expectedColour(int channel, int cell)
     {
         if (cell == 10 && channel <= 1)
@@ -296,7 +324,8 @@ TEST_P(QTarnArchiveConnectionMapLostTest, ALostMapRequestIsAskedAgain)
     createArchive(0x1);
     onNetwork([&] {
         archive->mapConnection()->setAnswerTimeout(300 * scale);
-        archive->mapConnection()->setProbeTimeout(200 * scale);
+        // Answered every time: room for a loaded machine.
+        archive->mapConnection()->setProbeTimeout(2000 * scale);
     });
     const qint64 end = T0 + 1500 * 1000;
     reader()->setTimeRange(T0, end);
@@ -348,11 +377,14 @@ TEST_P(QTarnArchiveConnectionMapStallTest, AStallKeepsOneMapRequestPerStream)
     recordings.setMapCells(QList<qint32>(1500, 0), {}, {});
     createArchive(0x1);
     onNetwork([&] {
+        // The recorder answers every probe: a bound of its own on that
+        // answer that a loaded machine does not overrun (a reconnect would
+        // start the questions over).
         archive->mapConnection()->setAnswerTimeout(bound);
-        archive->mapConnection()->setProbeTimeout(bound);
+        archive->mapConnection()->setProbeTimeout(10 * bound);
         for (int j = 0; j < 3; ++j) {
             playback(j)->setAnswerTimeout(bound);
-            playback(j)->setProbeTimeout(bound);
+            playback(j)->setProbeTimeout(10 * bound);
         }
     });
     const qint64 barEnd = T0 + 3600000;
@@ -630,7 +662,10 @@ TEST_P(QTarnArchiveConnectionMapLateTest, ALateAnswerOfAReplacedRangeIsNeverDraw
     TarnRecordingMap proof = mapReply(current, currentEnd, {qint32(0x800005DCu), 0x1});
     proof.array3 = {qint32(0x800005DCu), 0x1};
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, proof.toBody());
-    ASSERT_TRUE(kivtest::waitUntil([&] { return cells(0)[0] == Yellow; }));
+    // The map tells its observers after it let go of its cells: the cells
+    // may show the proof before the draw is counted.
+    ASSERT_TRUE(
+        kivtest::waitUntil([&] { return cells(0)[0] == Yellow && draws->begins().size() >= 2; }));
     EXPECT_EQ(draws->begins(), (QList<qint64>{beginOf(replaced), beginOf(replaced)}));
     EXPECT_EQ(drawn->begin(), beginOf(replaced));
     EXPECT_EQ(drawn->end(), endOf(replaced));
@@ -679,14 +714,6 @@ protected:
             return {beginMs / 1000 * 1000, (endMs + 999) / 1000 * 1000};
         return {beginMs, std::min(endMs, RecordedEnd)};
     }
-    qsizetype sendsOf(qint64 beginTicks) const
-    {
-        qsizetype sends = 0;
-        for (const QByteArray &body : received(TarnFrameType::MapRequest, TarnSimRole::Media))
-            sends += TarnMapRequest::fromBody(body.constData(), int(body.size())).begin
-                == beginTicks;
-        return sends;
-    }
 };
 
 // The time bar's map is drawn at once, with the range and cells that the
@@ -694,7 +721,7 @@ protected:
 // goes unanswered and is sent again, the bar's request is not. The
 // question's answer, which names another range than asked too, goes to its
 // asker (nothing recorded after its last frame) and is not drawn.
-TEST_P(QTarnArchiveConnectionMapRangeFormTest, AMapIsUsedWhateverRangeItNames)
+TEST_P(QTarnArchiveConnectionMapRangeFormTest, ARoundedOrClippedMapIsUsed)
 {
     const qint64 bound = 300 * kivtest::timeScale();
     createArchive(0x1);
@@ -773,7 +800,8 @@ TEST_P(QTarnArchiveConnectionMapRangeFormTest, AnAnswerInThePlaceOfAReplacedRang
     ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(shownBegin)) == 1; }));
     answer(shownBegin);
     const auto [begin, end] = named(shownBegin, shownBegin + 3600000);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return drawn->begin() == begin; }))
+    // The draw is counted after the map took the range.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return draws->begins().contains(begin); }))
         << "the shown range was not drawn";
     EXPECT_EQ(draws->begins(), QList<qint64>{begin});
     EXPECT_EQ(drawn->end(), end);
@@ -925,6 +953,251 @@ TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
     ASSERT_TRUE(kivtest::waitUntil([&] { return changes->count >= 1; }));
     EXPECT_EQ(changes->count, 1);
     watched->changeNotify()->remove(changes.get(), 0);
+}
+
+// Which ranges a reply could be the answer of, for a request of an hour from
+// a quarter of a second past a whole second: the range itself, its ends
+// rounded to whole seconds, or clipped to the recordings with one end kept;
+// nothing else, however the range lies.
+TEST(QTarnArchiveConnectionMapReplyMatch, WhichRangesAReplyCouldBe)
+{
+    using Match = QTarnArchiveConnectionMap::ReplyMatch;
+    constexpr qint64 Second = 10000000;
+    constexpr qint64 Least = std::numeric_limits<qint64>::min();
+    constexpr qint64 Greatest = std::numeric_limits<qint64>::max();
+    const qint64 b = ticks(T0 + 250), e = ticks(T0 + 3600250);
+    const qint64 bDown = ticks(T0), bUp = ticks(T0 + 1000);
+    const qint64 eDown = ticks(T0 + 3600000), eUp = ticks(T0 + 3601000);
+    const struct
+    {
+        const char *name;
+        qint64 begin;
+        qint64 end;
+        Match expected;
+    } cases[] = {
+        {"as_asked", b, e, Match::Exact},
+        {"widened_to_whole_seconds", bDown, eUp, Match::Rounded},
+        {"narrowed_to_whole_seconds", bUp, eDown, Match::Rounded},
+        {"both_rounded_down", bDown, eDown, Match::Rounded},
+        {"begin_rounded_only", bDown, e, Match::Rounded},
+        {"end_clipped", b, ticks(T0 + 1800000), Match::Clipped},
+        {"end_clipped_begin_rounded", bDown, ticks(T0 + 1800000), Match::Clipped},
+        {"begin_clipped", ticks(T0 + 600000), e, Match::Clipped},
+        {"begin_clipped_end_rounded", ticks(T0 + 600000), eUp, Match::Clipped},
+        {"clipped_to_its_begin", b, b, Match::Clipped},
+        // A minute within it, neither end kept: a stream's range, or one
+        // nobody asked for.
+        {"a_minute_within", ticks(T0 + 60000), ticks(T0 + 120000), Match::None},
+        {"a_minute_a_day_before", ticks(T0 - 86400000), ticks(T0 - 86340000), Match::None},
+        {"an_hour_before", ticks(T0 - 3600000 + 250), ticks(T0 + 250), Match::None},
+        {"wider_by_a_second", b, eUp + Second, Match::None},
+        {"begins_a_second_early", bDown - Second, e, Match::None},
+        {"half_an_hour_later", ticks(T0 + 1800250), ticks(T0 + 5400250), Match::None},
+        {"backwards", e, b, Match::None},
+        {"clipped_backwards", b, b - 1, Match::None},
+        {"least_to_greatest", Least, Greatest, Match::None},
+        {"file_time_zero_to_greatest", 0, Greatest, Match::None},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(QTarnArchiveConnectionMap::replyMatch(c.begin, c.end, b, e), c.expected)
+            << c.name;
+    }
+    // At the ends of the time form: defined (the sanitizer build checks it).
+    EXPECT_EQ(QTarnArchiveConnectionMap::replyMatch(Least, Greatest, Least, Greatest), Match::Exact);
+    const qint64 extremes[] = {Least, Least + 1, -Second, -1, 0, 1, b, Greatest - 1, Greatest};
+    for (qint64 rb : extremes)
+        for (qint64 re : extremes)
+            for (qint64 ab : extremes)
+                for (qint64 ae : extremes)
+                    QTarnArchiveConnectionMap::replyMatch(rb, re, ab, ae);
+
+    // Of the sends without a reply (the bar's hour, a stream's range from
+    // its last frame within it to the bar's end, that range again), a reply
+    // answers the one it matches best, the oldest of equal ones.
+    struct Send
+    {
+        qint64 begin;
+        qint64 end;
+    };
+    const qint64 qb = ticks(T0 + 1800001), qe = e;
+    const QList<Send> sends{{b, e}, {qb, qe}, {qb, qe}};
+    auto answered = [&](qint64 begin, qint64 end) {
+        return QTarnArchiveConnectionMap::answeredSend(begin, end, sends);
+    };
+    EXPECT_EQ(answered(b, e), 0);
+    // The bar's clipped, also the stream's clipped: the older.
+    EXPECT_EQ(answered(bDown, ticks(T0 + 1800000)), 0);
+    EXPECT_EQ(answered(qb, qe), 1);
+    // The stream's, rounded: also the bar's clipped (its end kept).
+    EXPECT_EQ(answered(ticks(T0 + 1800000), qe), 1);
+    EXPECT_EQ(answered(ticks(T0 - 86400000), ticks(T0 - 86340000)), -1);
+    EXPECT_EQ(answered(0, Greatest), -1);
+    EXPECT_EQ(QTarnArchiveConnectionMap::answeredSend(b, e, QList<Send>{}), -1);
+}
+
+// A recorder that echoes the range asked sends replies of ranges nobody
+// asked for: a minute a day before (within the time bar's day), the whole
+// time form. While the bar's request and a stream's question are awaited,
+// such replies answer neither: the bar is not re-ranged, the stream gets no
+// word from them. The answers of their own ranges then go where they belong.
+struct UnaskedCase
+{
+    const char *name;
+    qint64 begin; // recorder time form
+    qint64 end;
+};
+
+void PrintTo(const UnaskedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class QTarnArchiveConnectionMapUnaskedTest : public QTarnArchiveConnectionMapTest,
+                                             public ::testing::WithParamInterface<UnaskedCase>
+{
+};
+
+TEST_P(QTarnArchiveConnectionMapUnaskedTest, ARangeNobodyAskedForAnswersNothing)
+{
+    recordings.setAnswerMaps(false);
+    createArchive(0x1);
+    const QIfPtr<IfArchiveMap> drawn = map(0);
+    const QIfPtr<DrawnRanges> draws(new DrawnRanges(drawn.get()));
+    drawn->changeNotify()->add(draws.get(), 0);
+
+    const qint64 barBegin = T0 - 23 * 3600000LL, barEnd = T0 + 3600000;
+    reader()->setTimeRange(barBegin, barEnd);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(barBegin)) == 1; }));
+    Answers answers;
+    const TarnMapRequest question = ask(7, T0 + 1000, T0 + 60000, &answers);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(question.begin) == 1; }));
+
+    // Twice: once in the place of each request.
+    const QByteArray unasked
+        = mapReply(GetParam().begin, GetParam().end, {qint32(0x800005DCu), 0x1}).toBody();
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, unasked);
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, unasked);
+    // The question's own map shows recordings after the last frame's span.
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
+                   mapReply(question.begin, question.end, {qint32(0x800005DCu), 0x1}).toBody());
+    sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
+                   mapReply(ticks(barBegin), ticks(barEnd), {qint32(0x800005DCu), 0x1}).toBody());
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return answers.count > 0 && draws->begins().contains(barBegin); }));
+    EXPECT_EQ(answers.last, int(TarnRecordingMap::Recordings::Some));
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_EQ(draws->begins(), QList<qint64>{barBegin});
+    EXPECT_EQ(drawn->begin(), barBegin);
+    EXPECT_EQ(drawn->end(), barEnd);
+    EXPECT_EQ(cells(0)[0], Green);
+    drawn->changeNotify()->remove(draws.get(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, QTarnArchiveConnectionMapUnaskedTest,
+    ::testing::Values(UnaskedCase{"AMinuteADayBefore", ticks(T0 - 86400000), ticks(T0 - 86340000)},
+                      UnaskedCase{"FromFileTimeZeroToTheGreatest", 0,
+                                  std::numeric_limits<qint64>::max()}),
+    [](const ::testing::TestParamInfo<UnaskedCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// A recorder that rounds the ranges to whole seconds and loses requests:
+// each reply answers only the request whose range it rounds. Camera 0
+// recorded a picture a second from T0 + 2 s to T0 + 20 s.
+class QTarnArchiveConnectionMapRoundingTest : public QTarnArchiveConnectionMapTest
+{
+protected:
+    void SetUp() override
+    {
+        QTarnArchiveConnectionMapTest::SetUp();
+        for (qint64 t = T0 + 2000; t <= T0 + 20000; t += 1000)
+            recordings.addPicture(0, t, true);
+        recordings.setMapRange(TarnSimArchive::MapRange::WholeSeconds);
+        createArchive(0x1);
+        const qint64 bound = 300 * kivtest::timeScale();
+        onNetwork([&] {
+            archive->mapConnection()->setAnswerTimeout(bound);
+            archive->mapConnection()->setProbeTimeout(bound);
+        });
+        drawn = map(0);
+        draws = new DrawnRanges(drawn.get());
+        drawn->changeNotify()->add(draws.get(), 0);
+        // A bar of 20 minutes around the recordings, drawn from whole seconds.
+        reader()->setTimeRange(T0 - 600000 + 250, T0 + 600000 + 250);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return draws->begins().contains(T0 - 600000); }));
+    }
+    void TearDown() override
+    {
+        if (drawn)
+            drawn->changeNotify()->remove(draws.get(), 0);
+        QTarnArchiveConnectionMapTest::TearDown();
+    }
+    // Lets what the network thread has under way finish.
+    void settle() { onNetwork([] {}); }
+
+    QIfPtr<IfArchiveMap> drawn;
+    QIfPtr<DrawnRanges> draws;
+};
+
+// A stream's request is lost, and the time bar moves to an hour long before:
+// its map is drawn and says nothing to the stream, whose request is sent
+// again and answered from its own map (recordings after its last frame).
+// Then one stream's request is lost while another's is answered: the answer
+// is the other's alone.
+TEST_F(QTarnArchiveConnectionMapRoundingTest, AStreamIsAnsweredOnlyFromItsOwnMap)
+{
+    recordings.setLoseMapRequests(1);
+    Answers first;
+    const TarnMapRequest lost = ask(7, T0 + 1500, T0 + 60000, &first);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(lost.begin) == 1; }));
+    reader()->setTimeRange(T0 - 7200000 + 250, T0 - 3600000 + 250);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return draws->begins().contains(T0 - 7200000); }))
+        << "the time bar's map of an hour before was not drawn";
+    settle();
+    EXPECT_EQ(first.count, 0) << "answered from the time bar's map";
+    ASSERT_TRUE(kivtest::waitUntil([&] { return first.count > 0; }, 10000));
+    EXPECT_EQ(first.last, int(TarnRecordingMap::Recordings::Some));
+    EXPECT_GE(sendsOf(lost.begin), 2);
+
+    // Stream 7 asks again (its request lost), stream 8 after the recordings.
+    recordings.setLoseMapRequests(1);
+    Answers again, other;
+    const TarnMapRequest lostAgain = ask(7, T0 + 2500, T0 + 60000, &again);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(lostAgain.begin) == 1; }));
+    ask(8, T0 + 30000, T0 + 60000, &other);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return other.count > 0; }))
+        << "the answer of the stream's own range went elsewhere";
+    EXPECT_EQ(other.last, int(TarnRecordingMap::Recordings::None));
+    settle();
+    EXPECT_EQ(again.count, 0) << "answered from another stream's map";
+    ASSERT_TRUE(kivtest::waitUntil([&] { return again.count > 0; }, 10000));
+    EXPECT_EQ(again.last, int(TarnRecordingMap::Recordings::Some));
+    EXPECT_EQ(other.count, 1);
+    EXPECT_EQ(draws->begins(), (QList<qint64>{T0 - 600000, T0 - 7200000}));
+}
+
+// The time bar's request is lost, and a stream asks: the stream's map goes
+// to the stream and is not drawn; the bar's request is sent again and its
+// own map drawn.
+TEST_F(QTarnArchiveConnectionMapRoundingTest, TheBarIsNeverDrawnWithAStreamsRange)
+{
+    recordings.setLoseMapRequests(1);
+    const qint64 barBegin = T0 - 300000 + 250, barEnd = T0 + 900000 + 250;
+    reader()->setTimeRange(barBegin, barEnd);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(barBegin)) == 1; }));
+    Answers answers;
+    ask(7, T0 + 1500, T0 + 60000, &answers);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return answers.count > 0; }));
+    settle();
+    EXPECT_EQ(answers.last, int(TarnRecordingMap::Recordings::Some));
+    EXPECT_EQ(draws->begins(), QList<qint64>{T0 - 600000}) << "a stream's map drawn";
+    ASSERT_TRUE(kivtest::waitUntil([&] { return draws->begins().size() >= 2; }, 10000))
+        << "the time bar's range was not drawn";
+    EXPECT_EQ(draws->begins(), (QList<qint64>{T0 - 600000, T0 - 300000}));
+    EXPECT_EQ(drawn->end(), T0 + 901000);
+    EXPECT_GE(sendsOf(ticks(barBegin)), 2);
+    EXPECT_EQ(answers.count, 1);
 }
 
 TEST(QTarnArchiveConnectionMapColours, ArrayTwoThenThreeThenOne)

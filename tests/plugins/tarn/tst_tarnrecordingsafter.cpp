@@ -1,5 +1,7 @@
 #include "plugins/tarn/tarnrecordingsafter.h"
 
+#include "core/app/qcoretimeutils.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -189,6 +191,15 @@ TEST(TarnRecordingsAfterTest, OnlyRecordingsThatBeginAfterTheSpanCount)
         map.flags = 0;
         return map;
     };
+    // A map of 1500 cells of [beginMs, endMs], those of `marked` holding the camera.
+    auto before = [](qint64 beginMs, qint64 endMs, const QList<int> &marked) {
+        QList<qint32> cells(1500, 0);
+        for (int i : marked)
+            cells[i] = qint32(Camera);
+        const qint64 begin = QCoreTimeUtils::mSecsToLocalFileTime(beginMs);
+        const qint64 end = QCoreTimeUtils::mSecsToLocalFileTime(endMs);
+        return mapWith(begin, end, begin, end, cells);
+    };
     const struct
     {
         const char *name;
@@ -225,6 +236,14 @@ TEST(TarnRecordingsAfterTest, OnlyRecordingsThatBeginAfterTheSpanCount)
         // A valid map without cells shows nothing: that is no word.
         {"without_cells", mapOf(Last + 60000, 0, {}), Recordings::Unknown},
         {"without_cells_within_the_span", mapOf(Last + 60, 0, {}), Recordings::Unknown},
+        // A map that ends at or before the last frame (of another range: a
+        // time bar's hour long before, nothing marked) says nothing of what
+        // follows it; one that ends just after it lies within the span.
+        {"an_hour_before", before(Last - 3600000, Last - 1800000, {}), Recordings::Unknown},
+        {"an_hour_before_marked", before(Last - 3600000, Last - 1800000, cellsFrom(0, 1500)),
+         Recordings::Unknown},
+        {"up_to_the_last_frame", before(Last - 60000, Last, {}), Recordings::Unknown},
+        {"up_to_just_after_it", before(Last - 60000, Last + 1, {}), Recordings::None},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, 100), c.expected) << c.name;
@@ -303,7 +322,8 @@ TEST(TarnRecordingsAfterTest, ExtremeMapHeaders)
          Recordings::Unknown},
         {"covered_backwards", header(after.begin, after.end, Greatest, Least, 1500, 0),
          Recordings::Unknown},
-        {"least_to_least", header(Least, Least, Least, Least, 1500, Camera), Recordings::None},
+        // Ends before the last frame: says nothing of what follows it.
+        {"least_to_least", header(Least, Least, Least, Least, 1500, Camera), Recordings::Unknown},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, 100), c.expected) << c.name;
