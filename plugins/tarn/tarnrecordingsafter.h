@@ -113,8 +113,9 @@ public:
     // when the cells cover the time after the span and none of them is
     // marked; Unknown for an invalid map, one without cells (it shows
     // nothing, which is not "nothing recorded"), one whose range runs
-    // backwards, or one whose range or covered part leaves out some of the
-    // time after the span. Defined for any header a recorder may send (any
+    // backwards, one that ends at or before the last frame (it says nothing
+    // of what follows), or one whose range or covered part leaves out some
+    // of the time after the span. Defined for any header a recorder may send (any
     // range, cells and covered part).
     static Recordings ofMap(const TarnRecordingMap &map, quint32 channelMask, qint64 lastMs,
                             qint64 spanMs, qint64 steadySpanMs = -1);
