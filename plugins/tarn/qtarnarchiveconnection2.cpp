@@ -70,6 +70,7 @@ void QTarnArchiveConnection2::setClock(std::function<qint64()> clock)
     m_clock = std::move(clock);
     // What the old clock measured says nothing of the new one.
     m_recorderBehind.reset();
+    m_pictureAfterLeast.reset();
 }
 
 void QTarnArchiveConnection2::onLoggedInFrame(int type, const char *data, int length)
@@ -186,6 +187,9 @@ void QTarnArchiveConnection2::closeSocket()
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
     m_liveEdgePolled = 0;
+    m_liveEdgeMissSent = 0;
+    m_liveEdgeHitAnswered = 0;
+    m_liveEdgeSeekOnSent = 0;
 }
 
 void QTarnArchiveConnection2::logState()
@@ -218,6 +222,7 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
     if (accepted) {
         // A recorder whose clock was set meanwhile is measured again.
         m_recorderBehind.reset();
+        m_pictureAfterLeast.reset();
         m_stream->setConnected(true);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
         // Bounded like any request: an idle connection of a recorder that
@@ -307,6 +312,7 @@ void QTarnArchiveConnection2::watchLiveEdge()
     if (last == m_liveEdgeLast)
         return; // no new frame: the task waits from the last new one
     m_liveEdgeLast = last;
+    noteLiveEdgeFound(last);
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
     m_liveEdgeMapAsked = false;
@@ -318,12 +324,12 @@ void QTarnArchiveConnection2::watchLiveEdge()
         // arrived, so that the pictures' delays do not add up; at least the
         // live-edge delay after it, and no later than a frame interval.
         qint64 wait = m_liveEdgeDelayMs;
-        if (const qint64 interval = std::min(m_stream->lastInterval(),
-                                             TarnRecordingsAfter::MaxIntervalMs);
+        if (const qint64 interval = std::min(m_stream->lastInterval(), LiveEdgeMaxPollMs);
             interval > 0) {
             // By the recorder's clock: the viewer's may be hours off it.
             const qint64 due = std::clamp<qint64>(
-                last + interval + LiveEdgeMarginMs - recorderNow(), 0, interval);
+                last + interval + LiveEdgeMarginMs - (m_clock() - dueBehind(interval)), 0,
+                interval);
             wait = std::max(m_liveEdgeDelayMs, due * m_liveEdgeDelayMs / LiveEdgeDelayMs);
         }
         m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
@@ -335,10 +341,9 @@ void QTarnArchiveConnection2::watchLiveEdge()
 
 qint64 QTarnArchiveConnection2::liveEdgePollInterval()
 {
-    // A camera slower than the slowest rate whose end is found is asked at
-    // that rate: a new picture of it is not left waiting longer.
-    const qint64 interval
-        = std::clamp<qint64>(m_stream->lastInterval(), 0, TarnRecordingsAfter::MaxIntervalMs);
+    // A slow camera is asked at least every LiveEdgeMaxPollMs: within the
+    // answer bound, and a new picture of it is not left waiting longer.
+    const qint64 interval = std::clamp<qint64>(m_stream->lastInterval(), 0, LiveEdgeMaxPollMs);
     return std::max(m_liveEdgeDelayMs, interval * m_liveEdgeDelayMs / LiveEdgeDelayMs);
 }
 
@@ -352,6 +357,7 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
     // A seek on or the last ask still unanswered: asked once they are.
     if (!m_seekAwaited && m_liveEdgePolled == 0) {
         m_liveEdgePolled = m_liveEdgeLast;
+        m_liveEdgeAskSent = m_clock();
         sendRangeRequest();
         expectAnswer();
     }
@@ -384,16 +390,27 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
         m_liveEdgeBase = recordedEnd;
     // A range past the last frame's span, or one that grew since, has a
     // new picture, whichever way the recorder counts a frame's span.
+    // Another answer for the same last frame: the seek on that the one
+    // before started brought nothing, so its ask found nothing new.
+    if (const qint64 sent = std::exchange(m_liveEdgeSeekOnSent, 0); sent > 0)
+        m_liveEdgeMissSent = std::max(m_liveEdgeMissSent, sent);
     if (grown || !TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
+        m_liveEdgeHitAnswered = m_clock();
+        m_liveEdgeSeekOnSent = m_liveEdgeAskSent;
         seekOnAtLiveEdge();
         return;
     }
     // After the last frame but within its span: that frame's own span, or
     // one more picture of a recorder that counts none. A seek on tells.
     if (recordedEnd > last && m_liveEdgeSeeks == 0) {
+        m_liveEdgeHitAnswered = m_clock();
+        m_liveEdgeSeekOnSent = m_liveEdgeAskSent;
         seekOnAtLiveEdge();
         return;
     }
+    // Nothing new yet when this ask went out.
+    m_liveEdgeMissSent = m_liveEdgeAskSent;
+    m_liveEdgeHitAnswered = 0;
     if (first)
         return; // asked again a frame interval on
     // Not grown, and nothing after the last frame (the range ends there, or
@@ -433,12 +450,15 @@ bool QTarnArchiveConnection2::liveEdgeEnds()
     // recorder sends stays in range.)
     constexpr qint64 Day = 24 * 3600 * 1000LL;
     const qint64 interval = std::min(m_stream->lastInterval(), Day);
+    const qint64 last = m_stream->lastReceived();
+    if (last <= 0 || !m_liveEdgeArrived.isValid())
+        return false;
     // Long before the recorder's present: nothing more can follow, at any
     // rate. Only as far as the recorder has shown its present: the viewer's
     // clock alone may be hours off it, and a camera that records on would
     // look as if it stopped long ago.
     if (m_recorderBehind
-        && recorderNow() - m_liveEdgeLast
+        && recorderNow() - last
             > LiveEdgeStaleMs + std::max(interval, TarnRecordingsAfter::MaxIntervalMs))
         return true;
     // Otherwise time on the steady clock decides: a camera that records on,
@@ -464,6 +484,43 @@ void QTarnArchiveConnection2::noteRecorderTime(qint64 recorderMs, qint64 earlyMs
 qint64 QTarnArchiveConnection2::recorderNow() const
 {
     return m_clock() - m_recorderBehind.value_or(0);
+}
+
+qint64 QTarnArchiveConnection2::dueBehind(qint64 interval) const
+{
+    if (!m_recorderBehind)
+        return 0;
+    const qint64 upper = *m_recorderBehind;
+    if (m_pictureAfterLeast && *m_pictureAfterLeast < upper)
+        return *m_pictureAfterLeast + (upper - *m_pictureAfterLeast) / 2;
+    return upper - interval / 2;
+}
+
+void QTarnArchiveConnection2::noteLiveEdgeFound(qint64 time)
+{
+    constexpr qint64 Day = 24 * 3600 * 1000LL;
+    m_liveEdgeSeekOnSent = 0;
+    const qint64 missSent = std::exchange(m_liveEdgeMissSent, 0);
+    const qint64 hitAnswered = std::exchange(m_liveEdgeHitAnswered, 0);
+    if (time <= 0)
+        return;
+    // An ask whose answer showed it: the picture was there by then.
+    if (hitAnswered > 0) {
+        const qint64 behind = hitAnswered - time;
+        if (behind >= -Day && behind <= Day)
+            m_recorderBehind = m_recorderBehind ? std::min(*m_recorderBehind, behind) : behind;
+    }
+    // An ask that found nothing: it was not there yet when that went out.
+    if (missSent > 0) {
+        const qint64 after = missSent - time;
+        if (after >= -Day && after <= Day)
+            m_pictureAfterLeast = m_pictureAfterLeast ? std::max(*m_pictureAfterLeast, after)
+                                                      : after;
+    }
+    // Bounds that cross (a recorder's clock that runs at another rate, or
+    // writes its pictures late) say nothing: the asks probe again.
+    if (m_pictureAfterLeast && m_recorderBehind && *m_pictureAfterLeast >= *m_recorderBehind)
+        m_pictureAfterLeast.reset();
 }
 
 bool QTarnArchiveConnection2::awaitsAnswer() const

@@ -106,6 +106,13 @@ public:
     // tells whether the recordings of the stream's channels go on (a range
     // that grows by other cameras' recordings says nothing of these).
     static constexpr int LiveEdgeSeeks = 3;
+    // A camera at the live edge is asked at least this often: a range
+    // answered within the answer bound (15 s) keeps the bound's own check,
+    // which takes a range that shows nothing after the last frame as the end
+    // at once, from running while the live edge tells a camera that slowed
+    // from one that stopped. A slower camera is asked more often than it
+    // records.
+    static constexpr qint64 LiveEdgeMaxPollMs = 10000;
     // A camera whose range has not grown for this long and two of its frame
     // intervals since its last picture came (on the viewer's steady clock)
     // has stopped: one whose rate drops at the present, to one picture in
@@ -228,6 +235,18 @@ private:
     // The recorder's present by the viewer's clock, as its pictures and
     // ranges show it (the viewer's clock while nothing came).
     qint64 recorderNow() const;
+    // How far behind the viewer's clock a new picture of the recorder is
+    // there to be asked for, as the live edge's asks have narrowed it down:
+    // between the least delay that pictures came with (an ask that found
+    // one) and the greatest that an ask found nothing at, halfway; half a
+    // frame interval short of the least delay while no ask has found
+    // nothing. So asks that come late by the phase the first pictures came
+    // at are moved earlier until one finds nothing, and the next is asked
+    // for near when it is recorded, whatever the clocks.
+    qint64 dueBehind(qint64 interval) const;
+    // The first new picture after the live edge's asks: what they found, or
+    // found nothing, says when a picture of `time` was there to be asked for.
+    void noteLiveEdgeFound(qint64 time);
 
     const int m_streamIndex;
     const QString m_readerObjectName;
@@ -278,4 +297,15 @@ private:
     // recorder's clock and the viewer's may be minutes or hours apart (a
     // recorder in another zone, or whose clock was never set).
     std::optional<qint64> m_recorderBehind;
+    // The greatest viewer's clock less a picture's time at which an ask of
+    // the live edge found it not there yet (none: no such ask).
+    std::optional<qint64> m_pictureAfterLeast;
+    // The viewer's clock when the live edge's last ask went out, when the
+    // last one that found nothing new went out, and when the answer came of
+    // one that found a new picture (0: none since the last picture).
+    qint64 m_liveEdgeAskSent = 0;
+    qint64 m_liveEdgeMissSent = 0;
+    qint64 m_liveEdgeHitAnswered = 0;
+    // When the ask went out whose answer started the last seek on (0: none).
+    qint64 m_liveEdgeSeekOnSent = 0;
 };

@@ -341,6 +341,24 @@ protected:
             }
         });
     }
+    // Recordings that end at the present end a stream only once a camera
+    // that stopped there can be told from one that slowed: the live edge's
+    // quiet time. Its waits shortened by QuickLiveEdge, and the wait for
+    // such an end.
+    static constexpr qint64 QuickLiveEdge = 8;
+    void quickLiveEdge()
+    {
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j)
+                connection->archive()->playbackConnection(j)->setLiveEdgeDelay(
+                    QTarnArchiveConnection2::LiveEdgeDelayMs / QuickLiveEdge);
+        });
+    }
+    static int quickEndWithinMs(qint64 periodMs)
+    {
+        return int(30000
+                   + (QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * periodMs) / QuickLiveEdge);
+    }
     // See the held archive side's tests.
     void playThroughAHold(qint64 cameraBegin, int slowHolds);
     // The recorder's clock stands still at stillMs for `still` pictures of a
@@ -709,6 +727,7 @@ TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGo
     const qint64 last = *recordedUpTo - (*recordedUpTo - begin) % PeriodMs;
     showArchive();
     shortBounds(1000, 500);
+    quickLiveEdge();
     openBrowser();
     const int accepted = sim.acceptedCount();
     player->seek(last - 1000);
@@ -716,7 +735,8 @@ TEST_F(ProgramArchiveTest, PlaybackThatReachesTheEndOfTheRecordingsEndsAndPlayGo
 
     auto endsAt = [&](qint64 end) -> ::testing::AssertionResult {
         if (!kivtest::waitUntil(
-                [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, 30000))
+                [&] { return player->state() == ArchivePlayerInterface::EndOfStream; },
+                quickEndWithinMs(PeriodMs)))
             return ::testing::AssertionFailure()
                 << "position " << player->position() - end << " ms from the end, state "
                 << player->state() << ", " << statusLine().toStdString();
@@ -1436,11 +1456,12 @@ TEST_P(ProgramArchiveSpanTest, PlaybackEndsWhereTheRecorderCountsTheLastPictures
     const qint64 last = end - (end - begin) % c.periodMs;
     showArchive();
     shortBounds(1000, 500);
+    quickLiveEdge();
     openBrowser();
     const int accepted = sim.acceptedCount();
     player->seek(from);
     click(button("playMaxButton"));
-    expectEndAtLastPicture(from, last, accepted);
+    expectEndAtLastPicture(from, last, accepted, quickEndWithinMs(c.periodMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveSpanTest,
@@ -1700,6 +1721,12 @@ protected:
     // The recorder's time at a wall-clock time.
     qint64 recorderTime(qint64 wall) const { return m_start + (wall - m_start) * Speed; }
     qint64 recorderNow() const { return recorderTime(QDateTime::currentMSecsSinceEpoch()); }
+    // The playback connections' default answer and probe bounds, in the
+    // recorder's time (with room for a loaded machine).
+    void recorderBounds()
+    {
+        shortBounds(QTarnLink::AnswerTimeoutMs / Speed, QTarnLink::ProbeTimeoutMs / Speed);
+    }
     // The wait for an end at the last picture: the live edge's quiet time
     // and two frame intervals (recorder time), and room for a loaded machine.
     static int endWithinMs(qint64 periodMs)
@@ -1770,13 +1797,14 @@ private:
 // recorder answers a request at its live edge with what it has or keeps it
 // open, whether its range counts the last picture's span or not, and whatever
 // the recorder's clock says (minutes or hours off the viewer's). Every
-// picture once and in order; the answer bound is long (a freeze of a bound
-// would outlast the test); no "No answer from the recorder", no reconnect.
+// picture once and in order, at the default answer bound (in the recorder's
+// time: its own check must not end a camera at the live edge); no "No answer
+// from the recorder", no reconnect.
 TEST_P(ProgramArchiveFollowTest, EachNewPictureShowsSoonAfterItIsRecorded)
 {
     const FollowCase &c = GetParam();
     showArchive();
-    shortBounds(600000, 500);
+    recorderBounds();
     const int scale = kivtest::timeScale();
     fastLiveEdge();
     openBrowser();
@@ -1832,7 +1860,7 @@ protected:
 };
 
 // A camera that records 25 pictures a second up to the present and then one
-// picture in 5 s (or 10 s), as one that records fast on motion and slowly
+// picture in 5 s to 20 s, as one that records fast on motion and slowly
 // otherwise: playing into the present at the fastest speed, each slow
 // picture shows within its interval and about 2 s (recorder time) of being
 // recorded; the fast pictures' interval is no word that the recordings
@@ -1841,7 +1869,7 @@ TEST_P(ProgramArchiveRateDropTest, ACameraThatSlowsAtThePresentIsFollowed)
 {
     const FollowCase &c = GetParam();
     showArchive();
-    shortBounds(600000, 500);
+    recorderBounds();
     const int scale = kivtest::timeScale();
     fastLiveEdge();
     openBrowser();
@@ -1883,7 +1911,7 @@ class ProgramArchiveStopTest : public ProgramArchiveFollowTest
 // range, unchanged a frame interval on) within the live edge's quiet time
 // and two intervals, whatever the clocks, well within the answer bound, and
 // the recorder is asked its range no more than once per frame interval (at
-// least a second apart) meanwhile.
+// least a second and at most LiveEdgeMaxPollMs apart) meanwhile.
 TEST_P(ProgramArchiveStopTest, EndsAtTheLastPictureAskingOncePerFrameInterval)
 {
     const FollowCase &c = GetParam();
@@ -1906,7 +1934,12 @@ TEST_P(ProgramArchiveStopTest, EndsAtTheLastPictureAskingOncePerFrameInterval)
     expectEndAtLastPicture(from, last, accepted, endWithinMs(c.periodMs));
     const qint64 waited = (QDateTime::currentMSecsSinceEpoch() - stoppedWall) * Speed;
     const int asked = sim.frameCount(TarnFrameType::RangeRequest, TarnSimRole::Second) - ranges;
-    EXPECT_LE(asked, waited / std::max<qint64>(c.periodMs, 1000) + 2) << waited << " ms";
+    EXPECT_LE(asked,
+              waited
+                      / std::clamp<qint64>(c.periodMs, 1000,
+                                           QTarnArchiveConnection2::LiveEdgeMaxPollMs)
+                  + 2)
+        << waited << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveStopTest,
