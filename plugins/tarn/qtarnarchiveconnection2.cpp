@@ -312,6 +312,7 @@ void QTarnArchiveConnection2::watchLiveEdge()
     if (last == m_liveEdgeLast)
         return; // no new frame: the task waits from the last new one
     m_liveEdgeLast = last;
+    m_liveEdgeRetried = false;
     noteLiveEdgeFound(last);
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
@@ -364,6 +365,18 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
     m_liveEdgeTask.start(liveEdgePollInterval());
 }
 
+void QTarnArchiveConnection2::retryLiveEdgeSoon()
+{
+    // An ask that came before the picture costs a second, not a poll
+    // interval; once per last frame, so that a camera that stopped is asked
+    // about once per frame interval all the same.
+    if (!m_liveEdgeTask.isSet() || std::exchange(m_liveEdgeRetried, true))
+        return;
+    // The poll pending now is replaced (a second pending one would run too).
+    m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
+    m_liveEdgeTask.start(m_liveEdgeDelayMs);
+}
+
 void QTarnArchiveConnection2::seekOnAtLiveEdge()
 {
     if (m_liveEdgeSeeks >= LiveEdgeSeeks) {
@@ -406,11 +419,13 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
         m_liveEdgeHitAnswered = m_clock();
         m_liveEdgeSeekOnSent = m_liveEdgeAskSent;
         seekOnAtLiveEdge();
+        retryLiveEdgeSoon();
         return;
     }
     // Nothing new yet when this ask went out.
     m_liveEdgeMissSent = m_liveEdgeAskSent;
     m_liveEdgeHitAnswered = 0;
+    retryLiveEdgeSoon();
     if (first)
         return; // asked again a frame interval on
     // Not grown, and nothing after the last frame (the range ends there, or
@@ -518,9 +533,10 @@ void QTarnArchiveConnection2::noteLiveEdgeFound(qint64 time)
                                                       : after;
     }
     // Bounds that cross (a recorder's clock that runs at another rate, or
-    // writes its pictures late) say nothing: the asks probe again.
+    // writes its pictures later now): the newer word holds, and the upper
+    // bound moves up to it.
     if (m_pictureAfterLeast && m_recorderBehind && *m_pictureAfterLeast >= *m_recorderBehind)
-        m_pictureAfterLeast.reset();
+        m_recorderBehind = *m_pictureAfterLeast + LiveEdgeMarginMs;
 }
 
 bool QTarnArchiveConnection2::awaitsAnswer() const

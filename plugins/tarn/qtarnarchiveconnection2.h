@@ -215,6 +215,10 @@ private:
     // Seeks on from just after the last frame, up to LiveEdgeSeeks times per
     // last frame; past that the polls stop.
     void seekOnAtLiveEdge();
+    // The live edge's last ask found nothing new (or started a seek on that
+    // may bring nothing): asked again after LiveEdgeDelayMs, once per last
+    // frame.
+    void retryLiveEdgeSoon();
     // Its answer: a new picture (the range grown since the first answer, or
     // past the last frame's span; or a range after the last frame within its
     // span, once) seeks on from just after the last frame; a range that has
@@ -308,4 +312,6 @@ private:
     qint64 m_liveEdgeHitAnswered = 0;
     // When the ask went out whose answer started the last seek on (0: none).
     qint64 m_liveEdgeSeekOnSent = 0;
+    // Whether the last frame's quick second ask was used.
+    bool m_liveEdgeRetried = false;
 };
