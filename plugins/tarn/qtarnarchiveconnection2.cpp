@@ -188,6 +188,7 @@ void QTarnArchiveConnection2::closeSocket()
     m_liveEdgeSeeks = 0;
     m_liveEdgePolled = 0;
     m_liveEdgeMissSent = 0;
+    m_liveEdgeDueAt = 0;
     m_liveEdgeHitAnswered = 0;
     m_liveEdgeSeekOnSent = 0;
 }
@@ -324,14 +325,19 @@ void QTarnArchiveConnection2::watchLiveEdge()
         // Asked once the next picture is due by the clock, whenever this one
         // arrived, so that the pictures' delays do not add up; at least the
         // live-edge delay after it, and no later than a frame interval.
+        // (An interval of a day or more is as good as a day.)
+        constexpr qint64 Day = 24 * 3600 * 1000LL;
         qint64 wait = m_liveEdgeDelayMs;
-        if (const qint64 interval = std::min(m_stream->lastInterval(), LiveEdgeMaxPollMs);
-            interval > 0) {
+        m_liveEdgeDueAt = 0;
+        if (const qint64 interval = std::min(m_stream->lastInterval(), Day); interval > 0) {
             // By the recorder's clock: the viewer's may be hours off it.
             const qint64 due = std::clamp<qint64>(
                 last + interval + LiveEdgeMarginMs - (m_clock() - dueBehind(interval)), 0,
                 interval);
-            wait = std::max(m_liveEdgeDelayMs, due * m_liveEdgeDelayMs / LiveEdgeDelayMs);
+            m_liveEdgeDueAt = m_clock() + due;
+            // A slow camera is asked within the answer bound meanwhile.
+            wait = std::max(m_liveEdgeDelayMs, std::min(due, LiveEdgeMaxPollMs) * m_liveEdgeDelayMs
+                                                   / LiveEdgeDelayMs);
         }
         m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
         m_liveEdgeTask.start(wait);
@@ -359,10 +365,16 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
     if (!m_seekAwaited && m_liveEdgePolled == 0) {
         m_liveEdgePolled = m_liveEdgeLast;
         m_liveEdgeAskSent = m_clock();
+        // Only an ask at or after the due time measures when the picture is
+        // there; one before it keeps the answer bound from running out.
+        m_liveEdgeAskProbes = m_liveEdgeAskSent >= m_liveEdgeDueAt;
         sendRangeRequest();
         expectAnswer();
     }
-    m_liveEdgeTask.start(liveEdgePollInterval());
+    qint64 next = liveEdgePollInterval();
+    if (const qint64 toDue = m_liveEdgeDueAt - m_clock(); toDue > 0)
+        next = std::min(next, std::max(m_liveEdgeDelayMs, toDue * m_liveEdgeDelayMs / LiveEdgeDelayMs));
+    m_liveEdgeTask.start(next);
 }
 
 void QTarnArchiveConnection2::retryLiveEdgeSoon()
@@ -409,7 +421,7 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
         m_liveEdgeMissSent = std::max(m_liveEdgeMissSent, sent);
     if (grown || !TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
         m_liveEdgeHitAnswered = m_clock();
-        m_liveEdgeSeekOnSent = m_liveEdgeAskSent;
+        m_liveEdgeSeekOnSent = m_liveEdgeAskProbes ? m_liveEdgeAskSent : 0;
         seekOnAtLiveEdge();
         return;
     }
@@ -417,15 +429,18 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
     // one more picture of a recorder that counts none. A seek on tells.
     if (recordedEnd > last && m_liveEdgeSeeks == 0) {
         m_liveEdgeHitAnswered = m_clock();
-        m_liveEdgeSeekOnSent = m_liveEdgeAskSent;
+        m_liveEdgeSeekOnSent = m_liveEdgeAskProbes ? m_liveEdgeAskSent : 0;
         seekOnAtLiveEdge();
-        retryLiveEdgeSoon();
+        if (m_liveEdgeAskProbes)
+            retryLiveEdgeSoon();
         return;
     }
     // Nothing new yet when this ask went out.
-    m_liveEdgeMissSent = m_liveEdgeAskSent;
+    if (m_liveEdgeAskProbes) {
+        m_liveEdgeMissSent = m_liveEdgeAskSent;
+        retryLiveEdgeSoon();
+    }
     m_liveEdgeHitAnswered = 0;
-    retryLiveEdgeSoon();
     if (first)
         return; // asked again a frame interval on
     // Not grown, and nothing after the last frame (the range ends there, or

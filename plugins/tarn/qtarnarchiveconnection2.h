@@ -314,4 +314,8 @@ private:
     qint64 m_liveEdgeSeekOnSent = 0;
     // Whether the last frame's quick second ask was used.
     bool m_liveEdgeRetried = false;
+    // When the next picture is due to be asked for (viewer's clock; 0: not
+    // known), and whether the last ask went out at or after it.
+    qint64 m_liveEdgeDueAt = 0;
+    bool m_liveEdgeAskProbes = false;
 };

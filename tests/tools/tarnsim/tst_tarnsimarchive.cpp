@@ -1911,7 +1911,8 @@ class ProgramArchiveStopTest : public ProgramArchiveFollowTest
 // range, unchanged a frame interval on) within the live edge's quiet time
 // and two intervals, whatever the clocks, well within the answer bound, and
 // the recorder is asked its range no more than once per frame interval (at
-// least a second and at most LiveEdgeMaxPollMs apart) meanwhile.
+// least a second and at most LiveEdgeMaxPollMs apart, and once more a second
+// after an ask at the due time found nothing) meanwhile.
 TEST_P(ProgramArchiveStopTest, EndsAtTheLastPictureAskingOncePerFrameInterval)
 {
     const FollowCase &c = GetParam();
@@ -1938,7 +1939,7 @@ TEST_P(ProgramArchiveStopTest, EndsAtTheLastPictureAskingOncePerFrameInterval)
               waited
                       / std::clamp<qint64>(c.periodMs, 1000,
                                            QTarnArchiveConnection2::LiveEdgeMaxPollMs)
-                  + 2)
+                  + 3)
         << waited << " ms";
 }
 
