@@ -22,6 +22,20 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// Times further apart than this are no measure of a recorder's clock, and an
+// interval this long is as good as any longer one: any time a hostile
+// recorder sends stays in range.
+constexpr qint64 DayMs = 24 * 3600 * 1000LL;
+
+bool withinADay(qint64 ms)
+{
+    return ms >= -DayMs && ms <= DayMs;
+}
+
+} // namespace
+
 QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex,
                                                  const QString &readerObjectName)
     : QTarnSocketClient(owner->scheduler(), owner->server(), TarnLogin::SecondSocket),
@@ -325,11 +339,10 @@ void QTarnArchiveConnection2::watchLiveEdge()
         // Asked once the next picture is due by the clock, whenever this one
         // arrived, so that the pictures' delays do not add up; at least the
         // live-edge delay after it, and no later than a frame interval.
-        // (An interval of a day or more is as good as a day.)
-        constexpr qint64 Day = 24 * 3600 * 1000LL;
         qint64 wait = m_liveEdgeDelayMs;
         m_liveEdgeDueAt = 0;
-        if (const qint64 interval = std::min(m_stream->lastInterval(), Day); interval > 0) {
+        if (const qint64 interval = std::min(m_stream->lastInterval(), DayMs);
+            interval > 0) {
             // By the recorder's clock: the viewer's may be hours off it.
             const qint64 due = std::clamp<qint64>(
                 last + interval + LiveEdgeMarginMs - (m_clock() - dueBehind(interval)), 0,
@@ -476,10 +489,7 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
 
 bool QTarnArchiveConnection2::liveEdgeEnds()
 {
-    // (An interval of a day or more is as good as a day: any time a hostile
-    // recorder sends stays in range.)
-    constexpr qint64 Day = 24 * 3600 * 1000LL;
-    const qint64 interval = std::min(m_stream->lastInterval(), Day);
+    const qint64 interval = std::min(m_stream->lastInterval(), DayMs);
     const qint64 last = m_stream->lastReceived();
     if (last <= 0 || !m_liveEdgeArrived.isValid())
         return false;
@@ -502,13 +512,14 @@ bool QTarnArchiveConnection2::liveEdgeEnds()
 
 void QTarnArchiveConnection2::noteRecorderTime(qint64 recorderMs, qint64 earlyMs)
 {
-    constexpr qint64 Day = 24 * 3600 * 1000LL;
-    if (recorderMs <= 0)
-        return;
-    const qint64 behind = m_clock() - (recorderMs - earlyMs);
-    if (behind > Day || behind < -Day)
-        return;
-    m_recorderBehind = m_recorderBehind ? std::min(*m_recorderBehind, behind) : behind;
+    if (recorderMs > 0)
+        noteBehindAtMost(m_clock() - (recorderMs - earlyMs));
+}
+
+void QTarnArchiveConnection2::noteBehindAtMost(qint64 behind)
+{
+    if (withinADay(behind))
+        m_recorderBehind = m_recorderBehind ? std::min(*m_recorderBehind, behind) : behind;
 }
 
 qint64 QTarnArchiveConnection2::recorderNow() const
@@ -528,22 +539,18 @@ qint64 QTarnArchiveConnection2::dueBehind(qint64 interval) const
 
 void QTarnArchiveConnection2::noteLiveEdgeFound(qint64 time)
 {
-    constexpr qint64 Day = 24 * 3600 * 1000LL;
     m_liveEdgeSeekOnSent = 0;
     const qint64 missSent = std::exchange(m_liveEdgeMissSent, 0);
     const qint64 hitAnswered = std::exchange(m_liveEdgeHitAnswered, 0);
     if (time <= 0)
         return;
     // An ask whose answer showed it: the picture was there by then.
-    if (hitAnswered > 0) {
-        const qint64 behind = hitAnswered - time;
-        if (behind >= -Day && behind <= Day)
-            m_recorderBehind = m_recorderBehind ? std::min(*m_recorderBehind, behind) : behind;
-    }
+    if (hitAnswered > 0)
+        noteBehindAtMost(hitAnswered - time);
     // An ask that found nothing: it was not there yet when that went out.
     if (missSent > 0) {
         const qint64 after = missSent - time;
-        if (after >= -Day && after <= Day)
+        if (withinADay(after))
             m_pictureAfterLeast = m_pictureAfterLeast ? std::max(*m_pictureAfterLeast, after)
                                                       : after;
     }

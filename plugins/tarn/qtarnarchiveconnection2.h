@@ -236,6 +236,8 @@ private:
     // less that time behind the viewer's (times more than a day off are no
     // measure).
     void noteRecorderTime(qint64 recorderMs, qint64 earlyMs);
+    // The recorder's clock is at most `behind` behind the viewer's.
+    void noteBehindAtMost(qint64 behind);
     // The recorder's present by the viewer's clock, as its pictures and
     // ranges show it (the viewer's clock while nothing came).
     qint64 recorderNow() const;
