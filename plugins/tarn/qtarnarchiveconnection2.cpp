@@ -43,6 +43,8 @@ QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int stream
       m_callbacks(owner->scheduler()), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       m_liveEdgeTask(owner->scheduler())
 {
+    m_steadyBase = m_clock();
+    m_steadyTimer.start();
     m_stream = std::make_unique<QTarnArchiveStream>(owner, streamIndex, readerObjectName);
     IfArchiveReader *reader = owner->reader();
     if (reader)
@@ -82,9 +84,25 @@ void QTarnArchiveConnection2::setClock(std::function<qint64()> clock)
     if (!clock)
         return;
     m_clock = std::move(clock);
+    m_steadyBase = m_clock();
+    m_steadyTimer.start();
     // What the old clock measured says nothing of the new one.
     m_recorderBehind.reset();
     m_pictureAfterLeast.reset();
+    m_liveEdgeLast = 0;
+}
+
+void QTarnArchiveConnection2::setLiveEdgeDelay(qint64 ms)
+{
+    // The steady clock goes on from where it stands, at the new rate.
+    m_steadyBase = now();
+    m_steadyTimer.start();
+    m_liveEdgeDelayMs = qMax<qint64>(1, ms);
+}
+
+qint64 QTarnArchiveConnection2::now() const
+{
+    return m_steadyBase + m_steadyTimer.elapsed() * LiveEdgeDelayMs / m_liveEdgeDelayMs;
 }
 
 void QTarnArchiveConnection2::onLoggedInFrame(int type, const char *data, int length)
@@ -200,9 +218,12 @@ void QTarnArchiveConnection2::closeSocket()
     m_liveEdgeLast = 0;
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
-    m_liveEdgePolled = 0;
+    m_liveEdgeAsks.clear();
+    m_liveEdgeSeekFrom = 0;
     m_liveEdgeMissSent = 0;
     m_liveEdgeDueAt = 0;
+    m_liveEdgeQuickFrom = 0;
+    m_liveEdgeQuickUntil = 0;
     m_liveEdgeHitAnswered = 0;
     m_liveEdgeSeekOnSent = 0;
 }
@@ -262,12 +283,19 @@ void QTarnArchiveConnection2::onRange(const char *data, int length)
     if (range.end > 0)
         noteRecorderTime(end, TarnRecordingsAfter::MaxSpanMs);
     onAnswer();
+    // Which live-edge ask this answers, if any: replies come in order.
+    std::optional<LiveEdgeAsk> ask;
+    const int number = rangeRepliesReceived();
+    while (!m_liveEdgeAsks.empty() && m_liveEdgeAsks.front().number <= number) {
+        if (m_liveEdgeAsks.front().number == number)
+            ask = m_liveEdgeAsks.front();
+        m_liveEdgeAsks.pop_front();
+    }
     // The probe's answer: the recorder is there, and this is its range now.
-    const qint64 polled = std::exchange(m_liveEdgePolled, 0);
     if (std::exchange(m_stallAnswered, false))
         onStall(range.end > 0 ? end : 0);
-    else if (polled > 0 && polled == m_liveEdgeLast)
-        onLiveEdgeRange(range.end > 0 ? end : 0);
+    else if (ask && ask->last == m_liveEdgeLast)
+        onLiveEdgeRange(range.end > 0 ? end : 0, ask->sentAt);
 }
 
 void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
@@ -287,7 +315,19 @@ void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
     // range past the span.
     if (last > 0 && recordedEnd > 0
         && TarnRecordingsAfter::rangeEnds(last, steadySpan, recordedEnd)) {
-        endRecorded(last);
+        // The recordings end at the last frame now: the live edge, where a
+        // camera that records on (the range known too late to watch it as
+        // the frame came, answers that come late) is told from one that
+        // stopped by the same rule as always.
+        if (liveEdgeEnds()) {
+            endRecorded(last);
+            return;
+        }
+        if (!watchingLiveEdge() && last == m_liveEdgeLast)
+            startLiveEdgeWatch();
+        if (!awaitsAnswer())
+            stopAnswerTimeout();
+        updateStall();
         return;
     }
     // The map goes with the recovery: while the one asked before is awaited,
@@ -327,44 +367,65 @@ void QTarnArchiveConnection2::watchLiveEdge()
     if (last == m_liveEdgeLast)
         return; // no new frame: the task waits from the last new one
     m_liveEdgeLast = last;
-    m_liveEdgeRetried = false;
     noteLiveEdgeFound(last);
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
     m_liveEdgeMapAsked = false;
-    m_liveEdgeArrived.start();
+    m_liveEdgeArrivedAt = now();
     const qint64 recordedEnd = m_stream->end();
     if (last > 0 && recordedEnd > 0
-        && TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
-        // Asked once the next picture is due by the clock, whenever this one
-        // arrived, so that the pictures' delays do not add up; at least the
-        // live-edge delay after it, and no later than a frame interval.
-        qint64 wait = m_liveEdgeDelayMs;
-        m_liveEdgeDueAt = 0;
-        if (const qint64 interval = std::min(m_stream->lastInterval(), DayMs);
-            interval > 0) {
-            // By the recorder's clock: the viewer's may be hours off it.
-            const qint64 due = std::clamp<qint64>(
-                last + interval + LiveEdgeMarginMs - (m_clock() - dueBehind(interval)), 0,
-                interval);
-            m_liveEdgeDueAt = m_clock() + due;
-            // A slow camera is asked within the answer bound meanwhile.
-            wait = std::max(m_liveEdgeDelayMs, std::min(due, LiveEdgeMaxPollMs) * m_liveEdgeDelayMs
-                                                   / LiveEdgeDelayMs);
-        }
-        m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
-        m_liveEdgeTask.start(wait);
-    } else {
-        m_liveEdgeTask.cancel();
+        && TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd))
+        startLiveEdgeWatch();
+    else
+        stopLiveEdgeWatch();
+}
+
+void QTarnArchiveConnection2::startLiveEdgeWatch()
+{
+    const qint64 t = now();
+    qint64 first = LiveEdgeDelayMs;
+    m_liveEdgeGap = 0;
+    m_liveEdgeDueAt = 0;
+    m_liveEdgeQuickFrom = 0;
+    m_liveEdgeQuickUntil = 0;
+    const qint64 interval = std::min(m_stream->lastInterval(), DayMs);
+    if (interval > 0 && m_recorderBehind) {
+        // By the recorder's clock as its pictures show it: the viewer's may
+        // be hours off it. The next picture is surely there once it is as
+        // old as the freshest picture was when it came, and not there before
+        // the time the latest ask found one not there yet.
+        const qint64 next = m_liveEdgeLast + interval;
+        m_liveEdgeDueAt = next + *m_recorderBehind + LiveEdgeMarginMs;
+        m_liveEdgeQuickFrom
+            = std::min(m_liveEdgeDueAt,
+                       (m_pictureAfterLeast ? next + *m_pictureAfterLeast : t) + LiveEdgeDelayMs);
+        m_liveEdgeQuickUntil = m_liveEdgeDueAt + LiveEdgeDelayMs;
+        first = std::clamp(m_liveEdgeQuickFrom - t, LiveEdgeDelayMs, liveEdgePollInterval());
     }
+    m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
+    startLiveEdgeTask(first);
+    // The last request's frames are no longer awaited; the asks are.
+    if (!awaitsAnswer())
+        stopAnswerTimeout();
+}
+
+void QTarnArchiveConnection2::stopLiveEdgeWatch()
+{
+    if (!watchingLiveEdge())
+        return;
+    m_liveEdgeTask.cancel();
+    if (awaitsAnswer())
+        expectAnswer();
+}
+
+void QTarnArchiveConnection2::startLiveEdgeTask(qint64 clockMs)
+{
+    m_liveEdgeTask.start(std::max<qint64>(1, clockMs * m_liveEdgeDelayMs / LiveEdgeDelayMs));
 }
 
 qint64 QTarnArchiveConnection2::liveEdgePollInterval()
 {
-    // A slow camera is asked at least every LiveEdgeMaxPollMs: within the
-    // answer bound, and a new picture of it is not left waiting longer.
-    const qint64 interval = std::clamp<qint64>(m_stream->lastInterval(), 0, LiveEdgeMaxPollMs);
-    return std::max(m_liveEdgeDelayMs, interval * m_liveEdgeDelayMs / LiveEdgeDelayMs);
+    return std::clamp<qint64>(m_stream->lastInterval(), LiveEdgeDelayMs, LiveEdgeMaxPollMs);
 }
 
 void QTarnArchiveConnection2::onLiveEdgeTask()
@@ -372,34 +433,31 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
     // Only while nothing else decides: a recovery, a newer frame or the end
     // of the data say more than the range would.
     if (!isLoggedIn() || m_stream->isRecovering() || m_stream->lastReceived() != m_liveEdgeLast
-        || m_stream->nextFrameTime() == IfMediaStream::NoFrame)
+        || m_stream->nextFrameTime() == IfMediaStream::NoFrame) {
+        stopLiveEdgeWatch();
         return;
-    // A seek on or the last ask still unanswered: asked once they are.
-    if (!m_seekAwaited && m_liveEdgePolled == 0) {
-        m_liveEdgePolled = m_liveEdgeLast;
-        m_liveEdgeAskSent = m_clock();
-        // Only an ask at or after the due time measures when the picture is
-        // there; one before it keeps the answer bound from running out.
-        m_liveEdgeAskProbes = m_liveEdgeAskSent >= m_liveEdgeDueAt;
+    }
+    // Asked on while earlier asks and a seek on are under way (answers that
+    // come late): a picture recorded meanwhile is seen as soon.
+    if (m_liveEdgeAsks.size() < size_t(LiveEdgeAsksUnderWay)) {
         sendRangeRequest();
+        m_liveEdgeAsks.push_back({rangeRequestsSent(), m_liveEdgeLast, now()});
         expectAnswer();
     }
-    qint64 next = liveEdgePollInterval();
-    if (const qint64 toDue = m_liveEdgeDueAt - m_clock(); toDue > 0)
-        next = std::min(next, std::max(m_liveEdgeDelayMs, toDue * m_liveEdgeDelayMs / LiveEdgeDelayMs));
-    m_liveEdgeTask.start(next);
-}
-
-void QTarnArchiveConnection2::retryLiveEdgeSoon()
-{
-    // An ask that came before the picture costs a second, not a poll
-    // interval; once per last frame, so that a camera that stopped is asked
-    // about once per frame interval all the same.
-    if (!m_liveEdgeTask.isSet() || std::exchange(m_liveEdgeRetried, true))
-        return;
-    // The poll pending now is replaced (a second pending one would run too).
-    m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
-    m_liveEdgeTask.start(m_liveEdgeDelayMs);
+    const qint64 t = now();
+    qint64 next = 0;
+    if (t + LiveEdgeDelayMs <= m_liveEdgeQuickFrom) {
+        // Not there yet by what the asks found: asked when it may be.
+        next = std::min(m_liveEdgeQuickFrom - t, liveEdgePollInterval());
+    } else if (t < m_liveEdgeQuickUntil) {
+        next = LiveEdgeDelayMs;
+    } else {
+        // Overdue: a camera that slowed or stopped is asked ever less often.
+        m_liveEdgeGap
+            = std::clamp<qint64>(2 * m_liveEdgeGap, LiveEdgeDelayMs, liveEdgePollInterval());
+        next = m_liveEdgeGap;
+    }
+    startLiveEdgeTask(next);
 }
 
 void QTarnArchiveConnection2::seekOnAtLiveEdge()
@@ -407,18 +465,35 @@ void QTarnArchiveConnection2::seekOnAtLiveEdge()
     if (m_liveEdgeSeeks >= LiveEdgeSeeks) {
         // Grown by other channels' recordings, it seems: the answer bound
         // and the map tell whether this stream's go on.
-        m_liveEdgeTask.cancel();
+        stopLiveEdgeWatch();
         return;
     }
     ++m_liveEdgeSeeks;
-    m_stream->seekOn();
+    // Its seek may reach onSeek before seekOn returns.
+    m_liveEdgeSeekFrom = m_liveEdgeLast;
+    m_liveEdgeSeekOnEnd = m_stream->end();
+    m_liveEdgeSeeking = true;
+    const bool sought = m_stream->seekOn();
+    m_liveEdgeSeeking = false;
+    if (sought)
+        m_liveEdgeSeekId = m_stream->currentRequestId();
 }
 
-void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
+bool QTarnArchiveConnection2::seekingOnAtLiveEdge() const
+{
+    return m_seekAwaited && m_liveEdgeSeekFrom == m_liveEdgeLast
+        && (quint32(m_seekId) >> 16) == (quint32(m_liveEdgeSeekId) >> 16);
+}
+
+void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd, qint64 sentAt)
 {
     const qint64 last = m_stream->lastReceived();
-    if (last <= 0 || last != m_liveEdgeLast || m_seekAwaited || m_stream->isRecovering()
-        || recordedEnd <= 0)
+    if (last <= 0 || last != m_liveEdgeLast || m_stream->isRecovering() || recordedEnd <= 0)
+        return;
+    // While a seek on from this frame is under way, what it was sought for
+    // comes with it: only a range grown past that is news.
+    const bool seeking = seekingOnAtLiveEdge();
+    if (seeking && recordedEnd <= m_liveEdgeSeekOnEnd)
         return;
     // The first answer since the last frame is what later ones are
     // measured against: asked after that frame came, it holds that frame.
@@ -430,29 +505,26 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
     // new picture, whichever way the recorder counts a frame's span.
     // Another answer for the same last frame: the seek on that the one
     // before started brought nothing, so its ask found nothing new.
-    if (const qint64 sent = std::exchange(m_liveEdgeSeekOnSent, 0); sent > 0)
-        m_liveEdgeMissSent = std::max(m_liveEdgeMissSent, sent);
+    if (!seeking) {
+        if (const qint64 sent = std::exchange(m_liveEdgeSeekOnSent, 0); sent > 0)
+            m_liveEdgeMissSent = std::max(m_liveEdgeMissSent, sent);
+    }
     if (grown || !TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
-        m_liveEdgeHitAnswered = m_clock();
-        m_liveEdgeSeekOnSent = m_liveEdgeAskProbes ? m_liveEdgeAskSent : 0;
+        m_liveEdgeHitAnswered = now();
+        m_liveEdgeSeekOnSent = sentAt;
         seekOnAtLiveEdge();
         return;
     }
     // After the last frame but within its span: that frame's own span, or
     // one more picture of a recorder that counts none. A seek on tells.
     if (recordedEnd > last && m_liveEdgeSeeks == 0) {
-        m_liveEdgeHitAnswered = m_clock();
-        m_liveEdgeSeekOnSent = m_liveEdgeAskProbes ? m_liveEdgeAskSent : 0;
+        m_liveEdgeHitAnswered = now();
+        m_liveEdgeSeekOnSent = sentAt;
         seekOnAtLiveEdge();
-        if (m_liveEdgeAskProbes)
-            retryLiveEdgeSoon();
         return;
     }
     // Nothing new yet when this ask went out.
-    if (m_liveEdgeAskProbes) {
-        m_liveEdgeMissSent = m_liveEdgeAskSent;
-        retryLiveEdgeSoon();
-    }
+    m_liveEdgeMissSent = std::max(m_liveEdgeMissSent, sentAt);
     m_liveEdgeHitAnswered = 0;
     if (first)
         return; // asked again a frame interval on
@@ -467,6 +539,8 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd)
         // The recorder's word that its recordings end there.
         m_liveEdgeTask.cancel();
         endRecorded(last);
+        if (awaitsAnswer())
+            expectAnswer();
         return;
     }
     // Past the span at the steadiest of the last rates: the span of a camera
@@ -491,12 +565,12 @@ bool QTarnArchiveConnection2::liveEdgeEnds()
 {
     const qint64 interval = std::min(m_stream->lastInterval(), DayMs);
     const qint64 last = m_stream->lastReceived();
-    if (last <= 0 || !m_liveEdgeArrived.isValid())
+    if (last <= 0 || last != m_liveEdgeLast || m_liveEdgeArrivedAt == 0)
         return false;
     // Long before the recorder's present: nothing more can follow, at any
     // rate. Only as far as the recorder has shown its present: the viewer's
-    // clock alone may be hours off it, and a camera that records on would
-    // look as if it stopped long ago.
+    // clock may be hours off it, or set while playing, and a camera that
+    // records on would look as if it stopped long ago.
     if (m_recorderBehind
         && recorderNow() - last
             > LiveEdgeStaleMs + std::max(interval, TarnRecordingsAfter::MaxIntervalMs))
@@ -505,15 +579,15 @@ bool QTarnArchiveConnection2::liveEdgeEnds()
     // whatever its rate was and however it dropped at the present, has
     // recorded more within the quiet time and two of its intervals since
     // its last picture came (which was recorded before it came).
-    const qint64 quiet = LiveEdgeQuietMs
-        + 2 * (interval > 0 ? interval : TarnRecordingsAfter::MaxIntervalMs);
-    return m_liveEdgeArrived.elapsed() * LiveEdgeDelayMs / m_liveEdgeDelayMs >= quiet;
+    const qint64 quiet
+        = m_liveEdgeQuietMs + 2 * (interval > 0 ? interval : TarnRecordingsAfter::MaxIntervalMs);
+    return now() - m_liveEdgeArrivedAt >= quiet;
 }
 
 void QTarnArchiveConnection2::noteRecorderTime(qint64 recorderMs, qint64 earlyMs)
 {
     if (recorderMs > 0)
-        noteBehindAtMost(m_clock() - (recorderMs - earlyMs));
+        noteBehindAtMost(now() - (recorderMs - earlyMs));
 }
 
 void QTarnArchiveConnection2::noteBehindAtMost(qint64 behind)
@@ -524,17 +598,7 @@ void QTarnArchiveConnection2::noteBehindAtMost(qint64 behind)
 
 qint64 QTarnArchiveConnection2::recorderNow() const
 {
-    return m_clock() - m_recorderBehind.value_or(0);
-}
-
-qint64 QTarnArchiveConnection2::dueBehind(qint64 interval) const
-{
-    if (!m_recorderBehind)
-        return 0;
-    const qint64 upper = *m_recorderBehind;
-    if (m_pictureAfterLeast && *m_pictureAfterLeast < upper)
-        return *m_pictureAfterLeast + (upper - *m_pictureAfterLeast) / 2;
-    return upper - interval / 2;
+    return now() - m_recorderBehind.value_or(0);
 }
 
 void QTarnArchiveConnection2::noteLiveEdgeFound(qint64 time)
@@ -544,9 +608,15 @@ void QTarnArchiveConnection2::noteLiveEdgeFound(qint64 time)
     const qint64 hitAnswered = std::exchange(m_liveEdgeHitAnswered, 0);
     if (time <= 0)
         return;
-    // An ask whose answer showed it: the picture was there by then.
-    if (hitAnswered > 0)
+    // An ask whose answer showed it: the picture was there by then. Found
+    // before where an ask found one not there yet: the recorder writes its
+    // pictures sooner now (its clock was set forward); what the asks found
+    // before no longer holds.
+    if (hitAnswered > 0 && withinADay(hitAnswered - time)) {
         noteBehindAtMost(hitAnswered - time);
+        if (m_pictureAfterLeast && *m_pictureAfterLeast >= hitAnswered - time)
+            m_pictureAfterLeast.reset();
+    }
     // An ask that found nothing: it was not there yet when that went out.
     if (missSent > 0) {
         const qint64 after = missSent - time;
@@ -554,16 +624,17 @@ void QTarnArchiveConnection2::noteLiveEdgeFound(qint64 time)
             m_pictureAfterLeast = m_pictureAfterLeast ? std::max(*m_pictureAfterLeast, after)
                                                       : after;
     }
-    // Bounds that cross (a recorder's clock that runs at another rate, or
-    // writes its pictures later now): the newer word holds, and the upper
-    // bound moves up to it.
+    // Bounds that cross (a recorder that writes its pictures later now): the
+    // newer word holds, and the upper bound moves up to it.
     if (m_pictureAfterLeast && m_recorderBehind && *m_pictureAfterLeast >= *m_recorderBehind)
         m_recorderBehind = *m_pictureAfterLeast + LiveEdgeMarginMs;
 }
 
 bool QTarnArchiveConnection2::awaitsAnswer() const
 {
-    return m_seekAwaited || m_framesAwaited || rangeRepliesOwed() > 0
+    // At the live edge a camera records at its own rate: the frames are
+    // not awaited, the range asks and seeks on are.
+    return m_seekAwaited || (m_framesAwaited && !watchingLiveEdge()) || rangeRepliesOwed() > 0
         || (m_stream && m_stream->isRecovering());
 }
 
@@ -581,7 +652,7 @@ void QTarnArchiveConnection2::onProbeAnswered()
         expectAnswer();
         return;
     }
-    if (!m_framesAwaited && !m_stream->isRecovering())
+    if ((!m_framesAwaited || watchingLiveEdge()) && !m_stream->isRecovering())
         return;
     // The range reply that answered the probe follows at once (onRange). The
     // frames asked for stay awaited until a recovery's seek replaces them: a
@@ -694,10 +765,15 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     const auto *data = static_cast<const QTarnSeekData *>(msg->data());
     if (superseded(data->requestId))
         return;
-    const qint64 now = m_clock();
-    if (now - m_lastRefresh > RefreshIntervalMs) {
+    // A seek of the stream's own, not the live edge's seek on: the watch of
+    // the last frame ends.
+    if (watchingLiveEdge() && !m_liveEdgeSeeking
+        && (quint32(data->requestId) >> 16) != (quint32(m_liveEdgeSeekId) >> 16))
+        stopLiveEdgeWatch();
+    const qint64 wall = m_clock();
+    if (wall - m_lastRefresh > RefreshIntervalMs) {
         sendRangeRequest();
-        m_lastRefresh = now;
+        m_lastRefresh = wall;
     }
     TarnArchiveSeek seek;
     seek.time = QCoreTimeUtils::mSecsToLocalFileTime(data->time);

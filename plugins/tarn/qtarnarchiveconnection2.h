@@ -11,6 +11,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,10 +42,11 @@ class QTarnArchiveStream;
 // the data at once. The range and the map are asked at a stall's first
 // bound and then with each recovery, at its growing interval; the bounds in
 // between ask nothing (waitsUnasked). Frames that stop at the recorded end as last known (the
-// live edge) are not waited for a bound: the range is asked when the next
-// picture is due by the recorder's present as its pictures show it (at
-// least LiveEdgeDelayMs after the last new frame) and then once per frame
-// interval (at least LiveEdgeDelayMs apart). A range that has grown since the first of those
+// live edge) are not waited for a bound (the range asks are): the range is
+// asked every LiveEdgeDelayMs while the next picture may be there, by what
+// the asks have found, until it is surely there by the recorder's present as
+// its pictures show it, and then ever less often, down to once per frame
+// interval (startLiveEdgeWatch). A range that has grown since the first of those
 // answers, or past the last frame's span, has a new picture: the stream
 // seeks on at once (QTarnArchiveStream::seekOn), counting no stall; so does
 // a range that ends after the last frame but within its span (a recorder
@@ -55,7 +57,9 @@ class QTarnArchiveStream;
 // once a camera that stopped can be told from one that slowed: not grown
 // for LiveEdgeQuietMs and two frame intervals since the last picture came,
 // or that picture long before the recorder's present as its pictures and
-// ranges show it, whatever the viewer's clock says (liveEdgeEnds); a range
+// ranges show it, whatever the viewer's wall clock says (liveEdgeEnds); a
+// frame stall whose probe finds the range ending there is held to the same
+// rule (onStall); a range
 // past the steady span (the least interval's) is read with the map.
 // Meanwhile, and while recordings follow, the archive side is
 // busy: the frames are asked for again on the same connection
@@ -101,20 +105,21 @@ public:
     // after it is due (its recorder's clock and the viewer's agreeing), so
     // that its delay does not depend on when the last one arrived.
     static constexpr qint64 LiveEdgeMarginMs = 250;
+    // Range asks of the live edge under way at most: a recorder that answers
+    // seconds late is asked on meanwhile, so that a new picture is seen a
+    // delay after it is there, not a delay after the ask before it came back.
+    static constexpr int LiveEdgeAsksUnderWay = 16;
     // Seeks on per last frame that bring nothing new, at most: past them the
     // polls stop, and the answer bound (the probe, the range and the map)
     // tells whether the recordings of the stream's channels go on (a range
     // that grows by other cameras' recordings says nothing of these).
     static constexpr int LiveEdgeSeeks = 3;
-    // A camera at the live edge is asked at least this often: a range
-    // answered within the answer bound (15 s) keeps the bound's own check,
-    // which takes a range that shows nothing after the last frame as the end
-    // at once, from running while the live edge tells a camera that slowed
-    // from one that stopped. A slower camera is asked more often than it
-    // records.
+    // A camera at the live edge is asked at least this often, so that a new
+    // picture of a slow camera (or one whose rate dropped) is not left
+    // waiting longer. A slower camera is asked more often than it records.
     static constexpr qint64 LiveEdgeMaxPollMs = 10000;
     // A camera whose range has not grown for this long and two of its frame
-    // intervals since its last picture came (on the viewer's steady clock)
+    // intervals since its last picture came (on the steady clock)
     // has stopped: one whose rate drops at the present, to one picture in
     // 20 s (TarnRecordingsAfter::MaxIntervalMs) or slower, has recorded more
     // by then, whatever the recorder's clock says. A rate not known yet
@@ -124,7 +129,7 @@ public:
     // MaxIntervalMs) before the recorder's present can be followed by
     // nothing more, whatever the camera's rate. The recorder's present is
     // known only as far as its pictures and ranges show it: at least the
-    // viewer's clock less the least delay they came with (recorderBehind).
+    // steady clock less the least delay they came with (recorderBehind).
     static constexpr qint64 LiveEdgeStaleMs = 60000;
 
     QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
@@ -145,12 +150,19 @@ public:
     QString readerObjectName() const { return m_readerObjectName; }
     QTarnArchiveStream *stream() const { return m_stream.get(); }
 
-    // Test seam: the wall clock (milliseconds since 1970) that times the
-    // range refresh and tells when a camera's next picture is due.
+    // Test seam: the viewer's wall clock (milliseconds since 1970), which
+    // times the range refresh. The live edge reads it once, when set (and at
+    // construction), to place the connection's own steady clock: the wall
+    // clock may be set or stepped while playing (NTP, a user), and only the
+    // steady clock and what the recorder shows time the live edge and the
+    // end of the recordings.
     void setClock(std::function<qint64()> clock);
-    // Test seam: LiveEdgeDelayMs (at least 1); the wait of a frame interval
-    // between two asks scales with it, for a recorder whose clock runs fast.
-    void setLiveEdgeDelay(qint64 ms) { m_liveEdgeDelayMs = qMax<qint64>(1, ms); }
+    // Test seam: LiveEdgeDelayMs (at least 1). The connection's steady clock
+    // runs LiveEdgeDelayMs / ms times as fast from now on, and every wait of
+    // the live edge scales with it, for a recorder whose clock runs fast.
+    void setLiveEdgeDelay(qint64 ms);
+    // Test seam: LiveEdgeQuietMs (at least 1), on the steady clock.
+    void setLiveEdgeQuiet(qint64 ms) { m_liveEdgeQuietMs = qMax<qint64>(1, ms); }
 
 private:
     // QTarnSocketClient
@@ -201,57 +213,66 @@ private:
     // A recovering stream awaits its frames as much as a request does.
     bool awaitsAnswer() const;
     // A frame arrived: when it is a new last frame at the recorded end as
-    // last known (nothing begins after its span by the range), the live-edge
-    // task waits for the next one until LiveEdgeMarginMs after it is due by
-    // the clock (the last frame's time and its interval), at least
-    // LiveEdgeDelayMs and at most a frame interval; otherwise it is cancelled.
+    // last known (nothing begins after its span by the range), the live edge
+    // is watched (startLiveEdgeWatch); otherwise the watch ends.
     void watchLiveEdge();
-    // No new frame since: the range is asked (no stall, no recovery), and
-    // asked again a frame interval later while the question is open.
+    // Asks the range about the last frame: every LiveEdgeDelayMs from when
+    // the next picture may be there by what the asks have found (at once
+    // while that is not known) until it is surely there by what the pictures
+    // have shown (m_liveEdgeDueAt), then backing off, twice the wait each
+    // time, to once per frame interval (liveEdgePollInterval).
+    void startLiveEdgeWatch();
+    // The watch ends (a newer frame elsewhere, a seek, a recovery): frames
+    // still awaited are bounded again.
+    void stopLiveEdgeWatch();
+    // The live edge is watched: the frames the last request still owes are
+    // not awaited (a camera records at its own rate), its asks are.
+    bool watchingLiveEdge() const { return m_liveEdgeTask.isSet(); }
+    // The task runs `clockMs` on the steady clock from now.
+    void startLiveEdgeTask(qint64 clockMs);
+    // No new frame since: the range is asked (no stall, no recovery), also
+    // while earlier asks are under way, and asked again as
+    // startLiveEdgeWatch says.
     void onLiveEdgeTask();
-    // The wait between two asks: the last frame's interval, at least the
-    // live-edge delay (both scaled by the delay's test seam).
+    // The wait between two asks once the next picture is overdue: the last
+    // frame's interval, LiveEdgeDelayMs to LiveEdgeMaxPollMs (steady clock).
     qint64 liveEdgePollInterval();
     // Seeks on from just after the last frame, up to LiveEdgeSeeks times per
     // last frame; past that the polls stop.
     void seekOnAtLiveEdge();
-    // The live edge's last ask found nothing new (or started a seek on that
-    // may bring nothing): asked again after LiveEdgeDelayMs, once per last
-    // frame.
-    void retryLiveEdgeSoon();
-    // Its answer: a new picture (the range grown since the first answer, or
-    // past the last frame's span; or a range after the last frame within its
-    // span, once) seeks on from just after the last frame; a range that has
-    // not grown in a frame interval and has nothing after the last frame
-    // (its end there, or a seek on that brought nothing) ends the data.
-    void onLiveEdgeRange(qint64 recordedEnd);
+    // Its answer (to the ask sent at `sentAt`): a new picture (the range grown since the first
+    // answer, or past the last frame's span; or a range after the last frame within its span, once)
+    // seeks on from just after the last frame; a range that has not grown in a frame interval and
+    // has nothing after the last frame (its end there, or a seek on that brought nothing) ends the
+    // data.
+    void onLiveEdgeRange(qint64 recordedEnd, qint64 sentAt);
+    // A seek on from the last frame is awaited: it brings what the range had
+    // shown when it was sought.
+    bool seekingOnAtLiveEdge() const;
     // Whether a range that shows nothing more after the last frame may end
     // the data now: the last picture lies long before the recorder's present
     // as its pictures and ranges show it, or the range has not grown for
     // LiveEdgeQuietMs and two frame intervals since the last picture came
-    // (scaled by the delay's test seam).
+    // (steady clock).
     bool liveEdgeEnds();
     // A picture or range end of the recorder's time came: the recorder's
-    // clock is at least that time now, so it lies at most the viewer's clock
-    // less that time behind the viewer's (times more than a day off are no
-    // measure).
+    // clock is at least that time now, so it lies at most the steady clock
+    // less that time behind the steady clock (times more than a day off are
+    // no measure).
     void noteRecorderTime(qint64 recorderMs, qint64 earlyMs);
-    // The recorder's clock is at most `behind` behind the viewer's.
+    // The recorder's clock is at most `behind` behind the steady clock.
     void noteBehindAtMost(qint64 behind);
-    // The recorder's present by the viewer's clock, as its pictures and
-    // ranges show it (the viewer's clock while nothing came).
+    // The recorder's present by the steady clock, as its pictures and
+    // ranges show it (the steady clock while nothing came).
     qint64 recorderNow() const;
-    // How far behind the viewer's clock a new picture of the recorder is
-    // there to be asked for, as the live edge's asks have narrowed it down:
-    // between the least delay that pictures came with (an ask that found
-    // one) and the greatest that an ask found nothing at, halfway; half a
-    // frame interval short of the least delay while no ask has found
-    // nothing. So asks that come late by the phase the first pictures came
-    // at are moved earlier until one finds nothing, and the next is asked
-    // for near when it is recorded, whatever the clocks.
-    qint64 dueBehind(qint64 interval) const;
+    // The connection's steady clock (milliseconds; placed at the wall clock
+    // when set): it never steps.
+    qint64 now() const;
     // The first new picture after the live edge's asks: what they found, or
     // found nothing, says when a picture of `time` was there to be asked for.
+    // The bounds narrow down the next picture's due time; where they cross
+    // (the recorder now writes its pictures later, or sooner: its clock was
+    // set) the newer word holds.
     void noteLiveEdgeFound(qint64 time);
 
     const int m_streamIndex;
@@ -263,6 +284,10 @@ private:
     qint64 m_lastRefresh = 0;
     TarnFrameParser m_parser;
     std::function<qint64()> m_clock;
+    // The steady clock: now() is m_steadyBase plus the time since the timer
+    // started, at the delay seam's rate.
+    qint64 m_steadyBase = 0;
+    QElapsedTimer m_steadyTimer;
     // The picture size last asked for, by channel.
     QMap<int, QSize> m_pictureSizes;
     // What the recorder still owes: the reply to the last seek, the frames of
@@ -290,34 +315,52 @@ private:
     // seeks on since that frame.
     QCoreTask m_liveEdgeTask;
     qint64 m_liveEdgeDelayMs = LiveEdgeDelayMs;
+    qint64 m_liveEdgeQuietMs = LiveEdgeQuietMs;
     qint64 m_liveEdgeLast = 0;
     qint64 m_liveEdgeBase = 0;
     int m_liveEdgeSeeks = 0;
-    // When the last frame came, and whether the map was asked about it.
-    QElapsedTimer m_liveEdgeArrived;
+    // The request id of the last seek on (its reading is the live edge's).
+    qint32 m_liveEdgeSeekId = 0;
+    bool m_liveEdgeSeeking = false;
+    // When the last frame came (steady clock; 0: none), and whether the map
+    // was asked about it.
+    qint64 m_liveEdgeArrivedAt = 0;
     bool m_liveEdgeMapAsked = false;
-    // The last frame that the range request awaited was asked for (0: none).
-    qint64 m_liveEdgePolled = 0;
-    // The least of the viewer's clock less the recorder's time of a picture
+    // The live edge's range asks under way: the range request's number on
+    // the socket (rangeRequestsSent), the last frame asked about and when
+    // (steady clock).
+    struct LiveEdgeAsk
+    {
+        int number = 0;
+        qint64 last = 0;
+        qint64 sentAt = 0;
+    };
+    std::deque<LiveEdgeAsk> m_liveEdgeAsks;
+    // The last frame the last seek on went on from, and the range end it was
+    // sought for.
+    qint64 m_liveEdgeSeekFrom = 0;
+    qint64 m_liveEdgeSeekOnEnd = 0;
+    // The least of the steady clock less the recorder's time of a picture
     // or range as it came, since the login (none: nothing came yet). The
     // recorder's clock and the viewer's may be minutes or hours apart (a
     // recorder in another zone, or whose clock was never set).
     std::optional<qint64> m_recorderBehind;
-    // The greatest viewer's clock less a picture's time at which an ask of
+    // The greatest steady clock less a picture's time at which an ask of
     // the live edge found it not there yet (none: no such ask).
     std::optional<qint64> m_pictureAfterLeast;
-    // The viewer's clock when the live edge's last ask went out, when the
-    // last one that found nothing new went out, and when the answer came of
-    // one that found a new picture (0: none since the last picture).
-    qint64 m_liveEdgeAskSent = 0;
+    // The steady clock when the last ask that found nothing new went out,
+    // and when the answer came of one that found a new picture (0: none
+    // since the last picture).
     qint64 m_liveEdgeMissSent = 0;
     qint64 m_liveEdgeHitAnswered = 0;
     // When the ask went out whose answer started the last seek on (0: none).
     qint64 m_liveEdgeSeekOnSent = 0;
-    // Whether the last frame's quick second ask was used.
-    bool m_liveEdgeRetried = false;
-    // When the next picture is due to be asked for (viewer's clock; 0: not
-    // known), and whether the last ask went out at or after it.
+    // The steady clock's times of the asks about the last frame: from when
+    // they come every LiveEdgeDelayMs, until when, and when the next picture
+    // is surely there to be asked for (0: not known); then the wait between
+    // two asks doubles up to the poll interval (m_liveEdgeGap).
+    qint64 m_liveEdgeQuickFrom = 0;
+    qint64 m_liveEdgeQuickUntil = 0;
     qint64 m_liveEdgeDueAt = 0;
-    bool m_liveEdgeAskProbes = false;
+    qint64 m_liveEdgeGap = 0;
 };

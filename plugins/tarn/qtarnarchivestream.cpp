@@ -402,6 +402,10 @@ bool QTarnArchiveStream::seekOn()
         || m_endAfterQueue || m_nextFrameTime == NoFrame)
         return false;
     seekAfterReceived();
+    // The range has shown a new picture: its frames are asked for with the
+    // seek, not a reply later (a recorder that answers late would cost that
+    // picture two answers' time). The reply asks nothing more.
+    requestFrames(RefillFrames);
     return true;
 }
 

@@ -174,7 +174,8 @@ public:
     // Playback has reached the recorded end as last known (the live edge of a
     // camera that records on) and the recorder's range has grown past the
     // last frame's span since: a seek to just after the last frame received,
-    // as a recovery's but counting no stall, and what comes again is dropped.
+    // as a recovery's but counting no stall, and what comes again is dropped;
+    // its frames are asked for at once, behind the seek.
     // False when there is nothing to go on from (not connected, no channel,
     // no frame received, a recovery under way).
     bool seekOn();

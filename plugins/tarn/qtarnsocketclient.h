@@ -58,6 +58,10 @@ protected:
     void sendRangeRequest();
     // Range replies the recorder still owes on this socket.
     int rangeRepliesOwed() const { return m_rangeSent - m_rangeReceived; }
+    // Range requests sent and replies received on this socket: the n-th
+    // reply answers the n-th request (onLoggedInFrame sees it counted).
+    int rangeRequestsSent() const { return m_rangeSent; }
+    int rangeRepliesReceived() const { return m_rangeReceived; }
 
     // The recorder's answer to the login (see applyLoginResult).
     virtual void onLoginReply(const char *data, int length) = 0;

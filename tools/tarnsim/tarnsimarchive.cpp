@@ -478,6 +478,12 @@ void TarnSimArchive::setMapsWithoutCells(bool empty)
     m_mapsWithoutCells = empty;
 }
 
+void TarnSimArchive::setAnswerDelay(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_answerDelayMs = qMax(0, ms);
+}
+
 void TarnSimArchive::setMapDelay(int ms)
 {
     QMutexLocker locker(&m_lock);
@@ -565,11 +571,17 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
     const bool archive = playback || role == TarnSimRole::Media;
     if (archive && type == TarnFrameType::RangeRequest && session.isLoggedIn()) {
         TarnArchiveRange range;
+        int delayMs = 0;
         {
             QMutexLocker locker(&m_lock);
             range = recordedRange();
+            delayMs = m_answerDelayMs;
         }
-        session.send(TarnFrameType::RangeReply, TarnSimWire::archiveRange(range.begin, range.end));
+        const QByteArray reply = TarnSimWire::archiveRange(range.begin, range.end);
+        if (delayMs > 0)
+            session.sendAfter(delayMs, TarnFrameType::RangeReply, reply);
+        else
+            session.send(TarnFrameType::RangeReply, reply);
     } else if (playback && type == TarnFrameType::ArchiveSeek) {
         onSeek(session, body);
     } else if (playback && type == TarnFrameType::ArchiveFrameRequest) {
@@ -655,6 +667,7 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
     const qint64 time = toMs(seek.time);
     TarnArchiveSeekReply reply;
     reply.requestId = seek.requestId;
+    int delayMs = 0;
     {
         QMutexLocker locker(&m_lock);
         Cursor &cursor = m_cursors[session.id()];
@@ -712,9 +725,13 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
             reply.found = seek.time;
         if (!m_answerSeeks)
             return;
+        delayMs = m_answerDelayMs;
     }
-    session.send(TarnFrameType::ArchiveSeekReply,
-                 TarnSimWire::seekReply(reply.found, reply.requestId));
+    const QByteArray answer = TarnSimWire::seekReply(reply.found, reply.requestId);
+    if (delayMs > 0)
+        session.sendAfter(delayMs, TarnFrameType::ArchiveSeekReply, answer);
+    else
+        session.send(TarnFrameType::ArchiveSeekReply, answer);
 }
 
 void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &body)
@@ -966,7 +983,7 @@ void TarnSimArchive::onMapRequest(TarnSimSession &session, const QByteArray &bod
         }
         coverage = m_coverage;
         flags = m_mapFlags;
-        delayMs = m_mapDelayMs;
+        delayMs = m_mapDelayMs + m_answerDelayMs;
         withoutCells = m_mapsWithoutCells;
         if (m_mapRange == MapRange::WholeSeconds) {
             constexpr qint64 Second = 10000000; // ticks

@@ -193,6 +193,11 @@ public:
     // Map replies go out this long after their request (default 0), as from
     // a recorder that takes long to make a map.
     void setMapDelay(int ms);
+    // Range, seek and map replies go out this long after their request
+    // (default 0; a map's after its own delay too), telling what the
+    // recorder had when asked, as from a recorder slow to answer; frames go
+    // out as always. Takes effect for the requests that come after it.
+    void setAnswerDelay(int ms);
     // The next `count` map requests get no answer, as if lost, while
     // everything else is answered (default 0).
     void setLoseMapRequests(int count);
@@ -400,6 +405,7 @@ private:
     bool m_mapsWithoutCells = false;
     bool m_answerMaps = true;
     int m_mapDelayMs = 0;
+    int m_answerDelayMs = 0;
     MapRange m_mapRange = MapRange::AsAsked;
     bool m_answerSeeks = true;
     bool m_answerFrameRequests = true;

@@ -691,8 +691,10 @@ TEST_F(QTarnArchiveTest, OnlyARecorderThatStopsAnsweringIsReconnected)
 
 // At the end of the recordings a request gets fewer frames than it asked for,
 // or none: a player waiting there is not taken for a recorder that stopped
-// answering. The recorder answers the probe with its range, which ends at
-// the last frame received: the data end there at once, without asking again.
+// answering. The recorder answers with its range, which ends at the last
+// frame received: the data end there once the live edge tells a camera that
+// stopped from one that slowed (its quiet time, shortened here to a bound),
+// without asking again.
 TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
 {
     constexpr qint64 Bound = 500;
@@ -700,7 +702,10 @@ TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
     for (int k = 0; k < Frames; ++k)
         recordings.addPicture(0, T0 + 100 * k, k % 10 == 0);
     const QIfPtr<FrameLog> tile(new FrameLog);
-    openCamera0(tile.get(), [](QTarnArchiveConnection2 *c) { c->setAnswerTimeout(Bound); });
+    openCamera0(tile.get(), [](QTarnArchiveConnection2 *c) {
+        c->setAnswerTimeout(Bound);
+        c->setLiveEdgeQuiet(Bound);
+    });
     const int accepted = sim.acceptedCount();
 
     const qint64 last = T0 + 100 * (Frames - 1);
@@ -767,10 +772,10 @@ TEST_F(QTarnArchiveTest, ACameraThatEndsWithoutAMarkerEndsOnTheRecordersMapAfter
 // Cameras whose frames stop while their recorder counts each picture's own
 // span (its range and map reaching a picture interval past the last one):
 // one whose rate drops for its last pictures (25 a second, then two at one
-// a second) ends there within a few bounds; an event camera's pause between
-// two clips (8 s without pictures) is no end, and the second clip plays; nor
-// are two pauses before a clip whose frames the recorder holds (the range
-// ending within the span of the pauses' interval), and the clip plays.
+// a second) ends there once the live edge can tell (its quiet time shortened); an event camera's
+// pause between two clips (8 s without pictures) is no end, and the second clip plays; nor are two
+// pauses before a clip whose frames the recorder holds (the range ending within the span of the
+// pauses' interval), and the clip plays.
 struct RecordingsEndCase
 {
     const char *name;
@@ -809,6 +814,7 @@ TEST_P(QTarnArchiveEndTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNo
     openCamera0(tile.get(), [&](QTarnArchiveConnection2 *connection) {
         connection->setAnswerTimeout(bound);
         connection->setProbeTimeout(bound);
+        connection->setLiveEdgeQuiet(bound);
     });
     // The player has no position yet: the new tile's demand seeks nothing,
     // and every picture the tile gets is the playback's.
@@ -817,10 +823,12 @@ TEST_P(QTarnArchiveEndTest, TheEndAfterARateDropIsFoundAndAPauseBetweenClipsIsNo
     const qint64 last = T0 + c.times.last();
     playThrough(T0, last, int(20 * bound));
     EXPECT_EQ(aggregate()->position(), last);
-    // Within four bounds of the last frame (the first stall's range or
-    // map, or a recovery's), not never.
-    EXPECT_TRUE(kivtest::waitUntil(
-        [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }, 8 * bound));
+    // Within a few bounds of the live edge's quiet time (a bound here) and
+    // two frame intervals (a second at most) after the last frame came (the
+    // range or the map then), not never.
+    EXPECT_TRUE(
+        kivtest::waitUntil([&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; },
+                           int(8 * bound + 3000 * kivtest::timeScale())));
     // Every picture, once and in order (times after T0).
     std::vector<qint64> shown;
     for (const FrameLog::Entry &frame : tile->frames())
@@ -942,6 +950,7 @@ TEST_P(QTarnArchiveHoldTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         for (int j = 0; j < 3; ++j) {
             playback(j)->setAnswerTimeout(Bound);
             playback(j)->setProbeTimeout(Bound);
+            playback(j)->setLiveEdgeQuiet(Bound);
         }
     });
     showRange();

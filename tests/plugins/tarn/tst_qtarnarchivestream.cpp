@@ -8,6 +8,7 @@
 
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace tarnarchivetest;
@@ -568,8 +569,7 @@ TEST_F(QTarnArchiveStreamTest, OverdueFramesAreWaitedForWithoutATextAfterThoseRe
 // picture 48 s before the time asked for, as from a recorder with one key
 // picture in 50 s) and whatever the stream has received: a recovery after
 // the frames received, a recovery of a seek whose frames went with a change
-// of channels (asked before the seek that follows that change), and going on
-// at the live edge.
+// of channels (asked before the seek that follows that change).
 TEST_F(QTarnArchiveStreamTest, EveryKindOfSeekAsksForItsFramesOnceItsReplyFoundRecordings)
 {
     connect(0x3);
@@ -582,7 +582,6 @@ TEST_F(QTarnArchiveStreamTest, EveryKindOfSeekAsksForItsFramesOnceItsReplyFoundR
     } rows[] = {
         {"a recovery after the frames received",
          [&] { return s()->recover() == QTarnArchiveStream::Recovery::Asked; }},
-        {"going on at the live edge", [&] { return s()->seekOn(); }},
         {"a recovery of a seek whose frames went with a change of channels",
          [&] {
              s()->setChannelWanted(1, true); // its own seek follows later
@@ -607,6 +606,33 @@ TEST_F(QTarnArchiveStreamTest, EveryKindOfSeekAsksForItsFramesOnceItsReplyFoundR
         EXPECT_TRUE(kivtest::waitUntil([&] { return hasRequest(99, id + 1); }));
         ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
     }
+    unwatch(0, 0, nullptr);
+}
+
+// Going on at the live edge (the range has shown a new picture) asks for the
+// frames behind the seek at once, and its reply, found, asks nothing more:
+// a recorder that answers late costs the new picture one answer's time.
+TEST_F(QTarnArchiveStreamTest, GoingOnAtTheLiveEdgeAsksForItsFramesWithTheSeek)
+{
+    connect(0x3);
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    prime();
+    qint32 id = 0;
+    qint32 after = 0;
+    onNetwork([&] {
+        ASSERT_TRUE(s()->seekOn());
+        id = s()->currentRequestId();
+        s()->onSeekReply(id, true, T0 - 48000);
+        after = s()->currentRequestId();
+    });
+    EXPECT_EQ(id & 0xFFFF, 2);
+    EXPECT_EQ(after, id);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return hasRequest(99, id); }));
+    const auto sent = requests();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [&](const auto &r) { return r.second >> 16 == id >> 16; }),
+              1);
     unwatch(0, 0, nullptr);
 }
 

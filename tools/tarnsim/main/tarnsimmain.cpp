@@ -42,6 +42,19 @@ void requestStop(int)
     g_stopRequested = 1;
 }
 
+// Prints when each playback connection asks the recorded range, so that a
+// run can tell when a viewer stopped asking (the recordings ended for it).
+class RangeRequestLog final : public TarnSimExtension
+{
+public:
+    void onFrame(TarnSimSession &session, int type, const QByteArray &) override
+    {
+        if (type == TarnFrameType::RangeRequest && session.role() == TarnSimRole::Second)
+            QTextStream(stderr) << "tarnsim: range request at "
+                                << QDateTime::currentMSecsSinceEpoch() << "\n";
+    }
+};
+
 int intOption(const QCommandLineParser &parser, const QString &name, int low, int high, bool *ok)
 {
     bool valid = false;
@@ -119,6 +132,13 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("open-live-requests"),
                       QStringLiteral("Keep a frame request at the live edge open and send the "
                                      "pictures as they are recorded.")});
+    parser.addOption({QStringLiteral("answer-delay"),
+                      QStringLiteral("Answer the archive's range, seek and map requests n ms late, "
+                                     "as a recorder slow to answer."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("log-range-requests"),
+                      QStringLiteral("Print the time (ms since 1970) of each range request of a "
+                                     "playback connection on the standard error.")});
     parser.addOption({QStringLiteral("nagle"),
                       QStringLiteral("Send with Nagle's algorithm on, as some recorders do.")});
     parser.process(application);
@@ -137,6 +157,7 @@ int main(int argc, char *argv[])
     const int endedMinutes = intOption(parser, QStringLiteral("recording-ended"), 0, 60 * 168, &ok);
     const int recordInterval = intOption(parser, QStringLiteral("record-interval"), 0, 60000, &ok);
     const int stopsSeconds = intOption(parser, QStringLiteral("recording-stops"), 0, 86400, &ok);
+    const int answerDelay = intOption(parser, QStringLiteral("answer-delay"), 0, 60000, &ok);
     if (!ok)
         return 2;
 
@@ -182,6 +203,7 @@ int main(int argc, char *argv[])
         pictures.append({packet.data, packet.key});
 
     TarnSimArchive archive; // an extension outlives the simulator's stop
+    RangeRequestLog rangeLog;
     qint64 stopsAt = 0; // the recording's stop (--recording-stops), ms since 1970
     qint64 lastPictureAt = 0; // the last picture recorded before that stop
     TarnSim sim;
@@ -189,6 +211,8 @@ int main(int argc, char *argv[])
         sim.setUser(parser.value(QStringLiteral("login")), parser.value(QStringLiteral("password")));
     sim.setRecorderName(parser.value(QStringLiteral("name")));
     sim.setNagle(parser.isSet(QStringLiteral("nagle")));
+    if (parser.isSet(QStringLiteral("log-range-requests")))
+        sim.addExtension(&rangeLog);
     const quint32 cameraMask = cameras == 32 ? ~0u : (1u << cameras) - 1;
     // The archive: the live pictures on every camera, recorded from a few
     // hours before the start on.
@@ -212,6 +236,7 @@ int main(int argc, char *argv[])
         }
         archive.setFrameSpan(parser.isSet(QStringLiteral("frame-span")) ? periodMs : 0);
         archive.setOpenRequestsAtLiveEdge(parser.isSet(QStringLiteral("open-live-requests")));
+        archive.setAnswerDelay(answerDelay);
     } else {
         sim.setCameraMasks(cameraMask, 0);
     }

@@ -1,0 +1,440 @@
+#pragma once
+
+// The whole program's archive path for the simulated recorder's tests: the
+// simulator serving a looped recording, the core with the recorder plug-in
+// connected to it over TCP, and the client's archive players and browser.
+// Used from the test thread; the plug-in's objects are reached on the
+// network thread through onNetwork.
+
+#include "tools/tarnsim/tarnsimarchive.h"
+
+#include "client/archive/qarchmapbarwidget.h"
+#include "client/archive/qarchmapfullwidget.h"
+#include "client/archive/qkivarchive.h"
+#include "client/archive/qkivarchiveplayerview.h"
+#include "client/base/archiveinterface.h"
+#include "client/base/iconmanagerinterface.h"
+#include "core/app/ifcallback.h"
+#include "core/app/ifframe.h"
+#include "core/app/ifnotify.h"
+#include "core/app/ifobjectmanager.h"
+#include "core/app/qcoretaskscheduler2.h"
+#include "core/app/qcoretimeutils.h"
+#include "core/assembly/qapp.h"
+#include "core/network/qnetworkmanager.h"
+#include "core/objects/ifdevicemanager.h"
+#include "core/objects/ifobjectproxy.h"
+#include "core/objects/ifvideochannel.h"
+#include "core/objects/ifvideostream.h"
+#include "messages/qtarnmessages.h"
+#include "messages/qtarnrecords.h"
+#include "plugins/tarn/qtarnarchive.h"
+#include "plugins/tarn/qtarnarchiveconnection2.h"
+#include "plugins/tarn/qtarnarchivestream.h"
+#include "plugins/tarn/qtarnaviexportconnection.h"
+#include "plugins/tarn/qtarnrecordingsquery.h"
+#include "plugins/tarn/qtarnconnection.h"
+#include "plugins/tarn/qtarnlink.h"
+#include "plugins/tarn/tarnprotocol.h"
+#include "tests/client/app/fakekiv.h"
+#include "tests/client/archive/fakeicons.h"
+#include "tests/support/kivtest.h"
+#include "tests/support/tarnplugintestapp.h"
+#include "tools/tarnsim/tarnsim.h"
+#include "tools/tarnsim/tarnsimexport.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QMutex>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <ostream>
+namespace programarchivetest {
+
+// The program's archive: its picture sequence (two seconds at 10 fps, a key
+// picture every second) looped on every camera from two hours back on.
+constexpr int Fps = 10;
+constexpr int PeriodMs = 1000 / Fps;
+constexpr int Pictures = 2 * Fps;
+constexpr int H264Format = 5;
+constexpr int TextFormat = 21;
+constexpr int Width = 64;
+constexpr int Height = 48;
+constexpr qint64 Hours = 2;
+constexpr quint32 Cameras = 0x3;
+
+inline QList<TarnSimArchive::Picture> programPictures()
+{
+    QList<TarnSimArchive::Picture> pictures;
+    for (const auto &packet :
+         kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, Pictures, Fps))
+        pictures.append({packet.data, packet.key});
+    return pictures;
+}
+
+// The times of the coded pictures a stream hands out, its status texts (the
+// tile's), and the texts of finished exports.
+class Log final : public QUnknownObject<IfCallback>
+{
+public:
+    void invoke(int, IfUnknownInterface *object, qint64) override
+    {
+        QMutexLocker locker(&m_lock);
+        if (auto frame = QIfPtr<IfFrame>::query(object)) {
+            if (frame->meta()->format() == H264Format) {
+                m_times.append(frame->meta()->time());
+                m_arrivals.append(QDateTime::currentMSecsSinceEpoch());
+            }
+            else if (frame->meta()->format() == TextFormat) { // UTF-16, zero-terminated
+                m_texts.append(
+                    QString::fromUtf16(reinterpret_cast<const char16_t *>(frame->data())));
+                m_picturesBeforeLastText = m_times.size();
+            }
+        } else if (auto finished = QIfPtr<IfTarnExportAviFinished>::query(object)) {
+            m_finished.append(static_cast<QTarnExportAviFinishedData *>(finished->data())->message);
+        }
+    }
+    QList<qint64> times() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_times;
+    }
+    // When each of times() was handed out (wall clock, milliseconds since 1970).
+    QList<qint64> arrivals() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_arrivals;
+    }
+    QStringList finished() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_finished;
+    }
+    QString lastText() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_texts.isEmpty() ? QString() : m_texts.last();
+    }
+    // How often the stream handed out the text `text`.
+    qsizetype textCount(const QString &text) const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_texts.count(text);
+    }
+    // The tile shows the picture at `times()[index]` (or a later one) rather than a text.
+    bool pictureAfterLastText(qsizetype index) const
+    {
+        QMutexLocker locker(&m_lock);
+        return index >= m_picturesBeforeLastText;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QList<qint64> m_times;
+    QList<qint64> m_arrivals;
+    QStringList m_texts;
+    qsizetype m_picturesBeforeLastText = 0;
+    QStringList m_finished;
+};
+
+// A click as a person's: a press and a release of the left button on the widget.
+inline void click(QWidget *widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The simulated recorder set up as the program sets it up, the core with the
+// recorder plug-in connected to it over TCP, and the client's archive players.
+class ProgramArchiveTest : public kivtest::TempDir
+{
+protected:
+    // The archive as the program serves it.
+    virtual void serveArchive()
+    {
+        begin = recordings.serveRecentLoop(sim, Cameras, Cameras, programPictures(), H264Format,
+                                           Width, Height, PeriodMs, Hours);
+    }
+
+    void SetUp() override
+    {
+        serveArchive();
+        sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        sim.setServerStatePeriod(0);
+        ASSERT_TRUE(sim.start());
+
+        app = std::make_unique<TarnPluginTestApp>(path());
+        app->init();
+        ASSERT_TRUE(app->connectProfile());
+        ASSERT_TRUE(
+            app->app()->deviceManager()->deviceInfo(QStringLiteral("tarn.001"), info.put()));
+        const QTarnServer server {QStringLiteral("127.0.0.1"), sim.port(), QStringLiteral("admin"),
+                                  QStringLiteral("secret")};
+        onNetwork([&] {
+            QNetworkManager *network = app->app()->coreNetworkManager();
+            connection = new QTarnConnection(info.get(), app->app(), server, network->scheduler(),
+                                             network->socketFactory(), nullptr);
+        });
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            QString text;
+            onNetwork([&] { text = connection->stateText(); });
+            return text == QStringLiteral("Connected");
+        }));
+
+        kiv.setCore(app->app());
+        kiv.setGuiThread(&gui);
+        kiv.setIcons(&icons);
+        archive = std::make_unique<QKivArchive>(nullptr, &kiv);
+        kiv.setArchive(archive.get());
+        archive->start();
+        player = archive->player(0);
+        ASSERT_NE(player, nullptr);
+    }
+
+    void TearDown() override
+    {
+        browser.reset();
+        if (watched)
+            stream(0)->unsubscribeCoded(1);
+        if (watched)
+            stream(0)->codedFrameNotify()->remove(log.get(), 0);
+        archive.reset();
+        if (connection)
+            onNetwork([&] {
+                delete connection;
+                connection = nullptr;
+            });
+        info.clear();
+        if (app) {
+            app->disconnectProfile();
+            app->exit();
+            app.reset();
+        }
+        sim.stop();
+    }
+
+    void onNetwork(const std::function<void()> &work) const { app->onNetworkThread(work); }
+
+    // Stream `index` (0 unless given) of camera `camera`'s archive video
+    // channel; each index has a playback connection of its own.
+    IfVideoStream *stream(int camera, int index = 0) const
+    {
+        QIfPtr<IfVideoChannel> channel;
+        app->app()->objectManager()->queryObject(
+            info->objectKey(QStringLiteral("video"), camera, 0), IfVideoChannel::IID,
+            reinterpret_cast<void **>(channel.put()));
+        return channel ? channel->stream(index) : nullptr;
+    }
+
+    // An archive tile on camera 0 and a map range around the recording, as
+    // the archive browser shows them.
+    void showArchive()
+    {
+        watchCamera();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        player->setMapRange(now - 23 * 3600000LL, now + 3600000);
+        waitForPlayback();
+    }
+
+    // An archive tile on camera 0.
+    void watchCamera()
+    {
+        IfVideoStream *s = stream(0);
+        ASSERT_NE(s, nullptr);
+        s->codedFrameNotify()->add(log.get(), 0);
+        ASSERT_TRUE(s->subscribeCoded(1, Width, Height));
+        watched = true;
+    }
+
+    // The playback connection of stream 0 logs in once the map range is
+    // set, its stream wants the tile's camera and has made the seek that
+    // follows a login (a later one would start the playback over).
+    void waitForPlayback()
+    {
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            bool ready = false;
+            onNetwork([&] {
+                QTarnArchive *owner = connection->archive();
+                QTarnArchiveStream *s = owner ? owner->playbackConnection(0)->stream() : nullptr;
+                ready = s && s->isConnected() && s->channelMask() == 1u && !s->isReseekPending();
+            });
+            return ready;
+        }));
+    }
+
+    // The archive browser of player 0, shown; its time map asks for the
+    // last day as it is first drawn.
+    void openBrowser()
+    {
+        browser = std::make_unique<QKivArchivePlayerView>(&kiv, QStringLiteral("ArchPlayerView"),
+                                                          nullptr, nullptr, QContextData {});
+        browser->resize(900, 200);
+        browser->show();
+        QObject::connect(browser->mapWidget(), &QArchMapFullWidget::showMessage,
+                         [this](const QString &text) { statusLines.append(text); });
+    }
+
+    QToolButton *button(const char *name) const
+    {
+        return browser->findChild<QToolButton *>(QLatin1String(name));
+    }
+    // The Play button shows its lit icon.
+    bool playX1Lit()
+    {
+        return button("playX1Button")->icon().cacheKey()
+            == icons.icon(QStringLiteral("play"), IconManagerInterface::On).cacheKey();
+    }
+    QString statusLine() const { return browser->messageLabel()->text(); }
+    // Every text the status line was given, in order.
+    QStringList statusLines;
+
+    // Reconnects of the playback connections within a fraction of a second,
+    // and a login that gets no answer ends after half a second.
+    void quickReconnects()
+    {
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+                connection->archive()->playbackConnection(j)->setReconnectDelay(200);
+                connection->archive()->playbackConnection(j)->setLoginTimeout(500);
+            }
+        });
+    }
+
+    // Half an hour before the end of the recording, between two pictures.
+    qint64 seekTime() const { return begin + Hours * 3600000 - 1800000 + PeriodMs / 2; }
+
+    // The archive browser playing from seekTime() at normal speed, a second
+    // of it shown, with quick reconnects.
+    ::testing::AssertionResult playingWithQuickReconnects()
+    {
+        showArchive();
+        quickReconnects();
+        openBrowser();
+        player->seek(seekTime());
+        click(button("playX1Button"));
+        if (kivtest::waitUntil([&] { return player->position() >= seekTime() + 1000; }, 20000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "position " << player->position() << ", state " << player->state();
+    }
+
+    // Short answer and probe bounds on the playback connections, scaled with
+    // the tests' time.
+    void shortBounds(qint64 answerMs, qint64 probeMs)
+    {
+        const int scale = kivtest::timeScale();
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+                connection->archive()->playbackConnection(j)->setAnswerTimeout(answerMs * scale);
+                connection->archive()->playbackConnection(j)->setProbeTimeout(probeMs * scale);
+            }
+        });
+    }
+    // Recordings that end at the present end a stream only once a camera
+    // that stopped there can be told from one that slowed: the live edge's
+    // quiet time and two frame intervals since the last picture came. The
+    // cameras of these tests never slow: a quiet time of QuickQuietMs, and
+    // the live edge's clock QuickLiveEdge times as fast; the wait for such
+    // an end.
+    static constexpr qint64 QuickLiveEdge = 8;
+    static constexpr qint64 QuickQuietMs = 3000;
+    void quickLiveEdge()
+    {
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+                QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
+                playback->setLiveEdgeDelay(QTarnArchiveConnection2::LiveEdgeDelayMs
+                                           / QuickLiveEdge);
+                playback->setLiveEdgeQuiet(QuickQuietMs);
+            }
+        });
+    }
+    static int quickEndWithinMs(qint64 periodMs)
+    {
+        return int(30000 + (QuickQuietMs + 2 * periodMs) / QuickLiveEdge);
+    }
+    // See the held archive side's tests.
+    void playThroughAHold(qint64 cameraBegin, int slowHolds);
+    // The recorder's clock stands still at stillMs for `still` pictures of a
+    // camera (TarnSimArchive::setLoopStandstill).
+    qint64 stillMs = 0;
+    int still = 1;
+    // The frames of stream 0 stopped while the recorder answers: overdue
+    // (StallBounds bounds without a new frame), within `ms`.
+    bool waitUntilOverdue(int ms = 30000) const
+    {
+        return kivtest::waitUntil(
+            [&] {
+                int bounds = 0;
+                onNetwork([&] {
+                    bounds = connection->archive()->playbackConnection(0)->stream()->stallCount();
+                });
+                return bounds >= QTarnArchiveConnection2::StallBounds;
+            },
+            ms);
+    }
+    bool loggedNoAnswer() const
+    {
+        return !app->logMessages().filter(QTarnLink::noAnswerText()).isEmpty();
+    }
+    // Playback started from `from` on playMax or playX1 ends at the last
+    // picture `last` on the recorder's word: the log and the position there,
+    // "Nothing to play here", no reconnect since `accepted` connections, no
+    // "No answer from the recorder".
+    void expectEndAtLastPicture(qint64 from, qint64 last, int accepted, int timeoutMs = 30000)
+    {
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, timeoutMs))
+            << "position " << player->position() - from << " ms on, "
+            << player->position() - last << " ms from the end, state " << player->state() << ", "
+            << statusLine().toStdString();
+        // The last picture reaches the log and the player's position on
+        // threads of their own, as the state may change first: waited for,
+        // not raced.
+        kivtest::waitUntil([&] {
+            return !log->times().isEmpty() && log->times().last() == last
+                && player->position() == last;
+        });
+        ASSERT_FALSE(log->times().isEmpty());
+        EXPECT_EQ(log->times().last(), last);
+        EXPECT_EQ(player->position(), last);
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
+            << statusLine().toStdString();
+        EXPECT_EQ(sim.acceptedCount(), accepted);
+        EXPECT_FALSE(loggedNoAnswer());
+    }
+
+    TarnSim sim;
+    TarnSimArchive recordings;
+    qint64 begin = 0;
+    std::unique_ptr<TarnPluginTestApp> app;
+    QIfPtr<IfDeviceInfo> info;
+    QTarnConnection *connection = nullptr; // made and deleted on the network thread
+    QCoreTaskScheduler2 gui;
+    archivetest::FakeIcons icons; // one distinct icon per name and state
+    FakeKiv kiv;
+    std::unique_ptr<QKivArchive> archive;
+    std::unique_ptr<QKivArchivePlayerView> browser;
+    ArchivePlayerInterface *player = nullptr;
+    QIfPtr<Log> log {new Log};
+    bool watched = false;
+};
+
+} // namespace programarchivetest
