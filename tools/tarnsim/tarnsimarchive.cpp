@@ -13,6 +13,16 @@ namespace {
 
 constexpr int MapCells = 1500;
 
+// An answer of a recorder slow to answer goes out `delayMs` late; without a
+// delay at once, in order with what is sent next.
+void sendAnswer(TarnSimSession &session, int delayMs, int type, const QByteArray &body)
+{
+    if (delayMs > 0)
+        session.sendAfter(delayMs, type, body);
+    else
+        session.send(type, body);
+}
+
 qint64 toTicks(qint64 ms)
 {
     return QCoreTimeUtils::mSecsToLocalFileTime(ms);
@@ -577,11 +587,8 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
             range = recordedRange();
             delayMs = m_answerDelayMs;
         }
-        const QByteArray reply = TarnSimWire::archiveRange(range.begin, range.end);
-        if (delayMs > 0)
-            session.sendAfter(delayMs, TarnFrameType::RangeReply, reply);
-        else
-            session.send(TarnFrameType::RangeReply, reply);
+        sendAnswer(session, delayMs, TarnFrameType::RangeReply,
+                   TarnSimWire::archiveRange(range.begin, range.end));
     } else if (playback && type == TarnFrameType::ArchiveSeek) {
         onSeek(session, body);
     } else if (playback && type == TarnFrameType::ArchiveFrameRequest) {
@@ -727,11 +734,8 @@ void TarnSimArchive::onSeek(TarnSimSession &session, const QByteArray &body)
             return;
         delayMs = m_answerDelayMs;
     }
-    const QByteArray answer = TarnSimWire::seekReply(reply.found, reply.requestId);
-    if (delayMs > 0)
-        session.sendAfter(delayMs, TarnFrameType::ArchiveSeekReply, answer);
-    else
-        session.send(TarnFrameType::ArchiveSeekReply, answer);
+    sendAnswer(session, delayMs, TarnFrameType::ArchiveSeekReply,
+               TarnSimWire::seekReply(reply.found, reply.requestId));
 }
 
 void TarnSimArchive::onFrameRequest(TarnSimSession &session, const QByteArray &body)

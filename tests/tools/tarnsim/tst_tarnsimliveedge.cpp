@@ -175,6 +175,27 @@ protected:
             }
         }
     }
+    // The archive browser over the playback connections at their default
+    // bounds and with the live edge as fast as the recorder's clock.
+    void followAtDefaultBounds()
+    {
+        showArchive();
+        recorderBounds();
+        fastLiveEdge();
+        openBrowser();
+    }
+    // Every picture shown so far came one `periodMs` after the one before.
+    ::testing::AssertionResult picturesOnePeriodApart(qint64 periodMs) const
+    {
+        const QList<qint64> times = log->times();
+        for (qsizetype i = 1; i < times.size(); ++i) {
+            if (times[i] - times[i - 1] != periodMs)
+                return ::testing::AssertionFailure()
+                    << "picture " << i << " " << times[i] - times[i - 1]
+                    << " ms after the one before";
+        }
+        return ::testing::AssertionSuccess();
+    }
     // How soon after it is recorded a new picture at the present shows
     // (recorder time): about 2 s, with room for a loaded machine.
     static qint64 freshWithinMs() { return 2000 * kivtest::timeScale(); }
@@ -219,19 +240,14 @@ private:
 TEST_P(ProgramArchiveFollowTest, EachNewPictureShowsSoonAfterItIsRecorded)
 {
     const FollowCase &c = GetParam();
-    showArchive();
-    recorderBounds();
-    fastLiveEdge();
-    openBrowser();
+    followAtDefaultBounds();
     const int accepted = sim.acceptedCount();
     const qint64 pressed = recorderNow();
     player->seek(pressed - 2 * c.periodMs);
     click(button("playMaxButton"));
     ASSERT_TRUE(picturesShownAfter(pressed, 3, c.periodMs));
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
-    const QList<qint64> times = log->times();
-    for (qsizetype i = 1; i < times.size(); ++i)
-        ASSERT_EQ(times[i] - times[i - 1], c.periodMs) << "picture " << i;
+    ASSERT_TRUE(picturesOnePeriodApart(c.periodMs));
     expectShownWithin(pressed, freshWithinMs());
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
@@ -278,10 +294,7 @@ class ProgramArchiveClockStepTest : public ProgramArchiveFollowTest
 TEST_P(ProgramArchiveClockStepTest, SettingTheViewersClockEndsNothing)
 {
     const FollowCase &c = GetParam();
-    showArchive();
-    recorderBounds();
-    fastLiveEdge();
-    openBrowser();
+    followAtDefaultBounds();
     const int accepted = sim.acceptedCount();
     const qint64 pressed = recorderNow();
     player->seek(pressed - 2 * c.periodMs);
@@ -292,9 +305,7 @@ TEST_P(ProgramArchiveClockStepTest, SettingTheViewersClockEndsNothing)
     ASSERT_TRUE(picturesShownAfter(stepped, 3, c.periodMs));
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
-    const QList<qint64> times = log->times();
-    for (qsizetype i = 1; i < times.size(); ++i)
-        ASSERT_EQ(times[i] - times[i - 1], c.periodMs) << "picture " << i;
+    ASSERT_TRUE(picturesOnePeriodApart(c.periodMs));
     expectShownWithin(stepped, freshWithinMs());
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
@@ -323,10 +334,7 @@ class ProgramArchiveLateAnswerTest : public ProgramArchiveFollowTest
 TEST_P(ProgramArchiveLateAnswerTest, ACameraIsFollowedWhenTheRecorderAnswersLate)
 {
     const FollowCase &c = GetParam();
-    showArchive();
-    recorderBounds();
-    fastLiveEdge();
-    openBrowser();
+    followAtDefaultBounds();
     const int accepted = sim.acceptedCount();
     if (c.lateFromStart)
         recordings.setAnswerDelay(int(c.answerDelayMs / Speed));
@@ -342,9 +350,7 @@ TEST_P(ProgramArchiveLateAnswerTest, ACameraIsFollowedWhenTheRecorderAnswersLate
     ASSERT_TRUE(picturesShownAfter(from, 3, c.periodMs + c.answerDelayMs));
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
-    const QList<qint64> times = log->times();
-    for (qsizetype i = 1; i < times.size(); ++i)
-        ASSERT_EQ(times[i] - times[i - 1], c.periodMs) << "picture " << i;
+    ASSERT_TRUE(picturesOnePeriodApart(c.periodMs));
     expectShownWithin(from, c.answerDelayMs + freshWithinMs());
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
@@ -380,11 +386,8 @@ protected:
 TEST_P(ProgramArchiveRateDropTest, ACameraThatSlowsAtThePresentIsFollowed)
 {
     const FollowCase &c = GetParam();
-    showArchive();
-    recorderBounds();
+    followAtDefaultBounds();
     const int scale = kivtest::timeScale();
-    fastLiveEdge();
-    openBrowser();
     const int accepted = sim.acceptedCount();
     const qint64 pressed = recorderNow();
     player->seek(pressed - 2000);
