@@ -283,7 +283,9 @@ void QTarnArchiveConnection2::onRange(const char *data, int length)
     if (range.end > 0)
         noteRecorderTime(end, TarnRecordingsAfter::MaxSpanMs);
     onAnswer();
-    // Which live-edge ask this answers, if any: replies come in order.
+    // Which live-edge ask this answers, if any: replies come in order, and
+    // after a lost one the count names an earlier ask than the one answered
+    // (QTarnSocketClient::rangeRepliesReceived).
     std::optional<LiveEdgeAsk> ask;
     const int number = rangeRepliesReceived();
     while (!m_liveEdgeAsks.empty() && m_liveEdgeAsks.front().number <= number) {
@@ -292,10 +294,28 @@ void QTarnArchiveConnection2::onRange(const char *data, int length)
         m_liveEdgeAsks.pop_front();
     }
     // The probe's answer: the recorder is there, and this is its range now.
-    if (std::exchange(m_stallAnswered, false))
+    if (std::exchange(m_stallAnswered, false)) {
         onStall(range.end > 0 ? end : 0);
-    else if (ask && ask->last == m_liveEdgeLast)
+    } else if (ask && ask->last == m_liveEdgeLast) {
         onLiveEdgeRange(range.end > 0 ? end : 0, ask->sentAt);
+    } else if (range.end > 0 && m_liveEdgeLast > 0 && end > m_liveEdgeLast
+               && watchingLiveEdge()) {
+        // The answer to an ask about an earlier frame (late answers: that
+        // frame's seek on has brought the last frame since), or matched to
+        // one after a lost answer, that shows time after the last frame: made
+        // after that frame was recorded, it says as much of what follows as
+        // an answer to an ask about it. Its ask went out no later than the
+        // one matched.
+        onLiveEdgeRange(end, ask ? ask->sentAt : 0);
+    } else if (!watchingLiveEdge() && m_liveEdgeLast > 0 && range.end > 0
+               && m_liveEdgeLast == m_stream->lastReceived() && !m_stream->isRecovering()
+               && TarnRecordingsAfter::rangeEnds(m_liveEdgeLast, m_stream->lastSpan(), end)) {
+        // The first range known since the last frame came (a recorder slow
+        // to answer the range, its frames sent at once): the last frame is at
+        // the recorded end, and the live edge is watched as if the range had
+        // been known when it came.
+        startLiveEdgeWatch();
+    }
 }
 
 void QTarnArchiveConnection2::onStall(qint64 recordedEnd)
@@ -366,15 +386,24 @@ void QTarnArchiveConnection2::watchLiveEdge()
     const qint64 last = m_stream->lastReceived();
     if (last == m_liveEdgeLast)
         return; // no new frame: the task waits from the last new one
+    const qint64 watched = m_liveEdgeLast;
     m_liveEdgeLast = last;
-    noteLiveEdgeFound(last);
+    // What the asks about the frame before found says when this one was
+    // there only when it is the picture after that frame.
+    noteLiveEdgeFound(last > watched ? last : 0);
     m_liveEdgeBase = 0;
     m_liveEdgeSeeks = 0;
     m_liveEdgeMapAsked = false;
     m_liveEdgeArrivedAt = now();
     const qint64 recordedEnd = m_stream->end();
-    if (last > 0 && recordedEnd > 0
-        && TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd))
+    // No range known yet while one is asked (a recorder slow to answer the
+    // range, its frames sent at once): the frame may be the last recorded,
+    // and the watch's asks tell; waiting for the first answer first would
+    // cost a picture at the present two answers' time.
+    m_liveEdgeRangeUnknown = last > 0 && recordedEnd <= 0 && rangeRepliesOwed() > 0;
+    if (m_liveEdgeRangeUnknown
+        || (last > 0 && recordedEnd > 0
+            && TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)))
         startLiveEdgeWatch();
     else
         stopLiveEdgeWatch();
@@ -404,9 +433,10 @@ void QTarnArchiveConnection2::startLiveEdgeWatch()
     }
     m_liveEdgeTask.setMethod(this, &QTarnArchiveConnection2::onLiveEdgeTask);
     startLiveEdgeTask(first);
-    // The last request's frames are no longer awaited; the asks are.
-    if (!awaitsAnswer())
-        stopAnswerTimeout();
+    // The last request's frames are no longer awaited; the asks are, from
+    // now (a probe under way keeps its own bound).
+    if (!isProbing())
+        expectAnswer();
 }
 
 void QTarnArchiveConnection2::stopLiveEdgeWatch()
@@ -414,7 +444,8 @@ void QTarnArchiveConnection2::stopLiveEdgeWatch()
     if (!watchingLiveEdge())
         return;
     m_liveEdgeTask.cancel();
-    if (awaitsAnswer())
+    // A probe under way keeps its own bound.
+    if (awaitsAnswer() && !isProbing())
         expectAnswer();
 }
 
@@ -438,8 +469,11 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
         return;
     }
     // Asked on while earlier asks and a seek on are under way (answers that
-    // come late): a picture recorded meanwhile is seen as soon.
-    if (m_liveEdgeAsks.size() < size_t(LiveEdgeAsksUnderWay)) {
+    // come late): a picture recorded meanwhile is seen as soon. Not while the
+    // answer bound's probe is under way: it asks the range itself, and a
+    // question sent now would give a recorder that stopped answering a new
+    // bound each time.
+    if (!isProbing() && m_liveEdgeAsks.size() < size_t(LiveEdgeAsksUnderWay)) {
         sendRangeRequest();
         m_liveEdgeAsks.push_back({rangeRequestsSent(), m_liveEdgeLast, now()});
         expectAnswer();
@@ -460,15 +494,16 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
     startLiveEdgeTask(next);
 }
 
-void QTarnArchiveConnection2::seekOnAtLiveEdge()
+void QTarnArchiveConnection2::seekOnAtLiveEdge(bool counted)
 {
-    if (m_liveEdgeSeeks >= LiveEdgeSeeks) {
+    if (counted && m_liveEdgeSeeks >= LiveEdgeSeeks) {
         // Grown by other channels' recordings, it seems: the answer bound
         // and the map tell whether this stream's go on.
         stopLiveEdgeWatch();
         return;
     }
-    ++m_liveEdgeSeeks;
+    if (counted)
+        ++m_liveEdgeSeeks;
     // Its seek may reach onSeek before seekOn returns.
     m_liveEdgeSeekFrom = m_liveEdgeLast;
     m_liveEdgeSeekOnEnd = m_stream->end();
@@ -490,6 +525,15 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd, qint64 sentAt)
     const qint64 last = m_stream->lastReceived();
     if (last <= 0 || last != m_liveEdgeLast || m_stream->isRecovering() || recordedEnd <= 0)
         return;
+    // Watched while the range was not known: one that goes on long past the
+    // last frame is the middle of the recordings, where nothing is polled.
+    if (std::exchange(m_liveEdgeRangeUnknown, false)
+        && recordedEnd - last > LiveEdgeStaleMs
+                + std::max(std::min(m_stream->lastInterval(), DayMs),
+                           TarnRecordingsAfter::MaxIntervalMs)) {
+        stopLiveEdgeWatch();
+        return;
+    }
     // While a seek on from this frame is under way, what it was sought for
     // comes with it: only a range grown past that is news.
     const bool seeking = seekingOnAtLiveEdge();
@@ -509,7 +553,13 @@ void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd, qint64 sentAt)
         if (const qint64 sent = std::exchange(m_liveEdgeSeekOnSent, 0); sent > 0)
             m_liveEdgeMissSent = std::max(m_liveEdgeMissSent, sent);
     }
-    if (grown || !TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd)) {
+    // A range no further than a seek on from this frame was sought for,
+    // which brought nothing new: that frame's own span (a recorder that
+    // counts it, the interval not known yet after a single picture).
+    const bool soughtAlready = m_liveEdgeSeeks > 0 && m_liveEdgeSeekFrom == last
+        && recordedEnd <= m_liveEdgeSeekOnEnd;
+    if (!soughtAlready
+        && (grown || !TarnRecordingsAfter::rangeEnds(last, m_stream->lastSpan(), recordedEnd))) {
         m_liveEdgeHitAnswered = now();
         m_liveEdgeSeekOnSent = sentAt;
         seekOnAtLiveEdge();
@@ -633,9 +683,27 @@ void QTarnArchiveConnection2::noteLiveEdgeFound(qint64 time)
 bool QTarnArchiveConnection2::awaitsAnswer() const
 {
     // At the live edge a camera records at its own rate: the frames are
-    // not awaited, the range asks and seeks on are.
-    return m_seekAwaited || (m_framesAwaited && !watchingLiveEdge()) || rangeRepliesOwed() > 0
+    // not awaited, the watch's asks and seeks on are, from the last answer
+    // on, also between two asks (a slow camera's are up to
+    // LiveEdgeMaxPollMs apart): a recorder that stops answering there is
+    // found silent a bound and the probe after its last answer, as anywhere
+    // else in playback.
+    return m_seekAwaited || m_framesAwaited || watchingLiveEdge() || rangeRepliesOwed() > 0
         || (m_stream && m_stream->isRecovering());
+}
+
+bool QTarnArchiveConnection2::sendProbe()
+{
+    if (!QTarnSocketClient::sendProbe())
+        return false;
+    // At the live edge range asks (besides the probe's own) went unanswered
+    // for a bound: a recorder that loses them while it answers the rest is
+    // asked with a seek on as well, whose reply and frames are an answer as
+    // much (and bring what was recorded meanwhile).
+    if (watchingLiveEdge() && rangeRepliesOwed() > 1 && !m_seekAwaited
+        && !m_stream->isRecovering())
+        seekOnAtLiveEdge(false);
+    return true;
 }
 
 void QTarnArchiveConnection2::onProbeAnswered()
@@ -766,10 +834,20 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     if (superseded(data->requestId))
         return;
     // A seek of the stream's own, not the live edge's seek on: the watch of
-    // the last frame ends.
-    if (watchingLiveEdge() && !m_liveEdgeSeeking
-        && (quint32(data->requestId) >> 16) != (quint32(m_liveEdgeSeekId) >> 16))
+    // the last frame ends. One elsewhere than just after the last frame (not
+    // a recovery's or a resumed one) starts the stream's reading over: what
+    // the asks found says nothing of the frames it brings, and the last frame
+    // reached again is watched again.
+    if (!m_liveEdgeSeeking
+        && (quint32(data->requestId) >> 16) != (quint32(m_liveEdgeSeekId) >> 16)) {
         stopLiveEdgeWatch();
+        if (data->time != m_liveEdgeLast + 1) {
+            m_liveEdgeLast = 0;
+            m_liveEdgeMissSent = 0;
+            m_liveEdgeHitAnswered = 0;
+            m_liveEdgeSeekOnSent = 0;
+        }
+    }
     const qint64 wall = m_clock();
     if (wall - m_lastRefresh > RefreshIntervalMs) {
         sendRangeRequest();
@@ -789,7 +867,11 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     m_seekId = seek.requestId;
     m_seekAsks = 0;
     m_framesAwaited = false;
-    expectAnswer();
+    // A seek on sent with the probe is bounded by the probe.
+    const bool seekOn = m_liveEdgeSeeking
+        || (quint32(data->requestId) >> 16) == (quint32(m_liveEdgeSeekId) >> 16);
+    if (!(seekOn && isProbing()))
+        expectAnswer();
     // A seek of the stream's own ends a stall.
     updateStall();
 }
@@ -808,6 +890,10 @@ void QTarnArchiveConnection2::onGetFrames(int, IfTarnGetFramesMsg *msg)
     m_framesAwaited = request.count > 0;
     m_framesId = request.requestId;
     m_framesCount = request.count;
+    // The frames of a seek on sent with the probe are bounded by the probe.
+    const bool seekOn = (quint32(request.requestId) >> 16) == (quint32(m_liveEdgeSeekId) >> 16);
+    if (seekOn && isProbing())
+        return;
     if (awaitsAnswer())
         expectAnswer();
     else

@@ -173,6 +173,8 @@ private:
     // QTarnLink: a bound of a recovery whose turn has not come passes
     // unasked (no probe, no range, no map), and counts for the stall.
     bool waitsUnasked() override;
+    // QTarnSocketClient: the range, and at the live edge a seek on too.
+    bool sendProbe() override;
 
     void onRangeChanged();
     void openSocket();
@@ -238,8 +240,9 @@ private:
     // frame's interval, LiveEdgeDelayMs to LiveEdgeMaxPollMs (steady clock).
     qint64 liveEdgePollInterval();
     // Seeks on from just after the last frame, up to LiveEdgeSeeks times per
-    // last frame; past that the polls stop.
-    void seekOnAtLiveEdge();
+    // last frame; past that the polls stop. One not `counted` (the answer
+    // bound's probe) neither counts nor stops them.
+    void seekOnAtLiveEdge(bool counted = true);
     // Its answer (to the ask sent at `sentAt`): a new picture (the range grown since the first
     // answer, or past the last frame's span; or a range after the last frame within its span, once)
     // seeks on from just after the last frame; a range that has not grown in a frame interval and
@@ -326,6 +329,8 @@ private:
     // was asked about it.
     qint64 m_liveEdgeArrivedAt = 0;
     bool m_liveEdgeMapAsked = false;
+    // The watch began before any range was known.
+    bool m_liveEdgeRangeUnknown = false;
     // The live edge's range asks under way: the range request's number on
     // the socket (rangeRequestsSent), the last frame asked about and when
     // (steady clock).

@@ -173,6 +173,9 @@ protected:
     void giveUp();
     // Nothing is awaited any more.
     void stopAnswerTimeout();
+    // The answer bound's clock (setAnswerClock) and the bound.
+    qint64 answerClock() const { return m_clock(); }
+    qint64 answerTimeout() const { return m_answerTimeoutMs; }
     // (Re)arms the reconnect; one still pending is dropped, so failures never
     // pile up.
     void startReconnect();

@@ -26,6 +26,7 @@ bool QTarnSocketClient::startSocket(IfNetworkSocketFactory *factory, int socketI
     m_socket = socket;
     m_socketId = socketId;
     m_rangeSent = m_rangeReceived = m_probeMark = 0;
+    m_rangeSentAt.clear();
     startLoginTimeout();
     socket->connectToHost(host().toLocal8Bit().constData(), port());
     return true;
@@ -39,9 +40,19 @@ void QTarnSocketClient::onMessage(int, int type, const char *data, int length)
     } else if (m_loggedIn) {
         // The probe's answer first: what the client then makes of the range
         // reply as such is no answer to what the probe stood in for.
-        if (type == TarnFrameType::RangeReply && rangeRepliesOwed() > 0
-            && ++m_rangeReceived >= m_probeMark)
-            probeAnswered();
+        if (type == TarnFrameType::RangeReply && rangeRepliesOwed() > 0) {
+            // Requests owed for two whole bounds while this reply came were
+            // lost (a late reply is no loss).
+            const qint64 lostBefore = answerClock() - 2 * answerTimeout();
+            while (m_rangeSentAt.size() > 1 && m_rangeSentAt.front() <= lostBefore) {
+                m_rangeSentAt.pop_front();
+                ++m_rangeReceived;
+            }
+            if (!m_rangeSentAt.empty())
+                m_rangeSentAt.pop_front();
+            if (++m_rangeReceived >= m_probeMark)
+                probeAnswered();
+        }
         if (m_loggedIn)
             onLoggedInFrame(type, data, length);
     }
@@ -51,6 +62,7 @@ void QTarnSocketClient::sendRangeRequest()
 {
     send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
     ++m_rangeSent;
+    m_rangeSentAt.push_back(answerClock());
 }
 
 bool QTarnSocketClient::sendProbe()
@@ -73,6 +85,7 @@ void QTarnSocketClient::closeSocket()
     stopAnswerTimeout();
     m_loggedIn = false;
     m_rangeSent = m_rangeReceived = m_probeMark = 0;
+    m_rangeSentAt.clear();
     if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
         socket->close();
 }

@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <deque>
+
 class IfNetworkSocketFactory;
 class IfTaskScheduler;
 
@@ -59,7 +61,14 @@ protected:
     // Range replies the recorder still owes on this socket.
     int rangeRepliesOwed() const { return m_rangeSent - m_rangeReceived; }
     // Range requests sent and replies received on this socket: the n-th
-    // reply answers the n-th request (onLoggedInFrame sees it counted).
+    // reply answers the n-th request (onLoggedInFrame sees it counted). The
+    // reply carries nothing that names its request, and a recorder may lose
+    // one now and then while it answers the rest: a request still owed when
+    // a reply comes two answer bounds or more after it was sent was lost, and
+    // counts as answered, so that one loss does not shift every later match
+    // for good. Until then the replies after a loss are matched to the
+    // request before theirs: a match may name an earlier request than the
+    // one answered, never a later one.
     int rangeRequestsSent() const { return m_rangeSent; }
     int rangeRepliesReceived() const { return m_rangeReceived; }
 
@@ -88,4 +97,6 @@ private:
     int m_rangeSent = 0;
     int m_rangeReceived = 0;
     int m_probeMark = 0;
+    // When each owed range request went out (the answer bound's clock).
+    std::deque<qint64> m_rangeSentAt;
 };

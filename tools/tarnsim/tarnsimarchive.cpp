@@ -13,16 +13,6 @@ namespace {
 
 constexpr int MapCells = 1500;
 
-// An answer of a recorder slow to answer goes out `delayMs` late; without a
-// delay at once, in order with what is sent next.
-void sendAnswer(TarnSimSession &session, int delayMs, int type, const QByteArray &body)
-{
-    if (delayMs > 0)
-        session.sendAfter(delayMs, type, body);
-    else
-        session.send(type, body);
-}
-
 qint64 toTicks(qint64 ms)
 {
     return QCoreTimeUtils::mSecsToLocalFileTime(ms);
@@ -35,7 +25,10 @@ qint64 toMs(qint64 ticks)
 
 } // namespace
 
-TarnSimArchive::TarnSimArchive() : m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) { }
+TarnSimArchive::TarnSimArchive() : m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    m_steady.start();
+}
 
 void TarnSimArchive::addPicture(int channel, qint64 timeMs, bool key, const QByteArray &coded,
                                 const QStringList &metadata, int format, int width, int height)
@@ -494,6 +487,54 @@ void TarnSimArchive::setAnswerDelay(int ms)
     m_answerDelayMs = qMax(0, ms);
 }
 
+void TarnSimArchive::sendAnswer(TarnSimSession &session, int delayMs, int type,
+                                const QByteArray &body)
+{
+    // Answers of a kind go out in the order of their requests, as a
+    // recorder answers, also when the delay shrinks meanwhile.
+    {
+        QMutexLocker locker(&m_lock);
+        const qint64 now = m_steady.elapsed();
+        qint64 &due = m_answerDue[{session.id(), type}];
+        due = std::max(due, now + qMax(0, delayMs));
+        delayMs = int(due - now);
+    }
+    if (delayMs > 0)
+        session.sendAfter(delayMs, type, body);
+    else
+        session.send(type, body);
+}
+
+void TarnSimArchive::setRangeDelay(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_rangeDelayMs = qMax(0, ms);
+}
+
+void TarnSimArchive::setLoseRangeRequestsEvery(int every)
+{
+    QMutexLocker locker(&m_lock);
+    m_loseRangeEvery = qMax(0, every);
+}
+
+void TarnSimArchive::loseRangeRequests(int count)
+{
+    QMutexLocker locker(&m_lock);
+    m_loseRanges = qMax(0, count);
+}
+
+void TarnSimArchive::setRangeRepliesTwice(bool twice)
+{
+    QMutexLocker locker(&m_lock);
+    m_rangeTwice = twice;
+}
+
+int TarnSimArchive::rangeRequestsReceived() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_rangeRequests;
+}
+
 void TarnSimArchive::setMapDelay(int ms)
 {
     QMutexLocker locker(&m_lock);
@@ -582,13 +623,27 @@ void TarnSimArchive::onFrame(TarnSimSession &session, int type, const QByteArray
     if (archive && type == TarnFrameType::RangeRequest && session.isLoggedIn()) {
         TarnArchiveRange range;
         int delayMs = 0;
+        bool twice = false;
         {
             QMutexLocker locker(&m_lock);
             range = recordedRange();
             delayMs = m_answerDelayMs;
+            if (playback) {
+                ++m_rangeRequests;
+                if (m_loseRanges > 0) {
+                    --m_loseRanges;
+                    return;
+                }
+                if (m_loseRangeEvery > 0 && m_rangeRequests % m_loseRangeEvery == 0)
+                    return;
+                delayMs += m_rangeDelayMs;
+                twice = m_rangeTwice;
+            }
         }
-        sendAnswer(session, delayMs, TarnFrameType::RangeReply,
-                   TarnSimWire::archiveRange(range.begin, range.end));
+        const QByteArray reply = TarnSimWire::archiveRange(range.begin, range.end);
+        sendAnswer(session, delayMs, TarnFrameType::RangeReply, reply);
+        if (twice)
+            sendAnswer(session, delayMs, TarnFrameType::RangeReply, reply);
     } else if (playback && type == TarnFrameType::ArchiveSeek) {
         onSeek(session, body);
     } else if (playback && type == TarnFrameType::ArchiveFrameRequest) {
@@ -606,6 +661,8 @@ void TarnSimArchive::onClosed(TarnSimSession &session)
     m_holds.erase(session.id());
     m_slowReads.erase(session.id());
     m_openRequests.erase(session.id());
+    std::erase_if(m_answerDue,
+                  [&](const auto &due) { return due.first.first == session.id(); });
 }
 
 void TarnSimArchive::sendOrHold(TarnSimSession &session, const QByteArray &frame, int pieces,

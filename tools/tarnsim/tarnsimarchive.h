@@ -32,6 +32,7 @@
 #include "plugins/tarn/tarnarchiveprotocol.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QStringList>
@@ -198,6 +199,21 @@ public:
     // recorder had when asked, as from a recorder slow to answer; frames go
     // out as always. Takes effect for the requests that come after it.
     void setAnswerDelay(int ms);
+    // Range replies of playback sessions go out this long later still
+    // (default 0), telling what the recorder had when asked, while seeks,
+    // maps and frames are answered as set above: a recorder whose range
+    // question alone is slow.
+    void setRangeDelay(int ms);
+    // Every `every`-th range request of a playback session gets no answer
+    // (counted over all sessions; 0, the default: none), as a recorder that
+    // loses one now and then while it answers the rest.
+    void setLoseRangeRequestsEvery(int every);
+    // The next `count` range requests of playback sessions get no answer.
+    void loseRangeRequests(int count);
+    // Range replies of playback sessions go out twice (off by default).
+    void setRangeRepliesTwice(bool twice);
+    // Range requests of playback sessions received, answered or not.
+    int rangeRequestsReceived() const;
     // The next `count` map requests get no answer, as if lost, while
     // everything else is answered (default 0).
     void setLoseMapRequests(int count);
@@ -335,6 +351,9 @@ private:
     };
 
     void onSeek(TarnSimSession &session, const QByteArray &body);
+    // An answer goes out `delayMs` late (at once without a delay), never
+    // before one of its kind the session was sent earlier.
+    void sendAnswer(TarnSimSession &session, int delayMs, int type, const QByteArray &body);
     // Sends `frame` (an archive frame) or holds it (setHold).
     void sendOrHold(TarnSimSession &session, const QByteArray &frame, int pieces, int intervalMs);
     void endHold(TarnSimSession &session);
@@ -406,6 +425,14 @@ private:
     bool m_answerMaps = true;
     int m_mapDelayMs = 0;
     int m_answerDelayMs = 0;
+    int m_rangeDelayMs = 0;
+    int m_loseRangeEvery = 0;
+    int m_loseRanges = 0;
+    int m_rangeRequests = 0; // of playback sessions
+    bool m_rangeTwice = false;
+    // By session id and answer type: when its last answer goes out (m_steady).
+    std::map<std::pair<int, int>, qint64> m_answerDue;
+    QElapsedTimer m_steady;
     MapRange m_mapRange = MapRange::AsAsked;
     bool m_answerSeeks = true;
     bool m_answerFrameRequests = true;

@@ -718,9 +718,14 @@ TEST_F(QTarnArchiveTest, TheEndOfTheRecordingsIsNoSilence)
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return stream(0)->nextFrameTime() == IfMediaStream::NoFrame; }));
     EXPECT_GE(received(TarnFrameType::RangeRequest, TarnSimRole::Second).size(), 4);
-    // The end is the recorder's answer to the probe: no seek after the last frame.
-    const QByteArray seek = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).last();
-    EXPECT_EQ(TarnArchiveSeek::fromBody(seek.constData(), int(seek.size())).time, ticks(T0));
+    // The end is the recorder's answer to the probe: no recovery. A seek on
+    // from just after the last frame goes with a probe only where range
+    // asks of the live edge went unanswered for the bound (a loaded machine
+    // at this short bound).
+    for (const QByteArray &seek : received(TarnFrameType::ArchiveSeek, TarnSimRole::Second)) {
+        const qint64 time = TarnArchiveSeek::fromBody(seek.constData(), int(seek.size())).time;
+        EXPECT_TRUE(time == ticks(T0) || time == ticks(last + 1)) << time;
+    }
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(tile->texts().contains(QStringLiteral("No answer from the recorder")));
     EXPECT_EQ(tile->count(), Frames);

@@ -1,6 +1,11 @@
-// kivtest: shards 4 (a long run of whole-program cases at the live edge)
+// kivtest: shards 8 (a long run of whole-program cases at the live edge)
 
 #include "tests/tools/tarnsim/programarchivetest.h"
+
+#include <QtCore/QThread>
+
+#include <iostream>
+#include <random>
 
 namespace {
 
@@ -74,6 +79,13 @@ struct FollowCase
     qint64 stepMs = 0; // the viewer's clock is set forward (back) by this while playing
     qint64 answerDelayMs = 0; // range, seek and map answers come this late
     bool lateFromStart = false; // ... from the first seek on, else from the middle of playback
+    bool rangeOnly = false; // only the range answers come late; seeks and frames at once
+    int loseEvery = 0; // every n-th range request of playback gets no answer
+    int loseBurst = 0; // that many range requests in a row get no answer
+    bool stops = false; // the camera stops recording once the losses are under way
+    bool addsCamera = false; // the seek to the present is a camera added to the view
+    bool soughtAtThePresent = false; // played from the present, not two intervals back
+    unsigned seed = 0; // of a random schedule of conditions
 };
 
 constexpr qint64 Minutes5 = 5 * 60000;
@@ -334,24 +346,35 @@ class ProgramArchiveLateAnswerTest : public ProgramArchiveFollowTest
 TEST_P(ProgramArchiveLateAnswerTest, ACameraIsFollowedWhenTheRecorderAnswersLate)
 {
     const FollowCase &c = GetParam();
+    const auto late = [&] {
+        if (c.rangeOnly)
+            recordings.setRangeDelay(int(c.answerDelayMs / Speed));
+        else
+            recordings.setAnswerDelay(int(c.answerDelayMs / Speed));
+    };
+    // Range answers late from the first on: the login's too.
+    if (c.lateFromStart && c.rangeOnly)
+        late();
     followAtDefaultBounds();
     const int accepted = sim.acceptedCount();
-    if (c.lateFromStart)
-        recordings.setAnswerDelay(int(c.answerDelayMs / Speed));
+    if (c.lateFromStart && !c.rangeOnly)
+        late();
     const qint64 pressed = recorderNow();
-    player->seek(pressed - 2 * c.periodMs);
+    player->seek(c.soughtAtThePresent ? pressed : pressed - 2 * c.periodMs);
     click(button("playMaxButton"));
     qint64 from = pressed;
     if (!c.lateFromStart) {
         ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
         from = recorderNow();
-        recordings.setAnswerDelay(int(c.answerDelayMs / Speed));
+        late();
     }
     ASSERT_TRUE(picturesShownAfter(from, 3, c.periodMs + c.answerDelayMs));
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
     ASSERT_TRUE(picturesOnePeriodApart(c.periodMs));
-    expectShownWithin(from, c.answerDelayMs + freshWithinMs());
+    // Range answers alone late: a picture the frames bring before its range
+    // shows may wait for the next ask's answer, up to an interval later.
+    expectShownWithin(from, c.answerDelayMs + freshWithinMs() + (c.rangeOnly ? c.periodMs : 0));
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
 }
@@ -367,7 +390,36 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase {"OnePictureIn5s9sLateFromTheMiddle", 5000, false, false, 0, 0, 9000, false},
         FollowCase {"OnePictureIn1s11sLate", 1000, false, false, 0, 0, 11000, true},
         FollowCase {"OnePictureIn10sRecorder1hBehind9sLate", 10000, false, false, Hour, 0, 9000,
-                    true}),
+                    true},
+        // Only the range answers come late: the seeks and their frames come
+        // at once, before the range that shows them.
+        FollowCase {"OnePictureIn5sRanges1sLate", 5000, false, false, 0, 0, 1000, true, true},
+        FollowCase {"OnePictureIn5sRanges5sLate", 5000, false, false, 0, 0, 5000, true, true},
+        FollowCase {"OnePictureIn5sRanges9sLate", 5000, false, false, 0, 0, 9000, true, true},
+        FollowCase {"OnePictureIn5sRanges11sLate", 5000, false, false, 0, 0, 11000, true, true},
+        FollowCase {"OnePictureIn1sRanges9sLate", 1000, false, false, 0, 0, 9000, true, true},
+        FollowCase {"OnePictureIn10sSpanRanges5sLateFromTheMiddle", 10000, false, true, 0, 0, 5000,
+                    false, true},
+        FollowCase {"OnePictureIn20sRanges11sLateFromTheMiddle", 20000, false, false, 0, 0, 11000,
+                    false, true},
+        FollowCase {"OnePictureIn20sSpanRanges5sLate", 20000, false, true, 0, 0, 5000, true,
+                    true},
+        // ... sought at the present: the frames there come before the range
+        // that shows them.
+        FollowCase {"OnePictureIn5sRanges1sLateAtThePresent", 5000, false, false, 0, 0, 1000, true,
+                    true, 0, 0, false, false, true},
+        FollowCase {"OnePictureIn5sRanges5sLateAtThePresent", 5000, false, false, 0, 0, 5000, true,
+                    true, 0, 0, false, false, true},
+        FollowCase {"OnePictureIn5sRanges9sLateAtThePresent", 5000, false, false, 0, 0, 9000, true,
+                    true, 0, 0, false, false, true},
+        FollowCase {"OnePictureIn5sRanges11sLateAtThePresent", 5000, false, false, 0, 0, 11000,
+                    true, true, 0, 0, false, false, true},
+        FollowCase {"OnePictureIn1sRanges11sLateAtThePresent", 1000, false, false, 0, 0, 11000,
+                    true, true, 0, 0, false, false, true},
+        FollowCase {"OnePictureIn10sRanges9sLateAtThePresent", 10000, false, false, 0, 0, 9000,
+                    true, true, 0, 0, false, false, true},
+        FollowCase {"OnePictureIn20sSpanRanges11sLateAtThePresent", 20000, false, true, 0, 0,
+                    11000, true, true, 0, 0, false, false, true}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 // 25 pictures a second until the test drops the rate to the row's.
@@ -486,6 +538,480 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase {"OnePictureIn5s9sLate", 5000, false, false, 0, 0, 9000, true},
         FollowCase {"OnePictureIn20sSpan5sLate", 20000, false, true, 0, 0, 5000, true}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
+
+// The recorder's process stopped (as by SIGSTOP) for a while: it answers
+// nothing and its sockets take what the viewer sends; once resumed it answers
+// all of it.
+class ProgramArchiveSilenceTest : public ProgramArchiveFollowTest
+{
+protected:
+    void TearDown() override
+    {
+        resumeRecorder();
+        ProgramArchiveFollowTest::TearDown();
+    }
+    void pauseRecorder()
+    {
+        m_paused->store(true);
+        sim.post([paused = m_paused] {
+            while (paused->load())
+                QThread::msleep(2);
+        });
+    }
+    void resumeRecorder() { m_paused->store(false); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_paused = std::make_shared<std::atomic<bool>>(false);
+};
+
+// A recorder that stops answering while a camera plays at the present is
+// said to be silent after the answer bound and the probe, as anywhere else
+// in playback, and reconnected; once it answers again, playback goes on at
+// the present by itself: each picture recorded from a bound after that on
+// shows within about 2 s of being recorded.
+TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowedOnceBack)
+{
+    const FollowCase &c = GetParam();
+    followAtDefaultBounds();
+    const int scale = kivtest::timeScale();
+    onNetwork([&] {
+        for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+            QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
+            playback->setReconnectDelay(QTarnLink::ReconnectDelayMs / Speed);
+            playback->setLoginTimeout(QTarnLink::LoginTimeoutMs * scale / Speed);
+        }
+    });
+    const qint64 pressed = recorderNow();
+    player->seek(pressed - 2 * c.periodMs);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
+    pauseRecorder();
+    const qint64 bounds = (QTarnLink::AnswerTimeoutMs + QTarnLink::ProbeTimeoutMs) * scale;
+    EXPECT_TRUE(kivtest::waitUntil(
+        [&] { return statusLines.contains(QTarnLink::noAnswerText()); },
+        int((bounds + 4000) / Speed / scale)))
+        << statusLine().toStdString();
+    EXPECT_TRUE(loggedNoAnswer());
+    // Silent for longer than the login bound: the reconnects get no answer either.
+    kivtest::pumpFor(int((bounds + 10000) / Speed));
+    resumeRecorder();
+    const qint64 resumed = recorderNow();
+    ASSERT_TRUE(picturesShownAfter(resumed, 3, c.periodMs));
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
+    EXPECT_NE(statusLine(), QTarnLink::noAnswerText());
+    expectShownWithin(resumed + QTarnLink::AnswerTimeoutMs * scale, freshWithinMs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, ProgramArchiveSilenceTest,
+    ::testing::Values(FollowCase {"OnePictureIn1s", 1000, false, false},
+                      FollowCase {"OnePictureIn1sSpan", 1000, false, true},
+                      FollowCase {"OnePictureIn5s", 5000, false, false},
+                      FollowCase {"OnePictureIn5sSpan", 5000, false, true},
+                      FollowCase {"OnePictureIn20s", 20000, false, false},
+                      FollowCase {"OnePictureIn20sSpan", 20000, false, true}),
+    [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
+
+class ProgramArchiveSeekToThePresentTest : public ProgramArchiveFollowTest
+{ };
+
+// Playing at the present, the player seeks to the last picture again (the
+// player's present, a click at the bar's end) or a second camera joins the
+// view (its stream seeks for both): each next picture still shows within
+// about 2 s of being recorded.
+TEST_P(ProgramArchiveSeekToThePresentTest, TheNextPicturesShowSoonAfterASeekToThePresent)
+{
+    const FollowCase &c = GetParam();
+    followAtDefaultBounds();
+    const int accepted = sim.acceptedCount();
+    const qint64 pressed = recorderNow();
+    player->seek(pressed - 2 * c.periodMs);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
+    // Halfway to the next picture: the live edge has asked for it.
+    kivtest::pumpFor(int(c.periodMs / 2 / Speed));
+    const qint64 sought = recorderNow();
+    QIfPtr<Log> second {new Log};
+    IfVideoStream *other = stream(1);
+    if (c.addsCamera) {
+        ASSERT_NE(other, nullptr);
+        other->codedFrameNotify()->add(second.get(), 0);
+        ASSERT_TRUE(other->subscribeCoded(2, Width, Height));
+    } else {
+        player->seek(log->times().last());
+    }
+    const bool shown = bool(picturesShownAfter(sought, 3, c.periodMs));
+    if (c.addsCamera) {
+        other->unsubscribeCoded(2);
+        other->codedFrameNotify()->remove(second.get(), 0);
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
+    expectShownWithin(sought, freshWithinMs());
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, ProgramArchiveSeekToThePresentTest,
+    ::testing::Values(FollowCase {"OnePictureIn5s", 5000, false, false},
+                      FollowCase {"OnePictureIn10sSpan", 10000, false, true},
+                      FollowCase {"OnePictureIn20s", 20000, false, false},
+                      FollowCase {"OnePictureIn5sCameraAdded", 5000, false, false, 0, 0, 0, false,
+                                  false, 0, 0, false, true}),
+    [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
+
+class ProgramArchiveLostRangeTest : public ProgramArchiveFollowTest
+{ };
+
+// A recorder that leaves a range question unanswered now and then (or
+// twenty in a row) while it answers the rest: every recorded picture shows,
+// none later than its interval, one answer bound and about 2 s, and once a
+// burst is over, within about 2 s again within a minute; a camera that stops
+// after such losses is found ended within the quiet time (a minute by
+// default, shortened here), two intervals and one answer bound of its last
+// picture.
+TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
+{
+    const FollowCase &c = GetParam();
+    followAtDefaultBounds();
+    if (c.stops)
+        quietLiveEdge();
+    const int scale = kivtest::timeScale();
+    const int accepted = sim.acceptedCount();
+    const qint64 pressed = recorderNow();
+    const qint64 from = pressed - 2 * c.periodMs;
+    player->seek(from);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
+    const qint64 losing = recorderNow();
+    const int asked = recordings.rangeRequestsReceived();
+    if (c.loseBurst > 0)
+        recordings.loseRangeRequests(c.loseBurst);
+    else
+        recordings.setLoseRangeRequestsEvery(c.loseEvery);
+    const qint64 bound = QTarnLink::AnswerTimeoutMs * scale;
+    // Long enough for a few losses, whatever the rate.
+    const qint64 lossesFor = std::max<qint64>(6 * c.periodMs, 60000);
+    if (c.stops) {
+        ASSERT_TRUE(picturesShownAfter(losing + lossesFor / 2, 1, c.periodMs + bound));
+        const qint64 stopped = stopRecording();
+        const qint64 last = stopped - (stopped - begin) % c.periodMs;
+        expectEndAtLastPicture(from, last, accepted,
+                               int((QuickQuietMs + 2 * c.periodMs + bound) / Speed + 20000));
+        return;
+    }
+    qint64 settled = losing;
+    if (c.loseBurst > 0) {
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] { return recordings.rangeRequestsReceived() >= asked + c.loseBurst; },
+            int((c.loseBurst * c.periodMs + 2 * bound) / Speed + 10000)));
+        settled = recorderNow() + 60000;
+    }
+    const qint64 until = std::max(losing + lossesFor, settled);
+    ASSERT_TRUE(picturesShownAfter(until, 2, c.periodMs + bound));
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
+    ASSERT_TRUE(picturesOnePeriodApart(c.periodMs));
+    expectShownWithin(losing, c.periodMs + bound + freshWithinMs());
+    // The lag does not grow: the last pictures as soon as ever.
+    if (c.loseBurst > 0)
+        expectShownWithin(settled, c.periodMs + freshWithinMs());
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorders, ProgramArchiveLostRangeTest,
+    ::testing::Values(FollowCase {"OnePictureIn1sOneIn20", 1000, false, false, 0, 0, 0, false,
+                                  false, 20},
+                      FollowCase {"OnePictureIn1sOneIn3", 1000, false, false, 0, 0, 0, false,
+                                  false, 3},
+                      FollowCase {"OnePictureIn5sOneIn6", 5000, false, false, 0, 0, 0, false,
+                                  false, 6},
+                      FollowCase {"OnePictureIn5sSpanOneIn3", 5000, false, true, 0, 0, 0, false,
+                                  false, 3},
+                      FollowCase {"OnePictureIn20sOneIn6", 20000, false, false, 0, 0, 0, false,
+                                  false, 6},
+                      FollowCase {"OnePictureIn20sTwentyInARow", 20000, false, false, 0, 0, 0,
+                                  false, false, 0, 20},
+                      FollowCase {"OnePictureIn1sTwentyInARow", 1000, false, false, 0, 0, 0, false,
+                                  false, 0, 20},
+                      FollowCase {"OnePictureIn5sStopsAfterOneIn3", 5000, false, false, 0, 0, 0,
+                                  false, false, 3, 0, true},
+                      FollowCase {"OnePictureIn20sStopsAfterTwentyInARow", 20000, false, false, 0,
+                                  0, 0, false, false, 0, 20, true}),
+    [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
+
+// A random schedule of what recorders do at the live edge, drawn from a
+// seed: answers late (all kinds or the range alone, by a delay that varies),
+// range answers lost now and then or sent twice, a recorder that stops
+// answering for a while, seeks to the present and away, the viewer's clock
+// stepped, the camera's rate dropping, and at last a camera that stops.
+class ProgramArchiveScheduleTest : public ProgramArchiveSilenceTest
+{
+protected:
+    // The camera's first rate, drawn from the seed.
+    qint64 loopPeriodMs() const override
+    {
+        static constexpr qint64 Periods[] = {1000, 2000, 5000};
+        return Periods[GetParam().seed % 3];
+    }
+};
+
+// After each condition: the camera recording on was never ended, each
+// picture showed within its bound (its interval and about 2 s, more the
+// answer's delay while answers were late, more an answer bound while range
+// answers were lost; none while the recorder was silent and until a bound
+// after it answered again), none was skipped, a silence longer than the
+// answer bound and the probe was said; at the end, the camera that stopped
+// ended at its last picture within the quiet time, two intervals and a bound.
+// Run by hand: KIV_SCHEDULE_SEEDS=N runs seeds 1 to N (the test's output
+// names each seed's conditions; a failure names its seed).
+TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
+{
+    if (qEnvironmentVariableIntValue("KIV_SCHEDULE_SEEDS") <= 0)
+        GTEST_SKIP() << "set KIV_SCHEDULE_SEEDS=N to run seeds 1 to N";
+    const unsigned seed = GetParam().seed;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto between = [&](qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(random);
+    };
+    const int scale = kivtest::timeScale();
+    const qint64 bound = QTarnLink::AnswerTimeoutMs * scale;
+    const qint64 silentAfter = (QTarnLink::AnswerTimeoutMs + QTarnLink::ProbeTimeoutMs) * scale;
+    // The default quiet time: a camera whose rate drops to one in 20 s at
+    // the present is told from one that stopped by it.
+    followAtDefaultBounds();
+    onNetwork([&] {
+        for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+            QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
+            playback->setReconnectDelay(QTarnLink::ReconnectDelayMs / Speed);
+            playback->setLoginTimeout(QTarnLink::LoginTimeoutMs * scale / Speed);
+        }
+    });
+    const qint64 firstPeriod = loopPeriodMs();
+    qint64 period = firstPeriod;
+    qint64 droppedAt = 0; // recorder time of the last picture at the first rate
+    const qint64 pressed = recorderNow();
+    player->seek(pressed - 2 * period);
+    click(button("playMaxButton"));
+    ASSERT_TRUE(picturesShownAfter(pressed, 1, period));
+
+    // What each picture is allowed, by when it was recorded: from `from` on,
+    // `allowedMs` (negative: unchecked).
+    struct Rule
+    {
+        qint64 from;
+        qint64 allowedMs;
+    };
+    std::vector<Rule> rules {{pressed, period + freshWithinMs()}};
+    const auto allowedAt = [&](qint64 time) {
+        // A rule holds from its start; the one before it still a bound and
+        // an interval on, while the change takes effect.
+        qint64 allowed = 0;
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const qint64 end = i + 1 < rules.size() ? rules[i + 1].from : LLONG_MAX;
+            const qint64 tail = rules[i].allowedMs < 0 ? bound : bound + period;
+            if (time >= rules[i].from && (time < end || time < end + tail)) {
+                if (rules[i].allowedMs < 0)
+                    return qint64(-1);
+                allowed = std::max(allowed, rules[i].allowedMs);
+            }
+        }
+        return allowed;
+    };
+    const auto checkPictures = [&](const char *after) {
+        EXPECT_NE(player->state(), ArchivePlayerInterface::EndOfStream) << "after " << after;
+        EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")))
+            << "after " << after;
+        const QList<qint64> times = log->times();
+        const QList<qint64> arrivals = log->arrivals();
+        // When each picture first showed: a seek away shows some again.
+        std::map<qint64, qint64> first;
+        for (qsizetype i = 0; i < times.size() && i < arrivals.size(); ++i)
+            first.emplace(times[i], arrivals[i]);
+        for (const auto &[time, arrival] : first) {
+            if (time <= pressed)
+                continue;
+            const qint64 allowed = allowedAt(time);
+            if (allowed >= 0) {
+                EXPECT_LE(recorderTime(arrival) - time, allowed)
+                    << "picture at " << time << " after " << after;
+            }
+        }
+        // None skipped: the pictures shown, in time order, one interval apart.
+        QList<qint64> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        for (qsizetype i = 1; i < sorted.size(); ++i) {
+            if (sorted[i - 1] < pressed - 2 * firstPeriod)
+                continue;
+            const qint64 gap = sorted[i] - sorted[i - 1];
+            const bool fast = droppedAt == 0 || sorted[i] <= droppedAt;
+            if (fast) {
+                EXPECT_EQ(gap, firstPeriod) << "picture at " << sorted[i] << " after " << after;
+            } else if (sorted[i - 1] >= droppedAt) {
+                EXPECT_EQ(gap, period) << "picture at " << sorted[i] << " after " << after;
+            }
+        }
+    };
+    // Runs the recorder for `ms` of its time.
+    const auto runFor = [&](qint64 ms) { kivtest::pumpFor(int(ms / Speed)); };
+
+    const int phases = 7;
+    for (int phase = 0; phase < phases && !HasFailure(); ++phase) {
+        const int kind = int(between(0, 9));
+        const qint64 start = recorderNow();
+        const qint64 lasts = between(30000, 60000);
+        std::cout << "seed " << seed << " phase " << phase << ": ";
+        const char *name = "";
+        switch (kind) {
+        case 0: { // answers late, all kinds, by a delay that varies
+            name = "answers late";
+            std::cout << name;
+            rules.push_back({start, -1});
+            qint64 worst = 0;
+            for (qint64 done = 0; done < lasts; done += 10000) {
+                const qint64 delay = between(1, 11) * 1000;
+                worst = std::max(worst, delay);
+                std::cout << " " << delay;
+                recordings.setAnswerDelay(int(delay / Speed));
+                rules.back().allowedMs = period + worst + freshWithinMs();
+                runFor(10000);
+            }
+            recordings.setAnswerDelay(0);
+            break;
+        }
+        case 1: { // range answers alone late
+            name = "range answers late";
+            const qint64 delay = between(1, 11) * 1000;
+            std::cout << name << " " << delay;
+            rules.push_back({start, period + delay + freshWithinMs()});
+            recordings.setRangeDelay(int(delay / Speed));
+            runFor(lasts);
+            recordings.setRangeDelay(0);
+            break;
+        }
+        case 2: { // range answers lost now and then
+            name = "range answers lost";
+            static constexpr int Every[] = {3, 6, 20};
+            const int every = Every[between(0, 2)];
+            std::cout << name << " 1 in " << every;
+            rules.push_back({start, period + bound + freshWithinMs()});
+            recordings.setLoseRangeRequestsEvery(every);
+            runFor(std::max<qint64>(lasts, 60000));
+            recordings.setLoseRangeRequestsEvery(0);
+            break;
+        }
+        case 3: { // range answers sent twice
+            name = "range answers twice";
+            std::cout << name;
+            rules.push_back({start, period + freshWithinMs()});
+            recordings.setRangeRepliesTwice(true);
+            runFor(lasts);
+            recordings.setRangeRepliesTwice(false);
+            break;
+        }
+        case 4: { // the recorder stops answering
+            name = "silence";
+            const qint64 silent = silentAfter + between(5000, 20000);
+            std::cout << name << " " << silent;
+            rules.push_back({start, -1});
+            const qsizetype said = statusLines.count(QTarnLink::noAnswerText());
+            pauseRecorder();
+            runFor(silent);
+            EXPECT_GT(statusLines.count(QTarnLink::noAnswerText()), said) << "silence not said";
+            resumeRecorder();
+            rules.push_back({recorderNow() + bound, period + freshWithinMs()});
+            runFor(lasts);
+            break;
+        }
+        case 5: // a seek to the present
+            name = "seek to the present";
+            std::cout << name;
+            rules.push_back({start, period + freshWithinMs()});
+            if (!log->times().isEmpty())
+                player->seek(log->times().last());
+            runFor(lasts);
+            break;
+        case 6: // a seek away, back into the recordings, played into the present again
+            name = "seek away";
+            std::cout << name;
+            rules.push_back({start, period + freshWithinMs() + 5000});
+            player->seek(start - between(2, 6) * period);
+            runFor(lasts);
+            break;
+        case 7: { // the viewer's clock set
+            name = "viewer's clock set";
+            static constexpr qint64 Steps[] = {Minutes5, -Minutes5, Hour, -Hour};
+            const qint64 step = Steps[between(0, 3)];
+            std::cout << name << " " << step;
+            rules.push_back({start, period + freshWithinMs()});
+            stepViewerClock(step);
+            runFor(lasts);
+            break;
+        }
+        case 8: // the rate drops (once)
+            name = "rate drop";
+            if (droppedAt == 0) {
+                static constexpr qint64 Slow[] = {5000, 10000, 20000};
+                const qint64 slow = std::max(period, Slow[between(0, 2)]);
+                std::cout << name << " " << slow;
+                recordings.setLoopSlowAfter(start, int(slow));
+                droppedAt = start - (start - begin) % period;
+                period = slow;
+                rules.push_back({start, period + freshWithinMs()});
+                runFor(std::max(lasts, 3 * period));
+                break;
+            }
+            [[fallthrough]];
+        default:
+            name = "nothing";
+            std::cout << name;
+            rules.push_back({start, period + freshWithinMs()});
+            runFor(lasts);
+            break;
+        }
+        std::cout << std::endl;
+        // Room for the last pictures of the condition to come.
+        runFor(bound + period);
+        checkPictures(name);
+    }
+    if (HasFailure())
+        return;
+    // At last the camera stops: ended at its last picture.
+    const qint64 stopped = stopRecording();
+    const qint64 last = droppedAt == 0 ? stopped - (stopped - begin) % period
+                                       : stopped - (stopped - droppedAt) % period;
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; },
+        int((QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * period + bound) / Speed / scale
+            + 20000)))
+        << "not ended, position " << player->position() - last << " ms from the last picture";
+    EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() == last; }))
+        << player->position() - last;
+}
+
+std::vector<FollowCase> scheduleSeeds()
+{
+    std::vector<FollowCase> cases;
+    const int n = std::max(1, qEnvironmentVariableIntValue("KIV_SCHEDULE_SEEDS"));
+    for (unsigned seed = 1; seed <= unsigned(n); ++seed) {
+        FollowCase c {"Seed", 1000, false, false};
+        c.seed = seed;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ProgramArchiveScheduleTest, ::testing::ValuesIn(scheduleSeeds()),
+                         [](const ::testing::TestParamInfo<FollowCase> &info) {
+                             return std::string(info.param.name) + std::to_string(info.param.seed);
+                         });
 
 class ProgramArchiveLongEndedTest : public ProgramArchiveFollowTest
 { };

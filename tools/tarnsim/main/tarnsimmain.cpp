@@ -136,6 +136,13 @@ int main(int argc, char *argv[])
                       QStringLiteral("Answer the archive's range, seek and map requests n ms late, "
                                      "as a recorder slow to answer."),
                       QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("range-delay"),
+                      QStringLiteral("Answer the playback's range requests n ms later still, "
+                                     "seeks and frames as always."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("lose-ranges"),
+                      QStringLiteral("Leave every n-th range request of playback unanswered."),
+                      QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("log-range-requests"),
                       QStringLiteral("Print the time (ms since 1970) of each range request of a "
                                      "playback connection on the standard error.")});
@@ -158,6 +165,8 @@ int main(int argc, char *argv[])
     const int recordInterval = intOption(parser, QStringLiteral("record-interval"), 0, 60000, &ok);
     const int stopsSeconds = intOption(parser, QStringLiteral("recording-stops"), 0, 86400, &ok);
     const int answerDelay = intOption(parser, QStringLiteral("answer-delay"), 0, 60000, &ok);
+    const int rangeDelay = intOption(parser, QStringLiteral("range-delay"), 0, 60000, &ok);
+    const int loseRanges = intOption(parser, QStringLiteral("lose-ranges"), 0, 1000000, &ok);
     if (!ok)
         return 2;
 
@@ -237,6 +246,8 @@ int main(int argc, char *argv[])
         archive.setFrameSpan(parser.isSet(QStringLiteral("frame-span")) ? periodMs : 0);
         archive.setOpenRequestsAtLiveEdge(parser.isSet(QStringLiteral("open-live-requests")));
         archive.setAnswerDelay(answerDelay);
+        archive.setRangeDelay(rangeDelay);
+        archive.setLoseRangeRequestsEvery(loseRanges);
     } else {
         sim.setCameraMasks(cameraMask, 0);
     }
