@@ -226,6 +226,16 @@ protected:
         });
     }
 
+    // Plays at the fastest speed from two intervals before the recorder's
+    // present; returns the recorder's time Play was pressed at.
+    qint64 playFromTwoIntervalsBack(qint64 periodMs)
+    {
+        const qint64 pressed = recorderNow();
+        player->seek(pressed - 2 * periodMs);
+        click(button("playMaxButton"));
+        return pressed;
+    }
+
     // The viewer's wall clock is set forward (back) by `ms`, as by a user or
     // an NTP step.
     void stepViewerClock(qint64 ms) { m_step->fetch_add(ms); }
@@ -254,9 +264,7 @@ TEST_P(ProgramArchiveFollowTest, EachNewPictureShowsSoonAfterItIsRecorded)
     const FollowCase &c = GetParam();
     followAtDefaultBounds();
     const int accepted = sim.acceptedCount();
-    const qint64 pressed = recorderNow();
-    player->seek(pressed - 2 * c.periodMs);
-    click(button("playMaxButton"));
+    const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
     ASSERT_TRUE(picturesShownAfter(pressed, 3, c.periodMs));
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     ASSERT_TRUE(picturesOnePeriodApart(c.periodMs));
@@ -308,9 +316,7 @@ TEST_P(ProgramArchiveClockStepTest, SettingTheViewersClockEndsNothing)
     const FollowCase &c = GetParam();
     followAtDefaultBounds();
     const int accepted = sim.acceptedCount();
-    const qint64 pressed = recorderNow();
-    player->seek(pressed - 2 * c.periodMs);
-    click(button("playMaxButton"));
+    const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
     const qint64 stepped = recorderNow();
     stepViewerClock(c.stepMs);
@@ -581,9 +587,7 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
             playback->setLoginTimeout(QTarnLink::LoginTimeoutMs * scale / Speed);
         }
     });
-    const qint64 pressed = recorderNow();
-    player->seek(pressed - 2 * c.periodMs);
-    click(button("playMaxButton"));
+    const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
     pauseRecorder();
     const qint64 bounds = (QTarnLink::AnswerTimeoutMs + QTarnLink::ProbeTimeoutMs) * scale;
@@ -625,9 +629,7 @@ TEST_P(ProgramArchiveSeekToThePresentTest, TheNextPicturesShowSoonAfterASeekToTh
     const FollowCase &c = GetParam();
     followAtDefaultBounds();
     const int accepted = sim.acceptedCount();
-    const qint64 pressed = recorderNow();
-    player->seek(pressed - 2 * c.periodMs);
-    click(button("playMaxButton"));
+    const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
     // Halfway to the next picture: the live edge has asked for it.
     kivtest::pumpFor(int(c.periodMs / 2 / Speed));
@@ -639,7 +641,8 @@ TEST_P(ProgramArchiveSeekToThePresentTest, TheNextPicturesShowSoonAfterASeekToTh
         other->codedFrameNotify()->add(second.get(), 0);
         ASSERT_TRUE(other->subscribeCoded(2, Width, Height));
     } else {
-        player->seek(log->times().last());
+        // The last picture again, or the bar's end: the recorder's present.
+        player->seek(c.soughtAtThePresent ? sought : log->times().last());
     }
     const bool shown = bool(picturesShownAfter(sought, 3, c.periodMs));
     if (c.addsCamera) {
@@ -660,7 +663,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase {"OnePictureIn10sSpan", 10000, false, true},
                       FollowCase {"OnePictureIn20s", 20000, false, false},
                       FollowCase {"OnePictureIn5sCameraAdded", 5000, false, false, 0, 0, 0, false,
-                                  false, 0, 0, false, true}),
+                                  false, 0, 0, false, true},
+                      FollowCase {"OnePictureIn5sToTheBarsEnd", 5000, false, false, 0, 0, 0, false,
+                                  false, 0, 0, false, false, true},
+                      FollowCase {"OnePictureIn20sToTheBarsEnd", 20000, false, false, 0, 0, 0,
+                                  false, false, 0, 0, false, false, true}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 class ProgramArchiveLostRangeTest : public ProgramArchiveFollowTest
@@ -768,12 +775,10 @@ protected:
 // after it answered again), none was skipped, a silence longer than the
 // answer bound and the probe was said; at the end, the camera that stopped
 // ended at its last picture within the quiet time, two intervals and a bound.
-// Run by hand: KIV_SCHEDULE_SEEDS=N runs seeds 1 to N (the test's output
-// names each seed's conditions; a failure names its seed).
+// Seeds 1 to 3; KIV_SCHEDULE_SEEDS=N runs seeds 1 to N (by hand: the test's
+// output names each seed's conditions, a failure names its seed).
 TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
 {
-    if (qEnvironmentVariableIntValue("KIV_SCHEDULE_SEEDS") <= 0)
-        GTEST_SKIP() << "set KIV_SCHEDULE_SEEDS=N to run seeds 1 to N";
     const unsigned seed = GetParam().seed;
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
@@ -796,9 +801,7 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
     const qint64 firstPeriod = loopPeriodMs();
     qint64 period = firstPeriod;
     qint64 droppedAt = 0; // recorder time of the last picture at the first rate
-    const qint64 pressed = recorderNow();
-    player->seek(pressed - 2 * period);
-    click(button("playMaxButton"));
+    const qint64 pressed = playFromTwoIntervalsBack(period);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, period));
 
     // What each picture is allowed, by when it was recorded: from `from` on,
@@ -810,13 +813,16 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
     };
     std::vector<Rule> rules {{pressed, period + freshWithinMs()}};
     const auto allowedAt = [&](qint64 time) {
-        // A rule holds from its start; the one before it still a bound and
-        // an interval on, while the change takes effect.
+        // A rule holds from an interval and a bit before its start (a
+        // picture recorded then is asked for under it) to a bound and an
+        // interval after its end, while the change takes effect.
         qint64 allowed = 0;
         for (size_t i = 0; i < rules.size(); ++i) {
             const qint64 end = i + 1 < rules.size() ? rules[i + 1].from : LLONG_MAX;
             const qint64 tail = rules[i].allowedMs < 0 ? bound : bound + period;
-            if (time >= rules[i].from && (time < end || time < end + tail)) {
+            const qint64 lead = period + freshWithinMs();
+            const qint64 until = end == LLONG_MAX ? end : end + tail;
+            if (time >= rules[i].from - lead && time < until) {
                 if (rules[i].allowedMs < 0)
                     return qint64(-1);
                 allowed = std::max(allowed, rules[i].allowedMs);
@@ -999,7 +1005,8 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
 std::vector<FollowCase> scheduleSeeds()
 {
     std::vector<FollowCase> cases;
-    const int n = std::max(1, qEnvironmentVariableIntValue("KIV_SCHEDULE_SEEDS"));
+    const int asked = qEnvironmentVariableIntValue("KIV_SCHEDULE_SEEDS");
+    const int n = asked > 0 ? asked : 3;
     for (unsigned seed = 1; seed <= unsigned(n); ++seed) {
         FollowCase c {"Seed", 1000, false, false};
         c.seed = seed;
