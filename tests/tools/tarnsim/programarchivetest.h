@@ -109,11 +109,12 @@ public:
         QMutexLocker locker(&m_lock);
         return m_times;
     }
-    // When each of times() was handed out (wall clock, milliseconds since 1970).
-    QList<qint64> arrivals() const
+    // times() and when each was handed out (wall clock, milliseconds since
+    // 1970), read together: pictures go on arriving.
+    std::pair<QList<qint64>, QList<qint64>> timesAndArrivals() const
     {
         QMutexLocker locker(&m_lock);
-        return m_arrivals;
+        return {m_times, m_arrivals};
     }
     QStringList finished() const
     {

@@ -178,8 +178,7 @@ protected:
     // time) of being recorded.
     void expectShownWithin(qint64 after, qint64 allowedMs)
     {
-        const QList<qint64> times = log->times();
-        const QList<qint64> arrivals = log->arrivals();
+        const auto [times, arrivals] = log->timesAndArrivals();
         ASSERT_EQ(times.size(), arrivals.size());
         for (qsizetype i = 0; i < times.size(); ++i) {
             if (times[i] > after) {
@@ -834,8 +833,7 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
         EXPECT_NE(player->state(), ArchivePlayerInterface::EndOfStream) << "after " << after;
         EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")))
             << "after " << after;
-        const QList<qint64> times = log->times();
-        const QList<qint64> arrivals = log->arrivals();
+        const auto [times, arrivals] = log->timesAndArrivals();
         // When each picture first showed: a seek away shows some again.
         std::map<qint64, qint64> first;
         for (qsizetype i = 0; i < times.size() && i < arrivals.size(); ++i)
