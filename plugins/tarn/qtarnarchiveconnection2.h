@@ -212,7 +212,8 @@ private:
     // The recorder said that nothing is recorded after `last` on the
     // stream's channels.
     void endRecorded(qint64 last);
-    // A recovering stream awaits its frames as much as a request does.
+    // A recovering stream awaits its frames as much as a request does, and
+    // a watched live edge an answer from the last one on.
     bool awaitsAnswer() const;
     // A frame arrived: when it is a new last frame at the recorded end as
     // last known (nothing begins after its span by the range), the live edge
@@ -228,7 +229,8 @@ private:
     // still awaited are bounded again.
     void stopLiveEdgeWatch();
     // The live edge is watched: the frames the last request still owes are
-    // not awaited (a camera records at its own rate), its asks are.
+    // not awaited (a camera records at its own rate); an answer to the
+    // watch's asks is, from the last answer on.
     bool watchingLiveEdge() const { return m_liveEdgeTask.isSet(); }
     // The task runs `clockMs` on the steady clock from now.
     void startLiveEdgeTask(qint64 clockMs);
