@@ -651,7 +651,8 @@ TEST_P(ProgramArchiveSeekToThePresentTest, TheNextPicturesShowSoonAfterASeekToTh
     ASSERT_TRUE(shown);
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
-    expectShownWithin(sought, freshWithinMs());
+    // A camera added brings the lead-in of two channels first: a second more.
+    expectShownWithin(sought, freshWithinMs() + (c.addsCamera ? 1000 : 0));
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
 }
