@@ -34,6 +34,12 @@ bool withinADay(qint64 ms)
     return ms >= -DayMs && ms <= DayMs;
 }
 
+// Whether two request ids belong to one seek (the high 16 bits count seeks).
+bool sameSeek(qint32 a, qint32 b)
+{
+    return (quint32(a) >> 16) == (quint32(b) >> 16);
+}
+
 } // namespace
 
 QTarnArchiveConnection2::QTarnArchiveConnection2(QTarnArchive *owner, int streamIndex,
@@ -514,10 +520,16 @@ void QTarnArchiveConnection2::seekOnAtLiveEdge(bool counted)
         m_liveEdgeSeekId = m_stream->currentRequestId();
 }
 
+bool QTarnArchiveConnection2::isLiveEdgeSeekOn(qint32 requestId) const
+{
+    // Its messages may arrive before seekOn returns and names its id.
+    return m_liveEdgeSeeking || sameSeek(requestId, m_liveEdgeSeekId);
+}
+
 bool QTarnArchiveConnection2::seekingOnAtLiveEdge() const
 {
     return m_seekAwaited && m_liveEdgeSeekFrom == m_liveEdgeLast
-        && (quint32(m_seekId) >> 16) == (quint32(m_liveEdgeSeekId) >> 16);
+        && sameSeek(m_seekId, m_liveEdgeSeekId);
 }
 
 void QTarnArchiveConnection2::onLiveEdgeRange(qint64 recordedEnd, qint64 sentAt)
@@ -820,7 +832,7 @@ void QTarnArchiveConnection2::onFrames(const char *data, int length)
 // bound would run for it).
 bool QTarnArchiveConnection2::superseded(qint32 requestId) const
 {
-    return (quint32(requestId) >> 16) != (quint32(m_stream->currentRequestId()) >> 16);
+    return !sameSeek(requestId, m_stream->currentRequestId());
 }
 
 // Seeks and frame requests belong to the session of one login: one that
@@ -838,8 +850,8 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     // a recovery's or a resumed one) starts the stream's reading over: what
     // the asks found says nothing of the frames it brings, and the last frame
     // reached again is watched again.
-    if (!m_liveEdgeSeeking
-        && (quint32(data->requestId) >> 16) != (quint32(m_liveEdgeSeekId) >> 16)) {
+    const bool seekOn = isLiveEdgeSeekOn(data->requestId);
+    if (!seekOn) {
         stopLiveEdgeWatch();
         if (data->time != m_liveEdgeLast + 1) {
             m_liveEdgeLast = 0;
@@ -868,8 +880,6 @@ void QTarnArchiveConnection2::onSeek(int, IfTarnSeekMsg *msg)
     m_seekAsks = 0;
     m_framesAwaited = false;
     // A seek on sent with the probe is bounded by the probe.
-    const bool seekOn = m_liveEdgeSeeking
-        || (quint32(data->requestId) >> 16) == (quint32(m_liveEdgeSeekId) >> 16);
     if (!(seekOn && isProbing()))
         expectAnswer();
     // A seek of the stream's own ends a stall.
@@ -891,8 +901,7 @@ void QTarnArchiveConnection2::onGetFrames(int, IfTarnGetFramesMsg *msg)
     m_framesId = request.requestId;
     m_framesCount = request.count;
     // The frames of a seek on sent with the probe are bounded by the probe.
-    const bool seekOn = (quint32(request.requestId) >> 16) == (quint32(m_liveEdgeSeekId) >> 16);
-    if (seekOn && isProbing())
+    if (isLiveEdgeSeekOn(request.requestId) && isProbing())
         return;
     if (awaitsAnswer())
         expectAnswer();

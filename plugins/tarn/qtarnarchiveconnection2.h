@@ -251,6 +251,9 @@ private:
     // has nothing after the last frame (its end there, or a seek on that brought nothing) ends the
     // data.
     void onLiveEdgeRange(qint64 recordedEnd, qint64 sentAt);
+    // Whether `requestId` (a seek's or its frame request's) is the live
+    // edge's last seek on.
+    bool isLiveEdgeSeekOn(qint32 requestId) const;
     // A seek on from the last frame is awaited: it brings what the range had
     // shown when it was sought.
     bool seekingOnAtLiveEdge() const;

@@ -564,6 +564,19 @@ protected:
         });
     }
     void resumeRecorder() { m_paused->store(false); }
+    // The playback connections' reconnect delay and login bound, in the
+    // recorder's time (with room for a loaded machine).
+    void reconnectsInRecorderTime()
+    {
+        const int scale = kivtest::timeScale();
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+                QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
+                playback->setReconnectDelay(QTarnLink::ReconnectDelayMs / Speed);
+                playback->setLoginTimeout(QTarnLink::LoginTimeoutMs * scale / Speed);
+            }
+        });
+    }
 
 private:
     std::shared_ptr<std::atomic<bool>> m_paused = std::make_shared<std::atomic<bool>>(false);
@@ -579,13 +592,7 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
     const FollowCase &c = GetParam();
     followAtDefaultBounds();
     const int scale = kivtest::timeScale();
-    onNetwork([&] {
-        for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
-            QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
-            playback->setReconnectDelay(QTarnLink::ReconnectDelayMs / Speed);
-            playback->setLoginTimeout(QTarnLink::LoginTimeoutMs * scale / Speed);
-        }
-    });
+    reconnectsInRecorderTime();
     const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
     pauseRecorder();
@@ -791,13 +798,7 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
     // The default quiet time: a camera whose rate drops to one in 20 s at
     // the present is told from one that stopped by it.
     followAtDefaultBounds();
-    onNetwork([&] {
-        for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
-            QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
-            playback->setReconnectDelay(QTarnLink::ReconnectDelayMs / Speed);
-            playback->setLoginTimeout(QTarnLink::LoginTimeoutMs * scale / Speed);
-        }
-    });
+    reconnectsInRecorderTime();
     const qint64 firstPeriod = loopPeriodMs();
     qint64 period = firstPeriod;
     qint64 droppedAt = 0; // recorder time of the last picture at the first rate
