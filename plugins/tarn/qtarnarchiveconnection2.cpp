@@ -479,9 +479,20 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
     // answer bound's probe is under way: it asks the range itself, and a
     // question sent now would give a recorder that stopped answering a new
     // bound each time.
-    if (!isProbing() && m_liveEdgeAsks.size() < size_t(LiveEdgeAsksUnderWay)) {
+    // An ask unanswered for a whole bound while the recorder answers others
+    // (or the bound would have run out) was lost, most likely: it holds back
+    // no further asks, although its reply is still told from theirs until
+    // it is forgotten (two bounds).
+    const qint64 lostBefore = answerClock() - answerTimeout();
+    const auto underWay = std::count_if(m_liveEdgeAsks.begin(), m_liveEdgeAsks.end(),
+                                        [&](const LiveEdgeAsk &a) { return a.sentClock > lostBefore; });
+    if (!isProbing() && underWay < LiveEdgeAsksUnderWay) {
         sendRangeRequest();
-        m_liveEdgeAsks.push_back({rangeRequestsSent(), m_liveEdgeLast, now()});
+        m_liveEdgeAsks.push_back({rangeRequestsSent(), m_liveEdgeLast, now(), answerClock()});
+        // A recorder that answers the seeks but never the range: the oldest
+        // ask is forgotten (its reply, should it come, is matched to none).
+        if (m_liveEdgeAsks.size() > size_t(4 * LiveEdgeAsksUnderWay))
+            m_liveEdgeAsks.pop_front();
         expectAnswer();
     }
     const qint64 t = now();
@@ -708,6 +719,12 @@ bool QTarnArchiveConnection2::sendProbe()
 {
     if (!QTarnSocketClient::sendProbe())
         return false;
+    // The probe asks the range about the last frame as much as the watch's
+    // asks do: its answer (or, after a lost one, the answer matched to it)
+    // is read as theirs, so that a recorder that goes on losing range
+    // answers is still heard saying that its recordings end there.
+    if (watchingLiveEdge())
+        m_liveEdgeAsks.push_back({rangeRequestsSent(), m_liveEdgeLast, now(), answerClock()});
     // At the live edge range asks (besides the probe's own) went unanswered
     // for a bound: a recorder that loses them while it answers the rest is
     // asked with a seek on as well, whose reply and frames are an answer as

@@ -108,7 +108,12 @@ public:
     // Range asks of the live edge under way at most: a recorder that answers
     // seconds late is asked on meanwhile, so that a new picture is seen a
     // delay after it is there, not a delay after the ask before it came back.
-    static constexpr int LiveEdgeAsksUnderWay = 16;
+    // Asks unanswered for an answer bound (lost, most likely) do not count:
+    // a lost ask's reply is told from the others' only two bounds on, and
+    // meanwhile the replies after it are matched to the asks before theirs,
+    // so that asks already answered would seem under way. More than one
+    // bound's asks (one a LiveEdgeDelayMs): a limit, never a pace.
+    static constexpr int LiveEdgeAsksUnderWay = 32;
     // Seeks on per last frame that bring nothing new, at most: past them the
     // polls stop, and the answer bound (the probe, the range and the map)
     // tells whether the recordings of the stream's channels go on (a range
@@ -338,12 +343,13 @@ private:
     bool m_liveEdgeRangeUnknown = false;
     // The live edge's range asks under way: the range request's number on
     // the socket (rangeRequestsSent), the last frame asked about and when
-    // (steady clock).
+    // (steady clock, and the answer bound's clock).
     struct LiveEdgeAsk
     {
         int number = 0;
         qint64 last = 0;
         qint64 sentAt = 0;
+        qint64 sentClock = 0;
     };
     std::deque<LiveEdgeAsk> m_liveEdgeAsks;
     // The last frame the last seek on went on from, and the range end it was

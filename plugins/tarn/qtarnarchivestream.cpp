@@ -191,6 +191,18 @@ void QTarnArchiveStream::setUnreachable()
 {
     QMutexLocker locker(&m_lock);
     m_away = true;
+    if (m_resuming && !m_noChannel) {
+        // A serving connection that failed and whose reconnect finds the
+        // recorder away (silent past the login bound, restarting): the same
+        // session goes on once it is back. The frames received stay queued
+        // and play on, and the next login resumes after the last one, as
+        // after any reconnect: a seek back to the player's position would
+        // show the pictures from its key picture on a second time.
+        m_connected = false;
+        if (m_queue.empty())
+            setNextFrameTime(SourceAway);
+        return;
+    }
     disconnect(m_noChannel ? NotAvailable : SourceAway);
 }
 
@@ -703,6 +715,8 @@ void QTarnArchiveStream::restart()
 
 qint64 QTarnArchiveStream::awaited() const
 {
+    if (m_away)
+        return SourceAway;
     if (m_silent)
         return SourceSilent;
     return m_overdue ? FrameOverdue : FrameAwaited;

@@ -84,6 +84,9 @@ public:
     // The connection failed before its login was answered and tries again
     // (the recorder is away): as not connected, but while a channel is wanted
     // the stream reports -3, so that a player waits for it rather than ending.
+    // After a serving connection failed (setReconnecting) the frames received
+    // stay queued and play on, and the next login resumes after the last one
+    // as after any reconnect.
     void setUnreachable();
     // The connection failed while serving and reconnects: not connected, but
     // the frames already received stay queued and play on; once they are

@@ -66,9 +66,12 @@ protected:
     // one now and then while it answers the rest: a request still owed when
     // a reply comes two answer bounds or more after it was sent was lost, and
     // counts as answered, so that one loss does not shift every later match
-    // for good. Until then the replies after a loss are matched to the
-    // request before theirs: a match may name an earlier request than the
-    // one answered, never a later one.
+    // for good. Until then the replies after a loss are matched to a request
+    // before theirs (while requests go out faster than two bounds pass, the
+    // shift lasts). A match may also name a later request than the one
+    // answered: a reply that comes two bounds or more after its request
+    // (which then counts as lost) and the second copy of a reply sent twice.
+    // A match is a hint of which request was answered, not proof.
     int rangeRequestsSent() const { return m_rangeSent; }
     int rangeRepliesReceived() const { return m_rangeReceived; }
 

@@ -235,6 +235,55 @@ protected:
         return pressed;
     }
 
+    // Connects of stream 0's playback connection so far (the recorder's own
+    // connection has a life of its own).
+    qsizetype playbackConnects() const
+    {
+        return app->logMessages()
+            .filter(QStringLiteral("tarn archive connection 0 "))
+            .filter(QStringLiteral("Connecting..."))
+            .size();
+    }
+    // Playback ends at the last picture `last` (recorder time) on the
+    // recorder's word within `allowedMs` of that picture's time: the end is
+    // read off the recorder's clock when the player ends, not bounded by how
+    // long the test waits for it. The log and the position end there,
+    // "Nothing to play here", the playback connection has not reconnected
+    // since `connects` and nothing was said of no answer until the end.
+    void expectEndedWithin(qint64 last, qsizetype connects, qint64 allowedMs)
+    {
+        const qsizetype said = statusLines.count(QTarnLink::noAnswerText());
+        qint64 endedAt = 0;
+        qsizetype saidAtEnd = 0;
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] {
+                if (player->state() != ArchivePlayerInterface::EndOfStream)
+                    return false;
+                endedAt = recorderNow();
+                saidAtEnd = statusLines.count(QTarnLink::noAnswerText());
+                return true;
+            },
+            int(allowedMs / Speed + 30000)))
+            << "not ended, position " << player->position() - last
+            << " ms from the last picture, " << statusLine().toStdString();
+        // Seen within a few milliseconds of the player's end (its state is
+        // polled): a second of the recorder's time covers that.
+        EXPECT_LE(endedAt - last, allowedMs + 1000)
+            << "ended " << endedAt - last << " ms after its last picture";
+        EXPECT_EQ(saidAtEnd, said);
+        kivtest::waitUntil([&] {
+            return !log->times().isEmpty() && log->times().last() == last
+                && player->position() == last;
+        });
+        ASSERT_FALSE(log->times().isEmpty());
+        EXPECT_EQ(log->times().last(), last);
+        EXPECT_EQ(player->position(), last);
+        EXPECT_TRUE(kivtest::waitUntil(
+            [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
+            << statusLine().toStdString();
+        EXPECT_EQ(playbackConnects(), connects);
+    }
+
     // The viewer's wall clock is set forward (back) by `ms`, as by a user or
     // an NTP step.
     void stepViewerClock(qint64 ms) { m_step->fetch_add(ms); }
@@ -592,11 +641,21 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
     const FollowCase &c = GetParam();
     followAtDefaultBounds();
     const int scale = kivtest::timeScale();
+    const qint64 bounds = (QTarnLink::AnswerTimeoutMs + QTarnLink::ProbeTimeoutMs) * scale;
     reconnectsInRecorderTime();
+    const int accepted = sim.acceptedCount();
     const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
+    if (c.loseBurst > 0) {
+        // Range answers lost in a row for 40 s first (the recorder
+        // answering the rest), then the silence.
+        recordings.loseRangeRequests(c.loseBurst);
+        kivtest::pumpFor(int(40000 / Speed));
+    }
+    // Nothing said, no reconnect, while the recorder answers.
+    EXPECT_EQ(sim.acceptedCount(), accepted);
+    EXPECT_FALSE(loggedNoAnswer());
     pauseRecorder();
-    const qint64 bounds = (QTarnLink::AnswerTimeoutMs + QTarnLink::ProbeTimeoutMs) * scale;
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return statusLines.contains(QTarnLink::noAnswerText()); },
         int((bounds + 4000) / Speed / scale)))
@@ -610,6 +669,8 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
     EXPECT_NE(statusLine(), QTarnLink::noAnswerText());
+    // Each picture once, none skipped, across the silence and the reconnect.
+    EXPECT_TRUE(picturesOnePeriodApart(c.periodMs));
     expectShownWithin(resumed + QTarnLink::AnswerTimeoutMs * scale, freshWithinMs());
 }
 
@@ -620,7 +681,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase {"OnePictureIn5s", 5000, false, false},
                       FollowCase {"OnePictureIn5sSpan", 5000, false, true},
                       FollowCase {"OnePictureIn20s", 20000, false, false},
-                      FollowCase {"OnePictureIn20sSpan", 20000, false, true}),
+                      FollowCase {"OnePictureIn20sSpan", 20000, false, true},
+                      // Twenty range answers lost in a row before the silence.
+                      FollowCase {"OnePictureIn1sAfterTwentyLost", 1000, false, false, 0, 0, 0,
+                                  false, false, 0, 20},
+                      FollowCase {"OnePictureIn5sAfterTwentyLost", 5000, false, false, 0, 0, 0,
+                                  false, false, 0, 20},
+                      FollowCase {"OnePictureIn20sAfterTwentyLost", 20000, false, false, 0, 0, 0,
+                                  false, false, 0, 20}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 class ProgramArchiveSeekToThePresentTest : public ProgramArchiveFollowTest
@@ -684,15 +752,12 @@ class ProgramArchiveLostRangeTest : public ProgramArchiveFollowTest
 // twenty in a row) while it answers the rest: every recorded picture shows,
 // none later than its interval, one answer bound and about 2 s, and once a
 // burst is over, within about 2 s again within a minute; a camera that stops
-// after such losses is found ended within the quiet time (a minute by
-// default, shortened here), two intervals and one answer bound of its last
-// picture.
+// while the losses go on (or after a burst) is found ended within the quiet
+// time (a minute), two intervals and one answer bound of its last picture.
 TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
 {
     const FollowCase &c = GetParam();
     followAtDefaultBounds();
-    if (c.stops)
-        quietLiveEdge();
     const int scale = kivtest::timeScale();
     const int accepted = sim.acceptedCount();
     const qint64 pressed = recorderNow();
@@ -713,8 +778,12 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
         ASSERT_TRUE(picturesShownAfter(losing + lossesFor / 2, 1, c.periodMs + bound));
         const qint64 stopped = stopRecording();
         const qint64 last = stopped - (stopped - begin) % c.periodMs;
-        expectEndAtLastPicture(from, last, accepted,
-                               int((QuickQuietMs + 2 * c.periodMs + bound) / Speed + 20000));
+        // The losses go on: the end is still found within the quiet time,
+        // two intervals and one answer bound of the last picture.
+        expectEndedWithin(last, playbackConnects(),
+                          QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * c.periodMs + bound);
+        EXPECT_EQ(sim.acceptedCount(), accepted);
+        EXPECT_FALSE(loggedNoAnswer());
         return;
     }
     qint64 settled = losing;
@@ -753,17 +822,32 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, false, 0, 20},
                       FollowCase {"OnePictureIn1sTwentyInARow", 1000, false, false, 0, 0, 0, false,
                                   false, 0, 20},
-                      FollowCase {"OnePictureIn5sStopsAfterOneIn3", 5000, false, false, 0, 0, 0,
+                      // The camera stops while the recorder goes on losing range answers.
+                      FollowCase {"OnePictureIn1sStopsLosingOneIn3", 1000, false, false, 0, 0, 0,
                                   false, false, 3, 0, true},
+                      FollowCase {"OnePictureIn5sSpanStopsLosingOneIn3", 5000, false, true, 0, 0,
+                                  0, false, false, 3, 0, true},
+                      FollowCase {"OnePictureIn10sStopsLosingOneIn3", 10000, false, false, 0, 0, 0,
+                                  false, false, 3, 0, true},
+                      FollowCase {"OnePictureIn10sSpanStopsLosingOneIn6", 10000, false, true, 0, 0,
+                                  0, false, false, 6, 0, true},
+                      FollowCase {"OnePictureIn20sStopsLosingOneIn3", 20000, false, false, 0, 0, 0,
+                                  false, false, 3, 0, true},
+                      FollowCase {"OnePictureIn20sSpanStopsLosingOneIn3", 20000, false, true, 0, 0,
+                                  0, false, false, 3, 0, true},
+                      FollowCase {"OnePictureIn20sStopsLosingOneIn20", 20000, false, false, 0, 0,
+                                  0, false, false, 20, 0, true},
                       FollowCase {"OnePictureIn20sStopsAfterTwentyInARow", 20000, false, false, 0,
                                   0, 0, false, false, 0, 20, true}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 // A random schedule of what recorders do at the live edge, drawn from a
 // seed: answers late (all kinds or the range alone, by a delay that varies),
-// range answers lost now and then or sent twice, a recorder that stops
-// answering for a while, seeks to the present and away, the viewer's clock
-// stepped, the camera's rate dropping, and at last a camera that stops.
+// range answers lost now and then, twenty in a row, or sent twice, a
+// recorder that stops answering for a while, seeks to the present and away,
+// the viewer's clock stepped, the camera's rate dropping or rising, two of
+// these at once (range answers lost or late during a silence or seeks), and
+// at last a camera that stops, alone or while range answers are lost or late.
 class ProgramArchiveScheduleTest : public ProgramArchiveSilenceTest
 {
 protected:
@@ -775,13 +859,16 @@ protected:
     }
 };
 
-// After each condition: the camera recording on was never ended, each
+// After each condition: the camera recording on was never ended; each
 // picture showed within its bound (its interval and about 2 s, more the
 // answer's delay while answers were late, more an answer bound while range
-// answers were lost; none while the recorder was silent and until a bound
-// after it answered again), none was skipped, a silence longer than the
-// answer bound and the probe was said; at the end, the camera that stopped
-// ended at its last picture within the quiet time, two intervals and a bound.
+// answers were lost; none while the recorder was silent, until one bound
+// after it answered again); none showed twice (but where the test sought)
+// and none was skipped; a silence longer than the answer bound and the probe
+// was said, and while the recorder answered nothing was said and nothing
+// reconnected. At the end, the camera that stopped ended at its last picture
+// within the quiet time, two intervals and a bound of recorder time (more
+// twice the delay of range answers that come late meanwhile).
 // Seeds 1 to 3; KIV_SCHEDULE_SEEDS=N runs seeds 1 to N (by hand: the test's
 // output names each seed's conditions, a failure names its seed).
 TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
@@ -795,13 +882,15 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
     const int scale = kivtest::timeScale();
     const qint64 bound = QTarnLink::AnswerTimeoutMs * scale;
     const qint64 silentAfter = (QTarnLink::AnswerTimeoutMs + QTarnLink::ProbeTimeoutMs) * scale;
+    static constexpr int LoseEvery[] = {3, 6, 20};
     // The default quiet time: a camera whose rate drops to one in 20 s at
     // the present is told from one that stopped by it.
     followAtDefaultBounds();
     reconnectsInRecorderTime();
     const qint64 firstPeriod = loopPeriodMs();
     qint64 period = firstPeriod;
-    qint64 droppedAt = 0; // recorder time of the last picture at the first rate
+    qint64 changedAt = 0; // recorder time of the last picture at the first rate
+    int seeks = 0; // seeks of the test's own: each shows some pictures again
     const qint64 pressed = playFromTwoIntervalsBack(period);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, period));
 
@@ -814,17 +903,21 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
     };
     std::vector<Rule> rules {{pressed, period + freshWithinMs()}};
     const auto allowedAt = [&](qint64 time) {
-        // A rule holds from an interval and a bit before its start (a
+        // A checked rule holds from an interval and a bit before its start (a
         // picture recorded then is asked for under it) to a bound and an
-        // interval after its end, while the change takes effect.
+        // interval after its end, while the change takes effect; an
+        // unchecked one exactly over its time.
         qint64 allowed = 0;
         for (size_t i = 0; i < rules.size(); ++i) {
             const qint64 end = i + 1 < rules.size() ? rules[i + 1].from : LLONG_MAX;
-            const qint64 tail = rules[i].allowedMs < 0 ? bound : bound + period;
-            const qint64 lead = period + freshWithinMs();
-            const qint64 until = end == LLONG_MAX ? end : end + tail;
+            // A picture recorded before a silence began may come only
+            // after it: the silence leads by what the rule before allowed.
+            const bool unchecked = rules[i].allowedMs < 0;
+            const qint64 lead = unchecked && i > 0 ? std::max(rules[i - 1].allowedMs, period)
+                                                   : period + freshWithinMs();
+            const qint64 until = end == LLONG_MAX || unchecked ? end : end + bound + period;
             if (time >= rules[i].from - lead && time < until) {
-                if (rules[i].allowedMs < 0)
+                if (unchecked)
                     return qint64(-1);
                 allowed = std::max(allowed, rules[i].allowedMs);
             }
@@ -849,6 +942,14 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
                     << "picture at " << time << " after " << after;
             }
         }
+        // None twice: in the order shown each picture is later than the one
+        // before, but once where the test sought.
+        int again = 0;
+        for (qsizetype i = 1; i < times.size(); ++i) {
+            if (times[i] <= times[i - 1])
+                ++again;
+        }
+        EXPECT_LE(again, seeks) << "pictures shown again after " << after;
         // None skipped: the pictures shown, in time order, one interval apart.
         QList<qint64> sorted = times;
         std::sort(sorted.begin(), sorted.end());
@@ -857,22 +958,41 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             if (sorted[i - 1] < pressed - 2 * firstPeriod)
                 continue;
             const qint64 gap = sorted[i] - sorted[i - 1];
-            const bool fast = droppedAt == 0 || sorted[i] <= droppedAt;
-            if (fast) {
+            const bool before = changedAt == 0 || sorted[i] <= changedAt;
+            if (before) {
                 EXPECT_EQ(gap, firstPeriod) << "picture at " << sorted[i] << " after " << after;
-            } else if (sorted[i - 1] >= droppedAt) {
+            } else if (sorted[i - 1] >= changedAt) {
                 EXPECT_EQ(gap, period) << "picture at " << sorted[i] << " after " << after;
             }
         }
     };
     // Runs the recorder for `ms` of its time.
     const auto runFor = [&](qint64 ms) { kivtest::pumpFor(int(ms / Speed)); };
+    // A silence of the recorder, said so; the rule from a bound after it
+    // answers again allows `allowedMs`.
+    const auto silence = [&](qint64 ms, qint64 allowedMs) {
+        const qsizetype said = statusLines.count(QTarnLink::noAnswerText());
+        pauseRecorder();
+        runFor(ms);
+        EXPECT_GT(statusLines.count(QTarnLink::noAnswerText()), said) << "silence not said";
+        resumeRecorder();
+        rules.push_back({recorderNow() + bound, allowedMs});
+    };
+    // Range answers lost (every `every`-th) or late by `delay` (the other 0),
+    // or neither (both 0).
+    const auto rangeTrouble = [&](int every, qint64 delay) {
+        recordings.setLoseRangeRequestsEvery(every);
+        recordings.setRangeDelay(int(delay / Speed));
+    };
 
     const int phases = 7;
     for (int phase = 0; phase < phases && !HasFailure(); ++phase) {
-        const int kind = int(between(0, 9));
+        const int kind = int(between(0, 12));
         const qint64 start = recorderNow();
         const qint64 lasts = between(30000, 60000);
+        const qsizetype connectsBefore = playbackConnects();
+        const qsizetype saidBefore = statusLines.count(QTarnLink::noAnswerText());
+        bool silent = false;
         std::cout << "seed " << seed << " phase " << phase << ": ";
         const char *name = "";
         switch (kind) {
@@ -897,20 +1017,19 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             const qint64 delay = between(1, 11) * 1000;
             std::cout << name << " " << delay;
             rules.push_back({start, period + delay + freshWithinMs()});
-            recordings.setRangeDelay(int(delay / Speed));
+            rangeTrouble(0, delay);
             runFor(lasts);
-            recordings.setRangeDelay(0);
+            rangeTrouble(0, 0);
             break;
         }
         case 2: { // range answers lost now and then
             name = "range answers lost";
-            static constexpr int Every[] = {3, 6, 20};
-            const int every = Every[between(0, 2)];
+            const int every = LoseEvery[between(0, 2)];
             std::cout << name << " 1 in " << every;
             rules.push_back({start, period + bound + freshWithinMs()});
-            recordings.setLoseRangeRequestsEvery(every);
+            rangeTrouble(every, 0);
             runFor(std::max<qint64>(lasts, 60000));
-            recordings.setLoseRangeRequestsEvery(0);
+            rangeTrouble(0, 0);
             break;
         }
         case 3: { // range answers sent twice
@@ -924,15 +1043,11 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
         }
         case 4: { // the recorder stops answering
             name = "silence";
-            const qint64 silent = silentAfter + between(5000, 20000);
-            std::cout << name << " " << silent;
+            silent = true;
+            const qint64 ms = silentAfter + between(5000, 20000);
+            std::cout << name << " " << ms;
             rules.push_back({start, -1});
-            const qsizetype said = statusLines.count(QTarnLink::noAnswerText());
-            pauseRecorder();
-            runFor(silent);
-            EXPECT_GT(statusLines.count(QTarnLink::noAnswerText()), said) << "silence not said";
-            resumeRecorder();
-            rules.push_back({recorderNow() + bound, period + freshWithinMs()});
+            silence(ms, period + freshWithinMs());
             runFor(lasts);
             break;
         }
@@ -940,8 +1055,10 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             name = "seek to the present";
             std::cout << name;
             rules.push_back({start, period + freshWithinMs()});
-            if (!log->times().isEmpty())
+            if (!log->times().isEmpty()) {
                 player->seek(log->times().last());
+                ++seeks;
+            }
             runFor(lasts);
             break;
         case 6: // a seek away, back into the recordings, played into the present again
@@ -949,6 +1066,7 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             std::cout << name;
             rules.push_back({start, period + freshWithinMs() + 5000});
             player->seek(start - between(2, 6) * period);
+            ++seeks;
             runFor(lasts);
             break;
         case 7: { // the viewer's clock set
@@ -961,20 +1079,66 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             runFor(lasts);
             break;
         }
-        case 8: // the rate drops (once)
-            name = "rate drop";
-            if (droppedAt == 0) {
-                static constexpr qint64 Slow[] = {5000, 10000, 20000};
-                const qint64 slow = std::max(period, Slow[between(0, 2)]);
-                std::cout << name << " " << slow;
-                recordings.setLoopSlowAfter(start, int(slow));
-                droppedAt = start - (start - begin) % period;
-                period = slow;
+        case 8: // the rate drops or rises (once)
+            if (changedAt == 0) {
+                static constexpr qint64 Rates[] = {200, 500, 1000, 5000, 10000, 20000};
+                qint64 next = period;
+                while (next == period)
+                    next = Rates[between(0, 5)];
+                name = next > period ? "rate drop" : "rate rise";
+                std::cout << name << " " << next;
+                recordings.setLoopSlowAfter(start, int(next));
+                changedAt = start - (start - begin) % period;
+                period = next;
                 rules.push_back({start, period + freshWithinMs()});
                 runFor(std::max(lasts, 3 * period));
                 break;
             }
             [[fallthrough]];
+        case 9: // a burst of range answers lost
+            name = "twenty range answers lost";
+            std::cout << name;
+            rules.push_back({start, period + bound + freshWithinMs()});
+            recordings.loseRangeRequests(20);
+            runFor(std::max<qint64>(lasts, 60000));
+            break;
+        case 10: { // a silence while range answers are lost or late
+            const bool lose = between(0, 1) == 1;
+            const int every = lose ? LoseEvery[between(0, 2)] : 0;
+            const qint64 delay = lose ? 0 : between(1, 11) * 1000;
+            name = lose ? "silence while range answers are lost"
+                        : "silence while range answers are late";
+            silent = true;
+            const qint64 ms = silentAfter + between(5000, 20000);
+            std::cout << name << " " << (lose ? every : delay) << ", " << ms;
+            rules.push_back({start, -1});
+            rangeTrouble(every, delay);
+            runFor(between(5000, 20000));
+            silence(ms, period + (lose ? bound : delay) + freshWithinMs());
+            runFor(lasts);
+            rangeTrouble(0, 0);
+            break;
+        }
+        case 11: { // seeks away and to the present while range answers are lost or late
+            const bool lose = between(0, 1) == 1;
+            const int every = lose ? LoseEvery[between(0, 2)] : 0;
+            const qint64 delay = lose ? 0 : between(1, 11) * 1000;
+            name = lose ? "seeks while range answers are lost" : "seeks while range answers are late";
+            std::cout << name << " " << (lose ? every : delay);
+            rules.push_back({start, period + (lose ? bound : delay) + freshWithinMs() + 5000});
+            rangeTrouble(every, delay);
+            runFor(between(5000, 15000));
+            player->seek(recorderNow() - between(2, 6) * period);
+            ++seeks;
+            runFor(lasts / 2);
+            if (!log->times().isEmpty()) {
+                player->seek(log->times().last());
+                ++seeks;
+            }
+            runFor(lasts / 2);
+            rangeTrouble(0, 0);
+            break;
+        }
         default:
             name = "nothing";
             std::cout << name;
@@ -986,20 +1150,31 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
         // Room for the last pictures of the condition to come.
         runFor(bound + period);
         checkPictures(name);
+        if (!silent) {
+            EXPECT_EQ(playbackConnects(), connectsBefore) << "reconnected during " << name;
+            EXPECT_EQ(statusLines.count(QTarnLink::noAnswerText()), saidBefore)
+                << "no answer said during " << name;
+        }
     }
     if (HasFailure())
         return;
-    // At last the camera stops: ended at its last picture.
+    // At last the camera stops, alone or while range answers are lost or late.
+    const int trouble = int(between(0, 2));
+    const int every = trouble == 1 ? LoseEvery[between(0, 2)] : 0;
+    const qint64 delay = trouble == 2 ? between(1, 11) * 1000 : 0;
+    std::cout << "seed " << seed << " stops";
+    if (every > 0)
+        std::cout << " while range answers are lost 1 in " << every;
+    if (delay > 0)
+        std::cout << " while range answers are late " << delay;
+    std::cout << std::endl;
+    rangeTrouble(every, delay);
+    const qsizetype connects = playbackConnects();
     const qint64 stopped = stopRecording();
-    const qint64 last = droppedAt == 0 ? stopped - (stopped - begin) % period
-                                       : stopped - (stopped - droppedAt) % period;
-    ASSERT_TRUE(kivtest::waitUntil(
-        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; },
-        int((QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * period + bound) / Speed / scale
-            + 20000)))
-        << "not ended, position " << player->position() - last << " ms from the last picture";
-    EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() == last; }))
-        << player->position() - last;
+    const qint64 last = changedAt == 0 ? stopped - (stopped - begin) % period
+                                       : stopped - (stopped - changedAt) % period;
+    expectEndedWithin(last, connects,
+                      QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * period + bound + 2 * delay);
 }
 
 std::vector<FollowCase> scheduleSeeds()
