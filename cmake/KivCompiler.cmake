@@ -136,6 +136,12 @@ function(kiv_register_test_files name dir srcs)
         add_test(NAME ${_entry} COMMAND ${name} --gtest_filter=${_joined})
       endif()
       set_tests_properties(${_entry} PROPERTIES TIMEOUT 600 LABELS ${name})
+      # The long entries start first: on a clean clone CTest has no times of
+      # its own yet and would start them last, in the order given, so that
+      # they alone would run on at the end.
+      if(_count GREATER 1 OR _own)
+        set_tests_properties(${_entry} PROPERTIES COST 1000)
+      endif()
       if(_count GREATER 1)
         set_tests_properties(${_entry} PROPERTIES
                              ENVIRONMENT "GTEST_TOTAL_SHARDS=${_count};GTEST_SHARD_INDEX=${_index}")

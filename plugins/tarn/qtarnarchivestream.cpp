@@ -130,6 +130,9 @@ bool QTarnArchiveStream::seek(qint64 time)
     forgetReceived(); // under the new seek's reading
     m_seeking = true;
     m_seekTime = time;
+    // Back to the position shown before the recorder went away (the reseek
+    // after its login): what was shown up to there is not shown again.
+    m_skipUpTo = time == std::exchange(m_shownBeforeAway, 0) ? time : 0;
     sendSeek(time);
     setNextFrameTime(awaited());
     return true;
@@ -191,18 +194,12 @@ void QTarnArchiveStream::setUnreachable()
 {
     QMutexLocker locker(&m_lock);
     m_away = true;
-    if (m_resuming && !m_noChannel) {
-        // A serving connection that failed and whose reconnect finds the
-        // recorder away (silent past the login bound, restarting): the same
-        // session goes on once it is back. The frames received stay queued
-        // and play on, and the next login resumes after the last one, as
-        // after any reconnect: a seek back to the player's position would
-        // show the pictures from its key picture on a second time.
-        m_connected = false;
-        if (m_queue.empty())
-            setNextFrameTime(SourceAway);
-        return;
-    }
+    // A serving connection failed and its reconnect finds the recorder away
+    // (silent past the login bound, restarting): the player's position was
+    // shown, and the seek back to it after the next login brings the
+    // pictures from its key picture on again. They are not shown twice.
+    if (m_resuming && !m_noChannel && m_position > 0)
+        m_shownBeforeAway = m_position;
     disconnect(m_noChannel ? NotAvailable : SourceAway);
 }
 
@@ -496,7 +493,9 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
             m_intervals[size_t(channel)].add(time);
     }
     if (fresh) {
-        if (m_seeking && m_position <= m_seekTime) {
+        if (m_seeking && time <= m_skipUpTo) {
+            // Shown before the recorder went away.
+        } else if (m_seeking && m_position <= m_seekTime) {
             // Brings the picture up to the seek time as fast as the frames come.
             m_position = time;
             deliver(frame);
@@ -715,8 +714,6 @@ void QTarnArchiveStream::restart()
 
 qint64 QTarnArchiveStream::awaited() const
 {
-    if (m_away)
-        return SourceAway;
     if (m_silent)
         return SourceSilent;
     return m_overdue ? FrameOverdue : FrameAwaited;

@@ -84,9 +84,9 @@ public:
     // The connection failed before its login was answered and tries again
     // (the recorder is away): as not connected, but while a channel is wanted
     // the stream reports -3, so that a player waits for it rather than ending.
-    // After a serving connection failed (setReconnecting) the frames received
-    // stay queued and play on, and the next login resumes after the last one
-    // as after any reconnect.
+    // After a serving connection failed (setReconnecting), the seek back to
+    // the position after the next login shows nothing up to the position a
+    // second time.
     void setUnreachable();
     // The connection failed while serving and reconnects: not connected, but
     // the frames already received stay queued and play on; once they are
@@ -297,6 +297,11 @@ private:
     qint32 m_requestNumber = 0;
     qint64 m_seekTime = 0;
     qint64 m_position = 0;
+    // The position shown when a serving connection's recorder turned out to
+    // be away (setUnreachable), and while the seek back to it brings them,
+    // the frames up to it that are not shown again (0: none).
+    qint64 m_shownBeforeAway = 0;
+    qint64 m_skipUpTo = 0;
     qint64 m_nextFrameTime = NotAvailable;
     qint64 m_begin = 0;
     qint64 m_end = 0;

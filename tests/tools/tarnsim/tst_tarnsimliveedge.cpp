@@ -1,4 +1,4 @@
-// kivtest: shards 8 (a long run of whole-program cases at the live edge)
+// kivtest: shards 12 (a long run of whole-program cases at the live edge)
 
 #include "tests/tools/tarnsim/programarchivetest.h"
 
@@ -86,6 +86,7 @@ struct FollowCase
     bool addsCamera = false; // the seek to the present is a camera added to the view
     bool soughtAtThePresent = false; // played from the present, not two intervals back
     unsigned seed = 0; // of a random schedule of conditions
+    bool atAKeyPicture = false; // sought to the last picture when it is a key picture
 };
 
 constexpr qint64 Minutes5 = 5 * 60000;
@@ -697,7 +698,8 @@ class ProgramArchiveSeekToThePresentTest : public ProgramArchiveFollowTest
 // Playing at the present, the player seeks to the last picture again (the
 // player's present, a click at the bar's end) or a second camera joins the
 // view (its stream seeks for both): each next picture still shows within
-// about 2 s of being recorded.
+// about 2 s of being recorded, also where the last picture is a key picture
+// and the seek's reading begins with the very picture the live edge watched.
 TEST_P(ProgramArchiveSeekToThePresentTest, TheNextPicturesShowSoonAfterASeekToThePresent)
 {
     const FollowCase &c = GetParam();
@@ -705,6 +707,16 @@ TEST_P(ProgramArchiveSeekToThePresentTest, TheNextPicturesShowSoonAfterASeekToTh
     const int accepted = sim.acceptedCount();
     const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
+    if (c.atAKeyPicture) {
+        // The recordings' key pictures come every tenth picture: the seek's
+        // reading then begins at the very picture the live edge watched.
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] {
+                const QList<qint64> times = log->times();
+                return (times.last() - begin) / c.periodMs % (Pictures / 2) == 0;
+            },
+            int(12 * c.periodMs / Speed + 10000)));
+    }
     // Halfway to the next picture: the live edge has asked for it.
     kivtest::pumpFor(int(c.periodMs / 2 / Speed));
     const qint64 sought = recorderNow();
@@ -742,7 +754,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase {"OnePictureIn5sToTheBarsEnd", 5000, false, false, 0, 0, 0, false,
                                   false, 0, 0, false, false, true},
                       FollowCase {"OnePictureIn20sToTheBarsEnd", 20000, false, false, 0, 0, 0,
-                                  false, false, 0, 0, false, false, true}),
+                                  false, false, 0, 0, false, false, true},
+                      // The last picture is a key picture: the seek brings it first.
+                      FollowCase {"OnePictureIn5sToAKeyPicture", 5000, false, false, 0, 0, 0,
+                                  false, false, 0, 0, false, false, false, 0, true},
+                      FollowCase {"OnePictureIn10sSpanToAKeyPicture", 10000, false, true, 0, 0, 0,
+                                  false, false, 0, 0, false, false, false, 0, true}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 class ProgramArchiveLostRangeTest : public ProgramArchiveFollowTest
