@@ -405,6 +405,14 @@ protected:
             << "position " << player->position() - from << " ms on, "
             << player->position() - last << " ms from the end, state " << player->state() << ", "
             << statusLine().toStdString();
+        expectEndedAt(last);
+        EXPECT_EQ(sim.acceptedCount(), accepted);
+        EXPECT_FALSE(loggedNoAnswer());
+    }
+    // The player has ended: the log and the position end at the last picture
+    // `last`, and the status line says "Nothing to play here".
+    void expectEndedAt(qint64 last)
+    {
         // The last picture reaches the log and the player's position on
         // threads of their own, as the state may change first: waited for,
         // not raced.
@@ -418,8 +426,6 @@ protected:
         EXPECT_TRUE(kivtest::waitUntil(
             [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
             << statusLine().toStdString();
-        EXPECT_EQ(sim.acceptedCount(), accepted);
-        EXPECT_FALSE(loggedNoAnswer());
     }
 
     TarnSim sim;

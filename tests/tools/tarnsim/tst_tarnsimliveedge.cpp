@@ -272,16 +272,7 @@ protected:
         EXPECT_LE(endedAt - last, allowedMs + 1000)
             << "ended " << endedAt - last << " ms after its last picture";
         EXPECT_EQ(saidAtEnd, said);
-        kivtest::waitUntil([&] {
-            return !log->times().isEmpty() && log->times().last() == last
-                && player->position() == last;
-        });
-        ASSERT_FALSE(log->times().isEmpty());
-        EXPECT_EQ(log->times().last(), last);
-        EXPECT_EQ(player->position(), last);
-        EXPECT_TRUE(kivtest::waitUntil(
-            [&] { return statusLine() == QStringLiteral("Nothing to play here"); }))
-            << statusLine().toStdString();
+        expectEndedAt(last);
         EXPECT_EQ(playbackConnects(), connects);
     }
 
