@@ -974,6 +974,12 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             }
         }
     };
+    // The last picture shown: a seek away goes back from it (the player may
+    // lag the recorder's present, and a seek past it would skip pictures).
+    const auto shownLast = [&] {
+        const QList<qint64> times = log->times();
+        return times.isEmpty() ? recorderNow() : times.last();
+    };
     // Runs the recorder for `ms` of its time.
     const auto runFor = [&](qint64 ms) { kivtest::pumpFor(int(ms / Speed)); };
     // A silence of the recorder, said so; the rule from a bound after it
@@ -1073,7 +1079,7 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             name = "seek away";
             std::cout << name;
             rules.push_back({start, period + freshWithinMs() + 5000});
-            player->seek(start - between(2, 6) * period);
+            player->seek(shownLast() - between(2, 6) * period);
             ++seeks;
             runFor(lasts);
             break;
@@ -1136,7 +1142,7 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             rules.push_back({start, period + (lose ? bound : delay) + freshWithinMs() + 5000});
             rangeTrouble(every, delay);
             runFor(between(5000, 15000));
-            player->seek(recorderNow() - between(2, 6) * period);
+            player->seek(shownLast() - between(2, 6) * period);
             ++seeks;
             runFor(lasts / 2);
             if (!log->times().isEmpty()) {
