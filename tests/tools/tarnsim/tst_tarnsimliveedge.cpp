@@ -271,6 +271,8 @@ protected:
         // polled): a second of the recorder's time covers that.
         EXPECT_LE(endedAt - last, allowedMs + 1000)
             << "ended " << endedAt - last << " ms after its last picture";
+        std::cout << "ended " << endedAt - last << " ms after the last picture (allowed "
+                  << allowedMs << ")" << std::endl;
         EXPECT_EQ(saidAtEnd, said);
         expectEndedAt(last);
         EXPECT_EQ(playbackConnects(), connects);
