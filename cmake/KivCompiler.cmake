@@ -115,6 +115,11 @@ function(kiv_register_test_files name dir srcs)
     # ("kivtest: shards N"), each a share of its tests (GoogleTest's
     # sharding), so that it does not hold up a run on a small machine.
     file(STRINGS ${_src} _shards LIMIT_COUNT 1 REGEX "kivtest: shards [0-9]+")
+    # A source whose tests wait on a simulated recorder's clock, using a few
+    # per cent of a core ("kivtest: waits", or "kivtest: shards N, waits"), is
+    # labelled "waits": scripts/test runs those beside the others, with as
+    # many jobs again.
+    file(STRINGS ${_src} _waits LIMIT_COUNT 1 REGEX "^// kivtest: (shards [0-9]+, )?waits")
     set(_count 1)
     if(_shards)
       string(REGEX REPLACE ".*kivtest: shards ([0-9]+).*" "\\1" _count "${_shards}")
@@ -136,6 +141,9 @@ function(kiv_register_test_files name dir srcs)
         add_test(NAME ${_entry} COMMAND ${name} --gtest_filter=${_joined})
       endif()
       set_tests_properties(${_entry} PROPERTIES TIMEOUT 600 LABELS ${name})
+      if(_waits)
+        set_tests_properties(${_entry} PROPERTIES LABELS "${name};waits")
+      endif()
       # The long entries start first: on a clean clone CTest has no times of
       # its own yet and would start them last, in the order given, so that
       # they alone would run on at the end.

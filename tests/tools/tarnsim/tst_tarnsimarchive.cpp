@@ -1,4 +1,4 @@
-// kivtest: shards 3 (a long run of whole-program cases)
+// kivtest: shards 3, waits (a long run of whole-program cases, paced by the simulated recorder)
 
 #include "tests/tools/tarnsim/programarchivetest.h"
 

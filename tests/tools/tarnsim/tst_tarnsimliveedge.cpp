@@ -1,4 +1,4 @@
-// kivtest: shards 12 (a long run of whole-program cases at the live edge)
+// kivtest: shards 12, waits (a long run of whole-program cases at the live edge, paced by the simulated recorder)
 
 #include "tests/tools/tarnsim/programarchivetest.h"
 
