@@ -488,11 +488,7 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
                                         [&](const LiveEdgeAsk &a) { return a.sentClock > lostBefore; });
     if (!isProbing() && underWay < LiveEdgeAsksUnderWay) {
         sendRangeRequest();
-        m_liveEdgeAsks.push_back({rangeRequestsSent(), m_liveEdgeLast, now(), answerClock()});
-        // A recorder that answers the seeks but never the range: the oldest
-        // ask is forgotten (its reply, should it come, is matched to none).
-        if (m_liveEdgeAsks.size() > size_t(4 * LiveEdgeAsksUnderWay))
-            m_liveEdgeAsks.pop_front();
+        noteLiveEdgeAsk();
         expectAnswer();
     }
     const qint64 t = now();
@@ -509,6 +505,15 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
         next = m_liveEdgeGap;
     }
     startLiveEdgeTask(next);
+}
+
+void QTarnArchiveConnection2::noteLiveEdgeAsk()
+{
+    m_liveEdgeAsks.push_back({rangeRequestsSent(), m_liveEdgeLast, now(), answerClock()});
+    // A recorder that answers the seeks but never the range: the oldest ask
+    // is forgotten (its reply, should it come, is matched to none).
+    if (m_liveEdgeAsks.size() > size_t(4 * LiveEdgeAsksUnderWay))
+        m_liveEdgeAsks.pop_front();
 }
 
 void QTarnArchiveConnection2::seekOnAtLiveEdge(bool counted)
@@ -724,7 +729,7 @@ bool QTarnArchiveConnection2::sendProbe()
     // is read as theirs, so that a recorder that goes on losing range
     // answers is still heard saying that its recordings end there.
     if (watchingLiveEdge())
-        m_liveEdgeAsks.push_back({rangeRequestsSent(), m_liveEdgeLast, now(), answerClock()});
+        noteLiveEdgeAsk();
     // At the live edge range asks (besides the probe's own) went unanswered
     // for a bound: a recorder that loses them while it answers the rest is
     // asked with a seek on as well, whose reply and frames are an answer as

@@ -243,6 +243,9 @@ private:
     // while earlier asks are under way, and asked again as
     // startLiveEdgeWatch says.
     void onLiveEdgeTask();
+    // The range request just sent asks about the last frame: it joins the
+    // asks under way.
+    void noteLiveEdgeAsk();
     // The wait between two asks once the next picture is overdue: the last
     // frame's interval, LiveEdgeDelayMs to LiveEdgeMaxPollMs (steady clock).
     qint64 liveEdgePollInterval();

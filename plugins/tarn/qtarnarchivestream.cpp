@@ -108,6 +108,10 @@ int QTarnArchiveStream::direction()
 bool QTarnArchiveStream::seek(qint64 time)
 {
     QMutexLocker locker(&m_lock);
+    // Only the seek back to the very position shown before the recorder went
+    // away skips what was shown; any other seek (also one made meanwhile)
+    // ends that.
+    const qint64 shownBeforeAway = std::exchange(m_shownBeforeAway, 0);
     ++m_seeks;
     clearQueue();
     forgetReceived();
@@ -132,7 +136,7 @@ bool QTarnArchiveStream::seek(qint64 time)
     m_seekTime = time;
     // Back to the position shown before the recorder went away (the reseek
     // after its login): what was shown up to there is not shown again.
-    m_skipUpTo = time == std::exchange(m_shownBeforeAway, 0) ? time : 0;
+    m_skipUpTo = time == shownBeforeAway ? time : 0;
     sendSeek(time);
     setNextFrameTime(awaited());
     return true;
@@ -288,6 +292,8 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
     m_noChannel = m_channelMask == 0;
     if (!changed || m_position <= 0)
         return;
+    // The new channels' pictures up to the position were never shown.
+    m_shownBeforeAway = 0;
     if (m_away) {
         // The new channels wait for the recorder as the old ones did (a switch
         // of cameras may pass through none); its next login seeks for them.

@@ -976,8 +976,9 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             }
         }
     };
-    // The last picture shown: a seek away goes back from it (the player may
-    // lag the recorder's present, and a seek past it would skip pictures).
+    // The last picture shown: seeks to the present go to it and seeks away
+    // back from it (the player may lag the recorder's present, and a seek
+    // past it would skip pictures).
     const auto shownLast = [&] {
         const QList<qint64> times = log->times();
         return times.isEmpty() ? recorderNow() : times.last();
@@ -1071,10 +1072,8 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             name = "seek to the present";
             std::cout << name;
             rules.push_back({start, period + freshWithinMs()});
-            if (!log->times().isEmpty()) {
-                player->seek(log->times().last());
-                ++seeks;
-            }
+            player->seek(shownLast());
+            ++seeks;
             runFor(lasts);
             break;
         case 6: // a seek away, back into the recordings, played into the present again
@@ -1147,10 +1146,8 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             player->seek(shownLast() - between(2, 6) * period);
             ++seeks;
             runFor(lasts / 2);
-            if (!log->times().isEmpty()) {
-                player->seek(log->times().last());
-                ++seeks;
-            }
+            player->seek(shownLast());
+            ++seeks;
             runFor(lasts / 2);
             rangeTrouble(0, 0);
             break;
