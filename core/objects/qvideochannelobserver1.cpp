@@ -95,6 +95,13 @@ void QVideoChannelObserver1::pushFrame(int streamIndex, IfFrame *frame, bool for
         decoder->push(frame);
 }
 
+void QVideoChannelObserver1::pushFrameToDecoder(int streamIndex, IfFrame *frame)
+{
+    IfMediaObjectAsync *decoder = this->decoder(streamIndex);
+    if (decoder && frame && m_video && m_video->hasDecodedSubscribers(unsigned(streamIndex)))
+        decoder->push(frame);
+}
+
 void QVideoChannelObserver1::pushStatusText(const QString &text)
 {
     for (int i = 0; i < m_streamCount; ++i)

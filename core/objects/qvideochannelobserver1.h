@@ -48,6 +48,12 @@ public:
     // references of its own; the caller keeps its reference. Nothing while
     // detached or for a stream index not below the stream count.
     void pushFrame(int streamIndex, IfFrame *frame, bool force);
+    // Hands a coded frame that the stream delivered before to its decoder
+    // again (while it has picture subscribers), not to the coded
+    // subscribers, who had it: a status text restarts the decoder, and the
+    // pictures from the last key picture on rebuild what the next one
+    // refers to.
+    void pushFrameToDecoder(int streamIndex, IfFrame *frame);
     // A status text as the picture of every stream, in order with the
     // pictures around it. A stream whose text frame cannot be had is skipped.
     void pushStatusText(const QString &text);

@@ -87,6 +87,12 @@ void QTarnArchive::pushFrame(int channel, int streamIndex, IfFrame *frame)
         observer->pushFrame(streamIndex, frame, false);
 }
 
+void QTarnArchive::pushFrameToDecoder(int channel, int streamIndex, IfFrame *frame)
+{
+    if (QVideoChannelObserver1 *observer = channelObserver(channel); observer && frame)
+        observer->pushFrameToDecoder(streamIndex, frame);
+}
+
 QIfPtr<IfArchiveMapEx> QTarnArchive::mapObject(int channel) const
 {
     IfObjectManager *objects = m_app ? m_app->objectManager() : nullptr;

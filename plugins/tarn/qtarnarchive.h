@@ -65,9 +65,14 @@ public:
     qint64 currentPosition() const;
     // Hands a played frame to the archive video channel of `channel`.
     void pushFrame(int channel, int streamIndex, IfFrame *frame);
+    // The same frame again, to the tiles' decoder only (see
+    // QVideoChannelObserver1::pushFrameToDecoder).
+    void pushFrameToDecoder(int channel, int streamIndex, IfFrame *frame);
     // The archive map of `channel` with one reference for the caller, or null.
     QIfPtr<IfArchiveMapEx> mapObject(int channel) const;
     // Status text and per-stream flag on the given stream of every channel.
+    // A playback stream's texts go through QTarnArchiveStream::pushStatusText,
+    // which keeps them in order with its pictures.
     void pushStreamStatusText(int streamIndex, const QString &text);
     void setStreamFlag(int streamIndex, bool flag);
     void setCameraName(int channel, const QString &name);

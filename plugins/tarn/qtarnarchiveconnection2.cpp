@@ -162,7 +162,7 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
     // stream tells the tiles itself, once the frames kept are played.
     const bool streamTells = error && wasServing && m_unanswered && m_stream;
     if ((error || !m_unanswered) && !streamTells)
-        m_owner->pushStreamStatusText(m_streamIndex, statusText());
+        pushStatusText(statusText());
     logState();
 }
 
@@ -243,6 +243,17 @@ void QTarnArchiveConnection2::logState()
                    QCoreUtils::compositeName(server().address));
 }
 
+void QTarnArchiveConnection2::pushStatusText(const QString &text)
+{
+    // Through the stream, in order with its pictures (a text restarts the
+    // tiles' decoders); straight to the tiles while the destructor closes
+    // the socket.
+    if (m_stream)
+        m_stream->pushStatusText(text);
+    else
+        m_owner->pushStreamStatusText(m_streamIndex, text);
+}
+
 QString QTarnArchiveConnection2::statusText() const
 {
     if (m_awayReason.isEmpty())
@@ -260,7 +271,7 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
         m_stream->setSilent(false);
     }
     if (!m_unanswered)
-        m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+        pushStatusText(m_stateText);
     if (accepted) {
         // A recorder whose clock was set meanwhile is measured again.
         m_recorderBehind.reset();
@@ -379,9 +390,15 @@ void QTarnArchiveConnection2::endRecorded(qint64 last)
 {
     if (!m_stream->endRecorded(last))
         return; // a frame came meanwhile, or the stream sought
-    // What was asked for the stream so far is answered by this.
+    // What was asked for the stream so far is answered by this, the range
+    // asks about the last frame too (lost ones would otherwise keep the
+    // answer bound running, and a lost probe would reconnect a stream that
+    // has ended). Nothing more is asked.
     m_seekAwaited = false;
     m_framesAwaited = false;
+    m_liveEdgeTask.cancel();
+    m_liveEdgeAsks.clear();
+    settleRangeRequests();
     if (!awaitsAnswer())
         stopAnswerTimeout();
     updateStall();
@@ -716,7 +733,7 @@ bool QTarnArchiveConnection2::awaitsAnswer() const
     // LiveEdgeMaxPollMs apart): a recorder that stops answering there is
     // found silent a bound and the probe after its last answer, as anywhere
     // else in playback.
-    return m_seekAwaited || m_framesAwaited || watchingLiveEdge() || rangeRepliesOwed() > 0
+    return m_seekAwaited || m_framesAwaited || watchingLiveEdge() || rangeRepliesAwaited() > 0
         || (m_stream && m_stream->isRecovering());
 }
 
@@ -768,7 +785,7 @@ bool QTarnArchiveConnection2::waitsUnasked()
     // A seek or range reply that did not come is looked into now; frames
     // that stopped while the recovery asked for is awaited are asked for
     // again only at its growing interval, and so are the range and the map.
-    if (m_seekAwaited || rangeRepliesOwed() > 0 || !m_stream->passBound())
+    if (m_seekAwaited || rangeRepliesAwaited() > 0 || !m_stream->passBound())
         return false;
     updateStall();
     return true;
@@ -798,7 +815,7 @@ void QTarnArchiveConnection2::onAnswer()
         // The recorder answers: no longer silent, whether or not the frames
         // come (frames that still do not come are overdue, updateStall).
         m_stream->setSilent(false);
-        m_owner->pushStreamStatusText(m_streamIndex, m_stateText);
+        pushStatusText(m_stateText);
     }
 }
 

@@ -199,6 +199,8 @@ private:
     // The tiles' text: the state text, or while the recorder is away that it
     // is not available and the connection waits for it.
     QString statusText() const;
+    // Shows `text` on the tiles of the stream index.
+    void pushStatusText(const QString &text);
     // A reply or frame arrived: the answer bound goes on while anything is
     // still awaited; the first answer after a time-out ends the silence and
     // clears the tiles' text.

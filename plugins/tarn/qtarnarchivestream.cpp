@@ -135,8 +135,17 @@ bool QTarnArchiveStream::seek(qint64 time)
     m_seeking = true;
     m_seekTime = time;
     // Back to the position shown before the recorder went away (the reseek
-    // after its login): what was shown up to there is not shown again.
-    m_skipUpTo = time == shownBeforeAway ? time : 0;
+    // after its login): what was shown up to there on each channel is not
+    // shown again, and the pictures shown since each channel's key picture
+    // stay its key lead. Any other seek's reading begins at a key picture.
+    const bool back = time == shownBeforeAway;
+    for (size_t c = 0; c < m_keyLeads.size(); ++c) {
+        m_skipUpTo[c] = back ? m_lastShown[c] : 0;
+        if (!back) {
+            m_lastShown[c] = 0;
+            m_keyLeads[c].restart(false);
+        }
+    }
     sendSeek(time);
     setNextFrameTime(awaited());
     return true;
@@ -182,6 +191,10 @@ void QTarnArchiveStream::setConnected(bool connected)
     if (connected) {
         if (!m_connected) {
             m_connected = true;
+            // Data that ended stay ended: a new login brings no more of them
+            // (the player has ended there); a seek reads again.
+            if (hasEnded())
+                return;
             if (m_resuming)
                 scheduleReseek();
             else
@@ -202,7 +215,7 @@ void QTarnArchiveStream::setUnreachable()
     // (silent past the login bound, restarting): the player's position was
     // shown, and the seek back to it after the next login brings the
     // pictures from its key picture on again. They are not shown twice.
-    if (m_resuming && !m_noChannel && m_position > 0)
+    if (m_resuming && !m_noChannel && m_position > 0 && !hasEnded())
         m_shownBeforeAway = m_position;
     disconnect(m_noChannel ? NotAvailable : SourceAway);
 }
@@ -244,7 +257,15 @@ bool QTarnArchiveStream::isOverdue()
 
 void QTarnArchiveStream::tellSilence()
 {
-    m_owner->pushStreamStatusText(m_streamIndex, QTarnLink::noAnswerText());
+    pushStatusText(QTarnLink::noAnswerText());
+}
+
+void QTarnArchiveStream::pushStatusText(const QString &text)
+{
+    QMutexLocker locker(&m_lock);
+    m_owner->pushStreamStatusText(m_streamIndex, text);
+    for (KeyLead &lead : m_keyLeads)
+        lead.textSince = true;
 }
 
 bool QTarnArchiveStream::isSilent()
@@ -256,9 +277,16 @@ bool QTarnArchiveStream::isSilent()
 void QTarnArchiveStream::disconnect(qint64 nextFrameTime)
 {
     m_connected = false;
+    // Data that ended stay ended while the connection comes and goes.
+    const bool ended = hasEnded();
     clearQueue();
     forgetReceived();
-    setNextFrameTime(nextFrameTime);
+    setNextFrameTime(ended ? NoFrame : nextFrameTime);
+}
+
+bool QTarnArchiveStream::hasEnded() const
+{
+    return m_nextFrameTime == NoFrame || m_endAfterQueue;
 }
 
 void QTarnArchiveStream::setReconnecting()
@@ -273,8 +301,12 @@ void QTarnArchiveStream::setReconnecting()
         return;
     }
     // Frames already here play on while the connection comes back; the
-    // recorder is asked for the rest only.
+    // recorder is asked for the rest only. Data that ended ask nothing.
     endRecovery();
+    if (hasEnded()) {
+        m_resuming = false;
+        return;
+    }
     // The reseek after the next login resumes (and arms the filters).
     m_resuming = hasReceived();
     if (m_queue.empty())
@@ -294,6 +326,12 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
         return;
     // The new channels' pictures up to the position were never shown.
     m_shownBeforeAway = 0;
+    if (!wanted) {
+        // Its tiles went with it: what they were shown says nothing of
+        // tiles that want it again.
+        m_lastShown[size_t(channel)] = 0;
+        m_keyLeads[size_t(channel)].restart(true);
+    }
     if (m_away) {
         // The new channels wait for the recorder as the old ones did (a switch
         // of cameras may pass through none); its next login seeks for them.
@@ -499,7 +537,7 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
             m_intervals[size_t(channel)].add(time);
     }
     if (fresh) {
-        if (m_seeking && time <= m_skipUpTo) {
+        if (m_seeking && known && time <= m_skipUpTo[size_t(channel)]) {
             // Shown before the recorder went away.
         } else if (m_seeking && m_position <= m_seekTime) {
             // Brings the picture up to the seek time as fast as the frames come.
@@ -860,5 +898,41 @@ bool QTarnArchiveStream::queueLong() const
 
 void QTarnArchiveStream::deliver(IfFrame *frame)
 {
-    m_owner->pushFrame(frame->meta()->channel(), m_streamIndex, frame);
+    const int channel = frame->meta()->channel();
+    if (channel >= 0 && channel < int(m_keyLeads.size())) {
+        m_lastShown[size_t(channel)] = frame->meta()->time();
+        keepKeyLead(channel, frame);
+    }
+    m_owner->pushFrame(channel, m_streamIndex, frame);
+}
+
+void QTarnArchiveStream::keepKeyLead(int channel, IfFrame *frame)
+{
+    IfFrameMeta *meta = frame->meta();
+    const int format = meta->format();
+    KeyLead &lead = m_keyLeads[size_t(channel)];
+    if (format == FrameFormat::Text) {
+        // A recorded text event restarts the decoder as a status text does.
+        lead.textSince = true;
+        return;
+    }
+    if (format == FrameFormat::Audio || format == FrameFormat::Yuv420)
+        return; // no coded picture: decoded by nothing before it
+    if (meta->keyFrame() == 1) {
+        lead.restart(false);
+    } else if (std::exchange(lead.textSince, false) && !lead.broken) {
+        // A text restarted the decoder since the last picture: it wants a
+        // key picture first.
+        for (const QIfPtr<IfFrame> &picture : lead.pictures)
+            m_owner->pushFrameToDecoder(channel, m_streamIndex, picture.get());
+    }
+    lead.textSince = false;
+    if (lead.broken)
+        return;
+    lead.bytes += frame->size();
+    if (int(lead.pictures.size()) >= MaxKeyLeadPictures || lead.bytes > MaxKeyLeadBytes) {
+        lead.restart(true);
+        return;
+    }
+    lead.pictures.emplace_back(frame);
 }

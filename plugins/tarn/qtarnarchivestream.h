@@ -13,6 +13,7 @@
 
 #include <array>
 #include <deque>
+#include <vector>
 
 class IfFrame;
 class QTarnArchive;
@@ -52,6 +53,11 @@ public:
     static constexpr qint64 ReseekDelayMs = 500;
     // The longest interval, in bounds, between two recoveries of one stall.
     static constexpr int MaxRecoveryInterval = TarnRecoverySchedule::MaxInterval;
+    // Pictures since a channel's last key picture kept for a decoder that a
+    // status text restarted, at most (a longer run is not kept: its next
+    // pictures wait for a key picture, as the decoder does).
+    static constexpr int MaxKeyLeadPictures = 600;
+    static constexpr qint64 MaxKeyLeadBytes = 32 * 1024 * 1024;
 
     QTarnArchiveStream(QTarnArchive *owner, int streamIndex, const QString &readerObjectName);
     ~QTarnArchiveStream() override;
@@ -108,6 +114,15 @@ public:
     // not yet sought); the connection tells them when the recorder answers
     // again.
     void setSilent(bool silent);
+    // A status text on the tiles of this stream index ("Connecting...", "No
+    // answer from the recorder", ...). A text restarts each tile's decoder:
+    // its next picture must be a key picture. So before the next picture of
+    // a channel that is not one, the stream hands that channel's decoders
+    // again the pictures shown since its last key picture (not its coded
+    // subscribers: they had them), which show again at once, as a seek
+    // shows them, and the picture after them decodes whole. Under the
+    // stream's lock: in order with the frames it delivers.
+    void pushStatusText(const QString &text);
     // The frames stopped while the recorder answers (its range, its map) and
     // the recovery under way has brought none for long (true), or the wait
     // is over (false; a new frame, a seek, an end or the connection's loss
@@ -244,8 +259,11 @@ private:
     static bool isAwaiting(qint64 nextFrameTime);
     void requestFrames(int count);
     void restart();
-    // Not connected: the queue goes and the stream reports `nextFrameTime`.
+    // Not connected: the queue goes and the stream reports `nextFrameTime`
+    // (no frame still, when its data had ended).
     void disconnect(qint64 nextFrameTime);
+    // The data ended (no frame, or none once the queue has played).
+    bool hasEnded() const;
     void scheduleReseek();
     void reseek();
     // The seek after a reconnect: from the last frame received on, keeping
@@ -278,7 +296,27 @@ private:
     qint64 queueSpan() const;
     bool queueShort() const;
     bool queueLong() const;
+    // Hands a frame to its channel's tiles (its key lead, see
+    // pushStatusText, first when a text came since).
     void deliver(IfFrame *frame);
+    // The channel's pictures since its last key picture, with it, as
+    // delivered; a text since them restarted the tiles' decoders.
+    struct KeyLead
+    {
+        std::vector<QIfPtr<IfFrame>> pictures;
+        qint64 bytes = 0;
+        bool textSince = false;
+        // Too long to keep, or the channel was left: nothing to hand again
+        // until its next key picture.
+        bool broken = false;
+        void restart(bool isBroken)
+        {
+            pictures.clear();
+            bytes = 0;
+            broken = isBroken;
+        }
+    };
+    void keepKeyLead(int channel, IfFrame *frame);
 
     QRecursiveMutex m_lock;
     bool m_seeking = false;
@@ -301,7 +339,12 @@ private:
     // be away (setUnreachable), and while the seek back to it brings them,
     // the frames up to it that are not shown again (0: none).
     qint64 m_shownBeforeAway = 0;
-    qint64 m_skipUpTo = 0;
+    // Per channel, the time of the last frame shown, and while the seek back
+    // to the position shown before the recorder went away brings them, the
+    // frames up to it that are not shown again (0: none).
+    std::array<qint64, 32> m_lastShown{};
+    std::array<qint64, 32> m_skipUpTo{};
+    std::array<KeyLead, 32> m_keyLeads{};
     qint64 m_nextFrameTime = NotAvailable;
     qint64 m_begin = 0;
     qint64 m_end = 0;

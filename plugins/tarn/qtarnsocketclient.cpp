@@ -25,7 +25,7 @@ bool QTarnSocketClient::startSocket(IfNetworkSocketFactory *factory, int socketI
     m_loggedIn = false;
     m_socket = socket;
     m_socketId = socketId;
-    m_rangeSent = m_rangeReceived = m_probeMark = 0;
+    m_rangeSent = m_rangeReceived = m_probeMark = m_rangeSettled = 0;
     m_rangeSentAt.clear();
     startLoginTimeout();
     socket->connectToHost(host().toLocal8Bit().constData(), port());
@@ -61,8 +61,25 @@ void QTarnSocketClient::onMessage(int, int type, const char *data, int length)
 void QTarnSocketClient::sendRangeRequest()
 {
     send(TarnFrameType::RangeRequest, TarnProtocol::intBody({0}));
+    // What a later reply would count as lost is counted now: the same
+    // matches, and a recorder that never answers the range leaves nothing
+    // growing.
+    dropLostRangeRequests();
+    if (m_rangeSentAt.size() >= size_t(MaxRangeRequestsKept)) {
+        m_rangeSentAt.pop_front();
+        ++m_rangeReceived;
+    }
     ++m_rangeSent;
     m_rangeSentAt.push_back(answerClock());
+}
+
+void QTarnSocketClient::dropLostRangeRequests()
+{
+    const qint64 lostBefore = answerClock() - 2 * answerTimeout();
+    while (!m_rangeSentAt.empty() && m_rangeSentAt.front() <= lostBefore) {
+        m_rangeSentAt.pop_front();
+        ++m_rangeReceived;
+    }
 }
 
 bool QTarnSocketClient::sendProbe()
@@ -84,7 +101,7 @@ void QTarnSocketClient::closeSocket()
     stopLoginTimeout();
     stopAnswerTimeout();
     m_loggedIn = false;
-    m_rangeSent = m_rangeReceived = m_probeMark = 0;
+    m_rangeSent = m_rangeReceived = m_probeMark = m_rangeSettled = 0;
     m_rangeSentAt.clear();
     if (QIfPtr<IfMsgSocket> socket = std::exchange(m_socket, nullptr))
         socket->close();

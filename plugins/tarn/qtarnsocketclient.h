@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <algorithm>
 #include <deque>
 
 class IfNetworkSocketFactory;
@@ -35,6 +36,14 @@ class QTarnSocketClient : public QTarnLink, public IfMsgSocketObserver
 {
 public:
     bool hasSocket() const override { return !m_socket.isNull(); }
+
+    // Owed range requests whose send times are kept (diagnostics, tests):
+    // at most those of the last two answer bounds, and MaxRangeRequestsKept.
+    int rangeRequestsKept() const { return int(m_rangeSentAt.size()); }
+    // A recorder that never answers the range while it answers the rest is
+    // asked on: what is kept per request stays bounded however long it
+    // goes on, also at a long answer bound.
+    static constexpr int MaxRangeRequestsKept = 1024;
 
     // IfMsgSocketObserver: the answer to the link's login goes to
     // onLoginReply (and then what waited for it goes out); any other frame
@@ -74,6 +83,16 @@ protected:
     // A match is a hint of which request was answered, not proof.
     int rangeRequestsSent() const { return m_rangeSent; }
     int rangeRepliesReceived() const { return m_rangeReceived; }
+    // The replies owed so far are awaited no more (what they were asked for
+    // is settled): the answer bound does not wait for them
+    // (rangeRepliesAwaited), while they are still told apart from later
+    // replies as they come.
+    void settleRangeRequests() { m_rangeSettled = m_rangeSent; }
+    // Owed replies to requests sent since the last settleRangeRequests.
+    int rangeRepliesAwaited() const
+    {
+        return m_rangeSent - std::max(m_rangeReceived, m_rangeSettled);
+    }
 
     // The recorder's answer to the login (see applyLoginResult).
     virtual void onLoginReply(const char *data, int length) = 0;
@@ -93,6 +112,9 @@ protected:
     QIfPtr<IfMsgSocket> m_socket;
 
 private:
+    // Counts the requests owed for two whole bounds as lost (answered).
+    void dropLostRangeRequests();
+
     int m_socketId = 0;
     bool m_probeByRange = false;
     // Range requests sent and replies received on the current socket; the
@@ -100,6 +122,8 @@ private:
     int m_rangeSent = 0;
     int m_rangeReceived = 0;
     int m_probeMark = 0;
+    // Requests up to this number are settled (settleRangeRequests).
+    int m_rangeSettled = 0;
     // When each owed range request went out (the answer bound's clock).
     std::deque<qint64> m_rangeSentAt;
 };

@@ -5,6 +5,8 @@
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
+#include "core/objects/ifvideostream.h"
+#include "tests/support/picturelog.h"
 
 #include <QtCore/QThread>
 
@@ -729,3 +731,155 @@ TEST_F(QTarnArchiveStreamTest, EarlierRequestsPlayOnlyFromTheReadingTheSeekStart
     }
     unwatch(0, 0, nullptr);
 }
+
+// Two cameras of one stream index shown as tiles (decoded subscriptions),
+// fed real H.264 pictures (a key picture every tenth) as the recorder sends
+// them: for the tests of what the tiles' decoders see after a status text.
+class QTarnArchiveStreamPictureTest : public QTarnArchiveStreamTest
+{
+protected:
+    static constexpr int Width = 64;
+    static constexpr int Height = 48;
+
+    void SetUp() override
+    {
+        QTarnArchiveStreamTest::SetUp();
+        packets = kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, 20, 10);
+        ASSERT_EQ(packets.size(), 20u);
+        ASSERT_TRUE(packets[0].key);
+        ASSERT_FALSE(packets[1].key);
+        sums = kivtest::decodedChecksums(packets, Width, Height, app->app()->frameAllocator());
+        ASSERT_EQ(sums.size(), 20);
+        connect(0x3);
+        for (int c = 0; c < 2; ++c) {
+            IfVideoStream *tile = channel(c)->stream(0);
+            tile->frameNotify()->add(tiles.get(), 0);
+            ASSERT_TRUE(tile->subscribeDecoded(200, Width, Height));
+        }
+        ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 3; }));
+    }
+    void TearDown() override
+    {
+        for (int c = 0; c < 2; ++c) {
+            IfVideoStream *tile = channel(c)->stream(0);
+            tile->unsubscribeDecoded(200);
+            tile->frameNotify()->remove(tiles.get(), 0);
+        }
+        QTarnArchiveStreamTest::TearDown();
+    }
+
+    // Picture k on both cameras, at T0 + 100 k, under request `id`.
+    void feedPicture(qint32 id, int k)
+    {
+        for (int c = 0; c < 2; ++c) {
+            const kivtest::EncodedPacket &packet = packets[size_t(k)];
+            QIfPtr<IfFrame> f;
+            app->app()->frameAllocator()->allocate(int(packet.data.size()), f.put());
+            std::memcpy(f->data(), packet.data.constData(), size_t(packet.data.size()));
+            f->setSize(int(packet.data.size()));
+            f->meta()->setTime(T0 + 100 * k);
+            f->meta()->setChannel(c);
+            f->meta()->setFormat(FrameFormat::H264);
+            f->meta()->setWidth(Width);
+            f->meta()->setHeight(Height);
+            f->meta()->setKeyFrame(packet.key ? 1 : 0);
+            onNetwork([&] { s()->onFrame(id, f.get(), k * 2 + c); });
+        }
+    }
+    void playAll()
+    {
+        while (s()->playNextFrame()) { }
+    }
+    // Pictures `from` to `to` showed on both tiles, each decoded whole.
+    ::testing::AssertionResult shownWhole(int from, int to) const
+    {
+        kivtest::waitUntil([&] { return tiles->shown(T0 + 100 * to, 0) && tiles->shown(T0 + 100 * to, 1); });
+        for (int k = from; k <= to; ++k) {
+            for (int c = 0; c < 2; ++c) {
+                if (!tiles->shown(T0 + 100 * k, c))
+                    return ::testing::AssertionFailure() << "picture " << k << " on camera " << c
+                                                         << " not shown";
+            }
+        }
+        for (const kivtest::PictureLog::Picture &p : tiles->pictures()) {
+            const int k = int((p.time - T0) / 100);
+            if (p.checksum != sums.value(packets[size_t(k)].data))
+                return ::testing::AssertionFailure() << "picture " << k << " on camera "
+                                                     << p.channel << " decoded wrong";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // Played from T0 up to picture 5.
+    void playFirstPictures()
+    {
+        ASSERT_TRUE(s()->seek(T0));
+        seekReply(s()->currentRequestId());
+        const qint32 id = s()->currentRequestId();
+        for (int k = 0; k <= 5; ++k)
+            feedPicture(id, k);
+        playAll();
+        ASSERT_TRUE(shownWhole(0, 5));
+    }
+
+    std::vector<kivtest::EncodedPacket> packets;
+    QHash<QByteArray, quint32> sums;
+    QIfPtr<kivtest::PictureLog> tiles {new kivtest::PictureLog};
+};
+
+// A socket drop: the connection's texts ("End of file", "Connecting...")
+// reach the tiles while the frames received play on, and "Connected" before
+// the resumed reading's frames. Each picture after a text decodes whole: the
+// decoder is handed the pictures since the last key picture again first.
+TEST_F(QTarnArchiveStreamPictureTest, PicturesAfterTheTextsOfADropDecodeWhole)
+{
+    playFirstPictures();
+    const qint32 id = s()->currentRequestId();
+    feedPicture(id, 6);
+    feedPicture(id, 7);
+    onNetwork([&] {
+        s()->setReconnecting();
+        s()->pushStatusText(QStringLiteral("End of file"));
+        s()->pushStatusText(QStringLiteral("Connecting..."));
+    });
+    playAll();
+    EXPECT_TRUE(shownWhole(6, 7));
+
+    onNetwork([&] {
+        s()->setConnected(true);
+        s()->pushStatusText(QStringLiteral("Connected"));
+    });
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->isResuming() && !s()->isReseekPending(); }));
+    seekReply(s()->currentRequestId());
+    const qint32 resumed = s()->currentRequestId();
+    for (int k = 0; k <= 9; ++k) // from the key picture: up to 7 sent again
+        feedPicture(resumed, k);
+    playAll();
+    EXPECT_TRUE(shownWhole(8, 9));
+}
+
+// A recorder that stayed away past the login bound: the seek back to the
+// position shows nothing up to it again, and the next picture, after the
+// texts, decodes whole on both tiles.
+TEST_F(QTarnArchiveStreamPictureTest, ThePictureAfterTheSeekBackFromAnAbsenceDecodesWhole)
+{
+    playFirstPictures();
+    const qint64 position = s()->position();
+    onNetwork([&] {
+        s()->setReconnecting();
+        s()->setUnreachable();
+        s()->pushStatusText(QStringLiteral("Recorder not available (No answer to the login), "
+                                           "waiting for it ..."));
+        s()->setConnected(true);
+        s()->pushStatusText(QStringLiteral("Connected"));
+    });
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
+    ASSERT_TRUE(s()->seek(position));
+    seekReply(s()->currentRequestId());
+    const qint32 id = s()->currentRequestId();
+    for (int k = 0; k <= 7; ++k) // the reading begins at the key picture
+        feedPicture(id, k);
+    playAll();
+    EXPECT_TRUE(shownWhole(6, 7));
+    EXPECT_EQ(s()->position(), T0 + 700);
+}
+

@@ -1,0 +1,78 @@
+#include "tests/support/picturelog.h"
+
+#include "core/media/qdecoder.h"
+
+#include <algorithm>
+
+namespace kivtest {
+
+quint32 lumaChecksum(IfFrame *picture)
+{
+    if (!picture || picture->meta()->format() != FrameFormat::Yuv420)
+        return 0;
+    IfFrameRaw *raw = picture->raw();
+    const int width = picture->meta()->width();
+    const int height = picture->meta()->height();
+    quint32 sum = 2166136261u; // FNV-1a over the rows, padding left out
+    for (int y = 0; y < height; ++y) {
+        const quint8 *row = picture->data() + raw->planeOffset(0) + qint64(y) * raw->stride(0);
+        for (int x = 0; x < width; ++x)
+            sum = (sum ^ row[x]) * 16777619u;
+    }
+    return sum;
+}
+
+QHash<QByteArray, quint32> decodedChecksums(const std::vector<EncodedPacket> &packets,
+                                            int width, int height, IfFrameAllocator *allocator)
+{
+    QHash<QByteArray, quint32> sums;
+    QDecoder decoder(allocator);
+    for (const EncodedPacket &packet : packets) {
+        QIfPtr<IfFrame> coded;
+        if (!allocator->allocate(int(packet.data.size()), coded.put()))
+            return {};
+        std::copy(packet.data.begin(), packet.data.end(), reinterpret_cast<char *>(coded->data()));
+        coded->setSize(int(packet.data.size()));
+        coded->meta()->setFormat(FrameFormat::H264);
+        coded->meta()->setWidth(width);
+        coded->meta()->setHeight(height);
+        coded->meta()->setKeyFrame(packet.key ? 1 : 0);
+        QIfPtr<IfFrame> picture;
+        if (decoder.process(coded.get(), picture.put()) && picture)
+            sums.insert(packet.data, lumaChecksum(picture.get()));
+    }
+    return sums;
+}
+
+void PictureLog::invoke(int, IfUnknownInterface *object, qint64)
+{
+    auto frame = QIfPtr<IfFrame>::query(object);
+    if (!frame || frame->meta()->format() != FrameFormat::Yuv420)
+        return;
+    const Picture picture {frame->meta()->time(), frame->meta()->channel(),
+                           lumaChecksum(frame.get())};
+    QMutexLocker locker(&m_lock);
+    m_pictures.append(picture);
+}
+
+QList<PictureLog::Picture> PictureLog::pictures() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_pictures;
+}
+
+bool PictureLog::shown(qint64 time, int channel) const
+{
+    QMutexLocker locker(&m_lock);
+    return std::any_of(m_pictures.begin(), m_pictures.end(), [&](const Picture &p) {
+        return p.time == time && (channel < 0 || p.channel == channel);
+    });
+}
+
+qsizetype PictureLog::count() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_pictures.size();
+}
+
+} // namespace kivtest

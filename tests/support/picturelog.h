@@ -1,0 +1,57 @@
+#pragma once
+
+// What a tile's decoder shows: a decoded subscription's pictures (time,
+// channel and a checksum of the visible luma), and the checksums the same
+// coded pictures decode to when decoded whole, in order from a key picture,
+// to tell a picture decoded on the wrong references from a right one.
+
+#include "core/app/ifcallback.h"
+#include "core/app/ifframe.h"
+#include "core/app/ifunknown.h"
+#include "core/app/qifptr.h"
+#include "tests/support/kivtest.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+
+#include <vector>
+
+class IfFrameAllocator;
+
+namespace kivtest {
+
+// The checksum of a decoded picture's visible luma (0 for no picture).
+quint32 lumaChecksum(IfFrame *picture);
+
+// Each coded picture of `packets` (one H.264 stream, decoded in order from
+// its first key picture with the core's own decoder), by its bytes, and the
+// checksum it decodes to.
+QHash<QByteArray, quint32> decodedChecksums(const std::vector<EncodedPacket> &packets,
+                                            int width, int height, IfFrameAllocator *allocator);
+
+// Subscribe it to a video stream's frameNotify (with a decoded
+// subscription, as a shown tile has). Any thread.
+class PictureLog final : public QUnknownObject<IfCallback>
+{
+public:
+    struct Picture
+    {
+        qint64 time = 0;
+        int channel = -1;
+        quint32 checksum = 0;
+    };
+
+    void invoke(int, IfUnknownInterface *object, qint64) override;
+    QList<Picture> pictures() const;
+    // Whether a picture of `time` was shown (on any channel, -1, or `channel`).
+    bool shown(qint64 time, int channel = -1) const;
+    qsizetype count() const;
+
+private:
+    mutable QMutex m_lock;
+    QList<Picture> m_pictures;
+};
+
+} // namespace kivtest
