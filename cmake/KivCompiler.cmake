@@ -7,9 +7,35 @@ if(CCACHE_PROGRAM)
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_kiv_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_kiv_launcher})
+  # A unity batch (below) includes its sources by absolute path, so that
+  # __FILE__ in Qt's and GoogleTest's macros would name this clone's folder
+  # and a clone in another folder would miss the cache. From the source root
+  # on, the name is the same in every clone.
+  add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# Most of a source's compile time goes to Qt's, GoogleTest's and Boost's
+# headers. CMake's unity build compiles each target's sources in batches, one
+# translation unit per batch, which reads those headers once for the batch and
+# halves a build from scratch. A change to one source recompiles its batch:
+# for editing and rebuilding one file at a time, configure a build folder with
+# -DKIV_UNITY_BUILD=OFF (every source on its own, as before), or with smaller
+# batches (-DCMAKE_UNITY_BUILD_BATCH_SIZE=2). Sources of one batch share one
+# translation unit, so file-local names (anonymous namespaces, static
+# functions) must not repeat within a target: give them names of their own.
+set(CMAKE_UNITY_BUILD ${KIV_UNITY_BUILD})
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+if(KIV_UNITY_BUILD)
+  # GCC takes a source that a batch includes for a header, and a test
+  # fixture (or any class) there that derives from a file-local type for a
+  # header's class that uses the anonymous namespace. Sources on their own
+  # (KIV_UNITY_BUILD=OFF) keep the warning.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 if(KIV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

@@ -8,7 +8,7 @@ const QString KeyServerManager = QStringLiteral("serverManager");
 const QString KeyAddress = QStringLiteral("address");
 const QString KeyPort = QStringLiteral("port");
 const QString KeyLogin = QStringLiteral("login");
-const QString KeyPassword = QStringLiteral("password");
+const QString AddressKeyPassword = QStringLiteral("password");
 const QString KeyDescription = QStringLiteral("description");
 const QString KeyImagePath = QStringLiteral("imagePath");
 const QString KeyDomainLogin = QStringLiteral("domainLogin");
@@ -49,7 +49,7 @@ QVariant QConnectionAddress::toVariant() const
     hash.insert(KeyAddress, address);
     hash.insert(KeyPort, port);
     hash.insert(KeyLogin, login);
-    hash.insert(KeyPassword, password);
+    hash.insert(AddressKeyPassword, password);
     hash.insert(KeyDescription, description);
     hash.insert(KeyImagePath, imagePath);
     hash.insert(KeyDomainLogin, domainLogin);
@@ -66,7 +66,7 @@ void QConnectionAddress::fromVariant(const QVariant &variant)
     address = hash.value(KeyAddress).toString();
     port = hash.value(KeyPort).toInt();
     login = hash.value(KeyLogin).toString();
-    password = hash.value(KeyPassword).toString();
+    password = hash.value(AddressKeyPassword).toString();
     description = hash.value(KeyDescription).toString();
     imagePath = hash.value(KeyImagePath).toString();
     domainLogin = hash.value(KeyDomainLogin).toBool();

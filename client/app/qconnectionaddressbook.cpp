@@ -11,7 +11,7 @@ namespace {
 const QString BookGroup = QStringLiteral("connectionAddressBook");
 const QString KeyVersion = QStringLiteral("version");
 const QString KeyAddressList = QStringLiteral("addressList");
-const QString KeyPassword = QStringLiteral("password");
+const QString BookKeyPassword = QStringLiteral("password");
 constexpr int BookVersion = 1;
 
 QList<QConnectionAddress> addressesFrom(const QVariantList &stored)
@@ -156,7 +156,7 @@ void QConnectionAddressBook::save()
     for (const QConnectionAddress &address : std::as_const(m_addresses)) {
         // The password stays in memory only: the file keeps the key, empty.
         QVariantHash form = address.toVariant().toHash();
-        form.insert(KeyPassword, QString());
+        form.insert(BookKeyPassword, QString());
         list.append(form);
     }
     m_settings->setValue(KeyAddressList, list);

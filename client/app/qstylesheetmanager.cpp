@@ -22,7 +22,7 @@ static void initStyleResources()
 }
 
 namespace {
-const QString GroupName = QStringLiteral("styleSettings");
+const QString StyleGroupName = QStringLiteral("styleSettings");
 const QString SheetKey = QStringLiteral("styleSheet");
 
 // The sheets with dark backgrounds: the client's icons are drawn in light
@@ -156,7 +156,7 @@ bool QStyleSheetManager::apply(CmdLineInterface *options)
     }
     QString stored;
     if (m_settings) {
-        std::unique_ptr<LocalSettingsInterface> group(m_settings->localSettings(GroupName));
+        std::unique_ptr<LocalSettingsInterface> group(m_settings->localSettings(StyleGroupName));
         stored = group->value(SheetKey).toString();
     }
     if (m_sheets.contains(stored))
@@ -171,7 +171,7 @@ bool QStyleSheetManager::setStyleSheet(const QString &name)
     if (!m_forced.isEmpty() || !m_sheets.contains(name))
         return false;
     if (m_settings) {
-        std::unique_ptr<LocalSettingsInterface> group(m_settings->localSettings(GroupName));
+        std::unique_ptr<LocalSettingsInterface> group(m_settings->localSettings(StyleGroupName));
         group->setValue(SheetKey, name);
     }
     applySheet(name);

@@ -36,7 +36,7 @@ QObject *namedObject(KivInterface *application, const QString &name)
     return plugins ? plugins->object(name) : nullptr;
 }
 
-QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
+QLabel *makeGeneralLabel(const char *name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
@@ -58,14 +58,14 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
     auto *general = new QGroupBox(tr("General settings"), this);
     general->setObjectName(QStringLiteral("configGroupBox"));
     auto *generalGrid = new QGridLayout(general);
-    QLabel *languageLabel = makeLabel("label_4", tr("Language"), general);
+    QLabel *languageLabel = makeGeneralLabel("label_4", tr("Language"), general);
     languageLabel->setMinimumWidth(100);
     generalGrid->addWidget(languageLabel, 0, 0);
     m_language = new QComboBox(general);
     m_language->setObjectName(QStringLiteral("languageComboBox"));
     m_language->setMinimumWidth(150);
     generalGrid->addWidget(m_language, 0, 1);
-    generalGrid->addWidget(makeLabel("label_3", tr("Visual style"), general), 1, 0);
+    generalGrid->addWidget(makeGeneralLabel("label_3", tr("Visual style"), general), 1, 0);
     m_style = new QComboBox(general);
     m_style->setObjectName(QStringLiteral("styleComboBox"));
     generalGrid->addWidget(m_style, 1, 1);
@@ -74,7 +74,7 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
     auto *media = new QGroupBox(tr("Video and audio"), this);
     media->setObjectName(QStringLiteral("configGroupBox_2"));
     auto *mediaGrid = new QGridLayout(media);
-    QLabel *audioLabel = makeLabel("label_2", tr("Audio device"), media);
+    QLabel *audioLabel = makeGeneralLabel("label_2", tr("Audio device"), media);
     audioLabel->setMinimumWidth(100);
     mediaGrid->addWidget(audioLabel, 0, 0);
     auto *audioRow = new QHBoxLayout;
@@ -94,14 +94,14 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
     auto *other = new QGroupBox(tr("Other settings"), this);
     other->setObjectName(QStringLiteral("configGroupBox_1"));
     auto *otherGrid = new QGridLayout(other);
-    otherGrid->addWidget(makeLabel("quickActionDelayLabel", tr("Quick access apply timeout"), other),
+    otherGrid->addWidget(makeGeneralLabel("quickActionDelayLabel", tr("Quick access apply timeout"), other),
                          0, 0);
     m_delay = new QSpinBox(other);
     m_delay->setObjectName(QStringLiteral("quickActionDelaySpinBox"));
     m_delay->setRange(0, 10000000);
     m_delay->setSuffix(QStringLiteral("ms"));
     otherGrid->addWidget(m_delay, 0, 1);
-    m_snapshotLabel = makeLabel("snapshotLabel", tr("Snapshot path"), other);
+    m_snapshotLabel = makeGeneralLabel("snapshotLabel", tr("Snapshot path"), other);
     otherGrid->addWidget(m_snapshotLabel, 1, 0);
     m_snapshotEdit = new QLineEdit(other);
     m_snapshotEdit->setObjectName(QStringLiteral("snapshotLineEdit"));
@@ -113,7 +113,7 @@ QKivGeneralConfigurationView::QKivGeneralConfigurationView(
 
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
-    auto *note = makeLabel("label", QString(), this);
+    auto *note = makeGeneralLabel("label", QString(), this);
     note->setTextFormat(Qt::RichText);
     // The picture is part of the text: made again with the look.
     kivFollowLook(note, QStringLiteral("text"), [note, application] {

@@ -42,7 +42,7 @@ QIfPtr<IfObjectProxy> objectProxy(KivInterface *application, const QString &name
 }
 
 // The recorder connection manager, when it is up.
-QIfPtr<IfObjectProxy> connectionManager(KivInterface *application)
+QIfPtr<IfObjectProxy> connectionManagerProxy(KivInterface *application)
 {
     QIfPtr<IfObjectProxy> proxy =
         objectProxy(application, QToolboxAddServerDialog::ConnectionManagerObject);
@@ -275,7 +275,7 @@ bool QToolboxAddServerDialog::addServer(KivInterface *application, QWidget *pare
                                         const QString &address, int port, const QString &login,
                                         const QString &password, QString &serverId)
 {
-    const QIfPtr<IfObjectProxy> manager = connectionManager(application);
+    const QIfPtr<IfObjectProxy> manager = connectionManagerProxy(application);
     const QIfPtr<IfTarnSetServer> command =
         manager ? createItem<IfTarnSetServer>(application) : QIfPtr<IfTarnSetServer>();
     if (!command) {
@@ -298,7 +298,7 @@ bool QToolboxAddServerDialog::addServer(KivInterface *application, QWidget *pare
 bool QToolboxAddServerDialog::removeServer(KivInterface *application, QWidget *parent,
                                            const QString &serverId)
 {
-    const QIfPtr<IfObjectProxy> manager = connectionManager(application);
+    const QIfPtr<IfObjectProxy> manager = connectionManagerProxy(application);
     const QIfPtr<IfTarnDelServer> command =
         manager ? createItem<IfTarnDelServer>(application) : QIfPtr<IfTarnDelServer>();
     if (!command)
@@ -311,7 +311,7 @@ bool QToolboxAddServerDialog::removeServer(KivInterface *application, QWidget *p
 QIfPtr<IfCmd> QToolboxAddServerDialog::requestServerState(KivInterface *application,
                                                           const QString &serverId)
 {
-    const QIfPtr<IfObjectProxy> manager = connectionManager(application);
+    const QIfPtr<IfObjectProxy> manager = connectionManagerProxy(application);
     const QIfPtr<IfTarnGetServerState> command =
         manager ? createItem<IfTarnGetServerState>(application) : QIfPtr<IfTarnGetServerState>();
     if (!command)

@@ -23,15 +23,15 @@
 const QString QDvrGridLayoutManagerPlugin::LayoutItemsKey = QStringLiteral("layoutItems");
 
 namespace {
-const QString ItemTag = QStringLiteral("item");
-const QString ObjectAttribute = QStringLiteral("object");
-const QString GroupAttribute = QStringLiteral("group");
-const QString LayoutGroupDot = QStringLiteral("layoutGroup.");
+const QString PluginItemTag = QStringLiteral("item");
+const QString PluginObjectAttribute = QStringLiteral("object");
+const QString PluginGroupAttribute = QStringLiteral("group");
+const QString PluginLayoutGroupDot = QStringLiteral("layoutGroup.");
 const QString VideoType = QStringLiteral("video");
 
 QString withoutLayoutGroup(QString id)
 {
-    return id.remove(LayoutGroupDot);
+    return id.remove(PluginLayoutGroupDot);
 }
 
 QString settingsName(QString id)
@@ -123,7 +123,7 @@ void QDvrGridLayoutManagerPlugin::loadTree(const QDomElement &element)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        if (child.hasAttribute(GroupAttribute)) {
+        if (child.hasAttribute(PluginGroupAttribute)) {
             loadTree(child);
             updateAllCameras(child);
             loadGroupLayouts(child);
@@ -135,7 +135,7 @@ void QDvrGridLayoutManagerPlugin::loadTree(const QDomElement &element)
 
 void QDvrGridLayoutManagerPlugin::loadRecorder(const QDomElement &recorder)
 {
-    const QString deviceId = withoutLayoutGroup(recorder.attribute(ObjectAttribute));
+    const QString deviceId = withoutLayoutGroup(recorder.attribute(PluginObjectAttribute));
     const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(deviceInfo(deviceId));
     if (device)
         loadRecorderLayouts(device, recorder);
@@ -164,7 +164,7 @@ void QDvrGridLayoutManagerPlugin::loadRecorderLayouts(IfDeviceInfo *device,
 
 void QDvrGridLayoutManagerPlugin::loadGroupLayouts(const QDomElement &group)
 {
-    const QString object = group.attribute(ObjectAttribute);
+    const QString object = group.attribute(PluginObjectAttribute);
     if (object.contains(QLatin1String("group.root")) || !m_profileSettings)
         return;
     std::unique_ptr<GlobalSettingsInterface> settings(
@@ -180,7 +180,7 @@ void QDvrGridLayoutManagerPlugin::restoreItems(const QStringList &items, const Q
 {
     QDomElement target = parent;
     QDomDocument owner = target.ownerDocument();
-    const bool isGroup = target.hasAttribute(GroupAttribute);
+    const bool isGroup = target.hasAttribute(PluginGroupAttribute);
     QDomElement previous;
     for (const QString &text : items) {
         QDomDocument document;
@@ -258,7 +258,7 @@ void QDvrGridLayoutManagerPlugin::generateRecorderLayouts(IfDeviceInfo *device,
 QStringList QDvrGridLayoutManagerPlugin::recorderIds(const QDomElement &group)
 {
     QStringList ids;
-    if (!group.hasAttribute(GroupAttribute))
+    if (!group.hasAttribute(PluginGroupAttribute))
         return ids;
     const QStringList leaves = collectLeafObjectIds(group);
     for (const QString &id : leaves) {
@@ -306,13 +306,13 @@ void QDvrGridLayoutManagerPlugin::updateAllCameras(const QDomElement &group)
     const QString base = allCamerasLayout(ids);
     if (base.isEmpty())
         return;
-    const QString name = withoutLayoutGroup(group.attribute(ObjectAttribute))
+    const QString name = withoutLayoutGroup(group.attribute(PluginObjectAttribute))
                          + QStringLiteral(".allCameras");
     const QString id = base + QLatin1Char('.') + name;
 
     QDomElement target = group;
     const QDomElement first = target.firstChildElement();
-    const QString oldId = first.attribute(ObjectAttribute);
+    const QString oldId = first.attribute(PluginObjectAttribute);
     if (oldId.contains(QLatin1String(".allCameras")) && oldId != id) {
         // The camera count now needs another grid.
         target.removeChild(first);
@@ -339,9 +339,9 @@ QString QDvrGridLayoutManagerPlugin::createLayoutItem(const QString &text, const
 
     if (findObjectElement(parent, id, false).isNull()) {
         QDomElement target = parent;
-        QDomElement item = target.ownerDocument().createElement(ItemTag);
+        QDomElement item = target.ownerDocument().createElement(PluginItemTag);
         item.setAttribute(QStringLiteral("text"), text);
-        item.setAttribute(ObjectAttribute, id);
+        item.setAttribute(PluginObjectAttribute, id);
         item.setAttribute(QStringLiteral("type"), base);
         item.setAttribute(QStringLiteral("icon"), id);
         item.setAttribute(QStringLiteral("time"), QString::number(time));
@@ -351,7 +351,7 @@ QString QDvrGridLayoutManagerPlugin::createLayoutItem(const QString &text, const
                 target.appendChild(item);
             else
                 target.insertBefore(item, first);
-        } else if (target.hasAttribute(GroupAttribute) && !first.isNull()) {
+        } else if (target.hasAttribute(PluginGroupAttribute) && !first.isNull()) {
             target.insertAfter(item, first);
         } else {
             target.appendChild(item);
@@ -372,7 +372,7 @@ QString QDvrGridLayoutManagerPlugin::addLayout(const QString &name, const QStrin
     if (element.isNull())
         return QString();
     const QString id = createLayoutItem(text, baseLayout, name, element, time);
-    if (element.hasAttribute(GroupAttribute)) {
+    if (element.hasAttribute(PluginGroupAttribute)) {
         assignGroupCameras(settingsOf(id), recorderIds(element));
     } else {
         const QIfPtr<IfDeviceInfo> device =
@@ -446,7 +446,7 @@ void QDvrGridLayoutManagerPlugin::saveGroupElement(const QDomElement &group)
     if (!m_profileSettings || group.isNull())
         return;
     std::unique_ptr<GlobalSettingsInterface> settings(
-        m_profileSettings->childSettings(settingsName(group.attribute(ObjectAttribute))));
+        m_profileSettings->childSettings(settingsName(group.attribute(PluginObjectAttribute))));
     saveGroup(settings.get(), group);
 }
 
@@ -458,7 +458,7 @@ void QDvrGridLayoutManagerPlugin::saveGroup(GlobalSettingsInterface *settings,
     QStringList items;
     for (QDomElement child = group.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        const QString object = child.attribute(ObjectAttribute);
+        const QString object = child.attribute(PluginObjectAttribute);
         // All cameras layouts are made again from the group's recorders.
         if (!object.startsWith(QLatin1String("layout.")) || object.contains(QLatin1String(".allCameras")))
             continue;
@@ -479,12 +479,12 @@ void QDvrGridLayoutManagerPlugin::onDeviceDescriptionChanged(IfDeviceInfo *devic
 {
     if (!device || !(flags & IfDeviceInfo::ChangedDescription) || !device->isConnected())
         return;
-    const QDomElement recorder = findObjectElement(m_root, LayoutGroupDot + device->name(), true);
+    const QDomElement recorder = findObjectElement(m_root, PluginLayoutGroupDot + device->name(), true);
     if (recorder.isNull())
         return;
     if (!recorder.hasChildNodes())
         loadRecorderLayouts(device, recorder);
     const QDomElement parent = recorder.parentNode().toElement();
-    if (!parent.attribute(ObjectAttribute).contains(QLatin1String("group.root")))
+    if (!parent.attribute(PluginObjectAttribute).contains(QLatin1String("group.root")))
         updateAllCameras(parent);
 }

@@ -40,7 +40,7 @@
 namespace {
 const QString RootId = QStringLiteral("group.root");
 const QString LastSelectedKey = QStringLiteral("lastSelectedLayout");
-const QString ObjectAttribute = QStringLiteral("object");
+const QString ManagerViewObjectAttribute = QStringLiteral("object");
 // Display time of a layout added from the context menu, in seconds.
 constexpr int NewLayoutDisplayTime = 5;
 // Width of the shortcut column when the tree shows one.
@@ -234,12 +234,12 @@ void QGridLayoutManagerView::currentGroupChanged(const QString &group)
 void QGridLayoutManagerView::selectDefaultLayout(const QDomElement &element)
 {
     const auto containsAllCameras = [](const QDomElement &e) {
-        return e.attribute(ObjectAttribute).contains(QLatin1String("allCameras"));
+        return e.attribute(ManagerViewObjectAttribute).contains(QLatin1String("allCameras"));
     };
     QString choice;
     bool chosen = false;
-    if (element.attribute(ObjectAttribute) != RootId && containsAllCameras(element.firstChildElement())) {
-        choice = element.firstChildElement().attribute(ObjectAttribute);
+    if (element.attribute(ManagerViewObjectAttribute) != RootId && containsAllCameras(element.firstChildElement())) {
+        choice = element.firstChildElement().attribute(ManagerViewObjectAttribute);
         chosen = true;
     }
     if (!chosen) {
@@ -248,7 +248,7 @@ void QGridLayoutManagerView::selectDefaultLayout(const QDomElement &element)
                 continue;
             if (!containsAllCameras(e.firstChildElement()))
                 return;
-            choice = e.firstChildElement().attribute(ObjectAttribute);
+            choice = e.firstChildElement().attribute(ManagerViewObjectAttribute);
             chosen = true;
             break;
         }
@@ -256,8 +256,8 @@ void QGridLayoutManagerView::selectDefaultLayout(const QDomElement &element)
     if (!chosen) {
         for (QDomElement e = m_layoutTree.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             if (!e.firstChildElement().isNull() &&
-                e.attribute(ObjectAttribute).startsWith(QLatin1String("layoutGroup"))) {
-                choice = e.lastChildElement().attribute(ObjectAttribute);
+                e.attribute(ManagerViewObjectAttribute).startsWith(QLatin1String("layoutGroup"))) {
+                choice = e.lastChildElement().attribute(ManagerViewObjectAttribute);
                 break;
             }
         }
@@ -528,7 +528,7 @@ void QGridLayoutManagerView::moveElement(const QString &element, const QString &
         const QDomElement parent = found.parentNode().toElement();
         if (found.isNull() || parent.isNull())
             return;
-        target = parent.attribute(ObjectAttribute);
+        target = parent.attribute(ManagerViewObjectAttribute);
     }
     target.remove(GroupPrefix);
     m_treeController->moveElement(source, target);

@@ -30,8 +30,8 @@
 namespace {
 const QString EmptyId = QStringLiteral("empty");
 const QString VideoPrefix = QStringLiteral("video.");
-const QString LayoutPrefix = QStringLiteral("layout.");
-const QString LayoutGroupPrefix = QStringLiteral("layoutGroup.");
+const QString ViewLayoutPrefix = QStringLiteral("layout.");
+const QString ViewLayoutGroupPrefix = QStringLiteral("layoutGroup.");
 // Where the group buttons appear while a group cycles.
 const QRect ButtonHoverRect(0, 20, 80, 28);
 const QRect PreviousButtonRect(0, 20, 35, 28);
@@ -408,8 +408,8 @@ void QGridLayoutView::contextMenuEvent(QContextMenuEvent *event)
 void QGridLayoutView::dragEnterEvent(QDragEnterEvent *event)
 {
     const QString text = event->mimeData()->text();
-    if (text.startsWith(VideoPrefix) || text.startsWith(LayoutPrefix) ||
-        text.startsWith(LayoutGroupPrefix)) {
+    if (text.startsWith(VideoPrefix) || text.startsWith(ViewLayoutPrefix) ||
+        text.startsWith(ViewLayoutGroupPrefix)) {
         event->acceptProposedAction();
         return;
     }
@@ -426,7 +426,7 @@ void QGridLayoutView::dropEvent(QDropEvent *event)
     if (area < 0)
         return;
     const QString text = event->mimeData()->text();
-    if (text.startsWith(LayoutPrefix) || text.startsWith(LayoutGroupPrefix)) {
+    if (text.startsWith(ViewLayoutPrefix) || text.startsWith(ViewLayoutGroupPrefix)) {
         setWindowView(text);
     } else if (m_settings && isAdmin()) {
         ViewManagerInterface *views = m_application ? m_application->views() : nullptr;

@@ -22,7 +22,7 @@ const QColor TextColor(0, 255, 0, 150);
 // Stream subscribers are told apart by an int. The display's tile helpers
 // count up from 1 and the channel editor's previews down from -1; the views
 // take numbers from 2^30 up so that none of them ever meet on one stream.
-int nextClientId()
+int nextProcessClientId()
 {
     static std::atomic<int> counter {0};
     return (1 << 30) + counter.fetch_add(1, std::memory_order_relaxed);
@@ -31,7 +31,7 @@ int nextClientId()
 
 QVideoChannelViewProcess::QVideoChannelViewProcess(QObject *view, IfApp *core,
                                                    const QString &objectName)
-    : m_clientId(nextClientId()), m_view(view)
+    : m_clientId(nextProcessClientId()), m_view(view)
 {
     if (!core)
         return;

@@ -9,7 +9,7 @@ namespace {
 
 // Picture rows must hold whole pixels; GL's unpack parameters cannot express
 // any other row length.
-constexpr int BytesPerPixel = 4;
+constexpr int RgbBytesPerPixel = 4;
 
 } // namespace
 
@@ -60,11 +60,11 @@ bool QVideoRendererGlTextureRGB::upload(const uchar *data, int bytesPerLine, con
     const int width = size.width();
     const int height = size.height();
     // Rows shorter than the picture by two pixels or more are refused.
-    if (width * BytesPerPixel - bytesPerLine >= 8)
+    if (width * RgbBytesPerPixel - bytesPerLine >= 8)
         return false;
     // Sizes GL would refuse (leaving an error behind) and rows of partial
     // pixels are refused here.
-    if (bytesPerLine < 0 || bytesPerLine % BytesPerPixel != 0 || width < 0 || height < 0
+    if (bytesPerLine < 0 || bytesPerLine % RgbBytesPerPixel != 0 || width < 0 || height < 0
         || width > m_textureSize.width() || height > m_textureSize.height())
         return false;
     int alignment = 1;
@@ -79,7 +79,7 @@ bool QVideoRendererGlTextureRGB::upload(const uchar *data, int bytesPerLine, con
     // holds, reading with the row's real length, so no byte past the data is
     // read. The texture's last column keeps its content then (the draw inset
     // hides it).
-    const int rowPixels = bytesPerLine / BytesPerPixel;
+    const int rowPixels = bytesPerLine / RgbBytesPerPixel;
     const int columns = qMin(width, rowPixels);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels == width ? 0 : rowPixels);
     gl->glBindTexture(GL_TEXTURE_2D, m_texture);

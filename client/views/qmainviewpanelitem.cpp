@@ -28,7 +28,7 @@ const QString ViewTitlesKey = QStringLiteral("viewTitles");
 const QString ViewContextsKey = QStringLiteral("viewContexts");
 const char *const UnavailableProperty = "unavailableView";
 
-QToolButton *toolButton(const QString &name, const QIcon &icon, const QString &toolTip,
+QToolButton *panelToolButton(const QString &name, const QIcon &icon, const QString &toolTip,
                         const QString &text, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -83,10 +83,10 @@ void QMainViewPanelItem::buildForm()
     horizontal->setSpacing(1);
     horizontal->setContentsMargins(1, 1, 1, 1);
     m_horizontalAdd
-        = toolButton(QStringLiteral("horizontalAddButton"), kivIcon(application(), QStringLiteral("add")),
+        = panelToolButton(QStringLiteral("horizontalAddButton"), kivIcon(application(), QStringLiteral("add")),
                      tr("Add a new tab ..."), QStringLiteral("..."), m_horizontalToolBar);
     m_horizontalClose
-        = toolButton(QStringLiteral("horizontalCloseButton"), kivIcon(application(), QStringLiteral("delete")),
+        = panelToolButton(QStringLiteral("horizontalCloseButton"), kivIcon(application(), QStringLiteral("delete")),
                      tr("Close the current tab"), tr("Close"), m_horizontalToolBar);
     horizontal->addWidget(m_horizontalAdd);
     horizontal->addWidget(m_horizontalClose);
@@ -107,10 +107,10 @@ void QMainViewPanelItem::buildForm()
     vertical->setContentsMargins(1, 1, 1, 1);
     vertical->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_verticalAdd
-        = toolButton(QStringLiteral("verticalAddButton"), kivIcon(application(), QStringLiteral("add")),
+        = panelToolButton(QStringLiteral("verticalAddButton"), kivIcon(application(), QStringLiteral("add")),
                      tr("Add a new tab ..."), QStringLiteral("..."), m_verticalToolBar);
     m_verticalClose
-        = toolButton(QStringLiteral("verticalCloseButton"), kivIcon(application(), QStringLiteral("delete")),
+        = panelToolButton(QStringLiteral("verticalCloseButton"), kivIcon(application(), QStringLiteral("delete")),
                      tr("Close the current tab"), QStringLiteral("..."), m_verticalToolBar);
     vertical->addWidget(m_verticalAdd);
     vertical->addWidget(m_verticalClose);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const void *fieldOf(const QMsgFieldDesc &field, const void *record)
+const void *xmlFieldOf(const QMsgFieldDesc &field, const void *record)
 {
     // The accessor only computes the member's address.
     return field.address(const_cast<void *>(record));
@@ -113,7 +113,7 @@ void QMsgXmlWriter::writeFields(const QMsgRecordDesc &desc, const void *record)
 {
     // Nested records share the prefix of the record being written.
     for (int i = 0; i < desc.fieldCount; ++i)
-        writeValue(desc.fields[i].name, desc.fields[i].type, fieldOf(desc.fields[i], record));
+        writeValue(desc.fields[i].name, desc.fields[i].type, xmlFieldOf(desc.fields[i], record));
 }
 
 void QMsgXmlWriter::writeValue(const char *name, const QMsgValueType &type, const void *value)

@@ -13,9 +13,9 @@ namespace {
 
 const QString CameraConfigView = QStringLiteral("TarnCameraConfig");
 // The live objects' keys (no archive player).
-constexpr int LivePlayer = -1;
+constexpr int ObjectsLivePlayer = -1;
 
-bool bit(quint32 mask, int index)
+bool objectsMaskBit(quint32 mask, int index)
 {
     return (mask >> index) & 1u;
 }
@@ -95,7 +95,7 @@ void QTarnDeviceObjects::attachCameras()
 {
     for (int i = 0; i < ChannelCount; ++i)
         m_video[i]->attach(m_app->objectManager(),
-                           m_deviceInfo->objectKey(TarnObjectType::Video, i, LivePlayer));
+                           m_deviceInfo->objectKey(TarnObjectType::Video, i, ObjectsLivePlayer));
 }
 
 void QTarnDeviceObjects::attachDevice()
@@ -157,8 +157,8 @@ void QTarnDeviceObjects::setOutputState(int index, bool active)
 void QTarnDeviceObjects::setStates(quint32 inputs, quint32 outputs)
 {
     for (int i = 0; i < ChannelCount; ++i) {
-        m_inputs[i]->setState(bit(inputs, i));
-        m_outputs[i]->setState(bit(outputs, i));
+        m_inputs[i]->setState(objectsMaskBit(inputs, i));
+        m_outputs[i]->setState(objectsMaskBit(outputs, i));
     }
 }
 
@@ -167,8 +167,8 @@ void QTarnDeviceObjects::setServerState(quint32 wordA, quint32 wordB)
     for (int i = 0; i < ChannelCount; ++i) {
         QVideoChannelObserver1 *video = m_video[i].get();
         video->setStateValid(1);
-        video->setStateBitA(int(bit(wordA, i)));
-        video->setStateBitB(bit(wordB, i));
+        video->setStateBitA(int(objectsMaskBit(wordA, i)));
+        video->setStateBitB(objectsMaskBit(wordB, i));
     }
 }
 
@@ -183,9 +183,9 @@ void QTarnDeviceObjects::applyObjectMask(const QString &type, quint32 mask)
         QObjectProxyObserver *o = observer(type, i);
         if (!o)
             return;
-        if (!bit(mask, i))
+        if (!objectsMaskBit(mask, i))
             o->detach();
         else if (!o->isAttached()) // its bit came (back)
-            o->attach(m_app->objectManager(), m_deviceInfo->objectKey(type, i, LivePlayer));
+            o->attach(m_app->objectManager(), m_deviceInfo->objectKey(type, i, ObjectsLivePlayer));
     }
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr GUID ViewerClassId = "{9FC66A60-64A7-4c2c-8A18-C7CBA982E862}"_guid;
+constexpr GUID KivViewerClassId = "{9FC66A60-64A7-4c2c-8A18-C7CBA982E862}"_guid;
 constexpr GUID ViewerEventsId = "{60A5A2C6-155E-4676-B81E-682A0C56AB7F}"_guid;
 constexpr int PollMs = 150;
 constexpr int WaitMs = 10000;
@@ -59,7 +59,7 @@ protected:
     void createControl()
     {
         QIfPtr<IfAxClassFactory> factory;
-        ASSERT_EQ(DllGetClassObject(&ViewerClassId, &IfAxClassFactory::IID,
+        ASSERT_EQ(DllGetClassObject(&KivViewerClassId, &IfAxClassFactory::IID,
                                     reinterpret_cast<void **>(factory.put())),
                   QAxResult::Ok);
         ASSERT_EQ(factory->createInstance(nullptr, IfAxDispatch::IID,

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString GroupName = QStringLiteral("joystickManager");
+const QString JoystickGroupName = QStringLiteral("joystickManager");
 const QString XyKey = QStringLiteral("xyAxis");
 
 QString axisKey(int axis)
@@ -153,7 +153,7 @@ QString QJoystickManager::buttonAction(const QString &id, int button)
 void QJoystickManager::loadSettings()
 {
     if (!m_settings && m_application && m_application->settings())
-        m_settings = m_application->settings()->localSettings(GroupName);
+        m_settings = m_application->settings()->localSettings(JoystickGroupName);
     const QStringList ids = m_joysticks.keys();
     for (const QString &id : ids)
         loadJoystickSettings(id);

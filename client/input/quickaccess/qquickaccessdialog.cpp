@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString GroupName = QStringLiteral("quickAccessDialog");
+const QString QuickAccessDialogGroupName = QStringLiteral("quickAccessDialog");
 const QString PositionKey = QStringLiteral("position");
 
 } // namespace
@@ -30,7 +30,7 @@ QQuickAccessDialog::QQuickAccessDialog(QQuickAccessManager *manager, KivInterfac
 {
     setObjectName(QStringLiteral("quickAccessDialog"));
     if (SettingsManagerInterface *settings = m_application ? m_application->settings() : nullptr) {
-        m_settings = settings->localSettings(GroupName);
+        m_settings = settings->localSettings(QuickAccessDialogGroupName);
         if (m_settings)
             m_settings->setParent(this);
     }

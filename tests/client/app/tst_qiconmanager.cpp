@@ -20,21 +20,21 @@
 
 namespace {
 
-QImage argb(const QImage &image)
+QImage iconArgb(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 // The built-in picture as the manager keeps it: a pixmap of 32-bit ARGB.
-QImage builtIn(const QString &name)
+QImage builtInIcon(const QString &name)
 {
     const QImage file(QStringLiteral(":/icons/") + name + QStringLiteral(".png"));
-    return argb(QPixmap::fromImage(argb(file)).toImage());
+    return iconArgb(QPixmap::fromImage(iconArgb(file)).toImage());
 }
 
 QImage imageOf(const QIcon &icon)
 {
-    return icon.isNull() ? QImage() : argb(icon.pixmap(QSize(32, 32)).toImage());
+    return icon.isNull() ? QImage() : iconArgb(icon.pixmap(QSize(32, 32)).toImage());
 }
 
 // A point where `image` is opaque.
@@ -56,7 +56,7 @@ QImage overBackground(const QImage &plain, QColor background)
     QPainter painter(&expected);
     painter.drawImage(0, 0, plain);
     painter.end();
-    return argb(expected);
+    return iconArgb(expected);
 }
 
 class IconManagerTest : public kivtest::TempDir
@@ -101,13 +101,13 @@ protected:
 TEST_F(IconManagerTest, StatesUseTheirOwnImageOrAreDerivedFromThePlainOne)
 {
     // A dedicated state image wins.
-    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::On)), builtIn("on_audio"));
-    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::Off)), builtIn("off_audio"));
-    EXPECT_EQ(imageOf(icons->icon("audio")), builtIn("audio"));
+    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::On)), builtInIcon("on_audio"));
+    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::Off)), builtInIcon("off_audio"));
+    EXPECT_EQ(imageOf(icons->icon("audio")), builtInIcon("audio"));
 
     // No "on_apply" image: nothing is cached under that name before it is derived.
     EXPECT_TRUE(icons->icon("on_apply").isNull());
-    const QImage plain = builtIn("apply");
+    const QImage plain = builtInIcon("apply");
     const QImage on = imageOf(icons->icon("apply", IconManagerInterface::On));
     EXPECT_EQ(on, overBackground(plain, QColor(188, 111, 0)));
     EXPECT_EQ(on.pixelColor(0, 0), QColor(188, 111, 0)); // transparent border shows the background
@@ -134,9 +134,9 @@ TEST_F(IconManagerTest, DottedNamesFallBackToShorterNames)
     added.fill(Qt::green);
     icons->addIcon("layout.id.5", added);
     EXPECT_EQ(imageOf(icons->icon("layout.id.5")), added);
-    EXPECT_EQ(imageOf(icons->icon("layout.id.6")), builtIn("layout"));
-    EXPECT_EQ(imageOf(icons->icon("preset_recall.3")), builtIn("preset_recall"));
-    EXPECT_EQ(imageOf(icons->icon("audio.x", IconManagerInterface::On)), builtIn("on_audio"));
+    EXPECT_EQ(imageOf(icons->icon("layout.id.6")), builtInIcon("layout"));
+    EXPECT_EQ(imageOf(icons->icon("preset_recall.3")), builtInIcon("preset_recall"));
+    EXPECT_EQ(imageOf(icons->icon("audio.x", IconManagerInterface::On)), builtInIcon("on_audio"));
     EXPECT_FALSE(icons->iconNames().contains("layout.id.5"));
 }
 
@@ -151,15 +151,15 @@ TEST_F(IconManagerTest, ObjectIconChoiceIsSignalledOnceAndSurvivesARestart)
     icons->setObjectIcon("object9.1", "door");
     icons->setObjectIcon("object9.1", "door");
     EXPECT_EQ(changed, QStringList{"object9.1"});
-    EXPECT_EQ(imageOf(icons->icon("object9.1")), builtIn("door"));
+    EXPECT_EQ(imageOf(icons->icon("object9.1")), builtInIcon("door"));
     // A picture in one ink is drawn in black on the orange tile.
     EXPECT_EQ(imageOf(icons->icon("object9.1", IconManagerInterface::On)),
-              overBackground(QIconTheme::inInk(builtIn("door"), Qt::black), QColor(188, 111, 0)));
+              overBackground(QIconTheme::inInk(builtInIcon("door"), Qt::black), QColor(188, 111, 0)));
 
     icons.reset();
     icons = makeManager();
     QObject::connect(icons.get(), &QIconManager::iconChanged, [&](const QString &o) { changed << o; });
-    EXPECT_EQ(imageOf(icons->icon("object9.1")), builtIn("door"));
+    EXPECT_EQ(imageOf(icons->icon("object9.1")), builtInIcon("door"));
 
     icons->resetObjectIcon("object9.1");
     EXPECT_EQ(changed, (QStringList{"object9.1", "object9.1"}));
@@ -233,14 +233,14 @@ TEST_F(IconThemeTest, EveryMappedNameHasAThemePicture)
 
 TEST_F(IconThemeTest, ThemePicturesReplaceThePlaceholdersAndStatesDeriveFromThem)
 {
-    const QImage add = argb(icons->icon("add").pixmap(QSize(32, 32)).toImage());
+    const QImage add = iconArgb(icons->icon("add").pixmap(QSize(32, 32)).toImage());
     ASSERT_FALSE(add.isNull());
-    EXPECT_NE(imageOf(icons->icon("add")), builtIn("add"));
+    EXPECT_NE(imageOf(icons->icon("add")), builtInIcon("add"));
     EXPECT_GT(colourCount(add), 2);
 
     // "on_input_data" has no themed picture: derived from the themed
     // "input_data", not the built-in "on_input_data".
-    EXPECT_NE(imageOf(icons->icon("input_data", IconManagerInterface::On)), builtIn("on_input_data"));
+    EXPECT_NE(imageOf(icons->icon("input_data", IconManagerInterface::On)), builtInIcon("on_input_data"));
     EXPECT_FALSE(icons->icon("input_data", IconManagerInterface::On).isNull());
     // A state with a themed picture of its own uses it.
     EXPECT_NE(imageOf(icons->icon("pin_up", IconManagerInterface::On)),
@@ -249,7 +249,7 @@ TEST_F(IconThemeTest, ThemePicturesReplaceThePlaceholdersAndStatesDeriveFromThem
     // A name without a mapping keeps the built-in picture; the module folder
     // still wins over the theme.
     EXPECT_TRUE(QIconTheme::themeName("kiv").isEmpty());
-    EXPECT_EQ(imageOf(icons->icon("kiv")), builtIn("kiv"));
+    EXPECT_EQ(imageOf(icons->icon("kiv")), builtInIcon("kiv"));
     writeIcon("apply", Qt::blue);
     icons = makeManager();
     EXPECT_EQ(imageOf(icons->icon("apply")).pixelColor(8, 8), QColor(Qt::blue));
@@ -259,8 +259,8 @@ TEST_F(IconThemeTest, AnAbsentThemeFallsBackToTheBuiltInPictures)
 {
     EXPECT_FALSE(QIconTheme::setFolder(path() + "/nowhere"));
     icons = makeManager();
-    EXPECT_EQ(imageOf(icons->icon("add")), builtIn("add"));
-    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::On)), builtIn("on_audio"));
+    EXPECT_EQ(imageOf(icons->icon("add")), builtInIcon("add"));
+    EXPECT_EQ(imageOf(icons->icon("audio", IconManagerInterface::On)), builtInIcon("on_audio"));
 }
 
 // Every picture the client ships, for machines without the theme: icons and
@@ -431,9 +431,9 @@ TEST_F(IconThemeTest, IconsOnScreenFollowTheLook)
 
         look.set(true);
         for (const int size : {32, 96}) {
-            const QImage dark = argb(stop.pixmap(size, size).toImage());
+            const QImage dark = iconArgb(stop.pixmap(size, size).toImage());
             EXPECT_GE(iconcheck::inkContrast(dark, DarkBackgrounds[1]), 3.0) << themed << " " << size;
-            EXPECT_GE(iconcheck::inkContrast(argb(pin.pixmap(size, size).toImage()), DarkBackgrounds[1]), 3.0)
+            EXPECT_GE(iconcheck::inkContrast(iconArgb(pin.pixmap(size, size).toImage()), DarkBackgrounds[1]), 3.0)
                 << themed << " " << size;
         }
         EXPECT_EQ(imageOf(own), lightOwn);

@@ -24,7 +24,7 @@
 namespace {
 
 // "TypeName field=value ..." of a sent PTZ message, for comparisons.
-QString describe(IfMsgBase *item)
+QString describePtz(IfMsgBase *item)
 {
     const auto msg = QIfPtr<IfMsg>::query(item);
     if (!msg)
@@ -87,7 +87,7 @@ protected:
         QStringList out;
         for (size_t i = taken[index]; i < commands.size(); ++i) {
             if (commands[i].type == QLatin1String("video") && commands[i].index == index)
-                out.append(describe(commands[i].item.get()));
+                out.append(describePtz(commands[i].item.get()));
         }
         taken[index] = commands.size();
         return out;

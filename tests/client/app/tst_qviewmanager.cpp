@@ -45,7 +45,7 @@ private:
 };
 
 // Attribute "attr" of every child element of `node`, in order.
-QStringList childAttributes(const QDomNode &node, const QString &attr)
+QStringList viewChildAttributes(const QDomNode &node, const QString &attr)
 {
     QStringList values;
     for (QDomElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -78,9 +78,9 @@ TEST_F(ViewManagerTest, DefaultCategoriesInOrderWithTheFirstServerTextKept)
 {
     QDomElement root = doc.createElement(QStringLiteral("root"));
     EXPECT_TRUE(views.appendCategories(root));
-    EXPECT_EQ(childAttributes(root, QStringLiteral("category")),
+    EXPECT_EQ(viewChildAttributes(root, QStringLiteral("category")),
               (QStringList{"Main", "Server", "Pos", "Lpr", "Vca", "Door", "Other"}));
-    EXPECT_EQ(childAttributes(root, QStringLiteral("text")),
+    EXPECT_EQ(viewChildAttributes(root, QStringLiteral("text")),
               (QStringList{"Main views", "Server", "POS", "LPR", "VCA", "Access Control", "Other views"}));
     EXPECT_EQ(root.firstChildElement().nextSiblingElement().nextSiblingElement().attribute("icon"), "pos");
     // Shallow copies: no factory items travel with the categories.
@@ -109,7 +109,7 @@ TEST_F(ViewManagerTest, RefusedRegistrationsAreAbsentAndLeaveTheFactoryWithTheCa
     EXPECT_FALSE(views.registerFactory("Null", "Main", "Null", "", nullptr));
 
     const QDomElement main = listed("Main", 0);
-    EXPECT_EQ(childAttributes(main.firstChildElement(), "object"), QStringList{"LiveView"});
+    EXPECT_EQ(viewChildAttributes(main.firstChildElement(), "object"), QStringList{"LiveView"});
     EXPECT_EQ(views.text("LiveView"), "Live");
 
     // Registered without a category: creatable, but never listed.
@@ -190,16 +190,16 @@ TEST_F(ViewManagerTest, ListingFiltersByFlagsAndLeavesEmptyCategoriesOut)
     EXPECT_TRUE(listed("Main", 4).firstChildElement().isNull());
 
     const QDomElement main = listed("Main", 2);
-    ASSERT_EQ(childAttributes(main, "category"), QStringList{"Main"});
-    EXPECT_EQ(childAttributes(main.firstChildElement(), "object"), QStringList{"B"});
+    ASSERT_EQ(viewChildAttributes(main, "category"), QStringList{"Main"});
+    EXPECT_EQ(viewChildAttributes(main.firstChildElement(), "object"), QStringList{"B"});
     const QDomElement item = main.firstChildElement().firstChildElement();
     EXPECT_EQ(item.attribute("text"), "B");
     EXPECT_EQ(item.attribute("icon"), "b");
     EXPECT_EQ(main.firstChildElement().attribute("text"), "Main views");
 
     // All categories: only those with matching items, in category order.
-    EXPECT_EQ(childAttributes(listed(QString(), 2), "category"), (QStringList{"Main", "Door"}));
-    EXPECT_EQ(childAttributes(listed(QString(), 0), "category"), (QStringList{"Main", "Door"}));
+    EXPECT_EQ(viewChildAttributes(listed(QString(), 2), "category"), (QStringList{"Main", "Door"}));
+    EXPECT_EQ(viewChildAttributes(listed(QString(), 0), "category"), (QStringList{"Main", "Door"}));
 }
 
 TEST_F(ViewManagerTest, RemovedCategoryIsNotListedButItsViewsAreStillMade)
@@ -210,7 +210,7 @@ TEST_F(ViewManagerTest, RemovedCategoryIsNotListedButItsViewsAreStillMade)
 
     QDomElement categories = doc.createElement("root");
     views.appendCategories(categories);
-    EXPECT_FALSE(childAttributes(categories, "category").contains("Pos"));
+    EXPECT_FALSE(viewChildAttributes(categories, "category").contains("Pos"));
     EXPECT_TRUE(listed(QString(), 0).firstChildElement().isNull());
     std::unique_ptr<QViewWidget> view(views.createView(nullptr, "PosView.1", nullptr, nullptr, {}));
     EXPECT_TRUE(view);

@@ -13,7 +13,7 @@ using archivetest::ScopedZone;
 
 namespace {
 
-qint64 utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+qint64 calendarUtc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc()).toMSecsSinceEpoch();
 }
@@ -55,8 +55,8 @@ TEST(ArchiveCalendarDialogTest, ARangeRunsFromLocalMidnightTo235959OfTheLastDay)
     EXPECT_EQ(dialog.rangeEnd(), 0);
     emit dialog.calendar()->clicked(QDate(2023, 3, 25));
     emit dialog.calendar()->clicked(QDate(2023, 3, 26));
-    EXPECT_EQ(dialog.rangeBegin(), utc(2023, 3, 24, 23)); // 00:00 CET
-    EXPECT_EQ(dialog.rangeEnd(), utc(2023, 3, 26, 21, 59, 59)); // 23:59:59.000 CEST
+    EXPECT_EQ(dialog.rangeBegin(), calendarUtc(2023, 3, 24, 23)); // 00:00 CET
+    EXPECT_EQ(dialog.rangeEnd(), calendarUtc(2023, 3, 26, 21, 59, 59)); // 23:59:59.000 CEST
 
     dialog.findChild<QToolButton *>(QStringLiteral("toolButton"))->click();
     EXPECT_FALSE(dialog.calendar()->rangeBegin().isValid());
@@ -70,12 +70,12 @@ TEST(ArchiveCalendarDialogTest, TheRecordedRangeLimitsTheDaysOnTheLocalCalendar)
     QArchiveCalendarDialog dialog;
     const QDate defaultMin = dialog.calendar()->minimumDate();
     const QDate defaultMax = dialog.calendar()->maximumDate();
-    dialog.setDateRange(0, utc(2023, 5, 10));
-    dialog.setDateRange(utc(2023, 5, 1), -5);
+    dialog.setDateRange(0, calendarUtc(2023, 5, 10));
+    dialog.setDateRange(calendarUtc(2023, 5, 1), -5);
     EXPECT_EQ(dialog.calendar()->minimumDate(), defaultMin);
     EXPECT_EQ(dialog.calendar()->maximumDate(), defaultMax);
 
-    dialog.setDateRange(utc(2023, 5, 1, 16), utc(2023, 5, 10, 12)); // 2 May 01:00 to 10 May 21:00
+    dialog.setDateRange(calendarUtc(2023, 5, 1, 16), calendarUtc(2023, 5, 10, 12)); // 2 May 01:00 to 10 May 21:00
     EXPECT_EQ(dialog.calendar()->minimumDate(), QDate(2023, 5, 2));
     EXPECT_EQ(dialog.calendar()->maximumDate(), QDate(2023, 5, 11));
 

@@ -18,9 +18,9 @@ using archivetest::ScopedZone;
 
 namespace {
 
-constexpr qint64 HourMs = 3600000;
-constexpr qint64 DayMs = 24 * HourMs;
-constexpr qint64 T = 1700000000000LL;
+constexpr qint64 BarHourMs = 3600000;
+constexpr qint64 BarDayMs = 24 * BarHourMs;
+constexpr qint64 BarT = 1700000000000LL;
 
 class ArchMapBarWidgetTest : public ::testing::Test
 {
@@ -142,51 +142,51 @@ TEST_F(ArchMapBarWidgetTest, ClickSeeksAndPicksTheCameraWhileADragSelectsARange)
 {
     ui.setOnScreen(a[0], true);
     widget.rebuildBars(); // header 0..19, camera 21..30
-    showRange(T, T + DayMs);
+    showRange(BarT, BarT + BarDayMs);
 
     pressAndRelease(100, 105);
     EXPECT_EQ(ui.current.videoChannel(), a[0]);
-    EXPECT_EQ(ui.player(0)->position(), T + 100 * DayMs / 1000);
-    EXPECT_EQ(ui.player(0)->mapBegin(), T);
+    EXPECT_EQ(ui.player(0)->position(), BarT + 100 * BarDayMs / 1000);
+    EXPECT_EQ(ui.player(0)->mapBegin(), BarT);
 
     pressAndRelease(100, 106);
-    EXPECT_EQ(ui.player(0)->mapBegin(), T + 100 * DayMs / 1000);
-    EXPECT_EQ(ui.player(0)->mapEnd(), T + 106 * DayMs / 1000);
+    EXPECT_EQ(ui.player(0)->mapBegin(), BarT + 100 * BarDayMs / 1000);
+    EXPECT_EQ(ui.player(0)->mapEnd(), BarT + 106 * BarDayMs / 1000);
 
-    showRange(T, T + DayMs);
+    showRange(BarT, BarT + BarDayMs);
     pressAndRelease(106, 100); // right to left: the same range
-    EXPECT_EQ(ui.player(0)->mapBegin(), T + 100 * DayMs / 1000);
-    EXPECT_EQ(ui.player(0)->mapEnd(), T + 106 * DayMs / 1000);
+    EXPECT_EQ(ui.player(0)->mapBegin(), BarT + 100 * BarDayMs / 1000);
+    EXPECT_EQ(ui.player(0)->mapEnd(), BarT + 106 * BarDayMs / 1000);
 
-    showRange(T, T + 2000); // 6 px are 12 ms: too short to count
+    showRange(BarT, BarT + 2000); // 6 px are 12 ms: too short to count
     pressAndRelease(100, 106);
-    EXPECT_EQ(ui.player(0)->mapBegin(), T);
-    EXPECT_EQ(ui.player(0)->mapEnd(), T + 2000);
+    EXPECT_EQ(ui.player(0)->mapBegin(), BarT);
+    EXPECT_EQ(ui.player(0)->mapEnd(), BarT + 2000);
 }
 
 TEST_F(ArchMapBarWidgetTest, WheelScrollsOneTenthOfTheRangePerStep)
 {
-    showRange(T, T + DayMs);
+    showRange(BarT, BarT + BarDayMs);
     for (int delta : {120, -120}) {
         QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&widget, &event);
         const qint64 shift = delta > 0 ? 8640000 : -8640000; // 2.4 hours
-        EXPECT_EQ(ui.player(0)->mapBegin(), T + shift) << delta;
-        EXPECT_EQ(ui.player(0)->mapEnd(), T + DayMs + shift) << delta;
-        showRange(T, T + DayMs);
+        EXPECT_EQ(ui.player(0)->mapBegin(), BarT + shift) << delta;
+        EXPECT_EQ(ui.player(0)->mapEnd(), BarT + BarDayMs + shift) << delta;
+        showRange(BarT, BarT + BarDayMs);
     }
 }
 
 TEST_F(ArchMapBarWidgetTest, APositionOutsideTheRangeRecentresItKeepingTheSpan)
 {
-    showRange(T, T + DayMs);
-    widget.setCursorTime(T + HourMs); // inside: no change
-    EXPECT_EQ(ui.player(0)->mapBegin(), T);
-    widget.setCursorTime(T + 3 * DayMs);
-    EXPECT_EQ(ui.player(0)->mapBegin(), T + 3 * DayMs - DayMs / 2);
-    EXPECT_EQ(ui.player(0)->mapEnd(), T + 3 * DayMs + DayMs / 2);
-    EXPECT_EQ(widget.cursorTime(), T + 3 * DayMs);
+    showRange(BarT, BarT + BarDayMs);
+    widget.setCursorTime(BarT + BarHourMs); // inside: no change
+    EXPECT_EQ(ui.player(0)->mapBegin(), BarT);
+    widget.setCursorTime(BarT + 3 * BarDayMs);
+    EXPECT_EQ(ui.player(0)->mapBegin(), BarT + 3 * BarDayMs - BarDayMs / 2);
+    EXPECT_EQ(ui.player(0)->mapEnd(), BarT + 3 * BarDayMs + BarDayMs / 2);
+    EXPECT_EQ(widget.cursorTime(), BarT + 3 * BarDayMs);
 }
 
 TEST_F(ArchMapBarWidgetTest, AnEmptyRangeAsksForTheLastDayOnTheLocalClock)
@@ -196,32 +196,32 @@ TEST_F(ArchMapBarWidgetTest, AnEmptyRangeAsksForTheLastDayOnTheLocalClock)
     widget.grab();
     const qint64 begin = ui.player(0)->mapBegin();
     const qint64 end = ui.player(0)->mapEnd();
-    EXPECT_EQ(end - begin, DayMs);
+    EXPECT_EQ(end - begin, BarDayMs);
     const QTime local = QDateTime::fromMSecsSinceEpoch(end).time();
     EXPECT_EQ(local.minute(), 0);
     EXPECT_EQ(local.second(), 0);
     EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(end, QTimeZone::utc()).time().minute(), 30);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    EXPECT_LE(end - HourMs, now);
+    EXPECT_LE(end - BarHourMs, now);
     EXPECT_GT(end, now);
 }
 
 TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
 {
     archivetest::FakeMediaStream &stream = *ui.streams[0];
-    stream.set(T + 40, T);
-    stream.script = {T + 80};
+    stream.set(BarT + 40, BarT);
+    stream.script = {BarT + 80};
     ui.player(0)->playX1();
     EXPECT_TRUE(widget.isPolling());
     // The first frame came after the state notice: the poll picks it up.
-    ASSERT_TRUE(kivtest::waitUntil([&] { return widget.cursorTime() == T + 40; }, 2000));
-    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T + 40));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return widget.cursorTime() == BarT + 40; }, 2000));
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(BarT + 40));
 
     // Waiting for pictures: the position stays until none has come for a while.
     widget.setWaitingTextDelay(3 * QArchMapBarWidget::PositionPollMs);
     stream.set(0);
     stream.report();
-    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T + 40));
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(BarT + 40));
     EXPECT_TRUE(kivtest::waitUntil([&] { return widget.message() == "Waiting for data ..."; }));
     EXPECT_EQ(messages.last(), "Waiting for data ...");
 
@@ -237,11 +237,11 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
     stream.set(IfMediaStream::SourceSilent);
     stream.report();
     EXPECT_EQ(messages.last(), "No answer from the recorder");
-    stream.set(T + 80, T + 40);
-    stream.script = {T + 120};
+    stream.set(BarT + 80, BarT + 40);
+    stream.script = {BarT + 120};
     stream.report(); // back: playback goes on
-    ASSERT_TRUE(kivtest::waitUntil([&] { return widget.cursorTime() == T + 80; }, 2000));
-    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T + 80));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return widget.cursorTime() == BarT + 80; }, 2000));
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(BarT + 80));
 
     stream.set(-1);
     stream.report();
@@ -249,18 +249,18 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
     EXPECT_TRUE(widget.isPolling()); // the end keeps the poll running
     kivtest::pumpFor(3 * QArchMapBarWidget::PositionPollMs);
     EXPECT_EQ(widget.message(), "Nothing to play here"); // and the poll leaves the text alone
-    stream.set(T + 120, T + 80);
+    stream.set(BarT + 120, BarT + 80);
     stream.report(); // no longer syncing, still at the end
     EXPECT_EQ(messages.last(), "Nothing to play here");
     // A seek leaves the end: the new position shows at once, stopped there.
-    ui.player(0)->seek(T - 60000);
+    ui.player(0)->seek(BarT - 60000);
     EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::Stopped);
-    EXPECT_EQ(widget.cursorTime(), T - 60000);
-    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T - 60000));
+    EXPECT_EQ(widget.cursorTime(), BarT - 60000);
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(BarT - 60000));
     EXPECT_FALSE(widget.isPolling());
-    stream.set(T - 59960, T - 60000);
+    stream.set(BarT - 59960, BarT - 60000);
     stream.report();
-    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(T - 60000));
+    EXPECT_EQ(messages.last(), QCoreTimeUtils::timeText(BarT - 60000));
 
     ui.player(0)->stop();
     EXPECT_FALSE(widget.isPolling());
@@ -276,7 +276,7 @@ TEST_F(ArchMapBarWidgetTest, EveryBarGetsTheCommonMarkersAndItsOwn)
 {
     widget.rebuildBars();
     ui.player(0)->addEvents(
-        {{1, T, T + 10, Qt::red, "all", QString()}, {2, T, T + 10, Qt::green, "own", a[0]}});
+        {{1, BarT, BarT + 10, Qt::red, "all", QString()}, {2, BarT, BarT + 10, Qt::green, "own", a[0]}});
     QArchMapBar *first = barOf(a[0]);
     QArchMapBar *second = barOf(a[1]);
     ASSERT_TRUE(first && second);
@@ -285,8 +285,8 @@ TEST_F(ArchMapBarWidgetTest, EveryBarGetsTheCommonMarkersAndItsOwn)
     QPainter painter(&image);
     first->setRect(QRect(0, 0, 1000, 10));
     second->setRect(QRect(0, 20, 1000, 10));
-    first->paint(&painter, T - 1000, T + 1000);
-    second->paint(&painter, T - 1000, T + 1000);
+    first->paint(&painter, BarT - 1000, BarT + 1000);
+    second->paint(&painter, BarT - 1000, BarT + 1000);
     EXPECT_EQ(first->eventRects().size(), 2);
     EXPECT_EQ(second->eventRects().size(), 1);
 }
@@ -361,11 +361,11 @@ TEST(ArchMapAnimationTest, SlidesTimesInIntegerSteps)
 {
     QArchMapAnimation animation;
     animation.setDuration(0);
-    animation.jumpTo(T);
-    EXPECT_EQ(animation.currentTime64(), T);
-    animation.slideTo(T + DayMs);
-    EXPECT_EQ(animation.endTime64(), T + DayMs);
-    EXPECT_TRUE(kivtest::waitUntil([&] { return animation.currentTime64() == T + DayMs; }, 2000));
+    animation.jumpTo(BarT);
+    EXPECT_EQ(animation.currentTime64(), BarT);
+    animation.slideTo(BarT + BarDayMs);
+    EXPECT_EQ(animation.endTime64(), BarT + BarDayMs);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return animation.currentTime64() == BarT + BarDayMs; }, 2000));
 }
 
 } // namespace

@@ -29,8 +29,8 @@ using archivetest::ModalCloser;
 
 namespace {
 
-constexpr qint64 T = 1700000000000LL;
-constexpr qint64 HourMs = 3600000;
+constexpr qint64 ExportT = 1700000000000LL;
+constexpr qint64 ExportHourMs = 3600000;
 
 // The recorder plug-in's export object: answers the start and progress
 // commands as told and records what it was sent.
@@ -98,8 +98,8 @@ protected:
         exporter = new FakeExporter;
         ui.objects.registerObject(QStringLiteral("object.tarnAviExport.0..tarn.001"), exporter);
         ui.current.setVideoChannel(ids[2]);
-        ui.streams[0]->setRange(T - 100 * HourMs, T + 100 * HourMs); // the recorded range
-        ui.player(0)->setMapRange(T, T + HourMs); // the range shown
+        ui.streams[0]->setRange(ExportT - 100 * ExportHourMs, ExportT + 100 * ExportHourMs); // the recorded range
+        ui.player(0)->setMapRange(ExportT, ExportT + ExportHourMs); // the range shown
     }
 
     std::unique_ptr<QExportAviDialog> make()
@@ -163,8 +163,8 @@ TEST_F(ExportAviDialogTest, ProposesTheShownRangeAFileAtHomeAndNamesTheCamera)
 {
     const auto dialog = make();
     EXPECT_EQ(dialog->windowTitle(), "Export AVI");
-    EXPECT_EQ(dialog->beginAtDateTimeEdit()->dateTime().toMSecsSinceEpoch(), T);
-    EXPECT_EQ(dialog->finishAtDateTimeEdit()->dateTime().toMSecsSinceEpoch(), T + HourMs);
+    EXPECT_EQ(dialog->beginAtDateTimeEdit()->dateTime().toMSecsSinceEpoch(), ExportT);
+    EXPECT_EQ(dialog->finishAtDateTimeEdit()->dateTime().toMSecsSinceEpoch(), ExportT + ExportHourMs);
     EXPECT_EQ(dialog->fileNameLineEdit()->text(), QDir::homePath() + "/video.avi");
     EXPECT_EQ(dialog->framerateComboBox()->currentText(), "25");
     EXPECT_EQ(dialog->framerateComboBox()->count(), 2);
@@ -204,8 +204,8 @@ TEST_F(ExportAviDialogTest, OkSendsTheStartCommandAndShowsTheProgress)
         EXPECT_EQ(exporter->request.path, c.path);
         EXPECT_EQ(exporter->request.baseName, c.baseName);
         EXPECT_EQ(exporter->request.fps, c.fps);
-        EXPECT_EQ(exporter->request.startTime, T);
-        EXPECT_EQ(exporter->request.endTime, T + HourMs);
+        EXPECT_EQ(exporter->request.startTime, ExportT);
+        EXPECT_EQ(exporter->request.endTime, ExportT + ExportHourMs);
         EXPECT_TRUE(dialog->isExporting());
         EXPECT_EQ(dialog->result(), 0); // still open
         EXPECT_TRUE(dialog->paramsWidget()->isHidden());

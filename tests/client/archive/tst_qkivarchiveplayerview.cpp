@@ -26,9 +26,9 @@ using archivetest::ScopedZone;
 
 namespace {
 
-constexpr qint64 HourMs = 3600000;
-constexpr qint64 DayMs = 24 * HourMs;
-constexpr qint64 T = 1700000000000LL;
+constexpr qint64 PlayerViewHourMs = 3600000;
+constexpr qint64 PlayerViewDayMs = 24 * PlayerViewHourMs;
+constexpr qint64 PlayerViewT = 1700000000000LL;
 
 class ArchivePlayerViewTest : public ::testing::Test
 {
@@ -95,8 +95,8 @@ TEST_F(ArchivePlayerViewTest, ButtonsDriveThePlayerAndTheStateHighlightsOneButto
     const auto view = make();
     const QStringList ids = ui.addRecorder(QStringLiteral("tarn.001"), QStringLiteral("Rec A"), 1);
     ui.setOnScreen(ids[0], true);
-    ui.streams[0]->set(T + 40, T);
-    ui.streams[0]->script = {T + 80, T + 120};
+    ui.streams[0]->set(PlayerViewT + 40, PlayerViewT);
+    ui.streams[0]->script = {PlayerViewT + 80, PlayerViewT + 120};
     button(view.get(), "playX2Button")->click();
     EXPECT_EQ(ui.player(0)->state(), ArchivePlayerInterface::PlayX2);
     EXPECT_EQ(button(view.get(), "playX2Button")->icon().cacheKey(), ui.icons.key("play_x2", 1));
@@ -138,8 +138,8 @@ TEST_F(ArchivePlayerViewTest, PlayWithNoCameraOnScreenSaysThereIsNothingToPlay)
 {
     ui.setOptions({{"kiv.playBack", true}});
     const auto view = make();
-    ui.streams[0]->set(T + 40, T);
-    ui.streams[0]->script = {T + 80, T + 120};
+    ui.streams[0]->set(PlayerViewT + 40, PlayerViewT);
+    ui.streams[0]->script = {PlayerViewT + 80, PlayerViewT + 120};
     const QStringList ids = ui.addRecorder(QStringLiteral("tarn.001"), QStringLiteral("Rec A"), 1);
     view->show();
     button(view.get(), "playX1Button")->click();
@@ -175,16 +175,16 @@ TEST_F(ArchivePlayerViewTest, PlayWithNoCameraOnScreenSaysThereIsNothingToPlay)
 TEST_F(ArchivePlayerViewTest, ExtendGrowsTheRangeByAFifthOnEachSide)
 {
     const auto view = make();
-    const qint64 ten = T + 10 * HourMs;
-    ui.player(0)->setMapRange(ten, ten + 10 * HourMs);
+    const qint64 ten = PlayerViewT + 10 * PlayerViewHourMs;
+    ui.player(0)->setMapRange(ten, ten + 10 * PlayerViewHourMs);
     button(view.get(), "extendMapRangeButton")->click();
-    EXPECT_EQ(ui.player(0)->mapBegin(), ten - 2 * HourMs);
-    EXPECT_EQ(ui.player(0)->mapEnd(), ten + 12 * HourMs);
+    EXPECT_EQ(ui.player(0)->mapBegin(), ten - 2 * PlayerViewHourMs);
+    EXPECT_EQ(ui.player(0)->mapEnd(), ten + 12 * PlayerViewHourMs);
 
-    ui.player(0)->setMapRange(T, T + 4); // a fifth of 4 ms is nothing
+    ui.player(0)->setMapRange(PlayerViewT, PlayerViewT + 4); // a fifth of 4 ms is nothing
     view->extendMapRangeButton();
-    EXPECT_EQ(ui.player(0)->mapBegin(), T);
-    EXPECT_EQ(ui.player(0)->mapEnd(), T + 4);
+    EXPECT_EQ(ui.player(0)->mapBegin(), PlayerViewT);
+    EXPECT_EQ(ui.player(0)->mapEnd(), PlayerViewT + 4);
 }
 
 // The drawings a client icon name is shown from in one look: the theme's

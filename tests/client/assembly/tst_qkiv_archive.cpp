@@ -41,13 +41,13 @@
 
 namespace {
 
-constexpr int Cameras = 4; // the recorder's layout shows them in a 2x2 grid
-constexpr int Fps = 10;
-constexpr int PeriodMs = 1000 / Fps;
-constexpr int Width = 160;
-constexpr int Height = 90;
-constexpr int H264Format = 5;
-constexpr int WaitMs = 20000;
+constexpr int ArchiveCameras = 4; // the recorder's layout shows them in a 2x2 grid
+constexpr int ArchiveFps = 10;
+constexpr int PeriodMs = 1000 / ArchiveFps;
+constexpr int ArchiveWidth = 160;
+constexpr int ArchiveHeight = 90;
+constexpr int ArchiveH264Format = 5;
+constexpr int ArchiveWaitMs = 20000;
 
 const QString EndText = QStringLiteral("Nothing to play here");
 
@@ -74,21 +74,21 @@ protected:
         cameras.sim.setRecorderName(QStringLiteral("Simulated recorder"));
         QList<TarnSimArchive::Picture> pictures;
         for (const auto &packet :
-             kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, 2 * Fps, Fps))
+             kivtest::encodeTestStream(kivtest::TestCodec::H264, ArchiveWidth, ArchiveHeight, 2 * ArchiveFps, ArchiveFps))
             pictures.append({packet.data, packet.key});
         // Recorded up to the clock's time, which a test may hold.
         recordings.setClock([held = recordedUpTo] {
             const qint64 t = held->load();
             return t > 0 ? t : QDateTime::currentMSecsSinceEpoch();
         });
-        begin = recordings.serveRecentLoop(cameras.sim, (1u << Cameras) - 1, (1u << Cameras) - 1,
-                                           pictures, H264Format, Width, Height, PeriodMs, 2);
+        begin = recordings.serveRecentLoop(cameras.sim, (1u << ArchiveCameras) - 1, (1u << ArchiveCameras) - 1,
+                                           pictures, ArchiveH264Format, ArchiveWidth, ArchiveHeight, PeriodMs, 2);
         recordings.setEndMarker(true);
         if (refuseLogins)
             cameras.sim.setLoginResult(TarnLoginReply::AccessDenied);
-        for (int i = 0; i < Cameras; ++i)
+        for (int i = 0; i < ArchiveCameras; ++i)
             cameras.sim.setCamera(i, QStringLiteral("Camera %1").arg(i + 1));
-        ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, Width, Height, Fps, true));
+        ASSERT_NO_FATAL_FAILURE(cameras.start(ArchiveCameras, ArchiveWidth, ArchiveHeight, ArchiveFps, true));
         ASSERT_EQ(storeRecorderList(QStringLiteral("tarnsim"), cameras.sim.port(),
                                     QStringLiteral("admin"), QStringLiteral("secret")),
                   QSettings::NoError);
@@ -119,15 +119,15 @@ protected:
                          [this](const QString &text) { messages.append(text); });
         if (refuseLogins) {
             // The recorder has answered a login, refusing it.
-            ASSERT_TRUE(kivtest::waitUntil([&] { return !cameras.sim.frames(3).isEmpty(); }, WaitMs));
-            ASSERT_TRUE(kivtest::waitUntil([&] { return browser->hasSettled(); }, WaitMs));
+            ASSERT_TRUE(kivtest::waitUntil([&] { return !cameras.sim.frames(3).isEmpty(); }, ArchiveWaitMs));
+            ASSERT_TRUE(kivtest::waitUntil([&] { return browser->hasSettled(); }, ArchiveWaitMs));
             return;
         }
         // The recorded range is known and the tiles' cameras are sought.
         ASSERT_TRUE(
-            kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, WaitMs))
+            kivtest::waitUntil([&] { return player->minTime() < player->maxTime(); }, ArchiveWaitMs))
             << "no recorded range";
-        ASSERT_TRUE(kivtest::waitUntil([&] { return bars->showsCamera(); }, WaitMs))
+        ASSERT_TRUE(kivtest::waitUntil([&] { return bars->showsCamera(); }, ArchiveWaitMs))
             << "no camera on screen";
     }
 
@@ -221,10 +221,10 @@ TEST_P(ArchiveBrowserLeaveTest, PlaybackIsAsItWasWhenThePersonComesBack)
 {
     const LeaveCase &c = GetParam();
     ASSERT_NO_FATAL_FAILURE(clickTime(middle()));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, ArchiveWaitMs));
     const qint64 sought = player->position();
     click(button("playX1Button"));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= sought + 2000; }, WaitMs))
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= sought + 2000; }, ArchiveWaitMs))
         << "position " << player->position() - sought << ", state " << player->state();
     if (c.stopFirst) {
         click(button("stopButton"));
@@ -234,19 +234,19 @@ TEST_P(ArchiveBrowserLeaveTest, PlaybackIsAsItWasWhenThePersonComesBack)
     const int state = player->state();
 
     ASSERT_NO_FATAL_FAILURE(openTab(QString::fromLatin1(c.other)));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return camerasLetGo(); }, WaitMs))
+    ASSERT_TRUE(kivtest::waitUntil([&] { return camerasLetGo(); }, ArchiveWaitMs))
         << "next frame " << stream->nextFrameTime();
     messages.clear();
     ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("ArchView")));
 
     if (c.stopFirst) {
         // The tiles show the picture at the position again.
-        ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, ArchiveWaitMs));
         EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
         EXPECT_GE(player->position(), left);
         EXPECT_LE(player->position(), left + PeriodMs); // the seek shows up to the next picture
     } else {
-        EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() >= left + 2000; }, WaitMs))
+        EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() >= left + 2000; }, ArchiveWaitMs))
             << "position " << player->position() - left << ", state " << player->state() << ", "
             << statusLine().toStdString();
         EXPECT_EQ(player->state(), state);
@@ -274,7 +274,7 @@ TEST_F(ArchiveBrowserTest, ASeekAfterTheEndShowsTheNewPosition)
     player->seek(last - 1000);
     click(button("playMaxButton"));
     ASSERT_TRUE(kivtest::waitUntil(
-        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, WaitMs))
+        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }, ArchiveWaitMs))
         << "position " << player->position() - last << ", state " << player->state();
     ASSERT_TRUE(kivtest::waitUntil([&] { return statusLine() == EndText; }))
         << statusLine().toStdString();
@@ -299,7 +299,7 @@ TEST_F(ArchiveBrowserTest, ASeekAfterTheEndShowsTheNewPosition)
 
     // Play goes on from there.
     click(button("playX1Button"));
-    EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() >= sought + 1000; }, WaitMs))
+    EXPECT_TRUE(kivtest::waitUntil([&] { return player->position() >= sought + 1000; }, ArchiveWaitMs))
         << "position " << player->position() - sought << ", state " << player->state();
 }
 
@@ -314,14 +314,14 @@ TEST_F(ArchiveBrowserTest, TheStatusLineShowsThePositionAtTheFastestSpeed)
     bars->setWaitingTextDelay(5000 * kivtest::timeScale());
     const QString waiting = QStringLiteral("Waiting for data ...");
     ASSERT_NO_FATAL_FAILURE(clickTime(middle() - 600000));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, ArchiveWaitMs));
     click(button("playMaxButton"));
     for (const qint64 seekTo : {middle(), qint64(0)}) {
         // A reading whenever the position has moved on by a second.
         QStringList readings;
         qint64 last = player->position();
         for (int i = 0; i < 10; ++i) {
-            ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= last + 1000; }, WaitMs))
+            ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= last + 1000; }, ArchiveWaitMs))
                 << "position " << player->position() - last << ", state " << player->state();
             last = player->position();
             readings << statusLine();
@@ -398,7 +398,7 @@ TEST_F(ArchiveBrowserTest, KeysAssignedToTheArchiveActionsDriveThePlayerTheBrows
     page.reset();
 
     ASSERT_NO_FATAL_FAILURE(clickTime(middle()));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, ArchiveWaitMs));
     ASSERT_EQ(player->state(), ArchivePlayerInterface::Stopped);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.action);
@@ -420,11 +420,11 @@ TEST_F(ArchiveBrowserTest, KeysAssignedToTheArchiveActionsDriveThePlayerTheBrows
             // within one step per camera and one more. A step has played its
             // picture once the player stands again.
             bool moved = false;
-            for (int presses = 1; !moved && presses <= Cameras + 1; ++presses) {
+            for (int presses = 1; !moved && presses <= ArchiveCameras + 1; ++presses) {
                 if (presses > 1)
                     press();
                 ASSERT_TRUE(kivtest::waitUntil(
-                    [&] { return player->state() == ArchivePlayerInterface::Stopped; }, WaitMs))
+                    [&] { return player->state() == ArchivePlayerInterface::Stopped; }, ArchiveWaitMs))
                     << "state " << player->state();
                 moved = player->position() > before;
             }
@@ -456,7 +456,7 @@ protected:
 TEST_F(ArchiveBrowserPlayBackTest, BackwardButtonsSayThereIsNothingToPlayEveryTime)
 {
     ASSERT_NO_FATAL_FAILURE(clickTime(middle()));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, WaitMs));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return stream->nextFrameTime() > 0; }, ArchiveWaitMs));
     const std::pair<const char *, const char *> buttons[]
         = {{"playBackButton", "play_back"}, {"stepBackButton", "step_back"}};
     for (const auto &[name, icon] : buttons) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int WaitMs = 20000;
+constexpr int ShortcutWaitMs = 20000;
 
 class ShortcutPageTest : public mainviewtest::MainViewFixture
 {
@@ -100,7 +100,7 @@ TEST_F(ShortcutPageTest, ListsWindowsByTitleAndObjectsAsTheServersTabNamesThem)
                 serversView->devicesBox()->setSelectedObject(recorder);
             return entries(devices).contains(audio + QStringLiteral("|Audio 1"));
         },
-        WaitMs))
+        ShortcutWaitMs))
         << entries(devices).join(QLatin1Char(',')).toStdString();
     const QStringList named = entries(devices);
 

@@ -19,7 +19,7 @@
 #include <memory>
 
 // The built-in style sheets live in the client's static library.
-static void initStyleResources()
+static void initConnectionViewStyles()
 {
     Q_INIT_RESOURCE(styles);
 }
@@ -381,7 +381,7 @@ TEST_F(ConnectionViewTest, ScreenshotShowsTheTilesWhereTheLayoutPutsThem)
 // and its text stays readable on it (4.5:1 at least), in either look.
 TEST_F(ConnectionViewTest, AddTileTextIsReadableInEachBuiltInLook)
 {
-    initStyleResources();
+    initConnectionViewStyles();
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     const auto luminance = [](const QColor &c) {

@@ -12,7 +12,6 @@
 #include <QtCore/QFile>
 #include <QtXml/QDomDocument>
 
-using layoutsdata::Environment;
 using layoutsdata::SignalLog;
 
 namespace {
@@ -67,7 +66,7 @@ protected:
         return env.stored(QStringLiteral("layoutManager.") + group, "layoutItems").toStringList();
     }
 
-    Environment env;
+    layoutsdata::Environment env;
     std::unique_ptr<QDvrGridLayoutManager> manager;
 };
 
@@ -196,7 +195,7 @@ protected:
     void start(int cameras)
     {
         manager->init();
-        env.addRecorder(Tarn1, Environment::range(cameras));
+        env.addRecorder(Tarn1, layoutsdata::Environment::range(cameras));
         changes = std::make_unique<SignalLog>(manager.get(), &QDvrGridLayoutManager::layoutChanged);
         devices = std::make_unique<SignalLog>(manager.get(),
                                               &QDvrGridLayoutManager::layoutsForDeviceChanged);
@@ -269,7 +268,7 @@ TEST_F(DirectTreeTest, GeneratedPagesFollowTheCameraCount)
     for (const auto &c : cases) {
         // A fresh recorder each time: no stored list, cameras 0 .. n-1.
         const QString device = QStringLiteral("tarn.%1").arg(c.cameras, 3, 10, QLatin1Char('0'));
-        env.addRecorder(device, Environment::range(c.cameras));
+        env.addRecorder(device, layoutsdata::Environment::range(c.cameras));
         emit env.connection.loadSettings();
         EXPECT_EQ(childTypes("layoutGroup." + device), c.types) << c.cameras;
     }
@@ -309,7 +308,7 @@ TEST_F(DirectTreeTest, FirstCameraCountsPresentCameras)
     EXPECT_EQ(settings->view(0), cameraKey(Tarn1, 2));
 
     // Areas covered by a larger area are skipped.
-    IfDeviceInfo *eight = env.addRecorder(Tarn2, Environment::range(8));
+    IfDeviceInfo *eight = env.addRecorder(Tarn2, layoutsdata::Environment::range(8));
     manager->plugin()->createLayoutItem("t", "layout.grid4x4c13", "x", find("group.root"), 5);
     QGridLayoutSettings *big = manager->layoutSettingsObject("layout.grid4x4c13.x");
     ASSERT_EQ(big->areaCount(), 16);
@@ -421,7 +420,7 @@ TEST_F(DirectTreeTest, DeviceNotificationsNeedAChangedConnectedDescription)
 
     // Flags without 0x10 change nothing.
     manager->plugin()->onDeviceDescriptionChanged(recorder, IfDeviceInfo::ChangedObjects);
-    env.setCameras(recorder, Environment::range(4));
+    env.setCameras(recorder, layoutsdata::Environment::range(4));
     manager->plugin()->onDeviceDescriptionChanged(recorder, IfDeviceInfo::ChangedObjects);
     EXPECT_FALSE(find("layoutGroup.tarn.001").hasChildNodes());
 
@@ -437,7 +436,7 @@ TEST_F(DirectTreeTest, DisconnectedRecorderIsIgnored)
     IfDeviceInfo *recorder = env.addRecorder(Tarn1, {});
     env.connectProfile();
     recorder->setConnected(false);
-    env.setCameras(recorder, Environment::range(4));
+    env.setCameras(recorder, layoutsdata::Environment::range(4));
     manager->plugin()->onDeviceDescriptionChanged(recorder, IfDeviceInfo::ChangedDescription);
     EXPECT_FALSE(find("layoutGroup.tarn.001").hasChildNodes());
 }
@@ -447,7 +446,7 @@ TEST_F(DirectTreeTest, ProfileCloseStopsFollowingDevices)
     start(0);
     env.disconnectProfile();
     IfDeviceInfo *recorder = env.recorders.first();
-    env.setCameras(recorder, Environment::range(4));
+    env.setCameras(recorder, layoutsdata::Environment::range(4));
     kivtest::pumpFor(100);
     EXPECT_FALSE(find("layoutGroup.tarn.001").hasChildNodes());
 }
@@ -468,8 +467,8 @@ protected:
         manager->init();
         ASSERT_EQ(manager->controller(), &env.controller);
         EXPECT_EQ(manager->plugin()->selector(), 1);
-        first = env.addRecorder(Tarn1, Environment::range(5));
-        second = env.addRecorder(Tarn2, Environment::range(12));
+        first = env.addRecorder(Tarn1, layoutsdata::Environment::range(5));
+        second = env.addRecorder(Tarn2, layoutsdata::Environment::range(12));
         changes = std::make_unique<SignalLog>(manager.get(), &QDvrGridLayoutManager::layoutChanged);
         env.connectProfile();
     }
@@ -520,7 +519,7 @@ TEST_F(ControllerTreeTest, GrowingCameraCountReplacesAllCameras)
     const QString grown = "layout.grid6x6c36.group.g1.allCameras";
     GridLayoutSettingsInterface *oldSettings = manager->layoutSettings(old);
     changes->clear();
-    env.setCameras(second, Environment::range(22));
+    env.setCameras(second, layoutsdata::Environment::range(22));
     ASSERT_TRUE(kivtest::waitUntil([&] { return manager->contains(grown); }, 3000));
     EXPECT_FALSE(manager->contains(old));
     EXPECT_FALSE(oldSettings->enabled());
@@ -541,7 +540,7 @@ TEST_F(ControllerTreeTest, AllCamerasAboveSixtyFourShowsEveryCamera)
     } cases[] = {{60, "layout.grid9x9c81", 81}, {195, "layout.grid15x15c225", 225}};
     for (const auto &c : cases) {
         const QString id = c.base + ".group.g1.allCameras";
-        env.setCameras(second, Environment::range(c.second));
+        env.setCameras(second, layoutsdata::Environment::range(c.second));
         ASSERT_TRUE(kivtest::waitUntil([&] { return manager->contains(id); }, 10000))
             << id.toStdString();
         EXPECT_EQ(childIds("layoutGroup.group.g1").first(), id);

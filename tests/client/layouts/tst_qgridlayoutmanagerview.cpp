@@ -31,7 +31,7 @@ namespace {
 
 using namespace layoutview;
 
-const char *const Tree =
+const char *const ManagerViewTree =
     "<item object=\"group.root\" group=\"1\" text=\"Root\">"
     " <item object=\"layoutGroup.tarn.001\" group=\"1\" text=\"First\">"
     "  <item object=\"layout.allCameras.tarn.001\" text=\"All\" time=\"5\"/>"
@@ -45,7 +45,7 @@ class LayoutTreeViewTest : public ::testing::Test
 protected:
     LayoutTreeViewTest() : current(&kiv, nullptr), windows(&kiv)
     {
-        layouts.setTree(QString::fromLatin1(Tree));
+        layouts.setTree(QString::fromLatin1(ManagerViewTree));
         dvr.records.insert(QStringLiteral("tarn.001"), QDvrConfigData{});
         dvr.records[QStringLiteral("tarn.001")].name = QStringLiteral("First");
         plugins.plugins.insert(QStringLiteral("DvrController"), &dvr);

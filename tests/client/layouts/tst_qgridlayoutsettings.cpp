@@ -11,7 +11,6 @@
 #include <future>
 #include <thread>
 
-using layoutsdata::Environment;
 using layoutsdata::SignalLog;
 
 namespace {
@@ -33,7 +32,7 @@ protected:
         return std::make_unique<QGridLayoutSettings>(&env.kiv, id, base, &manager);
     }
 
-    Environment env;
+    layoutsdata::Environment env;
     QDvrGridLayoutManager manager;
 };
 
@@ -249,11 +248,11 @@ TEST_F(LayoutSettingsTest, StoresItsKeysInTheLayoutsProfileGroup)
         settings->setValue(1, QStringLiteral("v"), QStringLiteral("x"));
         settings->setZoom(3, QRect(0, 0, 10, 10));
         ASSERT_TRUE(kivtest::waitUntil([&] {
-            return Environment::storedIn(file, "layout_grid2x2c4", "gridDataSize").isValid();
+            return layoutsdata::Environment::storedIn(file, "layout_grid2x2c4", "gridDataSize").isValid();
         }, 3000));
     }
     auto read = [&](const QString &key) {
-        return Environment::storedIn(file, QStringLiteral("layout_grid2x2c4"), key);
+        return layoutsdata::Environment::storedIn(file, QStringLiteral("layout_grid2x2c4"), key);
     };
     EXPECT_EQ(read("params").toHash().value("p"), QVariant(5));
     for (int i = 0; i < 4; ++i) {
@@ -286,14 +285,14 @@ TEST_F(LayoutSettingsTest, DisabledLayoutSavesNothing)
     EXPECT_FALSE(settings->enabled());
     settings->setParam(QStringLiteral("p"), 1);
     // Wait past the delayed write: nothing may appear.
-    kivtest::pumpFor(Environment::SaveDelayMs * 4);
-    EXPECT_FALSE(Environment::storedIn(file, "layout_gone", "params").isValid());
+    kivtest::pumpFor(layoutsdata::Environment::SaveDelayMs * 4);
+    EXPECT_FALSE(layoutsdata::Environment::storedIn(file, "layout_gone", "params").isValid());
 
     // Switched on again, the next change is written.
     settings->setEnabled(true);
     settings->setParam(QStringLiteral("p"), 2);
     EXPECT_TRUE(kivtest::waitUntil([&] {
-        return Environment::storedIn(file, "layout_gone", "params").toHash().value("p") == 2;
+        return layoutsdata::Environment::storedIn(file, "layout_gone", "params").toHash().value("p") == 2;
     }, 3000));
 }
 
@@ -305,7 +304,7 @@ TEST_F(LayoutSettingsTest, ChangeFromAnotherThreadIsStillSaved)
     std::thread([&] { settings->setView(0, QStringLiteral("video.w")); }).join();
     EXPECT_EQ(settings->view(0), QStringLiteral("video.w"));
     EXPECT_TRUE(kivtest::waitUntil([&] {
-        return Environment::storedIn(file, "layout_worker", "view_0").toString() == "video.w";
+        return layoutsdata::Environment::storedIn(file, "layout_worker", "view_0").toString() == "video.w";
     }, 3000));
 }
 
@@ -335,11 +334,11 @@ TEST_F(LayoutSettingsTest, AreaSettingsGroupsAreNamedPerArea)
     ASSERT_TRUE(local);
     local->setValue(QStringLiteral("k"), 1);
     local.reset();
-    EXPECT_EQ(Environment::storedIn(env.settings.localFileName(), "layout_grid2x2c4_x.a3", "k"),
+    EXPECT_EQ(layoutsdata::Environment::storedIn(env.settings.localFileName(), "layout_grid2x2c4_x.a3", "k"),
               QVariant(1));
     settings->removeAreaLocalSettings(3);
     EXPECT_FALSE(
-        Environment::storedIn(env.settings.localFileName(), "layout_grid2x2c4_x.a3", "k").isValid());
+        layoutsdata::Environment::storedIn(env.settings.localFileName(), "layout_grid2x2c4_x.a3", "k").isValid());
 
     std::unique_ptr<GlobalSettingsInterface> global(settings->areaGlobalSettings(1));
     ASSERT_TRUE(global);

@@ -34,7 +34,7 @@ namespace {
 
 using namespace layoutview;
 
-const char *const Tree =
+const char *const LayoutViewTree =
     "<item object=\"group.root\" group=\"1\" text=\"Root\">"
     " <item object=\"layoutGroup.cycle\" group=\"1\" text=\"Cycle\">"
     "  <item object=\"layout.p\" text=\"P\" time=\"5\"/>"
@@ -56,7 +56,7 @@ class GridLayoutViewTest : public ::testing::Test
 protected:
     GridLayoutViewTest() : windows(&kiv)
     {
-        layouts.setTree(QString::fromLatin1(Tree));
+        layouts.setTree(QString::fromLatin1(LayoutViewTree));
         display.rects = Tiles;
         views.known = {QStringLiteral("video"), QStringLiteral("emap"), QStringLiteral("browser")};
         kiv.setGuiThread(&gui);

@@ -23,7 +23,7 @@ namespace {
 
 using namespace layoutview;
 
-const char *const Tree =
+const char *const ToolbarTree =
     "<item object=\"group.root\" group=\"1\" text=\"Root\">"
     " <item object=\"layoutGroup.tarn.001\" group=\"1\" text=\"First\">"
     "  <item object=\"layout.allCameras.tarn.001\" text=\"All\" time=\"5\"/>"
@@ -53,7 +53,7 @@ class LayoutToolBarTest : public ::testing::Test
 protected:
     LayoutToolBarTest() : current(&kiv, nullptr), windows(&kiv)
     {
-        layouts.setTree(QString::fromLatin1(Tree));
+        layouts.setTree(QString::fromLatin1(ToolbarTree));
         actions.registerFactory(QStringLiteral("layout"), QString(), QString(), QString(),
                                 new QGridLayoutActionFactory(&kiv));
         actions.registerFactory(QStringLiteral("layoutGroup"), QString(), QString(), QString(),

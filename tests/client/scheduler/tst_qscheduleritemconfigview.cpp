@@ -38,16 +38,16 @@ using widgettest::childOrNull;
 
 namespace {
 
-const QString Task = QStringLiteral("task.001");
+const QString ItemConfigTask = QStringLiteral("task.001");
 
 template<class T>
-std::unique_ptr<T> openDialog(SchedulerWorld &world, const QString &item,
+std::unique_ptr<T> openItemConfigDialog(SchedulerWorld &world, const QString &item,
                               const QString &scheduler = "scheduler")
 {
     auto dialog = std::make_unique<T>(&world.kiv, QStringLiteral("view"), nullptr, nullptr,
                                       QContextData(), nullptr);
     SchedulerItemConfigInterface *face = dialog.get();
-    face->setTask(Task);
+    face->setTask(ItemConfigTask);
     face->setItem(item);
     face->setScheduler(scheduler);
     face->load();
@@ -76,11 +76,11 @@ template<class IfX> typename IfX::Request lastRequest(TestSchedulerEngine &engin
 class SchedulerItemDialogs : public ::testing::Test
 {
 protected:
-    SchedulerItemDialogs() { world.engine->addTask(Task, QStringLiteral("Night"), false); }
+    SchedulerItemDialogs() { world.engine->addTask(ItemConfigTask, QStringLiteral("Night"), false); }
 
     QString addItem(TestSchedulerEngine::Kind kind, const QString &type)
     {
-        return world.engine->addItem(Task, kind, type);
+        return world.engine->addItem(ItemConfigTask, kind, type);
     }
 
     SchedulerWorld world;
@@ -95,7 +95,7 @@ void objectDelayRoundTrip(SchedulerWorld &world, ModalDriver &driver, const QStr
     for (const auto &[seconds, stored] :
          {std::pair {0, 0}, {37, 37}, {9999, 9999}, {12000, 9999}}) {
         SCOPED_TRACE(seconds);
-        auto dialog = openDialog<Dialog>(world, item);
+        auto dialog = openItemConfigDialog<Dialog>(world, item);
         auto *combo = childOrNull<QXmlComboBox>(dialog.get(), "comboBox");
         ASSERT_TRUE(combo);
         EXPECT_TRUE(combo->tree()->findItem(object));
@@ -109,12 +109,12 @@ void objectDelayRoundTrip(SchedulerWorld &world, ModalDriver &driver, const QStr
         pressOk(dialog.get());
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         const auto request = lastRequest<IfSet>(*world.engine);
-        EXPECT_EQ(request.taskName, Task);
+        EXPECT_EQ(request.taskName, ItemConfigTask);
         EXPECT_EQ(request.itemName, item);
         EXPECT_EQ(request.*idField, object);
         EXPECT_EQ(request.activationTime, stored);
 
-        auto again = openDialog<Dialog>(world, item);
+        auto again = openItemConfigDialog<Dialog>(world, item);
         EXPECT_EQ(childOrNull<QXmlComboBox>(again.get(), "comboBox")->selectedObject(), object);
         EXPECT_EQ(childOrNull<QSpinBox>(again.get(), "spinBox")->value(), stored);
     }
@@ -145,7 +145,7 @@ TEST_F(SchedulerItemDialogs, OutputActionKeepsDelayAndPermanentFlag)
     const QString output = world.addObjects("output", 1).at(0);
     const QString item = addItem(TestSchedulerEngine::Actions, "SchedulerOutputAction");
     for (const bool permanent : {true, false}) {
-        auto dialog = openDialog<QSchedulerOutputActionConfigView>(world, item);
+        auto dialog = openItemConfigDialog<QSchedulerOutputActionConfigView>(world, item);
         childOrNull<QXmlComboBox>(dialog.get(), "comboBox")->setSelectedObject(output);
         childOrNull<QSpinBox>(dialog.get(), "spinBox")->setValue(5);
         childOrNull<QCheckBox>(dialog.get(), "checkBox")->setChecked(permanent);
@@ -154,7 +154,7 @@ TEST_F(SchedulerItemDialogs, OutputActionKeepsDelayAndPermanentFlag)
         EXPECT_EQ(request.outputId, output);
         EXPECT_EQ(request.delayTime, 5);
         EXPECT_EQ(request.persistent, permanent);
-        auto again = openDialog<QSchedulerOutputActionConfigView>(world, item);
+        auto again = openItemConfigDialog<QSchedulerOutputActionConfigView>(world, item);
         EXPECT_EQ(childOrNull<QCheckBox>(again.get(), "checkBox")->isChecked(), permanent);
         EXPECT_EQ(childOrNull<QSpinBox>(again.get(), "spinBox")->value(), 5);
     }
@@ -180,7 +180,7 @@ TEST_F(SchedulerItemDialogs, MotionDialogOffersOneWindowForARecordersCamera)
         const auto command = QSchedulerCommandHelper::create<IfSetVideoMotionEvent>(&world.kiv);
         ASSERT_TRUE(command);
         auto &request = QSchedulerCommandHelper::request(command);
-        request.taskName = Task;
+        request.taskName = ItemConfigTask;
         request.itemName = item;
         request.videoId = cameras.at(0);
         request.activationTime = 4;
@@ -189,7 +189,7 @@ TEST_F(SchedulerItemDialogs, MotionDialogOffersOneWindowForARecordersCamera)
         ASSERT_EQ(command->resultCode(), 1);
     }
 
-    auto dialog = openDialog<QSchedulerVideoMotionConfigView>(world, item);
+    auto dialog = openItemConfigDialog<QSchedulerVideoMotionConfigView>(world, item);
     const auto boxes = dialog->findChildren<QCheckBox *>();
     ASSERT_EQ(boxes.size(), 32);
     const auto shown = [&boxes] {
@@ -211,7 +211,7 @@ TEST_F(SchedulerItemDialogs, MotionDialogOffersOneWindowForARecordersCamera)
 
     // A camera without a server state offers no window; its mask is 0. The
     // windows follow the camera picked, with the mouse or the keys, at once.
-    auto again = openDialog<QSchedulerVideoMotionConfigView>(world, item);
+    auto again = openItemConfigDialog<QSchedulerVideoMotionConfigView>(world, item);
     auto *camerasBox = childOrNull<QXmlComboBox>(again.get(), "comboBox");
     again->show();
     ASSERT_TRUE(kivtest::waitUntil([&] { return camerasBox->isVisible(); }, 5000));
@@ -235,7 +235,7 @@ TEST_F(SchedulerItemDialogs, DatesTravelAsMillisecondsWithTheEndDaysLastSecond)
 {
     const QString item = addItem(TestSchedulerEngine::Conditions, "SchedulerDatesCondition");
     clientcore::MessageCapture capture;
-    auto dialog = openDialog<QSchedulerDatesEventConfigView>(world, item);
+    auto dialog = openItemConfigDialog<QSchedulerDatesEventConfigView>(world, item);
     auto *begin = childOrNull<QDateEdit>(dialog.get(), "beginEdit");
     auto *end = childOrNull<QDateEdit>(dialog.get(), "endEdit");
     // Nothing stored: both show today, the end at the day's last second.
@@ -256,7 +256,7 @@ TEST_F(SchedulerItemDialogs, DatesTravelAsMillisecondsWithTheEndDaysLastSecond)
     EXPECT_EQ(request.endTime,
               QDateTime(QDate(2030, 3, 12), QTime(23, 59, 59)).toMSecsSinceEpoch());
 
-    auto again = openDialog<QSchedulerDatesEventConfigView>(world, item);
+    auto again = openItemConfigDialog<QSchedulerDatesEventConfigView>(world, item);
     EXPECT_EQ(childOrNull<QDateEdit>(again.get(), "beginEdit")->date(), QDate(2030, 3, 10));
     EXPECT_EQ(childOrNull<QDateEdit>(again.get(), "endEdit")->dateTime(),
               QDateTime(QDate(2030, 3, 12), QTime(23, 59, 59)));
@@ -266,7 +266,7 @@ TEST_F(SchedulerItemDialogs, DatesTravelAsMillisecondsWithTheEndDaysLastSecond)
 TEST_F(SchedulerItemDialogs, TimeTableSendsAllEntriesAndReadsThemBack)
 {
     const QString item = addItem(TestSchedulerEngine::Events, "TimeTableEvent");
-    auto dialog = openDialog<QSchedulerTimeTableEventConfigView>(world, item);
+    auto dialog = openItemConfigDialog<QSchedulerTimeTableEventConfigView>(world, item);
     auto *widget = childOrNull<QTimeTableWidget>(dialog.get(), "drawWidget");
     ASSERT_TRUE(widget);
     EXPECT_EQ(widget->week().count(true), 0);
@@ -283,7 +283,7 @@ TEST_F(SchedulerItemDialogs, TimeTableSendsAllEntriesAndReadsThemBack)
     EXPECT_TRUE(request.week[tuesday]);
     EXPECT_TRUE(request.week[671]);
 
-    auto again = openDialog<QSchedulerTimeTableEventConfigView>(world, item);
+    auto again = openItemConfigDialog<QSchedulerTimeTableEventConfigView>(world, item);
     const QBitArray &week = childOrNull<QTimeTableWidget>(again.get(), "drawWidget")->week();
     EXPECT_EQ(week.size(), 672);
     EXPECT_EQ(week.count(true), 2);
@@ -303,7 +303,7 @@ TEST_F(SchedulerItemDialogs, PresetFieldsAreDecimalAndNonNumbersSendZero)
     } cases[] = {{"7", 7}, {"012", 12}, {"abc", 0}, {"", 0}, {"0x10", 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        auto dialog = openDialog<QSchedulerPtzPresetActionConfigView>(world, one);
+        auto dialog = openItemConfigDialog<QSchedulerPtzPresetActionConfigView>(world, one);
         childOrNull<QXmlComboBox>(dialog.get(), "comboBox")->setSelectedObject(video);
         childOrNull<QLineEdit>(dialog.get(), "presetEdit")->setText(c.text);
         childOrNull<QSpinBox>(dialog.get(), "spinBox")->setValue(3);
@@ -311,10 +311,10 @@ TEST_F(SchedulerItemDialogs, PresetFieldsAreDecimalAndNonNumbersSendZero)
         const auto request = lastRequest<IfSetPtzPreset>(*world.engine);
         EXPECT_EQ(request.preset, c.sent);
         EXPECT_EQ(request.waitTime, 3);
-        auto again = openDialog<QSchedulerPtzPresetActionConfigView>(world, one);
+        auto again = openItemConfigDialog<QSchedulerPtzPresetActionConfigView>(world, one);
         EXPECT_EQ(childOrNull<QLineEdit>(again.get(), "presetEdit")->text(), QString::number(c.sent));
 
-        auto pair = openDialog<QSchedulerPtzPresetsActionConfigView>(world, two);
+        auto pair = openItemConfigDialog<QSchedulerPtzPresetsActionConfigView>(world, two);
         childOrNull<QXmlComboBox>(pair.get(), "comboBox")->setSelectedObject(video);
         childOrNull<QLineEdit>(pair.get(), "preset1Edit")->setText("4");
         childOrNull<QLineEdit>(pair.get(), "preset2Edit")->setText(c.text);
@@ -324,7 +324,7 @@ TEST_F(SchedulerItemDialogs, PresetFieldsAreDecimalAndNonNumbersSendZero)
         EXPECT_EQ(presets.preset1, 4);
         EXPECT_EQ(presets.preset2, c.sent);
         EXPECT_EQ(presets.waitTime, 9999);
-        auto pairAgain = openDialog<QSchedulerPtzPresetsActionConfigView>(world, two);
+        auto pairAgain = openItemConfigDialog<QSchedulerPtzPresetsActionConfigView>(world, two);
         EXPECT_EQ(childOrNull<QLineEdit>(pairAgain.get(), "preset2Edit")->text(),
                   QString::number(c.sent));
     }
@@ -344,7 +344,7 @@ TEST_F(SchedulerItemDialogs, ProgramArgumentsRoundTripAsAList)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        auto dialog = openDialog<QSchedulerStartProgramActionConfigView>(world, item);
+        auto dialog = openItemConfigDialog<QSchedulerStartProgramActionConfigView>(world, item);
         childOrNull<QLineEdit>(dialog.get(), "programEdit")->setText("/usr/bin/env");
         childOrNull<QLineEdit>(dialog.get(), "argsEdit")->setText(c.typed);
         pressOk(dialog.get());
@@ -352,7 +352,7 @@ TEST_F(SchedulerItemDialogs, ProgramArgumentsRoundTripAsAList)
         EXPECT_EQ(request.programName, "/usr/bin/env");
         EXPECT_EQ(request.programArgs, c.sent);
         // What the dialog shows sends the same list back unchanged.
-        auto again = openDialog<QSchedulerStartProgramActionConfigView>(world, item);
+        auto again = openItemConfigDialog<QSchedulerStartProgramActionConfigView>(world, item);
         pressOk(again.get());
         EXPECT_EQ(lastRequest<IfSetStartProgram>(*world.engine).programArgs, c.sent);
     }
@@ -366,14 +366,14 @@ TEST_F(SchedulerItemDialogs, CancelSendsNothingAndOkReactsOnPress)
 {
     world.addObjects("output", 1);
     const QString item = addItem(TestSchedulerEngine::Events, "SchedulerOutputEvent");
-    auto dialog = openDialog<QSchedulerOutputEventConfigView>(world, item);
+    auto dialog = openItemConfigDialog<QSchedulerOutputEventConfigView>(world, item);
     const int before = world.engine->received.size();
     emit button(dialog.get(), "cancelButton")->pressed();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(world.engine->received.size(), before);
 
     // Pressed on the button, released elsewhere: the command goes all the same.
-    auto again = openDialog<QSchedulerOutputEventConfigView>(world, item);
+    auto again = openItemConfigDialog<QSchedulerOutputEventConfigView>(world, item);
     again->show();
     QPushButton *ok = button(again.get(), "okButton");
     widgettest::click(ok, ok->rect().center(), QPoint(-50, -50));
@@ -387,7 +387,7 @@ TEST_F(SchedulerItemDialogs, FailedCommandsKeepTheFormAndStillClose)
     const QString item = addItem(TestSchedulerEngine::Events, "SchedulerOutputEvent");
     world.engine->failing = {"GetSchedulerOutputEvent", "SetSchedulerOutputEvent"};
     driver.then(ModalDriver::closeWindow()); // the Get's error box
-    auto dialog = openDialog<QSchedulerOutputEventConfigView>(world, item);
+    auto dialog = openItemConfigDialog<QSchedulerOutputEventConfigView>(world, item);
     EXPECT_EQ(childOrNull<QXmlComboBox>(dialog.get(), "comboBox")->count(), 0);
     EXPECT_EQ(childOrNull<QSpinBox>(dialog.get(), "spinBox")->value(), 0);
     driver.then(ModalDriver::closeWindow()); // the Set's error box
@@ -405,7 +405,7 @@ TEST_F(SchedulerItemDialogs, MissingSchedulerIsShownAndNothingIsSent)
 {
     const QString item = addItem(TestSchedulerEngine::Events, "SchedulerOutputEvent");
     driver.then(ModalDriver::closeWindow());
-    auto dialog = openDialog<QSchedulerOutputEventConfigView>(world, item, "nowhere");
+    auto dialog = openItemConfigDialog<QSchedulerOutputEventConfigView>(world, item, "nowhere");
     EXPECT_EQ(driver.seen, QStringList {"The scheduler \"nowhere\" was not found."});
     EXPECT_FALSE(button(dialog.get(), "okButton")->isEnabled());
     EXPECT_TRUE(world.engine->received.isEmpty());
@@ -414,11 +414,11 @@ TEST_F(SchedulerItemDialogs, MissingSchedulerIsShownAndNothingIsSent)
 TEST_F(SchedulerItemDialogs, UnservedSchedulerFailsWithDestinationMissing)
 {
     SchedulerWorld unserved(false);
-    unserved.engine->addTask(Task, "Night", false);
+    unserved.engine->addTask(ItemConfigTask, "Night", false);
     const QString item
-        = unserved.engine->addItem(Task, TestSchedulerEngine::Events, "SchedulerOutputEvent");
+        = unserved.engine->addItem(ItemConfigTask, TestSchedulerEngine::Events, "SchedulerOutputEvent");
     driver.then(ModalDriver::closeWindow());
-    auto dialog = openDialog<QSchedulerOutputEventConfigView>(unserved, item);
+    auto dialog = openItemConfigDialog<QSchedulerOutputEventConfigView>(unserved, item);
     ASSERT_EQ(driver.seen.size(), 1);
     EXPECT_TRUE(driver.seen.at(0).contains("GetSchedulerOutputEvent"));
     EXPECT_TRUE(button(dialog.get(), "okButton")->isEnabled());

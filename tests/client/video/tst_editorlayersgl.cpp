@@ -28,8 +28,8 @@ using namespace layers2test;
 
 namespace {
 
-constexpr int Width = 400;
-constexpr int Height = 300;
+constexpr int EditorWidth = 400;
+constexpr int EditorHeight = 300;
 
 class EditorLayersGlTest : public ::testing::Test
 {
@@ -49,16 +49,16 @@ protected:
         ASSERT_TRUE(renderer->makeCurrent());
         renderer->init();
         ASSERT_TRUE(renderer->hasShaders());
-        fbo = std::make_unique<QOpenGLFramebufferObject>(Width, Height);
+        fbo = std::make_unique<QOpenGLFramebufferObject>(EditorWidth, EditorHeight);
         ASSERT_TRUE(fbo->bind());
-        renderer->resize(QSize(Width, Height));
+        renderer->resize(QSize(EditorWidth, EditorHeight));
         renderer->clear(Qt::black);
 
         kiv.setAdmin(&admin);
         kiv.setInput(&input);
         display.render = renderer.get();
         display.settings = &settings;
-        display.widgetSize = QSize(Width, Height);
+        display.widgetSize = QSize(EditorWidth, EditorHeight);
         display.grid = QSize(4, 3);
         display.tiles = {{QRect(0, 0, 1, 1), {}, {}, {}}};
     }
@@ -74,7 +74,7 @@ protected:
     QColor pixel(int x, int y)
     {
         uchar p[4] = {0, 0, 0, 0};
-        renderer->gl()->glReadPixels(x, Height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        renderer->gl()->glReadPixels(x, EditorHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return QColor(p[0], p[1], p[2]);
     }
 
@@ -121,7 +121,7 @@ TEST_F(EditorLayersGlTest, CaptionIsAWhiteTitleOnADarkBandAcrossTheMiddle)
     if (QFontMetrics(QFont("Arial", 32)).inFont(QChar('P'))) {
         int white = 0;
         for (int y = 100; y < 150; ++y) {
-            for (int x = 0; x < Width; ++x)
+            for (int x = 0; x < EditorWidth; ++x)
                 white += pixel(x, y).red() > 240 ? 1 : 0;
         }
         EXPECT_GT(white, 50) << "no title in the band";

@@ -28,7 +28,7 @@ struct Delivery
     QThread *thread;
 };
 
-class RecordingObserver : public QVideoChannelHelperObserver
+class HelperRecordingObserver : public QVideoChannelHelperObserver
 {
 public:
     void frame(IfFrame *frame, int stream, int tile) override
@@ -103,7 +103,7 @@ protected:
     QMediaFrameAllocator pool;
     QCoreTaskScheduler video;
     QIfPtr<QVideoChannel> channel{new QVideoChannel(nullptr, QStringLiteral("video..live..0..tarn.001..0"))};
-    RecordingObserver observer;
+    HelperRecordingObserver observer;
     std::unique_ptr<QVideoChannelHelper> helper;
 };
 

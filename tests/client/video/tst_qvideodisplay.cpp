@@ -42,7 +42,7 @@ public:
 class ClipLayer : public DamageLayer
 {
 public:
-    ClipLayer(QString name, CallLog *log, FakeRenderer *renderer)
+    ClipLayer(QString name, CallLog *log, videotest::FakeRenderer *renderer)
         : DamageLayer(std::move(name), log), m_renderer(renderer)
     {
     }
@@ -59,7 +59,7 @@ public:
     QRegion clip;
 
 private:
-    FakeRenderer *m_renderer;
+    videotest::FakeRenderer *m_renderer;
 };
 
 // A clip layer that replaces `covered` whole (set under the display mutex).
@@ -99,7 +99,7 @@ protected:
     // A display on the fake renderer with two layers, "low" and "high".
     void makeDisplay(FakeGridSettings *layout, QSize widgetSize, bool keepAspect = false)
     {
-        renderer = new FakeRenderer;
+        renderer = new videotest::FakeRenderer;
         display = std::make_unique<QVideoDisplay>(&kiv, &video, renderer, layout, nullptr,
                                                   QContextData(), keepAspect);
         low = new RecordingLayer(QStringLiteral("low"), &log);
@@ -113,7 +113,7 @@ protected:
     // `damage` (nothing by default).
     void makeDamageDisplay(FakeGridSettings *layout, QSize widgetSize)
     {
-        renderer = new FakeRenderer;
+        renderer = new videotest::FakeRenderer;
         display = std::make_unique<QVideoDisplay>(&kiv, &video, renderer, layout, nullptr,
                                                   QContextData(), false);
         damaging = new DamageLayer(QStringLiteral("damaging"), &log);
@@ -160,7 +160,7 @@ protected:
     QIfPtr<QVideoChannel> camera0{new QVideoChannel(nullptr, Camera0)};
     QIfPtr<QVideoChannel> camera1{new QVideoChannel(nullptr, Camera1)};
     CallLog log;
-    FakeRenderer *renderer = nullptr;
+    videotest::FakeRenderer *renderer = nullptr;
     RecordingLayer *low = nullptr;
     RecordingLayer *high = nullptr;
     DamageLayer *damaging = nullptr;
@@ -584,7 +584,7 @@ TEST_F(VideoDisplayTest, AnExposedWindowIsDrawnWhole)
     // What the window showed may be gone after an exposure.
     FakeGridSettings layout(QSize(1, 1), {QRect(0, 0, 1, 1)});
     QVideoGlWidget widget;
-    renderer = new FakeRenderer;
+    renderer = new videotest::FakeRenderer;
     display = std::make_unique<QVideoDisplay>(&kiv, &video, renderer, &layout, &widget,
                                               QContextData(), false);
     damaging = new DamageLayer(QStringLiteral("damaging"), &log);
@@ -605,7 +605,7 @@ TEST_F(VideoDisplayTest, AnExposedWindowIsDrawnWhole)
 TEST_F(VideoDisplayTest, WhatALayerCoversIsNeitherClearedNorDrawnByTheLayersBelowIt)
 {
     FakeGridSettings layout(QSize(1, 1), {QRect(0, 0, 1, 1)});
-    renderer = new FakeRenderer;
+    renderer = new videotest::FakeRenderer;
     display = std::make_unique<QVideoDisplay>(&kiv, &video, renderer, &layout, nullptr,
                                               QContextData(), false);
     auto *lower = new ClipLayer(QStringLiteral("lower"), &log, renderer);

@@ -12,7 +12,7 @@ using layoutview::ModalDriver;
 
 namespace {
 
-ModalDriver::Handler answer(const QString &text)
+ModalDriver::Handler answerFavorite(const QString &text)
 {
     return [text](QWidget *window) {
         auto *dialog = qobject_cast<QInputDialog *>(window);
@@ -94,9 +94,9 @@ TEST_F(FavoritesDialogTest, AddingAsksForANameAndAUrl)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString() + "|" + c.url.toStdString());
         ModalDriver driver;
-        driver.then(answer(c.name));
+        driver.then(answerFavorite(c.name));
         if (!c.name.isEmpty() && c.name != "Alpha")
-            driver.then(answer(c.url));
+            driver.then(answerFavorite(c.url));
         dialog.addNewFavorite();
         EXPECT_EQ(driver.unexpected, c.message.isEmpty() ? QStringList() : QStringList{c.message});
     }

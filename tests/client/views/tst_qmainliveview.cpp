@@ -45,7 +45,7 @@
 
 namespace {
 
-constexpr int Cameras = 4;
+constexpr int LiveViewCameras = 4;
 constexpr int PictureWidth = 320;
 constexpr int PictureHeight = 240;
 const QString DeviceId = QStringLiteral("tarn.001");
@@ -84,10 +84,10 @@ protected:
         cameras.sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
         cameras.sim.setRecorderName(QStringLiteral("Hall"));
         cameras.sim.setCameraMasks(0xf, 0xf);
-        for (int i = 0; i < Cameras; ++i)
+        for (int i = 0; i < LiveViewCameras; ++i)
             cameras.sim.setCamera(i, QStringLiteral("Cam %1").arg(i + 1));
         cameras.sim.setObjectMasks(0, 0, 0);
-        ASSERT_NO_FATAL_FAILURE(cameras.start(Cameras, PictureWidth, PictureHeight, 10, false));
+        ASSERT_NO_FATAL_FAILURE(cameras.start(LiveViewCameras, PictureWidth, PictureHeight, 10, false));
 
         MainViewFixture::SetUp();
         ASSERT_TRUE(kiv()->connection()->connect(QConnectionAddress(
@@ -171,11 +171,11 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
         [&] {
             device.clear();
             return m_core->deviceManager()->deviceInfo(DeviceId, device.put()) && device
-                && !device->objectKey(QStringLiteral("video"), Cameras - 1, -1).isEmpty();
+                && !device->objectKey(QStringLiteral("video"), LiveViewCameras - 1, -1).isEmpty();
         },
         20000));
     QStringList cameras;
-    for (int i = 0; i < Cameras; ++i)
+    for (int i = 0; i < LiveViewCameras; ++i)
         cameras << device->objectKey(QStringLiteral("video"), i, -1);
     ASSERT_TRUE(kivtest::waitUntil(
         [&] {
@@ -222,8 +222,8 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
     grid->setGridLayoutSettings(layoutId);
     GridLayoutSettingsInterface *layout = grid->gridLayoutSettings();
     ASSERT_NE(layout, nullptr);
-    ASSERT_EQ(layout->areaCount(), Cameras);
-    for (int i = 0; i < Cameras; ++i) {
+    ASSERT_EQ(layout->areaCount(), LiveViewCameras);
+    for (int i = 0; i < LiveViewCameras; ++i) {
         layout->setView(i, cameras.at(i));
         layout->setStream(i, 0);
     }
@@ -243,7 +243,7 @@ TEST_F(MainLiveViewScreenTest, PanelAndLiveCamerasAreWhereTheGeometrySays)
     const QRect centre(panelWidth, 0, 1000 - panelWidth, 600);
     EXPECT_EQ(live->centralView()->geometry(), centre);
     QList<QRect> tiles;
-    for (int i = 0; i < Cameras; ++i) {
+    for (int i = 0; i < LiveViewCameras; ++i) {
         tiles << QRect(centre.x() + (i % 2) * centre.width() / 2,
                        centre.y() + (i / 2) * centre.height() / 2, centre.width() / 2,
                        centre.height() / 2);

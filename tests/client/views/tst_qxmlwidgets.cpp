@@ -20,7 +20,7 @@
 
 namespace {
 
-QDomElement parse(QDomDocument &document, const char *xml)
+QDomElement parseWidgets(QDomDocument &document, const char *xml)
 {
     document.setContent(QString::fromUtf8(xml));
     return document.documentElement();
@@ -39,7 +39,7 @@ TEST(XmlTreeWidgetTest, FillsHeadingsAndFindsTheFirstObject)
 {
     QDomDocument document;
     QXmlTreeWidget tree;
-    ASSERT_TRUE(tree.setContent(parse(document, Sample), false));
+    ASSERT_TRUE(tree.setContent(parseWidgets(document, Sample), false));
     QTreeWidgetItem *heading = tree.topLevelItem(0);
     EXPECT_EQ(heading->flags(), Qt::ItemIsEnabled);
     EXPECT_TRUE(heading->font(0).italic());
@@ -61,7 +61,7 @@ TEST(XmlTreeWidgetTest, FillsHeadingsAndFindsTheFirstObject)
 
     // Any element other than "item" leaves the tree empty.
     QDomDocument bad;
-    EXPECT_FALSE(tree.setContent(parse(bad, "<item><item/><other/></item>"), true));
+    EXPECT_FALSE(tree.setContent(parseWidgets(bad, "<item><item/><other/></item>"), true));
     EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 
@@ -81,7 +81,7 @@ TEST(XmlTreeWidgetTest, HeadingTitlesReadInEveryLook)
             }
             QDomDocument document;
             QXmlTreeWidget tree;
-            ASSERT_TRUE(tree.setContent(parse(document, Sample), false));
+            ASSERT_TRUE(tree.setContent(parseWidgets(document, Sample), false));
             tree.expandAll();
             int edits = 0;
             QObject::connect(&tree, &QXmlTreeWidget::itemTextEdited, [&] { ++edits; });
@@ -102,7 +102,7 @@ TEST(XmlTreeWidgetTest, DropsReportOwnEntriesMovedOntoOthers)
 {
     QDomDocument document;
     QXmlTreeWidget tree;
-    tree.setContent(parse(document, Sample), false);
+    tree.setContent(parseWidgets(document, Sample), false);
     tree.expandAll();
     tree.setDragDropMode(QAbstractItemView::DragDrop);
     tree.acceptForeignDrops = true;
@@ -130,7 +130,7 @@ TEST(XmlComboBoxTest, SelectingWithoutSignalsDoesNotReport)
 {
     QDomDocument document;
     QXmlComboBox box;
-    ASSERT_TRUE(box.setContent(parse(document, Sample), true));
+    ASSERT_TRUE(box.setContent(parseWidgets(document, Sample), true));
     QStringList chosen;
     QObject::connect(&box, &QXmlComboBox::currentItemChanged, [&](const QString &o) { chosen << o; });
     box.setSelectedObjectNoSignals(QStringLiteral("a.2"));
@@ -173,7 +173,7 @@ TEST(XmlComboBoxTest, EveryEntryCanBeChosenAndShowsItsText)
     QObject::connect(&box, &QXmlComboBox::currentItemChanged, [&](const QString &o) { chosen << o; });
 
     // Filled: nothing chosen, in the box or in its tree.
-    ASSERT_TRUE(box.setContent(parse(document, flat)));
+    ASSERT_TRUE(box.setContent(parseWidgets(document, flat)));
     EXPECT_EQ(box.selectedObject(), QString());
     EXPECT_EQ(box.currentText(), QString());
     pick(box, box.model()->index(0, 0));
@@ -182,7 +182,7 @@ TEST(XmlComboBoxTest, EveryEntryCanBeChosenAndShowsItsText)
 
     // Filled again and set to its first entry, as the shortcut editor's
     // "Edit shortcuts for:" box is.
-    ASSERT_TRUE(box.setContent(parse(document, flat)));
+    ASSERT_TRUE(box.setContent(parseWidgets(document, flat)));
     chosen.clear();
     box.setSelectedObject(box.objectAt(0));
     EXPECT_EQ(chosen, QStringList{"ptz"});
@@ -210,7 +210,7 @@ TEST(XmlMenuTest, LeavesBecomeActionsAndBranchesSubMenus)
 {
     QDomDocument document;
     QXmlMenu menu(nullptr);
-    menu.setContent(parse(document, Sample));
+    menu.setContent(parseWidgets(document, Sample));
     ASSERT_EQ(menu.actions().size(), 2);
     QMenu *sub = menu.actions().at(0)->menu();
     ASSERT_NE(sub, nullptr);

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-static void initStyleResources()
+static void initViewsFakeStyles()
 {
     Q_INIT_RESOURCE(styles);
 }
@@ -27,7 +27,7 @@ bool applyBuiltInStyleSheet(const QString &name)
         return false;
     QString sheet;
     if (!name.isEmpty()) {
-        initStyleResources();
+        initViewsFakeStyles();
         QFile file(QStringLiteral(":/data/%1_style.qss").arg(name));
         if (!file.open(QIODevice::ReadOnly))
             return false;

@@ -36,10 +36,10 @@ private:
     QStringList m_entries;
 };
 
-class Observer final : public QCoreConnectionManagerObserver
+class ManagerObserver final : public QCoreConnectionManagerObserver
 {
 public:
-    explicit Observer(Journal *journal) : m_journal(journal) {}
+    explicit ManagerObserver(Journal *journal) : m_journal(journal) {}
     void load() override { m_journal->add(QStringLiteral("load state=%1").arg(manager->state())); }
     void save() override { m_journal->add(QStringLiteral("save state=%1").arg(manager->state())); }
     QCoreConnectionManager *manager = nullptr;
@@ -65,10 +65,10 @@ private:
     QCoreConnectionManager *m_manager;
 };
 
-class FunctionTask final : public QUnknownObject<IfTask>
+class ManagerFunctionTask final : public QUnknownObject<IfTask>
 {
 public:
-    explicit FunctionTask(std::function<void()> f) : m_f(std::move(f)) {}
+    explicit ManagerFunctionTask(std::function<void()> f) : m_f(std::move(f)) {}
     void run() override { m_f(); }
 
 private:
@@ -101,7 +101,7 @@ protected:
 
     QCoreTaskScheduler m_scheduler;
     Journal m_journal{&m_scheduler};
-    Observer m_observer{&m_journal};
+    ManagerObserver m_observer{&m_journal};
     std::unique_ptr<QCoreConnectionManager> m_manager;
     QIfPtr<IfCallback> m_callback;
 };
@@ -163,7 +163,7 @@ TEST_F(QCoreConnectionManagerTest, CallsFromTheCoreThreadRunSynchronously)
 {
     std::atomic<int> stage{0};
     bool connected = false, disconnected = false;
-    QIfPtr<IfTask> task(new FunctionTask([&] {
+    QIfPtr<IfTask> task(new ManagerFunctionTask([&] {
         connected = m_manager->connect(QStringLiteral("p1"), QString(), QString());
         disconnected = m_manager->disconnect();
         stage = 1;

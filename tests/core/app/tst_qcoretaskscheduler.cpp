@@ -30,7 +30,7 @@ struct Running
     QCoreTaskScheduler &scheduler;
 };
 
-class Observer : public IfTaskSchedulerObserver
+class SchedulerObserver : public IfTaskSchedulerObserver
 {
 public:
     void taskSchedulerStarted() override
@@ -88,7 +88,7 @@ TEST(QCoreTaskScheduler, alternatesImmediateAndTimedTasksFromItsQueue)
 
 TEST(QCoreTaskScheduler, startReturnsAfterTheObserverStartedAndCanBeRepeated)
 {
-    Observer observer;
+    SchedulerObserver observer;
     QCoreTaskScheduler scheduler(&observer);
     for (int cycle = 1; cycle <= 2; ++cycle) {
         SCOPED_TRACE(cycle);

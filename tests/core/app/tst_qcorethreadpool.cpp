@@ -16,10 +16,10 @@ using tasktest::RunLog;
 namespace {
 
 // Options as the core application hands them over: texts by key.
-class Options : public QUnknownInterface<IfCmdLine>
+class PoolOptions : public QUnknownInterface<IfCmdLine>
 {
 public:
-    explicit Options(QVariantMap values) : m_values(std::move(values)) {}
+    explicit PoolOptions(QVariantMap values) : m_values(std::move(values)) {}
     bool contains(const QString &key) override { return m_values.contains(key); }
     QVariant value(const QString &key, const QVariant &def) override
     {
@@ -71,7 +71,7 @@ TEST(QCoreThreadPool, sizesComeFromTheOptions)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        Options options(c.options);
+        PoolOptions options(c.options);
         QCoreThreadPoolCpu cpu(&options);
         EXPECT_EQ(cpu.maxThreadCount(), c.cpuThreads);
         EXPECT_LT(cpu.expiryTimeout(), 0);
@@ -83,7 +83,7 @@ TEST(QCoreThreadPool, sizesComeFromTheOptions)
 
 TEST(QCoreThreadPool, runsNoMoreTasksAtOnceThanItsMaximum)
 {
-    Options options({{"threadPoolThreads", "4"}});
+    PoolOptions options({{"threadPoolThreads", "4"}});
     QCoreThreadPoolTask pool(&options);
     std::atomic<int> running{0}, peak{0};
     RunLog log;

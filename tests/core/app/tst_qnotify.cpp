@@ -49,7 +49,7 @@ public:
     static constexpr GUID IID = "{11111111-2222-3333-4444-555555555555}"_guid;
     using Base = IfUnknownInterface;
 };
-class Service : public QUnknownInterface<IfService>
+class NotifyService : public QUnknownInterface<IfService>
 {};
 
 TEST(IfUnknown, queryInterfaceFollowsTheCountingRules)
@@ -72,7 +72,7 @@ TEST(IfUnknown, queryInterfaceFollowsTheCountingRules)
     ASSERT_TRUE(cb);
     EXPECT_EQ(rec->refCount(), 2);
 
-    Service service;
+    NotifyService service;
     EXPECT_EQ(queryUncounted<IfService>(&service), &service);
     ASSERT_TRUE(service.queryInterface(IfUnknownInterface::IID, &out));
     EXPECT_FALSE(service.queryInterface(IfUnknownObject::IID, &out));

@@ -182,7 +182,7 @@ const RecordCase recordCases[] = {
     {"SnapshotGetResponse", GEN, "time,data,options", 16, 18, checkRecord<QSnapshotGetResponse>},
 };
 
-template<class T> QIfPtr<T> make()
+template<class T> QIfPtr<T> makeRecordMsg()
 {
     return QIfPtr<T>(new T);
 }
@@ -208,15 +208,15 @@ TEST(CoreMessageRecords, EveryRecordRoundTripsWithItsSize)
 
 TEST(CoreMessageRecords, PtzMessagesOnTheWire)
 {
-    auto move = make<QPtzMoveMsg>();
+    auto move = makeRecordMsg<QPtzMoveMsg>();
     *static_cast<QPtzMove *>(move->data()) = {1, -1};
     EXPECT_EQ(encodeData(move), hex("01000000ffffffff"));
 
-    auto stop = make<QPtzStopPresetTourMsg>();
+    auto stop = makeRecordMsg<QPtzStopPresetTourMsg>();
     *static_cast<QPtzStopPresetTour *>(stop->data()) = {true, 3};
     EXPECT_EQ(encodeData(stop), hex("0103000000"));
 
-    auto home = make<QPtzGotoHomePositionMsg>();
+    auto home = makeRecordMsg<QPtzGotoHomePositionMsg>();
     EXPECT_EQ(home->binarySize(), 0);
     QMsgBinaryWriter nowhere(nullptr, 0);
     EXPECT_TRUE(home->writeBinary(nowhere));
@@ -227,7 +227,7 @@ TEST(CoreMessageRecords, PtzMessagesOnTheWire)
 
 TEST(CoreMessageRecords, CommandRecordsOnTheWire)
 {
-    auto block = make<QNetBlockUser>();
+    auto block = makeRecordMsg<QNetBlockUser>();
     auto *req = static_cast<QNetBlockUserReq *>(block->request());
     req->user.login = QStringLiteral("ab");
     req->removeBlockade = true;
@@ -242,7 +242,7 @@ TEST(CoreMessageRecords, CommandRecordsOnTheWire)
                   "01"));
     EXPECT_EQ(block->responseBinarySize(), 0);
 
-    auto info = make<QNetGetCmdServerInfo>();
+    auto info = makeRecordMsg<QNetGetCmdServerInfo>();
     EXPECT_EQ(info->requestBinarySize(), 0);
     EXPECT_EQ(info->responseBinarySize(), 9);
     const QByteArray responseBytes = hex("2a000000"
@@ -254,14 +254,14 @@ TEST(CoreMessageRecords, CommandRecordsOnTheWire)
     const auto *res = static_cast<QNetGetServerInfoRes *>(info->response());
     EXPECT_EQ(res->info, (QNetServerInfo {42, QStringLiteral("e0"), true}));
 
-    auto snapshot = make<QSnapshotGet>();
+    auto snapshot = makeRecordMsg<QSnapshotGet>();
     EXPECT_EQ(snapshot->responseBinarySize(), 16) << "an empty picture";
     EXPECT_EQ(snapshot->requestBinarySize(), 13);
 }
 
 TEST(CoreMessageRecords, ListResponsesReplaceTheirItems)
 {
-    auto blocked = make<QNetGetBlockedUsers>();
+    auto blocked = makeRecordMsg<QNetGetBlockedUsers>();
     auto *res = static_cast<QNetGetBlockedUsersRes *>(blocked->response());
     EXPECT_EQ(blocked->responseBinarySize(), 4);
     res->users = {{QStringLiteral("u"), QStringLiteral("h"), 5}};
@@ -271,7 +271,7 @@ TEST(CoreMessageRecords, ListResponsesReplaceTheirItems)
     EXPECT_TRUE(res->users.isEmpty());
 
     // Count 2 with one complete item: fails and keeps that item.
-    auto logged = make<QNetGetLoggedUsers>();
+    auto logged = makeRecordMsg<QNetGetLoggedUsers>();
     const QByteArray partialBytes = hex("02000000"
                                         "0100000061000000000005000000"
                                         "0900000000000000"
@@ -285,7 +285,7 @@ TEST(CoreMessageRecords, ListResponsesReplaceTheirItems)
 
 TEST(CoreMessageRecords, LoginStatusEndingInsideNestedRecordFails)
 {
-    auto status = make<QNetLoginStatusMsg>();
+    auto status = makeRecordMsg<QNetLoginStatusMsg>();
     auto *data = static_cast<QNetLoginStatus *>(status->data());
     data->status = true;
     data->data.dvrLogin = QStringLiteral("dvr");
@@ -294,7 +294,7 @@ TEST(CoreMessageRecords, LoginStatusEndingInsideNestedRecordFails)
     ASSERT_EQ(whole.size(), 37 + 6);
 
     // Cut inside `timeout` (8 bytes before the last text's count).
-    auto back = make<QNetLoginStatusMsg>();
+    auto back = makeRecordMsg<QNetLoginStatusMsg>();
     QMsgBinaryReader reader(whole.constData(), whole.size() - 4 - 3);
     EXPECT_FALSE(back->readBinary(reader));
     const auto *got = static_cast<QNetLoginStatus *>(back->data());
@@ -305,7 +305,7 @@ TEST(CoreMessageRecords, LoginStatusEndingInsideNestedRecordFails)
 
 TEST(CoreMessageRecords, XmlOperationsUseTheirRecords)
 {
-    auto move = make<QPtzMoveMsg>();
+    auto move = makeRecordMsg<QPtzMoveMsg>();
     *static_cast<QPtzMove *>(move->data()) = {5, -3};
     QString text;
     {
@@ -315,13 +315,13 @@ TEST(CoreMessageRecords, XmlOperationsUseTheirRecords)
     }
     EXPECT_EQ(text,
               QStringLiteral("<PtzMove><panSpeed>5</panSpeed><tiltSpeed>-3</tiltSpeed></PtzMove>"));
-    auto back = make<QPtzMoveMsg>();
+    auto back = makeRecordMsg<QPtzMoveMsg>();
     QXmlStreamReader in(text);
     QMsgXmlReader reader(in);
     ASSERT_TRUE(back->readXml(reader));
     EXPECT_EQ(*static_cast<QPtzMove *>(back->data()), (QPtzMove {5, -3}));
 
-    auto output = make<QSetOutput>();
+    auto output = makeRecordMsg<QSetOutput>();
     static_cast<QSetOutputRequest *>(output->request())->on = true;
     QString request, response;
     {
@@ -332,7 +332,7 @@ TEST(CoreMessageRecords, XmlOperationsUseTheirRecords)
     }
     EXPECT_EQ(request, QStringLiteral("<SetOutputRequest><on>true</on></SetOutputRequest>"));
     EXPECT_EQ(response, QStringLiteral("<SetOutputResponse/>"));
-    auto copy = make<QSetOutput>();
+    auto copy = makeRecordMsg<QSetOutput>();
     QXmlStreamReader requestIn(request), responseIn(response);
     QMsgXmlReader requestReader(requestIn), responseReader(responseIn);
     EXPECT_TRUE(copy->readRequestXml(requestReader));

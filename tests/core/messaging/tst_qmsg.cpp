@@ -14,11 +14,11 @@
 namespace {
 
 // Counts notifications and remembers what the last one carried.
-class CountingCallback : public QUnknownObject<IfCallback>
+class MsgCountingCallback : public QUnknownObject<IfCallback>
 {
 public:
-    explicit CountingCallback(bool *destroyed = nullptr) : m_destroyed(destroyed) { }
-    ~CountingCallback() override
+    explicit MsgCountingCallback(bool *destroyed = nullptr) : m_destroyed(destroyed) { }
+    ~MsgCountingCallback() override
     {
         if (m_destroyed)
             *m_destroyed = true;
@@ -61,7 +61,7 @@ public:
     IfMsgBase **lastOut = nullptr;
 };
 
-template<class T> QIfPtr<T> make()
+template<class T> QIfPtr<T> makeMessage()
 {
     return QIfPtr<T>(new T);
 }
@@ -70,7 +70,7 @@ template<class T> QIfPtr<T> make()
 
 TEST(QCmdBase, NewCommandIsPending)
 {
-    auto cmd = make<QSetOutput>();
+    auto cmd = makeMessage<QSetOutput>();
     EXPECT_EQ(cmd->refCount(), 1);
     EXPECT_EQ(cmd->resultCode(), 0);
     EXPECT_TRUE(cmd->isPending());
@@ -106,8 +106,8 @@ TEST(QCmdBase, ResultChangesOnlyOnceAwayFromZero)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto cmd = make<QSetOutput>();
-        QIfPtr<CountingCallback> cb(new CountingCallback);
+        auto cmd = makeMessage<QSetOutput>();
+        QIfPtr<MsgCountingCallback> cb(new MsgCountingCallback);
         cmd->notifier()->add(cb, 5);
         for (const Step &step : c.steps)
             step(cmd);
@@ -122,8 +122,8 @@ TEST(QCmdBase, ResultChangesOnlyOnceAwayFromZero)
 
 TEST(QCmdBase, ObserverSeesNewStateOnTheChangingThread)
 {
-    auto cmd = make<QSnapshotGet>();
-    QIfPtr<CountingCallback> cb(new CountingCallback);
+    auto cmd = makeMessage<QSnapshotGet>();
+    QIfPtr<MsgCountingCallback> cb(new MsgCountingCallback);
     int seenCode = -1;
     QThread *seenThread = nullptr;
     cb->onInvoke = [&] {
@@ -140,8 +140,8 @@ TEST(QCmdBase, ObserverSeesNewStateOnTheChangingThread)
 TEST(QCmdBase, RacingResultChangesNotifyExactlyOnce)
 {
     for (int round = 0; round < 20; ++round) {
-        auto cmd = make<QPtzCmd>();
-        QIfPtr<CountingCallback> cb(new CountingCallback);
+        auto cmd = makeMessage<QPtzCmd>();
+        QIfPtr<MsgCountingCallback> cb(new MsgCountingCallback);
         cmd->notifier()->add(cb, 0);
         std::atomic<bool> go {false};
         std::vector<std::thread> threads;
@@ -166,8 +166,8 @@ TEST(QCmdBase, DestructionReleasesObservers)
 {
     bool destroyed = false;
     {
-        auto cmd = make<QSetOutput>();
-        cmd->notifier()->add(new CountingCallback(&destroyed), 0);
+        auto cmd = makeMessage<QSetOutput>();
+        cmd->notifier()->add(new MsgCountingCallback(&destroyed), 0);
         EXPECT_FALSE(destroyed);
     }
     EXPECT_TRUE(destroyed);
@@ -175,7 +175,7 @@ TEST(QCmdBase, DestructionReleasesObservers)
 
 TEST(QMsgBase, MessageHasNoState)
 {
-    auto msg = make<QPtzMoveMsg>();
+    auto msg = makeMessage<QPtzMoveMsg>();
     EXPECT_FALSE(msg->isCommand());
     msg->cancel();
     msg->fail(4);
@@ -189,7 +189,7 @@ TEST(QMsgBase, ContextIsSetOnce)
 {
     QIfPtr<Token> x(new Token), y(new Token);
     {
-        auto msg = make<QPtzZoomMsg>();
+        auto msg = makeMessage<QPtzZoomMsg>();
         EXPECT_TRUE(msg->setContext(nullptr)) << "null leaves the item without a context";
         EXPECT_EQ(msg->context(), nullptr);
         EXPECT_TRUE(msg->setContext(x));
@@ -198,7 +198,7 @@ TEST(QMsgBase, ContextIsSetOnce)
         EXPECT_EQ(msg->context(), x.get());
         EXPECT_EQ(y->refCount(), 1);
 
-        auto cmd = make<QSetOutput>();
+        auto cmd = makeMessage<QSetOutput>();
         EXPECT_TRUE(cmd->setContext(y));
         EXPECT_FALSE(cmd->setContext(x));
         EXPECT_EQ(y->refCount(), 2);
@@ -209,14 +209,14 @@ TEST(QMsgBase, ContextIsSetOnce)
 
 TEST(QMsgBase, PeerAddressIsSetOnceNonEmpty)
 {
-    auto msg = make<QNetLoginMsg>();
+    auto msg = makeMessage<QNetLoginMsg>();
     EXPECT_TRUE(msg->setPeerAddress(QString()));
     EXPECT_TRUE(msg->peerAddress().isEmpty());
     EXPECT_TRUE(msg->setPeerAddress(QStringLiteral("10.0.0.1:9000")));
     EXPECT_FALSE(msg->setPeerAddress(QStringLiteral("10.0.0.2:9000")));
     EXPECT_EQ(msg->peerAddress(), QStringLiteral("10.0.0.1:9000"));
 
-    auto cmd = make<QNetBlockUser>();
+    auto cmd = makeMessage<QNetBlockUser>();
     EXPECT_TRUE(cmd->setPeerAddress(QStringLiteral("a")));
     EXPECT_FALSE(cmd->setPeerAddress(QStringLiteral("b")));
     EXPECT_EQ(cmd->peerAddress(), QStringLiteral("a"));
@@ -224,8 +224,8 @@ TEST(QMsgBase, PeerAddressIsSetOnceNonEmpty)
 
 TEST(QMsg, ProcessWithoutHandlerHandsTheItemBack)
 {
-    auto msg = make<QPtzIrisMsg>();
-    auto other = make<QSetOutput>();
+    auto msg = makeMessage<QPtzIrisMsg>();
+    auto other = makeMessage<QSetOutput>();
     EXPECT_FALSE(msg->process(1, 2, other, nullptr));
 
     IfMsgBase *out = nullptr;
@@ -243,7 +243,7 @@ TEST(QMsg, ProcessPassesArgumentsToTheHandler)
 {
     QIfPtr<EchoHandler> handler(new EchoHandler);
     {
-        auto msg = make<QPtzFocusMsg>();
+        auto msg = makeMessage<QPtzFocusMsg>();
         msg->setHandler(handler);
         msg->setHandler(handler);
         EXPECT_EQ(handler->refCount(), 2) << "setting the held handler again changes nothing";
@@ -263,8 +263,8 @@ TEST(QMsg, ProcessPassesArgumentsToTheHandler)
 
 TEST(QMsgBase, QueryInterfaceAnswersTheChain)
 {
-    auto msg = make<QPtzMoveMsg>();
-    auto cmd = make<QNetGetCmdServerInfo>();
+    auto msg = makeMessage<QPtzMoveMsg>();
+    auto cmd = makeMessage<QNetGetCmdServerInfo>();
     struct Case
     {
         IfMsgBase *item;

@@ -8,7 +8,7 @@
 
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray binaryHex(const char *text)
 {
     return QByteArray::fromHex(text);
 }
@@ -87,10 +87,10 @@ TEST(QMsgBinaryWriter, WritesLittleEndianPrimitives)
     EXPECT_TRUE(writer.writeString(QStringLiteral("abc")));
     EXPECT_TRUE(writer.writeString(QString()));
     EXPECT_TRUE(writer.writeBytes(QByteArray()));
-    EXPECT_TRUE(writer.writeBytes(hex("0aff")));
+    EXPECT_TRUE(writer.writeBytes(binaryHex("0aff")));
     EXPECT_TRUE(writer.atEnd());
     EXPECT_EQ(out.toHex(' '),
-              hex("ffffffff"
+              binaryHex("ffffffff"
                   "feffffffffffffff"
                   "01"
                   "00"
@@ -111,7 +111,7 @@ TEST(QMsgBinaryWriter, FailsWhenTheValueDoesNotFit)
     // The count of a text is stored, then the units do not fit.
     QMsgBinaryWriter text(buffer, 4);
     EXPECT_FALSE(text.writeString(QStringLiteral("a")));
-    EXPECT_EQ(QByteArray(buffer, 4), hex("01000000"));
+    EXPECT_EQ(QByteArray(buffer, 4), binaryHex("01000000"));
 
     QMsgBinaryWriter empty(nullptr, 0);
     EXPECT_FALSE(empty.writeBool(true));
@@ -119,7 +119,7 @@ TEST(QMsgBinaryWriter, FailsWhenTheValueDoesNotFit)
 
 TEST(QMsgBinaryReader, ReadsPrimitives)
 {
-    const QByteArray in = hex("ffffffff"
+    const QByteArray in = binaryHex("ffffffff"
                               "feffffffffffffff"
                               "02"
                               "03000000610062006300"
@@ -139,13 +139,13 @@ TEST(QMsgBinaryReader, ReadsPrimitives)
     ASSERT_TRUE(reader.readString(s));
     EXPECT_EQ(s, QStringLiteral("abc"));
     ASSERT_TRUE(reader.readBytes(bytes));
-    EXPECT_EQ(bytes, hex("0aff"));
+    EXPECT_EQ(bytes, binaryHex("0aff"));
     EXPECT_TRUE(reader.atEnd());
 }
 
 TEST(QMsgBinaryReader, ShortFixedReadKeepsPosition)
 {
-    const QByteArray in = hex("010203");
+    const QByteArray in = binaryHex("010203");
     QMsgBinaryReader reader(in);
     quint32 u = 42;
     qint64 i64 = 42;
@@ -165,16 +165,16 @@ TEST(QMsgBinaryReader, RejectsBadLengthsWithoutAllocating)
         bool text; // else byte array
     };
     // 0x40000000 units would need 2 GiB; the buffer holds 16 bytes.
-    QByteArray huge = hex("00000040");
+    QByteArray huge = binaryHex("00000040");
     huge.append(12, 'x');
     const Case cases[] = {
-        {"text count -1", hex("ffffffff") + QByteArray(8, 'x'), true},
+        {"text count -1", binaryHex("ffffffff") + QByteArray(8, 'x'), true},
         {"text count 0x40000000", huge, true},
-        {"text count 0x7fffffff", hex("ffffff7f") + QByteArray(8, 'x'), true},
-        {"text one unit short", hex("02000000610062"), true},
-        {"bytes length -1", hex("ffffffff") + QByteArray(8, 'x'), false},
-        {"bytes length one too many", hex("03000000aabb"), false},
-        {"missing length", hex("0100"), false},
+        {"text count 0x7fffffff", binaryHex("ffffff7f") + QByteArray(8, 'x'), true},
+        {"text one unit short", binaryHex("02000000610062"), true},
+        {"bytes length -1", binaryHex("ffffffff") + QByteArray(8, 'x'), false},
+        {"bytes length one too many", binaryHex("03000000aabb"), false},
+        {"missing length", binaryHex("0100"), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,15 +193,15 @@ TEST(QMsgBinaryReader, RejectsBadLengthsWithoutAllocating)
 
 TEST(QMsgBinaryReader, ExactLengthEndsAtEnd)
 {
-    const QByteArray in = hex("02000000aabb");
+    const QByteArray in = binaryHex("02000000aabb");
     QMsgBinaryReader reader(in);
     QByteArray value;
     ASSERT_TRUE(reader.readBytes(value));
-    EXPECT_EQ(value, hex("aabb"));
+    EXPECT_EQ(value, binaryHex("aabb"));
     EXPECT_TRUE(reader.atEnd());
 
     // Empty and null texts are both written as a zero count and read back empty.
-    const QByteArray zeroBytes = hex("00000000");
+    const QByteArray zeroBytes = binaryHex("00000000");
     QMsgBinaryReader zero(zeroBytes);
     QString text = QStringLiteral("x");
     ASSERT_TRUE(zero.readString(text));
@@ -217,7 +217,7 @@ TEST(QMsgRecordCodec, EveryKindRoundTrips)
     r.colour = Colour::Blue;
     r.time = std::numeric_limits<qint64>::min();
     r.text = QStringLiteral("Zażółć \U0001F600"); // a surrogate pair counts two units
-    r.bytes = hex("00ff10");
+    r.bytes = binaryHex("00ff10");
     r.item = {3, QStringLiteral("three")};
     r.items = {{1, QStringLiteral("a")}, {2, QString()}};
     r.times = {-1, 2};
@@ -244,7 +244,7 @@ TEST(QMsgRecordCodec, FieldsAreNotAligned)
     AllKinds k;
     k.flag = true;
     k.number = 0x01020304;
-    EXPECT_EQ(encode(k).left(5), hex("0104030201"));
+    EXPECT_EQ(encode(k).left(5), binaryHex("0104030201"));
 }
 
 TEST(QMsgRecordCodec, ListCounts)
@@ -256,23 +256,23 @@ TEST(QMsgRecordCodec, ListCounts)
         bool ok;
         int items;
     };
-    const QByteArray one = hex("01000000"
+    const QByteArray one = binaryHex("01000000"
                                "01000000"
                                "61 00"); // id 1, name "a"
     const Case cases[] = {
         {"count 0 empties the list",
-         hex("00000000"
+         binaryHex("00000000"
              "2a000000"),
          true, 0},
         {"count -5 is an empty list",
-         hex("fbffffff"
+         binaryHex("fbffffff"
              "2a000000"),
          true, 0},
-        {"count 2 with two items", hex("02000000") + one + one + hex("2a000000"), true, 2},
-        {"count 3 with two items", hex("03000000") + one + one, false, 2},
-        {"huge count with one item", hex("40420f00") + one, false, 1},
-        {"half an item", hex("02000000") + one + hex("0200000001000000"), false, 1},
-        {"no count", hex("0100"), false, 1},
+        {"count 2 with two items", binaryHex("02000000") + one + one + binaryHex("2a000000"), true, 2},
+        {"count 3 with two items", binaryHex("03000000") + one + one, false, 2},
+        {"huge count with one item", binaryHex("40420f00") + one, false, 1},
+        {"half an item", binaryHex("02000000") + one + binaryHex("0200000001000000"), false, 1},
+        {"no count", binaryHex("0100"), false, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +294,7 @@ TEST(QMsgRecordCodec, ListCounts)
 TEST(QMsgRecordCodec, TruncatedReadKeepsFieldsReadSoFar)
 {
     Item r {5, QStringLiteral("kept")};
-    const QByteArray readerBytes = hex("0900000005000000");
+    const QByteArray readerBytes = binaryHex("0900000005000000");
     QMsgBinaryReader reader(readerBytes);
     EXPECT_FALSE(QMsgRecordCodec::readBinary(r, reader));
     EXPECT_EQ(r.id, 9);
@@ -304,7 +304,7 @@ TEST(QMsgRecordCodec, TruncatedReadKeepsFieldsReadSoFar)
 TEST(QMsgRecordCodec, SurplusBytesAreIgnored)
 {
     Item r;
-    const QByteArray readerBytes = hex("0400000000000000"
+    const QByteArray readerBytes = binaryHex("0400000000000000"
                                        "deadbeef");
     QMsgBinaryReader reader(readerBytes);
     EXPECT_TRUE(QMsgRecordCodec::readBinary(r, reader));
@@ -318,7 +318,7 @@ TEST(QMsgRecordCodec, WriterOneByteShortFailsOnLastField)
     QByteArray out(QMsgRecordCodec::binarySize(r) - 1, '\0');
     QMsgBinaryWriter writer(out);
     EXPECT_FALSE(QMsgRecordCodec::writeBinary(r, writer));
-    EXPECT_EQ(out.left(8), hex("0100000002000000")) << "earlier fields stay written";
+    EXPECT_EQ(out.left(8), binaryHex("0100000002000000")) << "earlier fields stay written";
 }
 
 TEST(QMsgRecordCodec, EmptyRecordTouchesNothing)

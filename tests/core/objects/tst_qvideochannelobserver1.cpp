@@ -16,7 +16,7 @@ using namespace observertest;
 namespace {
 
 // The plug-in side of the notifications.
-class Plugin
+class VideoObserverPlugin
 {
 public:
     void onSize(int id, int stream)
@@ -71,7 +71,7 @@ protected:
 
     std::vector<kivtest::EncodedPacket> packets;
     QIfPtr<IfVideoChannel> channel;
-    Plugin plugin;
+    VideoObserverPlugin plugin;
 };
 
 TEST_F(QVideoChannelObserver1Test, AttachSetsStreamCountAndBuildsOneDecoderPerStream)
@@ -193,10 +193,10 @@ TEST_F(QVideoChannelObserver1Test, StatusTextReachesEveryStreamThroughItsDecoder
 TEST_F(QVideoChannelObserver1Test, SizeAndDemandReachThePluginOnTheSchedulerThread)
 {
     QVideoChannelObserver1 observer(&scheduler, &app, 3, name, 4);
-    EXPECT_TRUE(observer.setSizeRequestHandler(&plugin, &Plugin::onSize));
-    EXPECT_FALSE(observer.setSizeRequestHandler(&plugin, &Plugin::onOther)); // first one stays
-    EXPECT_TRUE(observer.setDemandHandler(&plugin, &Plugin::onDemand));
-    EXPECT_FALSE(observer.setDemandHandler(&plugin, &Plugin::onOther));
+    EXPECT_TRUE(observer.setSizeRequestHandler(&plugin, &VideoObserverPlugin::onSize));
+    EXPECT_FALSE(observer.setSizeRequestHandler(&plugin, &VideoObserverPlugin::onOther)); // first one stays
+    EXPECT_TRUE(observer.setDemandHandler(&plugin, &VideoObserverPlugin::onDemand));
+    EXPECT_FALSE(observer.setDemandHandler(&plugin, &VideoObserverPlugin::onOther));
     ASSERT_TRUE(observer.attach(&objects, name));
 
     // A client on another thread subscribes; the plug-in hears of it later on its own thread.

@@ -69,12 +69,12 @@ SCHEDULER_TEST_COMMAND(QSetStartProgram, IfSetStartProgram)
 SCHEDULER_TEST_COMMAND(QGetStartProgram, IfGetStartProgram)
 
 // A new command with one reference held by the result.
-template<class T> QIfPtr<T> make()
+template<class T> QIfPtr<T> makeCommand()
 {
     return QIfPtr<T>(new T);
 }
 
-// The request record of a command made by make().
+// The request record of a command made by makeCommand().
 template<class T> typename T::RequestType &request(const QIfPtr<T> &command)
 {
     return *static_cast<typename T::RequestType *>(command->request());

@@ -154,7 +154,7 @@ TEST_F(SchedulerActions, OutputActionConfiguration)
     QIfPtr<FakeSettings> s = outputSettings(3, false);
     Item<QSchedulerOutputAction> action {create<QSchedulerOutputAction>(s)};
 
-    const QIfPtr<QGetSchedulerOutputAction> get = make<QGetSchedulerOutputAction>();
+    const QIfPtr<QGetSchedulerOutputAction> get = makeCommand<QGetSchedulerOutputAction>();
     action->configure(get);
     EXPECT_TRUE(get->isSucceeded());
     EXPECT_EQ(response(get).outputId, "output.test.1");
@@ -162,7 +162,7 @@ TEST_F(SchedulerActions, OutputActionConfiguration)
     EXPECT_FALSE(response(get).persistent);
     EXPECT_TRUE(response(get).objects.startsWith("<item"));
 
-    const QIfPtr<QSetSchedulerOutputAction> set = make<QSetSchedulerOutputAction>();
+    const QIfPtr<QSetSchedulerOutputAction> set = makeCommand<QSetSchedulerOutputAction>();
     request(set).outputId = QStringLiteral("output.test.1");
     request(set).delayTime = 20;
     request(set).persistent = true;
@@ -174,7 +174,7 @@ TEST_F(SchedulerActions, OutputActionConfiguration)
     EXPECT_EQ(action->description(), "Change Siren state");
 
     // An unknown output: failure, settings untouched, nothing sent any more.
-    const QIfPtr<QSetSchedulerOutputAction> bad = make<QSetSchedulerOutputAction>();
+    const QIfPtr<QSetSchedulerOutputAction> bad = makeCommand<QSetSchedulerOutputAction>();
     request(bad).outputId = QStringLiteral("no.such.output");
     action->configure(bad);
     EXPECT_EQ(bad->resultCode(), QCmdResult::Failed);
@@ -217,7 +217,7 @@ TEST_F(SchedulerActions, PresetActionRecallsUnlessStopped)
     EXPECT_TRUE(videoProvider.posted.empty());
 
     // Without a wait the recall follows on the scheduler.
-    const QIfPtr<QSetPtzPreset> set = make<QSetPtzPreset>();
+    const QIfPtr<QSetPtzPreset> set = makeCommand<QSetPtzPreset>();
     request(set).videoId = QStringLiteral("video.test.1");
     request(set).preset = 4;
     action->configure(set);
@@ -240,7 +240,7 @@ TEST_F(SchedulerActions, PresetActionsConfiguration)
     action->start();
     EXPECT_TRUE(videoProvider.posted.empty());
 
-    const QIfPtr<QSetPtzPresets> set = make<QSetPtzPresets>();
+    const QIfPtr<QSetPtzPresets> set = makeCommand<QSetPtzPresets>();
     request(set).videoId = QStringLiteral("video.test.1");
     request(set).preset1 = 7;
     request(set).preset2 = 8;
@@ -251,7 +251,7 @@ TEST_F(SchedulerActions, PresetActionsConfiguration)
     EXPECT_EQ(s->data.value("preset2").toInt(), 8);
     EXPECT_EQ(s->data.value("waitTime").toInt(), 9);
 
-    const QIfPtr<QGetPtzPresets> get = make<QGetPtzPresets>();
+    const QIfPtr<QGetPtzPresets> get = makeCommand<QGetPtzPresets>();
     action->configure(get);
     EXPECT_EQ(response(get).videoId, "video.test.1");
     EXPECT_EQ(response(get).preset1, 7);
@@ -259,7 +259,7 @@ TEST_F(SchedulerActions, PresetActionsConfiguration)
     EXPECT_EQ(response(get).waitTime, 9);
 
     Item<QSchedulerPtzPresetAction> single {create<QSchedulerPtzPresetAction>(s)};
-    const QIfPtr<QSetPtzPreset> bad = make<QSetPtzPreset>();
+    const QIfPtr<QSetPtzPreset> bad = makeCommand<QSetPtzPreset>();
     request(bad).videoId = QStringLiteral("nowhere.video");
     single->configure(bad);
     EXPECT_EQ(bad->resultCode(), QCmdResult::Failed);
@@ -281,7 +281,7 @@ TEST_F(SchedulerActions, StartProgramRunsTheProgramWithoutAShell)
 
     QIfPtr<FakeSettings> s(new FakeSettings);
     Item<QSchedulerStartProgramAction> action {create<QSchedulerStartProgramAction>(s)};
-    const QIfPtr<QSetStartProgram> set = make<QSetStartProgram>();
+    const QIfPtr<QSetStartProgram> set = makeCommand<QSetStartProgram>();
     request(set).programName = touch;
     request(set).programArgs = QStringList {target};
     action->configure(set);
@@ -293,7 +293,7 @@ TEST_F(SchedulerActions, StartProgramRunsTheProgramWithoutAShell)
     ASSERT_TRUE(app.waitUntil([&] { return QFileInfo::exists(target); }, 5000));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QFileInfo(target).fileName()});
 
-    const QIfPtr<QGetStartProgram> get = make<QGetStartProgram>();
+    const QIfPtr<QGetStartProgram> get = makeCommand<QGetStartProgram>();
     action->configure(get);
     EXPECT_EQ(response(get).programName, touch);
     EXPECT_EQ(response(get).programArgs, QStringList {target});

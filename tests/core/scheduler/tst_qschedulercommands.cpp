@@ -20,7 +20,7 @@ template<class T> QByteArray requestBytes(const QIfPtr<T> &command)
 
 TEST(SchedulerCommands, RequestsBeginWithTaskAndItemAndTheWeekHasNoCount)
 {
-    const QIfPtr<QSetTimeTable> set = make<QSetTimeTable>();
+    const QIfPtr<QSetTimeTable> set = makeCommand<QSetTimeTable>();
     request(set).taskName = QStringLiteral("T");
     request(set).itemName = QStringLiteral("I");
     request(set).title = QStringLiteral("W");
@@ -34,7 +34,7 @@ TEST(SchedulerCommands, RequestsBeginWithTaskAndItemAndTheWeekHasNoCount)
     EXPECT_EQ(bytes.at(19), 0);
     EXPECT_EQ(bytes.back(), 1);
 
-    const QIfPtr<QSetTimeTable> copy = make<QSetTimeTable>();
+    const QIfPtr<QSetTimeTable> copy = makeCommand<QSetTimeTable>();
     QMsgBinaryReader reader(bytes);
     ASSERT_TRUE(copy->readRequestBinary(reader));
     EXPECT_EQ(request(copy).title, "W");
@@ -43,17 +43,17 @@ TEST(SchedulerCommands, RequestsBeginWithTaskAndItemAndTheWeekHasNoCount)
 
 TEST(SchedulerCommands, ProgramArgumentsTravelAsAList)
 {
-    const QIfPtr<QSetStartProgram> set = make<QSetStartProgram>();
+    const QIfPtr<QSetStartProgram> set = makeCommand<QSetStartProgram>();
     request(set).programName = QStringLiteral("p");
     request(set).programArgs = QStringList {QStringLiteral("a b"), QString()};
-    const QIfPtr<QSetStartProgram> copy = make<QSetStartProgram>();
+    const QIfPtr<QSetStartProgram> copy = makeCommand<QSetStartProgram>();
     const QByteArray bytes = requestBytes(set);
     QMsgBinaryReader reader(bytes);
     ASSERT_TRUE(copy->readRequestBinary(reader));
     EXPECT_EQ(request(copy).programArgs, (QStringList {QStringLiteral("a b"), QString()}));
 
     // A Get request is the address alone; a Set response is empty.
-    const QIfPtr<QGetStartProgram> get = make<QGetStartProgram>();
+    const QIfPtr<QGetStartProgram> get = makeCommand<QGetStartProgram>();
     request(get).taskName = QStringLiteral("task");
     EXPECT_EQ(get->requestBinarySize(), 4 + 8 + 4);
     EXPECT_EQ(set->responseBinarySize(), 0);

@@ -185,7 +185,7 @@ TEST_F(SchedulerEvents, DatesEventHoldsUntilTheEnd)
     EXPECT_EQ(observer.changes, (std::vector<bool> {true, false}));
 
     // A range that ends before it begins never holds.
-    const QIfPtr<QSetTaskDates> set = make<QSetTaskDates>();
+    const QIfPtr<QSetTaskDates> set = makeCommand<QSetTaskDates>();
     request(set).beginTime = QDateTime::currentMSecsSinceEpoch();
     request(set).endTime = request(set).beginTime - 1;
     event->configure(set);
@@ -194,7 +194,7 @@ TEST_F(SchedulerEvents, DatesEventHoldsUntilTheEnd)
     EXPECT_EQ(observer.count(), 2);
     EXPECT_EQ(s->data.value("endTime").toLongLong(), request(set).endTime);
 
-    const QIfPtr<QGetTaskDates> get = make<QGetTaskDates>();
+    const QIfPtr<QGetTaskDates> get = makeCommand<QGetTaskDates>();
     event->configure(get);
     EXPECT_EQ(response(get).beginTime, request(set).beginTime);
     EXPECT_EQ(response(get).endTime, request(set).endTime);
@@ -247,7 +247,7 @@ TEST_F(SchedulerEvents, TimeTableFollowsTheWeekAndItsSet)
     EXPECT_FALSE(event->isActive());
 
     // A Set replaces the week and the title and clears the active value.
-    const QIfPtr<QSetTimeTable> set = make<QSetTimeTable>();
+    const QIfPtr<QSetTimeTable> set = makeCommand<QSetTimeTable>();
     request(set).title = QStringLiteral("Weekend nights");
     request(set).week[671] = true;
     event->configure(set);
@@ -258,7 +258,7 @@ TEST_F(SchedulerEvents, TimeTableFollowsTheWeekAndItsSet)
     EXPECT_EQ(s->syncs, 1);
     ASSERT_TRUE(app.waitUntil([&] { return event->isActive(); }, 2000));
 
-    const QIfPtr<QGetTimeTable> get = make<QGetTimeTable>();
+    const QIfPtr<QGetTimeTable> get = makeCommand<QGetTimeTable>();
     event->configure(get);
     EXPECT_EQ(response(get).title, "Weekend nights");
     EXPECT_EQ(std::count(response(get).week.begin(), response(get).week.end(), true), 1);
@@ -271,7 +271,7 @@ TEST_F(SchedulerEvents, SetAttachesStoresAndSyncs)
     Item<QSchedulerOutputEvent> event {create<QSchedulerOutputEvent>(s)};
     EXPECT_EQ(event->description(), "(item not configured)");
 
-    const QIfPtr<QSetSchedulerOutputEvent> set = make<QSetSchedulerOutputEvent>();
+    const QIfPtr<QSetSchedulerOutputEvent> set = makeCommand<QSetSchedulerOutputEvent>();
     request(set).outputId = QStringLiteral("output.test.1");
     request(set).activationTime = 0;
     event->configure(set);
@@ -286,7 +286,7 @@ TEST_F(SchedulerEvents, SetAttachesStoresAndSyncs)
     // The motion Set keeps its mask.
     QIfPtr<FakeSettings> ms(new FakeSettings);
     Item<QSchedulerVideoMotionEvent> motion {create<QSchedulerVideoMotionEvent>(ms)};
-    const QIfPtr<QSetVideoMotionEvent> setMotion = make<QSetVideoMotionEvent>();
+    const QIfPtr<QSetVideoMotionEvent> setMotion = makeCommand<QSetVideoMotionEvent>();
     request(setMotion).videoId = QStringLiteral("video.test.1");
     request(setMotion).activationTime = 7;
     request(setMotion).windowMask = 0x80000001u;
@@ -294,7 +294,7 @@ TEST_F(SchedulerEvents, SetAttachesStoresAndSyncs)
     EXPECT_TRUE(setMotion->isSucceeded());
     EXPECT_EQ(ms->data.value("windowMask").toUInt(), 0x80000001u);
     EXPECT_EQ(ms->data.value("activationTime").toInt(), 7);
-    const QIfPtr<QGetVideoMotionEvent> getMotion = make<QGetVideoMotionEvent>();
+    const QIfPtr<QGetVideoMotionEvent> getMotion = makeCommand<QGetVideoMotionEvent>();
     motion->configure(getMotion);
     EXPECT_EQ(response(getMotion).windowMask, 0x80000001u);
     EXPECT_EQ(response(getMotion).activationTime, 7);
@@ -307,7 +307,7 @@ TEST_F(SchedulerEvents, FailedSetKeepsSettingsAndOldValues)
         = settingsFor(4, QStringLiteral("inputId"), QStringLiteral("input.test.1"));
     Item<QSchedulerInputEvent> event {create<QSchedulerInputEvent>(s)};
 
-    const QIfPtr<QSetSchedulerInputEvent> set = make<QSetSchedulerInputEvent>();
+    const QIfPtr<QSetSchedulerInputEvent> set = makeCommand<QSetSchedulerInputEvent>();
     request(set).inputId = QStringLiteral("nowhere.at.all");
     request(set).activationTime = 9;
     event->configure(set);
@@ -316,7 +316,7 @@ TEST_F(SchedulerEvents, FailedSetKeepsSettingsAndOldValues)
     EXPECT_EQ(s->data.value("activationTime").toInt(), 4);
     EXPECT_EQ(event->description(), "(item not configured)");
 
-    const QIfPtr<QGetSchedulerInputEvent> get = make<QGetSchedulerInputEvent>();
+    const QIfPtr<QGetSchedulerInputEvent> get = makeCommand<QGetSchedulerInputEvent>();
     event->configure(get);
     EXPECT_TRUE(get->isSucceeded());
     EXPECT_EQ(response(get).inputId, "input.test.1");
@@ -335,7 +335,7 @@ TEST_F(SchedulerEvents, GetListsTheObjectsToChooseFrom)
     s->data.insert(QStringLiteral("activationTime"), 12);
     Item<QSchedulerOutputEvent> event {create<QSchedulerOutputEvent>(s)};
 
-    const QIfPtr<QGetSchedulerOutputEvent> get = make<QGetSchedulerOutputEvent>();
+    const QIfPtr<QGetSchedulerOutputEvent> get = makeCommand<QGetSchedulerOutputEvent>();
     event->configure(get);
     EXPECT_TRUE(get->isSucceeded());
     EXPECT_TRUE(response(get).outputId.isEmpty());
@@ -358,7 +358,7 @@ TEST_F(SchedulerEvents, GetListsTheObjectsToChooseFrom)
 
     // The no-device event lists recorders by name.
     Item<QSchedulerNoDeviceEvent> noDevice {create<QSchedulerNoDeviceEvent>(s)};
-    const QIfPtr<QGetNoDeviceEvent> getDevices = make<QGetNoDeviceEvent>();
+    const QIfPtr<QGetNoDeviceEvent> getDevices = makeCommand<QGetNoDeviceEvent>();
     noDevice->configure(getDevices);
     ASSERT_TRUE(objects.setContent(response(getDevices).objects));
     EXPECT_EQ(objects.documentElement().firstChildElement().attribute("object"), "tarn.001");
@@ -367,7 +367,7 @@ TEST_F(SchedulerEvents, GetListsTheObjectsToChooseFrom)
 TEST_F(SchedulerEvents, ConfigureLeavesOtherCommandsPending)
 {
     Item<QSchedulerOutputEvent> event {create<QSchedulerOutputEvent>(new FakeSettings)};
-    const QIfPtr<QSetSchedulerInputEvent> foreign = make<QSetSchedulerInputEvent>();
+    const QIfPtr<QSetSchedulerInputEvent> foreign = makeCommand<QSetSchedulerInputEvent>();
     event->configure(foreign);
     event->configure(nullptr);
     EXPECT_EQ(foreign->resultCode(), QCmdResult::Pending);
@@ -394,7 +394,7 @@ TEST_F(SchedulerEvents, TimeTableKeysSurviveTheIniFile)
     ASSERT_TRUE(manager.settings(QStringLiteral("scheduler.task1.item1"), s.put()));
 
     Item<QSchedulerTimeTableEvent> first {create<QSchedulerTimeTableEvent>(s)};
-    const QIfPtr<QSetTimeTable> set = make<QSetTimeTable>();
+    const QIfPtr<QSetTimeTable> set = makeCommand<QSetTimeTable>();
     request(set).title = QStringLiteral("Shifts");
     request(set).week[5] = true;
     request(set).week[600] = true;
@@ -403,7 +403,7 @@ TEST_F(SchedulerEvents, TimeTableKeysSurviveTheIniFile)
     QIfPtr<IfSettings> again;
     ASSERT_TRUE(manager.settings(QStringLiteral("scheduler.task1.item1"), again.put()));
     Item<QSchedulerTimeTableEvent> second {create<QSchedulerTimeTableEvent>(again)};
-    const QIfPtr<QGetTimeTable> get = make<QGetTimeTable>();
+    const QIfPtr<QGetTimeTable> get = makeCommand<QGetTimeTable>();
     second->configure(get);
     EXPECT_EQ(response(get).title, "Shifts");
     EXPECT_EQ(response(get).week, request(set).week);

@@ -217,7 +217,7 @@ TEST_F(SchedulerCatalogue, CreatesItemsByTypeName)
 
 TEST_F(SchedulerCatalogue, DispatchRoutesConfigurationCommandsAfterLoad)
 {
-    const QIfPtr<QSetTimeTable> command = make<QSetTimeTable>();
+    const QIfPtr<QSetTimeTable> command = makeCommand<QSetTimeTable>();
     request(command).taskName = QStringLiteral("Night");
     request(command).itemName = QStringLiteral("TimeTableCondition_2");
 
@@ -264,7 +264,7 @@ TEST_F(SchedulerCatalogue, DispatchRoutesConfigurationCommandsAfterLoad)
     }
 
     // A core command that configures nothing, and a repeated load.
-    const QIfPtr<QSetOutput> setOutput = make<QSetOutput>();
+    const QIfPtr<QSetOutput> setOutput = makeCommand<QSetOutput>();
     EXPECT_FALSE(factory.dispatchCommand(setOutput, task, item));
     factory.save();
     factory.load();
@@ -277,7 +277,7 @@ TEST_F(SchedulerCatalogue, FirstHandlerOfACommandIdHolds)
     EXPECT_TRUE(factory.registerCmdDispatch(IfSetTimeTable::IID, handler));
     factory.load(); // the time table's own factories are refused for this id
     QString task = "unchanged", item;
-    EXPECT_FALSE(factory.dispatchCommand(make<QSetTimeTable>(), task, item));
+    EXPECT_FALSE(factory.dispatchCommand(makeCommand<QSetTimeTable>(), task, item));
     EXPECT_EQ(task, "unchanged");
     EXPECT_FALSE(factory.registerCmdDispatch(IfSetTimeTable::IID, handler));
     handler->deleteThis();
@@ -301,11 +301,11 @@ TEST_F(SchedulerCatalogue, FacesAnswerTheirInterfaces)
 
     // The second form routes its own pair only.
     QString task, item;
-    const QIfPtr<QGetSchedulerOutputEvent> get = make<QGetSchedulerOutputEvent>();
+    const QIfPtr<QGetSchedulerOutputEvent> get = makeCommand<QGetSchedulerOutputEvent>();
     request(get).taskName = QStringLiteral("T");
     request(get).itemName = QStringLiteral("I");
     EXPECT_TRUE(type.dispatch(get, task, item));
     EXPECT_EQ(item, "I");
-    EXPECT_FALSE(type.dispatch(make<QGetSchedulerInputEvent>(), task, item));
+    EXPECT_FALSE(type.dispatch(makeCommand<QGetSchedulerInputEvent>(), task, item));
     EXPECT_FALSE(type.dispatch(nullptr, task, item));
 }

@@ -24,7 +24,7 @@ using namespace tarnmediatest;
 namespace {
 
 constexpr int Camera = 1;
-constexpr qint64 T0 = 1700000000000LL;
+constexpr qint64 ExportT0 = 1700000000000LL;
 
 class AviExportTest : public MediaFixture
 {
@@ -55,7 +55,7 @@ protected:
         const QList<kivtest::EncodedPacket> pictures = testPictures(count, gop);
         ASSERT_EQ(pictures.size(), count);
         for (int i = 0; i < count; ++i)
-            recordings.addPicture(Camera, T0 + i * stepMs, pictures[i].key, pictures[i].data, {}, 5,
+            recordings.addPicture(Camera, ExportT0 + i * stepMs, pictures[i].key, pictures[i].data, {}, 5,
                                   64, 48);
     }
 
@@ -157,7 +157,7 @@ TEST_F(AviExportTest, ExportsTheRangeIntoAnAviFile)
     record(30, 200, 5);
     // From the key frame at T0 + 1000 ms up to the end (T0 + 3000 ms, picture
     // 15, which is not written): pictures 5 to 14.
-    ASSERT_EQ(start(T0 + 1000, T0 + 3000), 1);
+    ASSERT_EQ(start(ExportT0 + 1000, ExportT0 + 3000), 1);
     ASSERT_TRUE(finished());
     EXPECT_EQ(messages->finishedTexts(), QStringList {QStringLiteral("Export success")});
     EXPECT_FALSE(exporting());
@@ -189,7 +189,7 @@ TEST_F(AviExportTest, ExportsTheRangeIntoAnAviFile)
     EXPECT_EQ(seek.channelMask, 1u << Camera);
     EXPECT_EQ(seek.streamCode, 0);
 
-    ASSERT_EQ(start(T0, T0 + 500, QStringLiteral("second")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 500, QStringLiteral("second")), 1);
     ASSERT_TRUE(finished(2));
     EXPECT_EQ(exporter.requestIds().mid(12, 2), (QList<qint32> {12, 13}));
     EXPECT_EQ(readAvi(aviFile(QStringLiteral("second"))).packets, 3);
@@ -220,10 +220,10 @@ TEST_F(AviExportTest, ClipsPlayAtTheRecordedSpeed)
         SCOPED_TRACE(c.name);
         recordings.clearRecordings();
         for (int i = 0; i < Recorded; ++i)
-            recordings.addPicture(Camera, T0 + i * c.stepMs, pictures[i].key, pictures[i].data,
+            recordings.addPicture(Camera, ExportT0 + i * c.stepMs, pictures[i].key, pictures[i].data,
                                   {}, 5, 64, 48);
         const QString base = QString::fromLatin1(c.name);
-        ASSERT_EQ(start(T0, T0 + c.rangeMs, base, Camera, c.fps), 1);
+        ASSERT_EQ(start(ExportT0, ExportT0 + c.rangeMs, base, Camera, c.fps), 1);
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
 
@@ -264,7 +264,7 @@ TEST_F(AviExportTest, ProgressAndCancel)
 
     record(30, 500, 1);
     exporter.holdAfter(6);
-    ASSERT_EQ(start(T0, T0 + 10000), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 10000), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
     // The last written frame lies 2500 ms after the start of 10000 ms.
     EXPECT_EQ(progress(), 25);
@@ -283,17 +283,17 @@ TEST_F(AviExportTest, BadArgumentsStartNothing)
 {
     record(30, 200, 5);
     const int accepted = sim.acceptedCount();
-    EXPECT_EQ(start(T0 + 1000, T0 + 1000), 5);
-    EXPECT_EQ(start(T0 + 1000, T0), 5);
-    EXPECT_EQ(start(T0, T0 + 1000, QStringLiteral("export"), 32), 5);
+    EXPECT_EQ(start(ExportT0 + 1000, ExportT0 + 1000), 5);
+    EXPECT_EQ(start(ExportT0 + 1000, ExportT0), 5);
+    EXPECT_EQ(start(ExportT0, ExportT0 + 1000, QStringLiteral("export"), 32), 5);
     EXPECT_EQ(progress(), 0);
     EXPECT_FALSE(exporting());
 
     // A refused start leaves a running export alone.
     exporter.holdAfter(2);
-    ASSERT_EQ(start(T0, T0 + 5000), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 5000), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
-    EXPECT_EQ(start(T0, T0), 5);
+    EXPECT_EQ(start(ExportT0, ExportT0), 5);
     EXPECT_TRUE(exporting());
     exporter.release();
     ASSERT_TRUE(finished());
@@ -307,7 +307,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
     const auto otherChannelFrame = [&](int session) {
         TarnArchiveFrameHeader header;
         header.channel = Camera + 1;
-        header.time = QCoreTimeUtils::mSecsToLocalFileTime(T0);
+        header.time = QCoreTimeUtils::mSecsToLocalFileTime(ExportT0);
         sim.sendTo(session, TarnFrameType::ArchiveFrame, header.toBytes());
     };
     const auto zeroTimeFrame = [&](int session) {
@@ -328,9 +328,9 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
     } cases[] = {
         // Two pictures were written (T0 and T0 + 200 ms): the file keeps
         // them, and the text says that it is incomplete and where it ends.
-        {"other_channel", Camera, otherChannelFrame, incomplete("Archive read error", T0 + 200), 2},
+        {"other_channel", Camera, otherChannelFrame, incomplete("Archive read error", ExportT0 + 200), 2},
         {"connection_lost", Camera, [&](int) { sim.closeRole(TarnSimRole::Second); },
-         incomplete("TARN connection error", T0 + 200), 2},
+         incomplete("TARN connection error", ExportT0 + 200), 2},
         // The held frame request goes unanswered past the (shortened) bound,
         // and so does the probe: the recorder is silent.
         {"no_answer", Camera,
@@ -338,9 +338,9 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
              sim.setSilentAfterLogin(true);
              setAnswerTimeout(200);
          },
-         incomplete("TARN connection error", T0 + 200), 2},
+         incomplete("TARN connection error", ExportT0 + 200), 2},
         // No time, but a payload: a frame, not the end marker.
-        {"payload_without_time", Camera, zeroTimeFrame, incomplete("Archive read error", T0 + 200),
+        {"payload_without_time", Camera, zeroTimeFrame, incomplete("Archive read error", ExportT0 + 200),
          2},
         // The recorder answers the probe and the seeks that ask where the
         // recordings go on, and its map shows recordings after the last
@@ -348,7 +348,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         // answers: no "No answer from the recorder"), and the file keeps
         // what was written.
         {"held_for_ever", Camera, [&](int) { setAnswerTimeout(200); },
-         incomplete(Withheld, T0 + 200), 2},
+         incomplete(Withheld, ExportT0 + 200), 2},
         // The seek finds nothing to go from.
         {"nothing_recorded", 0, nullptr,
          QStringLiteral("Nothing was recorded between the start and the end."), -1},
@@ -358,7 +358,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
         SCOPED_TRACE(c.name);
         const QString base = QString::fromLatin1(c.name);
         exporter.holdAfter(c.fault ? 2 : -1);
-        ASSERT_EQ(start(T0, T0 + 3000, base, c.camera), 1);
+        ASSERT_EQ(start(ExportT0, ExportT0 + 3000, base, c.camera), 1);
         if (c.fault) {
             ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
             c.fault(exporter.exportSessions().last());
@@ -382,7 +382,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
 
     // The file cannot be written: the export must not end as a success.
     exporter.holdAfter(0);
-    ASSERT_EQ(start(T0, T0 + 3000, QStringLiteral("unwritable")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 3000, QStringLiteral("unwritable")), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
     ASSERT_TRUE(QDir(filePath(QStringLiteral("out"))).removeRecursively());
     QFile blocker(filePath(QStringLiteral("out")));
@@ -396,7 +396,7 @@ TEST_F(AviExportTest, FailuresEndTheExportWithTheirText)
 
     // The recorder refuses the export's login.
     sim.setUser(QStringLiteral("someone"), QStringLiteral("else"));
-    ASSERT_EQ(start(T0, T0 + 3000, QStringLiteral("refused")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 3000, QStringLiteral("refused")), 1);
     ASSERT_TRUE(finished(++count));
     EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("TARN authorization error!"));
     EXPECT_FALSE(QFile::exists(aviFile(QStringLiteral("refused"))));
@@ -421,8 +421,8 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
         int packets;
     } cases[] = {
         // Pictures 5 to 29; the text says where the recordings end.
-        {"past_the_end", 1000, 60000, 0, recordingsEnd(T0 + 5800), 25},
-        {"past_the_end_with_short_text", 1000, 60000, 3, recordingsEnd(T0 + 5800), 25},
+        {"past_the_end", 1000, 60000, 0, recordingsEnd(ExportT0 + 5800), 25},
+        {"past_the_end_with_short_text", 1000, 60000, 3, recordingsEnd(ExportT0 + 5800), 25},
         // Pictures 0 to 14: picture 15 lies at the end.
         {"short_text_inside", 0, 3000, 4, success, 15},
     };
@@ -431,7 +431,7 @@ TEST_F(AviExportTest, TheEndOfTheRecordingsEndsTheExport)
         SCOPED_TRACE(c.name);
         recordings.setShortTextEvery(c.shortTextEvery);
         const QString base = QString::fromLatin1(c.name);
-        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        ASSERT_EQ(start(ExportT0 + c.fromMs, ExportT0 + c.toMs, base), 1);
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
         EXPECT_FALSE(exporting());
@@ -454,7 +454,7 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
     const qint64 Bound = 300 * kivtest::timeScale();
     record(30, 200, 5);
     setAnswerTimeout(Bound);
-    ASSERT_EQ(start(T0 + 1000, T0 + 3000, QStringLiteral("reference")), 1);
+    ASSERT_EQ(start(ExportT0 + 1000, ExportT0 + 3000, QStringLiteral("reference")), 1);
     ASSERT_TRUE(finished());
     ASSERT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
     const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
@@ -472,8 +472,8 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         {"a_while", int(Bound * 7 / 3), false, QStringLiteral("Export success"), 10, 2},
         // Pictures 5 to 9 (T0 + 1000 to T0 + 1800 ms) came before the hold.
         {"for_ever", -1, false,
-         incomplete(Withheld, T0 + 1800), 5, 2},
-        {"found_nothing_after", -1, true, recordingsEnd(T0 + 1800), 5, 1},
+         incomplete(Withheld, ExportT0 + 1800), 5, 2},
+        {"found_nothing_after", -1, true, recordingsEnd(ExportT0 + 1800), 5, 1},
     };
     int count = 1;
     for (const auto &c : cases) {
@@ -483,7 +483,7 @@ TEST_F(AviExportTest, AnArchiveSideThatHoldsItsFramesIsNoEnd)
         if (c.cleared)
             setAnswerTimeout(4 * Bound);
         const int requests = sim.frameCount(TarnFrameType::ArchiveFrameRequest, TarnSimRole::Second);
-        ASSERT_EQ(start(T0 + 1000, T0 + 3000, base), 1);
+        ASSERT_EQ(start(ExportT0 + 1000, ExportT0 + 3000, base), 1);
         if (c.cleared) {
             // The sixth request is held.
             ASSERT_TRUE(kivtest::waitUntil([&] {
@@ -515,14 +515,14 @@ TEST_F(AviExportTest, TheEndWithoutAMarkerIsTheRecordersWordNeverAWait)
     record(30, 200, 5); // T0 to T0 + 5800 ms
     setAnswerTimeout(Bound);
     onNetwork([&] { connection->archive()->exportConnection()->setGiveUpBounds(10); });
-    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("reference")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 5000, QStringLiteral("reference")), 1);
     ASSERT_TRUE(finished());
     const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
     ASSERT_EQ(reference.packets, 25);
 
     // Holds twice at T0 + 2000 ms, each one and a half bounds.
-    recordings.setSlowRegion(T0 + 2000, int(Bound * 3 / 2), 2);
-    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("slow")), 1);
+    recordings.setSlowRegion(ExportT0 + 2000, int(Bound * 3 / 2), 2);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 5000, QStringLiteral("slow")), 1);
     ASSERT_TRUE(finished(2));
     EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
     EXPECT_EQ(recordings.slowHolds(), 2);
@@ -536,11 +536,11 @@ TEST_F(AviExportTest, TheEndWithoutAMarkerIsTheRecordersWordNeverAWait)
     recordings.clearRecordings();
     record(20, 200, 5);
     for (int i = 0; i < 40; ++i)
-        recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
-    ASSERT_EQ(start(T0, T0 + 10000, QStringLiteral("camera_ends")), 1);
+        recordings.addPicture(Camera + 1, ExportT0 + i * 200, i % 5 == 0);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 10000, QStringLiteral("camera_ends")), 1);
     ASSERT_TRUE(finished(3));
     EXPECT_EQ(messages->finishedTexts().last().toStdString(),
-              recordingsEnd(T0 + 3800).toStdString());
+              recordingsEnd(ExportT0 + 3800).toStdString());
     EXPECT_EQ(readAvi(aviFile(QStringLiteral("camera_ends"))).packets, 20);
     // No recovery: asked once, answered at once.
     EXPECT_EQ(received(TarnFrameType::ArchiveSeek, exporter.exportSessions().last()).size(), 1);
@@ -557,14 +557,14 @@ TEST_F(AviExportTest, LateAnswersAreUsedAndAnEndMarkerEndsOnlyItsOwnRequest)
     record(30, 200, 5);
     setAnswerTimeout(Bound);
     onNetwork([&] { connection->archive()->exportConnection()->setGiveUpBounds(10); });
-    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("reference")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 5000, QStringLiteral("reference")), 1);
     ASSERT_TRUE(finished());
     const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
     ASSERT_EQ(reference.packets, 25);
 
     // Pictures 5 and 6 come, then the reading holds before picture 7.
-    recordings.setSlowRegion(T0 + 1400, int(Bound * 7 / 2), 1, true);
-    ASSERT_EQ(start(T0 + 1000, T0 + 5000, QStringLiteral("late")), 1);
+    recordings.setSlowRegion(ExportT0 + 1400, int(Bound * 7 / 2), 1, true);
+    ASSERT_EQ(start(ExportT0 + 1000, ExportT0 + 5000, QStringLiteral("late")), 1);
     ASSERT_TRUE(finished(2));
     EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
     const AviContents late = readAvi(aviFile(QStringLiteral("late")));
@@ -580,7 +580,7 @@ TEST_F(AviExportTest, LateAnswersAreUsedAndAnEndMarkerEndsOnlyItsOwnRequest)
 
     // An end marker of the request before the held one.
     exporter.holdAfter(6);
-    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("marker")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 5000, QStringLiteral("marker")), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
     TarnArchiveFrameHeader marker;
     marker.requestId = exporter.requestIds().last() - 1;
@@ -600,7 +600,7 @@ TEST_F(AviExportTest, AnUnansweredSeekIsNoEnd)
     record(30, 200, 5);
     recordings.setAnswerSeeks(false);
     setAnswerTimeout(200);
-    ASSERT_EQ(start(T0 + 1000, T0 + 3000), 1);
+    ASSERT_EQ(start(ExportT0 + 1000, ExportT0 + 3000), 1);
     ASSERT_TRUE(finished());
     EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("TARN connection error!"));
     ASSERT_EQ(exporter.exportSessions().size(), 1);
@@ -616,13 +616,13 @@ TEST_F(AviExportTest, RepliesBeforeTheLoginAreIgnored)
     record(10, 200, 5);
     sim.setAnswerLogins(false);
     const int logins = sim.frameCount(TarnFrameType::Login2, TarnSimRole::Second);
-    ASSERT_EQ(start(T0, T0 + 1000), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 1000), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] {
         return sim.frameCount(TarnFrameType::Login2, TarnSimRole::Second) == logins + 1;
     }));
     TarnArchiveFrameHeader header;
     header.channel = Camera + 1;
-    header.time = QCoreTimeUtils::mSecsToLocalFileTime(T0);
+    header.time = QCoreTimeUtils::mSecsToLocalFileTime(ExportT0);
     sim.sendToRole(TarnSimRole::Second, TarnFrameType::ArchiveSeekReply,
                    TarnArchiveSeekReply{}.toBody());
     sim.sendToRole(TarnSimRole::Second, TarnFrameType::ArchiveFrame, header.toBytes());
@@ -646,7 +646,7 @@ TEST_F(AviExportTest, OnlyFramesInsideTheRangeAreItsRecordings)
     const QList<kivtest::EncodedPacket> pictures = testPictures(Pictures, 5);
     ASSERT_EQ(pictures.size(), Pictures);
     for (int i = 0; i < Pictures; ++i)
-        recordings.addPicture(Camera, T0 + (i < 10 ? i * 200 : 10000 + (i - 10) * 200),
+        recordings.addPicture(Camera, ExportT0 + (i < 10 ? i * 200 : 10000 + (i - 10) * 200),
                               pictures[i].key, pictures[i].data, {}, 5, 64, 48);
     recordings.setEndMarker(true);
 
@@ -688,7 +688,7 @@ TEST_F(AviExportTest, OnlyFramesInsideTheRangeAreItsRecordings)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_EQ(file.write(usersFile), usersFile.size());
         }
-        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        ASSERT_EQ(start(ExportT0 + c.fromMs, ExportT0 + c.toMs, base), 1);
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
         EXPECT_FALSE(exporting());
@@ -737,7 +737,7 @@ TEST_F(AviExportTest, ThePicturesHeldBeforeTheStartAreBounded)
     const QList<kivtest::EncodedPacket> pictures = testPictures(Pictures, 600);
     ASSERT_EQ(pictures.size(), Pictures);
     for (int i = 0; i < Pictures; ++i)
-        recordings.addPicture(Camera, T0 + i * 10, pictures[i].key, pictures[i].data, {}, 5, 64,
+        recordings.addPicture(Camera, ExportT0 + i * 10, pictures[i].key, pictures[i].data, {}, 5, 64,
                               48);
     recordings.setEndMarker(true);
     const struct
@@ -771,7 +771,7 @@ TEST_F(AviExportTest, ThePicturesHeldBeforeTheStartAreBounded)
                 c.maxBytes > 0 ? c.maxBytes : QTarnAviExportConnection::MaxLeadInBytes);
         });
         const QString base = QString::fromLatin1(c.name);
-        ASSERT_EQ(start(T0 + c.fromPicture * 10, T0 + c.toPicture * 10, base), 1);
+        ASSERT_EQ(start(ExportT0 + c.fromPicture * 10, ExportT0 + c.toPicture * 10, base), 1);
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
         if (c.first < 0) {
@@ -798,8 +798,8 @@ TEST_F(AviExportTest, AnExportEndsWhereTheRecordingsEndWhenItStarts)
     QList<TarnSimArchive::Picture> loop;
     for (const auto &packet : encoded)
         loop.append({packet.data, packet.key});
-    recordings.setLoop(1u << Camera, loop, 5, 64, 48, T0, 200);
-    const qint64 now = T0 + 5800;
+    recordings.setLoop(1u << Camera, loop, 5, 64, 48, ExportT0, 200);
+    const qint64 now = ExportT0 + 5800;
     const auto recordFromNow = [&] { exporter.recordOn(400, [now] { return now; }); };
     const struct
     {
@@ -825,7 +825,7 @@ TEST_F(AviExportTest, AnExportEndsWhereTheRecordingsEndWhenItStarts)
         recordFromNow();
         const QString base = QString::fromLatin1(c.name);
         const int seeks = sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
-        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        ASSERT_EQ(start(ExportT0 + c.fromMs, ExportT0 + c.toMs, base), 1);
         // Long before any bound could run out.
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
@@ -843,7 +843,7 @@ TEST_F(AviExportTest, AnExportEndsWhereTheRecordingsEndWhenItStarts)
     // whatever end was asked for.
     recordFromNow();
     exporter.holdAfter(13);
-    ASSERT_EQ(start(T0 + 1000, T0 + 600000, QStringLiteral("progress")), 1);
+    ASSERT_EQ(start(ExportT0 + 1000, ExportT0 + 600000, QStringLiteral("progress")), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
     EXPECT_EQ(progress(), 50);
     exporter.release();
@@ -875,7 +875,7 @@ TEST_F(AviExportTest, TheFolderChangesOnlyWhenTheExportEndsWithPictures)
     // export's pictures under a hidden temporary name beside it.
     ASSERT_TRUE(placeUsersFile(QStringLiteral("export.avi")));
     exporter.holdAfter(4);
-    ASSERT_EQ(start(T0, T0 + 3000), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 3000), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
     QStringList files = folder();
     ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
@@ -892,11 +892,11 @@ TEST_F(AviExportTest, TheFolderChangesOnlyWhenTheExportEndsWithPictures)
 
     // A new start replaces a running export: its file goes too.
     exporter.holdAfter(4);
-    ASSERT_EQ(start(T0, T0 + 3000, QStringLiteral("replaced")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 3000, QStringLiteral("replaced")), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
     ASSERT_EQ(folder().size(), 2);
     exporter.release();
-    ASSERT_EQ(start(T0, T0 + 1000), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 1000), 1);
     ASSERT_TRUE(finished(2));
     EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
     // The user's file is replaced by the export.
@@ -908,12 +908,12 @@ TEST_F(AviExportTest, TheFolderChangesOnlyWhenTheExportEndsWithPictures)
     for (const char *name : {"parts_01.avi", "parts_99.avi", "parts.avi"})
         ASSERT_TRUE(placeUsersFile(QString::fromLatin1(name)));
     onNetwork([&] { connection->archive()->exportConnection()->setPartSize(2000); });
-    ASSERT_EQ(start(T0, T0 + 6000, QStringLiteral("parts")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 6000, QStringLiteral("parts")), 1);
     ASSERT_TRUE(finished(3));
     onNetwork(
         [&] { connection->archive()->exportConnection()->setPartSize(AviWriter::MaxFileSize); });
     EXPECT_EQ(messages->finishedTexts().last().toStdString(),
-              recordingsEnd(T0 + 5800).toStdString());
+              recordingsEnd(ExportT0 + 5800).toStdString());
     EXPECT_EQ(folder().filter(QRegularExpression(QStringLiteral("^\\."))), QStringList {});
     files = folder().filter(QStringLiteral("parts"));
     ASSERT_GE(files.size(), 4) << files.join(u' ').toStdString();
@@ -939,7 +939,7 @@ TEST_F(AviExportTest, TheFolderChangesOnlyWhenTheExportEndsWithPictures)
 TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
 {
     const qint64 Bound = 300 * kivtest::timeScale();
-    constexpr qint64 Shared = T0 + 1200; // picture 6's millisecond
+    constexpr qint64 Shared = ExportT0 + 1200; // picture 6's millisecond
     setAnswerTimeout(Bound);
     onNetwork([&] { connection->archive()->exportConnection()->setGiveUpBounds(10); });
     enum Late { NotAnswered, FromTheSeek, FromItsOwnReading };
@@ -980,14 +980,14 @@ TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
         // Pictures every 200 ms from T0 on, `sharing` of them at Shared.
         for (int i = 0; i < 29 + c.sharing; ++i) {
             const int step = i <= 6 ? i : i < 6 + c.sharing ? 6 : i - c.sharing + 1;
-            recordings.addPicture(Camera, T0 + step * 200, pictures[i].key, pictures[i].data, {}, 5,
+            recordings.addPicture(Camera, ExportT0 + step * 200, pictures[i].key, pictures[i].data, {}, 5,
                                   64, 48);
         }
         if (c.text && !c.textFirst)
             recordings.addRecording(text);
 
         const QString base = QString::fromLatin1(c.name);
-        ASSERT_EQ(start(T0, T0 + 5000, base + QStringLiteral("_reference")), 1);
+        ASSERT_EQ(start(ExportT0, ExportT0 + 5000, base + QStringLiteral("_reference")), 1);
         ASSERT_TRUE(finished(++count));
         ASSERT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
         const AviContents reference = readAvi(aviFile(base + QStringLiteral("_reference")));
@@ -999,7 +999,7 @@ TEST_F(AviExportTest, FramesOfOneMillisecondAtAHoldAreWrittenOnce)
         recordings.setSlowRegion(Shared, int(Bound * 7 / 2), 1, c.late != NotAnswered);
         recordings.setSlowRegionWithin(c.within);
         recordings.setLateFromHeldReading(c.late == FromItsOwnReading);
-        ASSERT_EQ(start(T0, T0 + 5000, base), 1);
+        ASSERT_EQ(start(ExportT0, ExportT0 + 5000, base), 1);
         ASSERT_TRUE(finished(++count));
         recordings.setSlowRegion(0, 0, 0);
         EXPECT_EQ(messages->finishedTexts().last(), QStringLiteral("Export success"));
@@ -1022,16 +1022,16 @@ TEST_F(AviExportTest, ALostRecoveryRequestIsAskedAgain)
     const qint64 Bound = 300 * kivtest::timeScale();
     record(30, 200, 5);
     setAnswerTimeout(Bound);
-    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("reference")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 5000, QStringLiteral("reference")), 1);
     ASSERT_TRUE(finished());
     const AviContents reference = readAvi(aviFile(QStringLiteral("reference")));
     ASSERT_EQ(reference.packets, 25);
 
     // A hold longer than the bound at T0 + 2000 ms, then the first frame
     // request after the recovery's seek (the session's second) is lost.
-    recordings.setSlowRegion(T0 + 2000, int(Bound * 3 / 2), 1);
+    recordings.setSlowRegion(ExportT0 + 2000, int(Bound * 3 / 2), 1);
     recordings.setLoseRequestAfterSeek(2);
-    ASSERT_EQ(start(T0, T0 + 5000, QStringLiteral("lost")), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 5000, QStringLiteral("lost")), 1);
     ASSERT_TRUE(finished(2));
     recordings.setSlowRegion(0, 0, 0);
     recordings.setLoseRequestAfterSeek(0);
@@ -1076,18 +1076,18 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
     } cases[] = {
         // Pictures 5 to 29 (T0 + 1000 to T0 + 5800 ms).
         {"range_and_map_count_the_span", 200, 30, false, {}, false, 0, 1000, 60000,
-         recordingsEnd(T0 + 5800), 25},
+         recordingsEnd(ExportT0 + 5800), 25},
         {"another_camera_records_on", 200, 30, true, {}, false, 0, 1000, 60000,
-         recordingsEnd(T0 + 5800), 25},
+         recordingsEnd(ExportT0 + 5800), 25},
         {"coarse_cell_at_the_last_frame", 200, 30, true, coarseAtTheEnd, false, 0, 1000, 60000,
-         recordingsEnd(T0 + 5800), 25},
+         recordingsEnd(ExportT0 + 5800), 25},
         // Pictures 5 to 20, 5 to 11 and 5 to 8: the last 30 s.
         {"one_picture_in_2_s", 2000, 21, false, {}, false, 0, 10000, 70000,
-         recordingsEnd(T0 + 40000), 16},
+         recordingsEnd(ExportT0 + 40000), 16},
         {"one_picture_in_5_s", 5000, 12, false, {}, false, 0, 25000, 85000,
-         recordingsEnd(T0 + 55000), 7},
+         recordingsEnd(ExportT0 + 55000), 7},
         {"one_picture_in_10_s", 10000, 9, false, {}, false, 0, 50000, 110000,
-         recordingsEnd(T0 + 80000), 4},
+         recordingsEnd(ExportT0 + 80000), 4},
         // The map up to the export's end shows nothing more.
         {"one_picture_in_10_s_another_camera_records_on", 10000, 9, true, {}, false, 0, 50000,
          110000, QStringLiteral("Export success"), 4},
@@ -1109,17 +1109,17 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
         // more at 20 to 30 pictures a second, each recorded for its
         // interval, are read on, not taken for the last one's span.
         {"one_more_picture_at_30_a_second", 33, 21, false, {}, false, 20, 0, 60000,
-         recordingsEnd(T0 + 20 * 33), 21},
+         recordingsEnd(ExportT0 + 20 * 33), 21},
         {"two_more_pictures_at_30_a_second", 33, 22, false, {}, false, 20, 0, 60000,
-         recordingsEnd(T0 + 21 * 33), 22},
+         recordingsEnd(ExportT0 + 21 * 33), 22},
         {"one_more_picture_at_25_a_second", 40, 21, false, {}, false, 20, 0, 60000,
-         recordingsEnd(T0 + 20 * 40), 21},
+         recordingsEnd(ExportT0 + 20 * 40), 21},
         {"two_more_pictures_at_25_a_second", 40, 22, false, {}, false, 20, 0, 60000,
-         recordingsEnd(T0 + 21 * 40), 22},
+         recordingsEnd(ExportT0 + 21 * 40), 22},
         {"one_more_picture_at_20_a_second", 50, 21, false, {}, false, 20, 0, 60000,
-         recordingsEnd(T0 + 20 * 50), 21},
+         recordingsEnd(ExportT0 + 20 * 50), 21},
         {"two_more_pictures_at_20_a_second", 50, 22, false, {}, false, 20, 0, 60000,
-         recordingsEnd(T0 + 21 * 50), 22},
+         recordingsEnd(ExportT0 + 21 * 50), 22},
         // A minute of recordings held in the middle: pictures 0 to 298.
         {"slow_recorder_map_without_cells", 200, 300, false, {}, true, 150, 0, 59800,
          QStringLiteral("Export success"), 299},
@@ -1131,7 +1131,7 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
         record(c.pictures, c.stepMs, 5);
         if (c.otherCameraRecordsOn) {
             for (int i = 0; i < 5 * c.pictures; ++i)
-                recordings.addPicture(Camera + 1, T0 + i * c.stepMs, i % 5 == 0);
+                recordings.addPicture(Camera + 1, ExportT0 + i * c.stepMs, i % 5 == 0);
         }
         recordings.setFrameSpan(int(c.stepMs));
         if (c.coarseCells.isEmpty())
@@ -1141,7 +1141,7 @@ TEST_F(AviExportTest, TheEndWithinTheLastFramesSpanEndsTheExport)
         recordings.setMapsWithoutCells(c.mapWithoutCells);
         recordings.setHold(c.holdAfter, int(Bound * 7 / 3));
         const QString base = QString::fromLatin1(c.name);
-        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        ASSERT_EQ(start(ExportT0 + c.fromMs, ExportT0 + c.toMs, base), 1);
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
         EXPECT_EQ(readAvi(aviFile(base)).packets, c.packets);
@@ -1174,13 +1174,13 @@ TEST_F(AviExportTest, AClipAfterTwoPausesThatTheRecorderHoldsIsNoEnd)
     for (qsizetype i = 0; i < times.size(); ++i) {
         // The single pictures and the clip begin with key pictures.
         const bool key = pictures[i].key || i == 10 || i == 11 || i == 12;
-        recordings.addPicture(Camera, T0 + times[i], key, pictures[i].data, {}, 5, 64, 48);
+        recordings.addPicture(Camera, ExportT0 + times[i], key, pictures[i].data, {}, 5, 64, 48);
     }
     recordings.setHold(12, int(Bound * 7 / 3));
-    ASSERT_EQ(start(T0, T0 + 60000), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 60000), 1);
     ASSERT_TRUE(finished());
     EXPECT_EQ(messages->finishedTexts().last().toStdString(),
-              recordingsEnd(T0 + times.last()).toStdString());
+              recordingsEnd(ExportT0 + times.last()).toStdString());
     EXPECT_EQ(readAvi(aviFile(QStringLiteral("export"))).packets, times.size());
     recordings.setHold(0, 0);
 }
@@ -1217,25 +1217,25 @@ TEST_F(AviExportTest, AnExportThatGivesUpSaysWhatTheRecorderShowed)
     } cases[] = {
         // Pictures 0 to 9 of 15 came before the hold; the map shows the rest.
         {"map_shows_recordings", Valid, 1.0, false, true, 0, 10, GiveUp,
-         incomplete(Withheld, T0 + 1800), 10},
+         incomplete(Withheld, ExportT0 + 1800), 10},
         // The key picture at T0 + 1000 ms and the next one lead up to the
         // start: nothing of the range, the interval known.
         {"map_shows_recordings_nothing_exported", Valid, 1.0, false, true, 1300, 2, GiveUp,
          Withheld + nothing, -1},
         // Pictures 5 to 9 came before the hold.
-        {"invalid_map", 0, 1.0, false, true, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800), 5},
+        {"invalid_map", 0, 1.0, false, true, 1000, 5, GiveUp, incomplete(Undecided, ExportT0 + 1800), 5},
         // Covers the last frame's span only.
-        {"partial_map", Valid, 0.1, false, true, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800),
+        {"partial_map", Valid, 0.1, false, true, 1000, 5, GiveUp, incomplete(Undecided, ExportT0 + 1800),
          5},
-        {"no_map", Valid, 1.0, false, false, 1000, 5, GiveUp, incomplete(Undecided, T0 + 1800), 5},
+        {"no_map", Valid, 1.0, false, false, 1000, 5, GiveUp, incomplete(Undecided, ExportT0 + 1800), 5},
         // Valid, but without cells: it shows nothing.
         {"map_without_cells", Valid, 1.0, true, true, 1000, 5, GiveUp,
-         incomplete(Undecided, T0 + 1800), 5},
+         incomplete(Undecided, ExportT0 + 1800), 5},
         // Only the key picture before the start came: nothing of the range.
         {"nothing_exported", 0, 1.0, false, true, 1100, 1, GiveUp, Undecided + nothing, -1},
         // Given up at the first bound: neither range nor map was asked.
         {"given_up_before_the_range", Valid, 1.0, false, true, 1000, 5, 1,
-         incomplete(Undecided, T0 + 1800), 5},
+         incomplete(Undecided, ExportT0 + 1800), 5},
         {"nothing_exported_before_the_range", Valid, 1.0, false, true, 1100, 1, 1,
          Undecided + nothing, -1},
     };
@@ -1251,7 +1251,7 @@ TEST_F(AviExportTest, AnExportThatGivesUpSaysWhatTheRecorderShowed)
             connection->archive()->exportConnection()->setGiveUpBounds(c.giveUpBounds);
         });
         const QString base = QString::fromLatin1(c.name);
-        ASSERT_EQ(start(T0 + c.fromMs, T0 + 3000, base), 1);
+        ASSERT_EQ(start(ExportT0 + c.fromMs, ExportT0 + 3000, base), 1);
         ASSERT_TRUE(finished(++count));
         EXPECT_EQ(messages->finishedTexts().last().toStdString(), c.text.toStdString());
         if (c.packets < 0) {
@@ -1302,23 +1302,23 @@ TEST_F(AviExportTest, AGiveUpClaimsNoRecordingsThatTheCamerasMapDoesNotShow)
              ASSERT_TRUE(kivtest::waitUntil([&] { return exporter.heldCount() == 1; }));
              sim.setLoginResult(TarnLoginReply::AccessDenied);
          },
-         0, 10000, incomplete(Undecided, T0 + 3800), 20},
+         0, 10000, incomplete(Undecided, ExportT0 + 3800), 20},
         {"invalid_map", 200, 20, true, -1, [&] { recordings.setMapFlags(0); }, 0, 10000,
-         incomplete(Undecided, T0 + 3800), 20},
+         incomplete(Undecided, ExportT0 + 3800), 20},
         {"map_unanswered", 200, 20, true, -1, [&] { recordings.setAnswerMaps(false); }, 0, 10000,
-         incomplete(Undecided, T0 + 3800), 20},
+         incomplete(Undecided, ExportT0 + 3800), 20},
         // Pictures 0 to 29, T0 to T0 + 5800 ms.
         {"map_in_10_s_cells", 200, 30, true, -1, [&] { exporter.setMapCellMs(10000); }, 0, 10000,
-         incomplete(Undecided, T0 + 5800), 30},
+         incomplete(Undecided, ExportT0 + 5800), 30},
         // Picture 5 (a key picture, T0 + 100 s) alone: the seek lands on it.
         {"one_picture_of_a_slow_camera", 20000, 6, false, -1, nullptr, 100000, 160000,
-         incomplete(Undecided, T0 + 100000), 1},
+         incomplete(Undecided, ExportT0 + 100000), 1},
         // Pictures 5 to 8, T0 + 200 s to T0 + 320 s.
         {"one_picture_in_40_s", 40000, 9, false, -1, nullptr, 200000, 400000,
-         incomplete(Undecided, T0 + 320000), 4},
+         incomplete(Undecided, ExportT0 + 320000), 4},
         // Pictures 5 to 8, T0 + 100 s to T0 + 160 s.
         {"one_picture_in_20_s", 20000, 9, false, -1, nullptr, 100000, 200000,
-         recordingsEnd(T0 + 160000), 4},
+         recordingsEnd(ExportT0 + 160000), 4},
     };
     int count = 0;
     for (const auto &c : cases) {
@@ -1327,12 +1327,12 @@ TEST_F(AviExportTest, AGiveUpClaimsNoRecordingsThatTheCamerasMapDoesNotShow)
         record(c.pictures, c.stepMs, 5);
         if (c.otherCameraRecordsOn) {
             for (int i = 0; i < 300; ++i)
-                recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
+                recordings.addPicture(Camera + 1, ExportT0 + i * 200, i % 5 == 0);
         }
         recordings.setFrameSpan(int(c.stepMs));
         exporter.holdAfter(c.holdAfter);
         const QString base = QString::fromLatin1(c.name);
-        ASSERT_EQ(start(T0 + c.fromMs, T0 + c.toMs, base), 1);
+        ASSERT_EQ(start(ExportT0 + c.fromMs, ExportT0 + c.toMs, base), 1);
         if (c.map)
             c.map();
         ASSERT_TRUE(finished(++count));
@@ -1357,16 +1357,16 @@ TEST_F(AviExportTest, AGiveUpSaysThatTheCameraHasRecordingsWhereItsMapShowsThem)
     const QList<kivtest::EncodedPacket> pictures = testPictures(20, 5);
     ASSERT_EQ(pictures.size(), 20);
     for (int i = 0; i < 20; ++i)
-        recordings.addPicture(Camera, T0 + i * 200 + (i >= 10 ? 20000 : 0), pictures[i].key,
+        recordings.addPicture(Camera, ExportT0 + i * 200 + (i >= 10 ? 20000 : 0), pictures[i].key,
                               pictures[i].data, {}, 5, 64, 48);
     for (int i = 0; i < 300; ++i)
-        recordings.addPicture(Camera + 1, T0 + i * 200, i % 5 == 0);
+        recordings.addPicture(Camera + 1, ExportT0 + i * 200, i % 5 == 0);
     recordings.setFrameSpan(200);
     recordings.setHold(10, -1);
-    ASSERT_EQ(start(T0, T0 + 60000), 1);
+    ASSERT_EQ(start(ExportT0, ExportT0 + 60000), 1);
     ASSERT_TRUE(finished());
     EXPECT_EQ(messages->finishedTexts().last().toStdString(),
-              incomplete(Withheld, T0 + 1800).toStdString());
+              incomplete(Withheld, ExportT0 + 1800).toStdString());
     EXPECT_EQ(readAvi(aviFile()).packets, 10);
     recordings.endHolds();
     recordings.setHold(0, 0);

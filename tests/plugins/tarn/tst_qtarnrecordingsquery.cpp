@@ -18,7 +18,7 @@ namespace {
 
 using Recordings = TarnRecordingMap::Recordings;
 
-qint64 ticks(qint64 ms)
+qint64 queryTicks(qint64 ms)
 {
     return QCoreTimeUtils::mSecsToLocalFileTime(ms);
 }
@@ -91,7 +91,7 @@ protected:
             map.rangeBegin = asked.begin / Second * Second;
             map.rangeEnd = (asked.end + Second - 1) / Second * Second;
         } else if (GetParam().form == TarnSimArchive::MapRange::ClippedToRecordings) {
-            map.rangeEnd = std::min(asked.end, ticks(RecordedEndMs));
+            map.rangeEnd = std::min(asked.end, queryTicks(RecordedEndMs));
         }
         map.coveredBegin = map.rangeBegin;
         map.coveredEnd = map.rangeEnd;
@@ -135,8 +135,8 @@ TEST_P(QTarnRecordingsQueryTest, OnlyTheCurrentQuestionsReplyAnswersIt)
     ASSERT_TRUE(kivtest::waitUntil([&] { return mapRequests() == 2; }));
 
     TarnRecordingMap unasked;
-    unasked.rangeBegin = unasked.coveredBegin = ticks(T0 - 86400000);
-    unasked.rangeEnd = unasked.coveredEnd = ticks(T0 - 86340000);
+    unasked.rangeBegin = unasked.coveredBegin = queryTicks(T0 - 86400000);
+    unasked.rangeEnd = unasked.coveredEnd = queryTicks(T0 - 86340000);
     unasked.flags = TarnRecordingMap::FlagValid;
     unasked.array1 = {qint32(0x800005DCu), 0x1};
     TarnRecordingMap whole = unasked;

@@ -13,7 +13,7 @@ using namespace tarnmediatest;
 
 namespace {
 
-constexpr int Channel = 1;
+constexpr int DirectChannel = 1;
 
 class DirectStreamTest : public MediaFixture
 {
@@ -29,7 +29,7 @@ protected:
         QList<TarnSimDirect::Picture> pictures;
         for (const kivtest::EncodedPacket &packet : testPictures(10, 5))
             pictures.append({packet.data, packet.key});
-        feed.setPictures(Channel, pictures, 5, 64, 48);
+        feed.setPictures(DirectChannel, pictures, 5, 64, 48);
         feed.start(20);
     }
 
@@ -48,7 +48,7 @@ protected:
     void watch(int streamIndex)
     {
         if (!channel)
-            channel = video(Channel);
+            channel = video(DirectChannel);
         ASSERT_TRUE(channel);
         channel->stream(streamIndex)->codedFrameNotify()->add(frames[streamIndex].get(), 0);
         ASSERT_TRUE(channel->stream(streamIndex)->subscribeCoded(streamIndex + 10, 320, 240));
@@ -63,7 +63,7 @@ protected:
     // The media session streaming the channel that did (or did not) send 41.
     int session(bool streamIndex1) const
     {
-        for (const TarnSimSessionInfo &info : feed.streamingSessions(Channel)) {
+        for (const TarnSimSessionInfo &info : feed.streamingSessions(DirectChannel)) {
             if (received(TarnFrameType::AfterLogin41, info.id).isEmpty() != streamIndex1)
                 return info.id;
         }
@@ -73,14 +73,14 @@ protected:
     QString status(int streamIndex)
     {
         QString text;
-        onNetwork([&] { text = connection->directStream(Channel, streamIndex)->statusText(); });
+        onNetwork([&] { text = connection->directStream(DirectChannel, streamIndex)->statusText(); });
         return text;
     }
 
     bool hasSocket(int streamIndex)
     {
         bool has = false;
-        onNetwork([&] { has = connection->directStream(Channel, streamIndex)->hasSocket(); });
+        onNetwork([&] { has = connection->directStream(DirectChannel, streamIndex)->hasSocket(); });
         return has;
     }
 
@@ -88,7 +88,7 @@ protected:
     QIfPtr<Recorder> frames[2] = {QIfPtr<Recorder>(new Recorder), QIfPtr<Recorder>(new Recorder)};
 };
 
-QByteArray ints(std::initializer_list<qint32> values)
+QByteArray directInts(std::initializer_list<qint32> values)
 {
     return TarnProtocol::intBody(values);
 }
@@ -98,7 +98,7 @@ QByteArray ints(std::initializer_list<qint32> values)
 TEST_F(DirectStreamTest, EachStreamHasAConnectionOfItsOwnWhileViewed)
 {
     create();
-    EXPECT_TRUE(feed.streamingSessions(Channel).isEmpty());
+    EXPECT_TRUE(feed.streamingSessions(DirectChannel).isEmpty());
 
     watch(0);
     ASSERT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() >= 3; }));
@@ -110,9 +110,9 @@ TEST_F(DirectStreamTest, EachStreamHasAConnectionOfItsOwnWhileViewed)
     EXPECT_EQ(logins[0].size(), 61);
     EXPECT_EQ(quint8(logins[0][60]), 0xC0);
     EXPECT_EQ(logins[0].left(5), QByteArray("oper\0", 5));
-    EXPECT_EQ(received(TarnFrameType::SendingSwitch, first), QList<QByteArray> {ints({1})});
+    EXPECT_EQ(received(TarnFrameType::SendingSwitch, first), QList<QByteArray> {directInts({1})});
     EXPECT_EQ(received(TarnFrameType::ChannelMask, first),
-              QList<QByteArray> {ints({1 << Channel})});
+              QList<QByteArray> {directInts({1 << DirectChannel})});
     EXPECT_EQ(status(0), QStringLiteral("Connected"));
 
     // Stream index 1 gets a second connection, which also sends 41.
@@ -122,8 +122,8 @@ TEST_F(DirectStreamTest, EachStreamHasAConnectionOfItsOwnWhileViewed)
     ASSERT_GE(second, 0);
     EXPECT_NE(second, first);
     EXPECT_EQ(received(TarnFrameType::AfterLogin41, second),
-              QList<QByteArray> {ints({Channel, 1, 0, 0})});
-    EXPECT_EQ(feed.streamingSessions(Channel).size(), 2);
+              QList<QByteArray> {directInts({DirectChannel, 1, 0, 0})});
+    EXPECT_EQ(feed.streamingSessions(DirectChannel).size(), 2);
     // Stream index 2 travels on socket 0, not on a media connection of its own.
     EXPECT_EQ(sim.sessionCount(TarnSimRole::Media), 2);
 
@@ -132,19 +132,19 @@ TEST_F(DirectStreamTest, EachStreamHasAConnectionOfItsOwnWhileViewed)
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return received(TarnFrameType::FrameRate, second).size() == 1; }));
     EXPECT_EQ(received(TarnFrameType::FrameRate, first),
-              QList<QByteArray> {ints({Channel, 25, 0, 0})});
+              QList<QByteArray> {directInts({DirectChannel, 25, 0, 0})});
     auto set = app->create<IfTarnSetCameraInfo>();
     ASSERT_TRUE(set);
     auto *request = static_cast<QTarnSetCameraInfoRequest *>(set->request());
     request->info.frameRate1 = 2;
     request->info.frameRate2 = 9;
-    EXPECT_EQ(app->execute(videoKey(Channel), set.get()), 1);
+    EXPECT_EQ(app->execute(videoKey(DirectChannel), set.get()), 1);
     ASSERT_TRUE(kivtest::waitUntil([&] {
         return received(TarnFrameType::FrameRate, first).size() == 2
             && received(TarnFrameType::FrameRate, second).size() == 2;
     }));
-    EXPECT_EQ(received(TarnFrameType::FrameRate, first).last(), ints({Channel, 6, 0, 0}));
-    EXPECT_EQ(received(TarnFrameType::FrameRate, second).last(), ints({Channel, 0, 0, 0}));
+    EXPECT_EQ(received(TarnFrameType::FrameRate, first).last(), directInts({DirectChannel, 6, 0, 0}));
+    EXPECT_EQ(received(TarnFrameType::FrameRate, second).last(), directInts({DirectChannel, 0, 0, 0}));
 }
 
 TEST_F(DirectStreamTest, ClosesTheDelayAfterTheLastViewerUnlessOneComesBack)
@@ -163,7 +163,7 @@ TEST_F(DirectStreamTest, ClosesTheDelayAfterTheLastViewerUnlessOneComesBack)
     ASSERT_TRUE(
         kivtest::waitUntil([&] { return received(TarnFrameType::SendingSwitch, id).size() == 3; }));
     EXPECT_EQ(received(TarnFrameType::SendingSwitch, id),
-              (QList<QByteArray> {ints({1}), ints({0}), ints({1})}));
+              (QList<QByteArray> {directInts({1}), directInts({0}), directInts({1})}));
     const int before = frames[0]->frames();
     ASSERT_TRUE(kivtest::waitUntil([&] { return frames[0]->frames() > before + 2; }));
     EXPECT_EQ(sim.acceptedCount(), accepted);
@@ -194,7 +194,7 @@ TEST_F(DirectStreamTest, ReconnectsWhenTheRecorderDroppedTheStream)
     ASSERT_TRUE(kivtest::waitUntil([&] { return status(0) == QStringLiteral("End of file"); }));
 
     // The connection's next refresh (here: a new viewer) opens a new socket.
-    onNetwork([&] { connection->directStream(Channel, 0)->open(); });
+    onNetwork([&] { connection->directStream(DirectChannel, 0)->open(); });
     ASSERT_TRUE(kivtest::waitUntil([&] { return session(false) >= 0; }));
     EXPECT_EQ(sim.acceptedCount(), accepted + 1);
 }
@@ -235,7 +235,7 @@ TEST_F(DirectStreamTest, PicturesBeforeTheLoginAreIgnored)
     const QByteArray payload = TarnSimWire::mediaPart(5, 64, 48, picture.data);
     TarnFrameHeader header;
     header.time = 1;
-    header.channel = Channel;
+    header.channel = DirectChannel;
     header.flags = TarnFrameHeader::FlagKey1;
     header.payloadLength = int(payload.size());
     const QByteArray early = TarnSimWire::liveHeader(header) + payload;
@@ -281,7 +281,7 @@ protected:
 TEST_F(DirectStreamLongCloseTest, SendingSwitchWaitsForTheLogin)
 {
     create();
-    onNetwork([&] { connection->directStream(Channel, 0)->setLoginTimeout(60000); });
+    onNetwork([&] { connection->directStream(DirectChannel, 0)->setLoginTimeout(60000); });
     sim.setAnswerLogins(false);
     const int logins = sim.frameCount(TarnFrameType::Login, TarnSimRole::Media);
     watch(0);
@@ -290,7 +290,7 @@ TEST_F(DirectStreamLongCloseTest, SendingSwitchWaitsForTheLogin)
     const int id = sim.frames(TarnFrameType::Login).last().session;
     unwatch(0);
     bool pending = false;
-    onNetwork([&] { pending = connection->directStream(Channel, 0)->isClosePending(); });
+    onNetwork([&] { pending = connection->directStream(DirectChannel, 0)->isClosePending(); });
     ASSERT_TRUE(pending);
     QThread::msleep(100);
     int others = 0;
@@ -301,7 +301,7 @@ TEST_F(DirectStreamLongCloseTest, SendingSwitchWaitsForTheLogin)
     sim.sendTo(id, TarnFrameType::LoginReply, TarnLoginReply{}.toBody());
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return received(TarnFrameType::SendingSwitch, id).size() == 2; }));
-    EXPECT_EQ(received(TarnFrameType::SendingSwitch, id), (QList<QByteArray>{ints({1}), ints({0})}));
+    EXPECT_EQ(received(TarnFrameType::SendingSwitch, id), (QList<QByteArray>{directInts({1}), directInts({0})}));
 }
 
 // Frame rates configured while the stream has no socket are kept and sent
@@ -313,7 +313,7 @@ TEST_F(DirectStreamTest, FrameRateSetBeforeTheSocketIsSentAfterLogin)
     ASSERT_TRUE(set);
     auto *request = static_cast<QTarnSetCameraInfoRequest *>(set->request());
     request->info.frameRate1 = 1;
-    EXPECT_EQ(app->execute(videoKey(Channel), set.get()), 1);
+    EXPECT_EQ(app->execute(videoKey(DirectChannel), set.get()), 1);
     EXPECT_FALSE(hasSocket(0));
 
     watch(0);
@@ -321,7 +321,7 @@ TEST_F(DirectStreamTest, FrameRateSetBeforeTheSocketIsSentAfterLogin)
     const int id = session(false);
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return !received(TarnFrameType::FrameRate, id).isEmpty(); }));
-    EXPECT_EQ(received(TarnFrameType::FrameRate, id), QList<QByteArray> {ints({Channel, 12, 0, 0})});
+    EXPECT_EQ(received(TarnFrameType::FrameRate, id), QList<QByteArray> {directInts({DirectChannel, 12, 0, 0})});
 }
 
 TEST_F(DirectStreamTest, RelayAddressLogsInWithTheRelayRecordAtTheBasePort)

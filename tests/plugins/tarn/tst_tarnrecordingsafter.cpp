@@ -8,10 +8,10 @@
 
 namespace {
 
-using Recordings = TarnRecordingsAfter::Recordings;
+using AfterRecordings = TarnRecordingsAfter::Recordings;
 
 constexpr qint64 Last = 1700000000000LL; // the last frame received
-constexpr quint32 Camera = 0x2;
+constexpr quint32 AfterCamera = 0x2;
 
 // A valid map of that header (recorder times) and cells.
 TarnRecordingMap mapWith(qint64 begin, qint64 end, qint64 coveredBegin, qint64 coveredEnd,
@@ -29,7 +29,7 @@ TarnRecordingMap mapWith(qint64 begin, qint64 end, qint64 coveredBegin, qint64 c
 
 // The map of the question after the last frame, up to `endMs`: `count`
 // cells, those of `marked` holding `bits`.
-TarnRecordingMap mapOf(qint64 endMs, int count, const QList<int> &marked, quint32 bits = Camera)
+TarnRecordingMap mapOf(qint64 endMs, int count, const QList<int> &marked, quint32 bits = AfterCamera)
 {
     QList<qint32> cells(count, 0);
     for (int i : marked)
@@ -163,16 +163,16 @@ TEST(TarnRecordingsAfterTest, TheLastPicturesIntervalEndsAndOneMorePictureGoesOn
         {
             const char *name;
             TarnRecordingMap map;
-            Recordings expected;
+            AfterRecordings expected;
         } maps[] = {
             {"its_interval_marked", mapOf(Last + 3 * interval, 3000, cellsFrom(0, 1000)),
-             Recordings::None},
+             AfterRecordings::None},
             {"one_more_picture_marked", mapOf(Last + 3 * interval, 3000, cellsFrom(0, 2000)),
-             Recordings::Some},
-            {"coarse_cell_at_the_last_picture", mapOf(Last + 3600000, 4, {0}), Recordings::None},
+             AfterRecordings::Some},
+            {"coarse_cell_at_the_last_picture", mapOf(Last + 3600000, 4, {0}), AfterRecordings::None},
         };
         for (const auto &c : maps) {
-            EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, span), c.expected)
+            EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, AfterCamera, Last, span), c.expected)
                 << interval << " ms: " << c.name;
         }
     }
@@ -195,7 +195,7 @@ TEST(TarnRecordingsAfterTest, OnlyRecordingsThatBeginAfterTheSpanCount)
     auto before = [](qint64 beginMs, qint64 endMs, const QList<int> &marked) {
         QList<qint32> cells(1500, 0);
         for (int i : marked)
-            cells[i] = qint32(Camera);
+            cells[i] = qint32(AfterCamera);
         const qint64 begin = QCoreTimeUtils::mSecsToLocalFileTime(beginMs);
         const qint64 end = QCoreTimeUtils::mSecsToLocalFileTime(endMs);
         return mapWith(begin, end, begin, end, cells);
@@ -204,49 +204,49 @@ TEST(TarnRecordingsAfterTest, OnlyRecordingsThatBeginAfterTheSpanCount)
     {
         const char *name;
         TarnRecordingMap map;
-        Recordings expected;
+        AfterRecordings expected;
     } cases[] = {
         // The range ends one frame interval after the last frame and the map
         // marks that interval: 1500 cells of 26 us, all but the last marked.
-        {"span_marked_fine_cells", mapOf(Last + 41, 1500, cellsFrom(0, 1499)), Recordings::None},
+        {"span_marked_fine_cells", mapOf(Last + 41, 1500, cellsFrom(0, 1499)), AfterRecordings::None},
         // A second of map, the span marked (cells of 0.67 ms).
-        {"span_marked_second", mapOf(Last + 1000, 1500, cellsFrom(0, 60)), Recordings::None},
+        {"span_marked_second", mapOf(Last + 1000, 1500, cellsFrom(0, 60)), AfterRecordings::None},
         // Frames every 40 ms go on (an instant each, from 40 ms on).
-        {"frames_go_on", mapOf(Last + 1000, 1500, {58, 118, 178, 238}), Recordings::Some},
+        {"frames_go_on", mapOf(Last + 1000, 1500, {58, 118, 178, 238}), AfterRecordings::Some},
         // One frame more, within the span: no recording that begins after it.
-        {"one_frame_more", mapOf(Last + 1000, 1500, {58}), Recordings::None},
+        {"one_frame_more", mapOf(Last + 1000, 1500, {58}), AfterRecordings::None},
         // Coarse cells (4 cells of 15 min): the cell at the last frame is
         // marked, the recorder's recordings end there.
-        {"coarse_cell_at_the_last_frame", mapOf(Last + 3600000, 4, {0}), Recordings::None},
+        {"coarse_cell_at_the_last_frame", mapOf(Last + 3600000, 4, {0}), AfterRecordings::None},
         // Coarse cells of a recorder that records on: later cells marked.
-        {"coarse_cells_go_on", mapOf(Last + 3600000, 4, {0, 1, 2}), Recordings::Some},
+        {"coarse_cells_go_on", mapOf(Last + 3600000, 4, {0, 1, 2}), AfterRecordings::Some},
         // Another camera records on.
-        {"other_camera", mapOf(Last + 60000, 1500, cellsFrom(0, 1500), 0x4), Recordings::None},
+        {"other_camera", mapOf(Last + 60000, 1500, cellsFrom(0, 1500), 0x4), AfterRecordings::None},
         // A run of marked cells from the last frame on well past the span.
         {"span_marking_recorder_goes_on", mapOf(Last + 60000, 1500, cellsFrom(0, 1500)),
-         Recordings::Some},
+         AfterRecordings::Some},
         // A map wholly within the span.
-        {"within_the_span", mapOf(Last + 60, 1500, cellsFrom(0, 1500)), Recordings::None},
+        {"within_the_span", mapOf(Last + 60, 1500, cellsFrom(0, 1500)), AfterRecordings::None},
         // Maps that cannot tell, unless they show a recording after the span.
-        {"invalid", invalid(mapOf(Last + 60000, 1500, {})), Recordings::Unknown},
-        {"partial", partial(mapOf(Last + 60000, 1500, {})), Recordings::Unknown},
-        {"partial_with_recordings", partial(mapOf(Last + 60000, 1500, {100})), Recordings::Some},
+        {"invalid", invalid(mapOf(Last + 60000, 1500, {})), AfterRecordings::Unknown},
+        {"partial", partial(mapOf(Last + 60000, 1500, {})), AfterRecordings::Unknown},
+        {"partial_with_recordings", partial(mapOf(Last + 60000, 1500, {100})), AfterRecordings::Some},
         // Cells past the covered part tell nothing.
-        {"partial_marked_past_it", partial(mapOf(Last + 60000, 1500, {1000})), Recordings::Unknown},
+        {"partial_marked_past_it", partial(mapOf(Last + 60000, 1500, {1000})), AfterRecordings::Unknown},
         // A valid map without cells shows nothing: that is no word.
-        {"without_cells", mapOf(Last + 60000, 0, {}), Recordings::Unknown},
-        {"without_cells_within_the_span", mapOf(Last + 60, 0, {}), Recordings::Unknown},
+        {"without_cells", mapOf(Last + 60000, 0, {}), AfterRecordings::Unknown},
+        {"without_cells_within_the_span", mapOf(Last + 60, 0, {}), AfterRecordings::Unknown},
         // A map that ends at or before the last frame (of another range: a
         // time bar's hour long before, nothing marked) says nothing of what
         // follows it; one that ends just after it lies within the span.
-        {"an_hour_before", before(Last - 3600000, Last - 1800000, {}), Recordings::Unknown},
+        {"an_hour_before", before(Last - 3600000, Last - 1800000, {}), AfterRecordings::Unknown},
         {"an_hour_before_marked", before(Last - 3600000, Last - 1800000, cellsFrom(0, 1500)),
-         Recordings::Unknown},
-        {"up_to_the_last_frame", before(Last - 60000, Last, {}), Recordings::Unknown},
-        {"up_to_just_after_it", before(Last - 60000, Last + 1, {}), Recordings::None},
+         AfterRecordings::Unknown},
+        {"up_to_the_last_frame", before(Last - 60000, Last, {}), AfterRecordings::Unknown},
+        {"up_to_just_after_it", before(Last - 60000, Last + 1, {}), AfterRecordings::None},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, 100), c.expected) << c.name;
+        EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, AfterCamera, Last, 100), c.expected) << c.name;
 }
 
 // Within the span of the middle interval but past the span of the least one
@@ -263,25 +263,25 @@ TEST(TarnRecordingsAfterTest, ARecordingAfterAGapPastTheSteadySpanCounts)
         const char *name;
         TarnRecordingMap map;
         qint64 steadySpan;
-        Recordings expected;
+        AfterRecordings expected;
     } cases[] = {
         // A clip 5 s on, in a map of 6 s (cells of 4 ms).
         {"clip_after_a_gap", mapOf(Last + 6000, 1500, cellsFrom(1250, 1500)), steady,
-         Recordings::Some},
+         AfterRecordings::Some},
         {"clip_without_a_steady_span", mapOf(Last + 6000, 1500, cellsFrom(1250, 1500)), -1,
-         Recordings::None},
+         AfterRecordings::None},
         // The recorder marks the last picture's 8 s.
-        {"span_marked", mapOf(Last + 8001, 1500, cellsFrom(0, 1499)), steady, Recordings::None},
+        {"span_marked", mapOf(Last + 8001, 1500, cellsFrom(0, 1499)), steady, AfterRecordings::None},
         {"span_marked_and_a_clip_after_it",
          mapOf(Last + 11000, 1500, cellsFrom(0, 1091) + cellsFrom(1300, 1400)), steady,
-         Recordings::Some},
+         AfterRecordings::Some},
         // A mark within the steady span after a gap: the last frame's own.
         {"mark_within_the_steady_span", mapOf(Last + 6000, 1500, {10}), steady,
-         Recordings::None},
-        {"nothing_marked", mapOf(Last + 6000, 1500, {}), steady, Recordings::None},
+         AfterRecordings::None},
+        {"nothing_marked", mapOf(Last + 6000, 1500, {}), steady, AfterRecordings::None},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, span, c.steadySpan), c.expected)
+        EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, AfterCamera, Last, span, c.steadySpan), c.expected)
             << c.name;
     }
 }
@@ -302,31 +302,31 @@ TEST(TarnRecordingsAfterTest, ExtremeMapHeaders)
     {
         const char *name;
         TarnRecordingMap map;
-        Recordings expected;
+        AfterRecordings expected;
     } cases[] = {
         // The upper cells begin after the span.
-        {"least_to_greatest_marked", header(Least, Greatest, Least, Greatest, 1500, Camera),
-         Recordings::Some},
+        {"least_to_greatest_marked", header(Least, Greatest, Least, Greatest, 1500, AfterCamera),
+         AfterRecordings::Some},
         {"least_to_greatest_clear", header(Least, Greatest, Least, Greatest, 1500, 0),
-         Recordings::None},
-        {"least_to_greatest_one_cell", header(Least, Greatest, Least, Greatest, 1, Camera),
-         Recordings::None},
+         AfterRecordings::None},
+        {"least_to_greatest_one_cell", header(Least, Greatest, Least, Greatest, 1, AfterCamera),
+         AfterRecordings::None},
         {"least_to_greatest_covered_to_the_span",
-         header(Least, Greatest, Least, after.begin, 1500, 0), Recordings::Unknown},
-        {"after_to_greatest_marked", header(after.begin, Greatest, after.begin, Greatest, 1500, Camera),
-         Recordings::Some},
+         header(Least, Greatest, Least, after.begin, 1500, 0), AfterRecordings::Unknown},
+        {"after_to_greatest_marked", header(after.begin, Greatest, after.begin, Greatest, 1500, AfterCamera),
+         AfterRecordings::Some},
         // Runs backwards, or lies wholly after the span: tells nothing.
-        {"greatest_to_least", header(Greatest, Least, Greatest, Least, 1500, Camera),
-         Recordings::Unknown},
-        {"greatest_to_greatest", header(Greatest, Greatest, Greatest, Greatest, 1500, Camera),
-         Recordings::Unknown},
+        {"greatest_to_least", header(Greatest, Least, Greatest, Least, 1500, AfterCamera),
+         AfterRecordings::Unknown},
+        {"greatest_to_greatest", header(Greatest, Greatest, Greatest, Greatest, 1500, AfterCamera),
+         AfterRecordings::Unknown},
         {"covered_backwards", header(after.begin, after.end, Greatest, Least, 1500, 0),
-         Recordings::Unknown},
+         AfterRecordings::Unknown},
         // Ends before the last frame: says nothing of what follows it.
-        {"least_to_least", header(Least, Least, Least, Least, 1500, Camera), Recordings::Unknown},
+        {"least_to_least", header(Least, Least, Least, Least, 1500, AfterCamera), AfterRecordings::Unknown},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, Camera, Last, 100), c.expected) << c.name;
+        EXPECT_EQ(TarnRecordingsAfter::ofMap(c.map, AfterCamera, Last, 100), c.expected) << c.name;
 
     // Every header of these times, cells and last frames: defined.
     const qint64 times[] = {Least, Least + 1, -1, 0, 1, after.begin, after.end, Greatest - 1,
@@ -339,6 +339,6 @@ TEST(TarnRecordingsAfterTest, ExtremeMapHeaders)
                     for (int count : {0, 4, 1500})
                         for (qint64 last : lasts)
                             TarnRecordingsAfter::ofMap(
-                                header(begin, end, coveredBegin, coveredEnd, count, Camera),
-                                Camera, last, TarnRecordingsAfter::MaxSpanMs);
+                                header(begin, end, coveredBegin, coveredEnd, count, AfterCamera),
+                                AfterCamera, last, TarnRecordingsAfter::MaxSpanMs);
 }
