@@ -3,7 +3,14 @@
 #include <limits>
 #include <utility>
 
+std::atomic<int> QFrameQueue::s_defaultWindow {QFrameQueue::DefaultWindowMs};
+
 QFrameQueue::~QFrameQueue() = default;
+
+void QFrameQueue::setDefaultWindow(int ms)
+{
+    s_defaultWindow.store(ms, std::memory_order_relaxed);
+}
 
 bool QFrameQueue::dropsBacklog(IfFrame *frame)
 {

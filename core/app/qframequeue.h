@@ -3,6 +3,7 @@
 #include "core/app/ifframe.h"
 #include "core/app/qifptr.h"
 
+#include <atomic>
 #include <deque>
 
 // Frames handed from a producer to a consumer that takes them later, oldest
@@ -26,6 +27,10 @@ public:
 
     int window() const { return m_window; }
     void setWindow(int ms) { m_window = ms; }
+    // Test seam: the window of the queues made from now on, on any thread
+    // (DefaultWindowMs until set). A test that counts every picture a
+    // decoder is handed sets one no backlog reaches.
+    static void setDefaultWindow(int ms);
 
     // Appends the frame with one reference of its own (backlog rule first).
     // A null frame is ignored.
@@ -43,6 +48,7 @@ public:
 private:
     bool dropsBacklog(IfFrame *frame);
 
-    int m_window = DefaultWindowMs;
+    static std::atomic<int> s_defaultWindow;
+    int m_window = s_defaultWindow.load(std::memory_order_relaxed);
     std::deque<QIfPtr<IfFrame>> m_frames; // oldest first
 };

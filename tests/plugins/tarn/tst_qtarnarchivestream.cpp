@@ -2,6 +2,7 @@
 
 #include "core/app/ifframe.h"
 #include "core/app/qcoretimeutils.h"
+#include "core/app/qframequeue.h"
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 using namespace tarnarchivetest;
 
@@ -732,6 +734,40 @@ TEST_F(QTarnArchiveStreamTest, EarlierRequestsPlayOnlyFromTheReadingTheSeekStart
     unwatch(0, 0, nullptr);
 }
 
+// Data that ended on the recorder's word stay ended while the connection
+// drops, logs in again or finds the recorder away: no frame, no seek after
+// the login; the player's next seek reads again.
+TEST_F(QTarnArchiveStreamTest, DataThatEndedStayEndedAcrossReconnects)
+{
+    connect();
+    watch(0, 0, nullptr);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s()->channelMask() == 1; }));
+    prime();
+    EXPECT_TRUE(s()->playNextFrame());
+    bool ended = false;
+    onNetwork([&] { ended = s()->endRecorded(T0 + 100); });
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
+    const qsizetype seeks = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size();
+    for (const bool away : {false, true}) {
+        SCOPED_TRACE(away ? "away" : "dropped");
+        onNetwork([&] {
+            s()->setReconnecting();
+            if (away)
+                s()->setUnreachable();
+        });
+        EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
+        onNetwork([&] { s()->setConnected(true); });
+        EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
+        kivtest::pumpFor(int(2 * QTarnArchiveStream::ReseekDelayMs));
+        EXPECT_FALSE(s()->isReseekPending());
+        EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
+    }
+    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size(), seeks);
+    ASSERT_TRUE(s()->seek(T0));
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
+}
+
 // Two cameras of one stream index shown as tiles (decoded subscriptions),
 // fed real H.264 pictures (a key picture every tenth) as the recorder sends
 // them: for the tests of what the tiles' decoders see after a status text.
@@ -743,6 +779,8 @@ protected:
 
     void SetUp() override
     {
+        // Every picture handed to a tile is decoded, however late.
+        QFrameQueue::setDefaultWindow(std::numeric_limits<int>::max());
         QTarnArchiveStreamTest::SetUp();
         packets = kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, 20, 10);
         ASSERT_EQ(packets.size(), 20u);
@@ -766,6 +804,7 @@ protected:
             tile->frameNotify()->remove(tiles.get(), 0);
         }
         QTarnArchiveStreamTest::TearDown();
+        QFrameQueue::setDefaultWindow(QFrameQueue::DefaultWindowMs);
     }
 
     // Picture k on both cameras, at T0 + 100 k, under request `id`.
