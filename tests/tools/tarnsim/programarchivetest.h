@@ -20,6 +20,7 @@
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretaskscheduler2.h"
 #include "core/app/qcoretimeutils.h"
+#include "core/app/qframequeue.h"
 #include "core/assembly/qapp.h"
 #include "core/network/qnetworkmanager.h"
 #include "core/objects/ifdevicemanager.h"
@@ -39,13 +40,16 @@
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/archive/fakeicons.h"
 #include "tests/support/kivtest.h"
+#include "tests/support/picturelog.h"
 #include "tests/support/tarnplugintestapp.h"
 #include "tools/tarnsim/tarnsim.h"
 #include "tools/tarnsim/tarnsimexport.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -56,6 +60,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -73,11 +78,19 @@ constexpr int Height = 48;
 constexpr qint64 Hours = 2;
 constexpr quint32 Cameras = 0x3;
 
+// Coded once per process: every recording and the tile's checks see the
+// same bytes.
+inline const std::vector<kivtest::EncodedPacket> &programPackets()
+{
+    static const std::vector<kivtest::EncodedPacket> packets
+        = kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, Pictures, Fps);
+    return packets;
+}
+
 inline QList<TarnSimArchive::Picture> programPictures()
 {
     QList<TarnSimArchive::Picture> pictures;
-    for (const auto &packet :
-         kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, Pictures, Fps))
+    for (const auto &packet : programPackets())
         pictures.append({packet.data, packet.key});
     return pictures;
 }
@@ -94,6 +107,9 @@ public:
             if (frame->meta()->format() == H264Format) {
                 m_times.append(frame->meta()->time());
                 m_arrivals.append(QDateTime::currentMSecsSinceEpoch());
+                m_codes.append(QByteArray(reinterpret_cast<const char *>(frame->data()),
+                                          frame->size()));
+                m_keys.append(frame->meta()->keyFrame() == 1);
             }
             else if (frame->meta()->format() == TextFormat) { // UTF-16, zero-terminated
                 m_texts.append(
@@ -115,6 +131,23 @@ public:
     {
         QMutexLocker locker(&m_lock);
         return {m_times, m_arrivals};
+    }
+    // Each coded picture as handed out: its time, when (wall clock), its
+    // bytes and whether it is a key picture.
+    struct Coded
+    {
+        qint64 time = 0;
+        qint64 arrival = 0;
+        QByteArray code;
+        bool key = false;
+    };
+    QList<Coded> coded() const
+    {
+        QMutexLocker locker(&m_lock);
+        QList<Coded> out;
+        for (qsizetype i = 0; i < m_times.size(); ++i)
+            out.append({m_times[i], m_arrivals[i], m_codes[i], m_keys[i]});
+        return out;
     }
     QStringList finished() const
     {
@@ -143,6 +176,8 @@ private:
     mutable QMutex m_lock;
     QList<qint64> m_times;
     QList<qint64> m_arrivals;
+    QList<QByteArray> m_codes;
+    QList<bool> m_keys;
     QStringList m_texts;
     qsizetype m_picturesBeforeLastText = 0;
     QStringList m_finished;
@@ -175,6 +210,9 @@ protected:
 
     void SetUp() override
     {
+        // Every picture handed to the tile is decoded, however late: a
+        // picture missing from its decoded ones was refused.
+        QFrameQueue::setDefaultWindow(std::numeric_limits<int>::max());
         serveArchive();
         sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
         sim.setServerStatePeriod(0);
@@ -210,11 +248,16 @@ protected:
 
     void TearDown() override
     {
+        if (watched && checkTile) {
+            EXPECT_TRUE(picturesDecodedWhole());
+        }
         browser.reset();
-        if (watched)
+        if (watched) {
             stream(0)->unsubscribeCoded(1);
-        if (watched)
             stream(0)->codedFrameNotify()->remove(log.get(), 0);
+            stream(0)->unsubscribeDecoded(TileClient);
+            stream(0)->frameNotify()->remove(tile.get(), 0);
+        }
         archive.reset();
         if (connection)
             onNetwork([&] {
@@ -228,6 +271,7 @@ protected:
             app.reset();
         }
         sim.stop();
+        QFrameQueue::setDefaultWindow(QFrameQueue::DefaultWindowMs);
     }
 
     void onNetwork(const std::function<void()> &work) const { app->onNetworkThread(work); }
@@ -253,14 +297,77 @@ protected:
         waitForPlayback();
     }
 
-    // An archive tile on camera 0.
+    // An archive tile on camera 0: its coded pictures and, as a shown tile
+    // has them, its decoded ones.
     void watchCamera()
     {
         IfVideoStream *s = stream(0);
         ASSERT_NE(s, nullptr);
         s->codedFrameNotify()->add(log.get(), 0);
         ASSERT_TRUE(s->subscribeCoded(1, Width, Height));
+        s->frameNotify()->add(tile.get(), 0);
+        ASSERT_TRUE(s->subscribeDecoded(TileClient, Width, Height));
         watched = true;
+    }
+
+    // The tile showed every coded picture handed out to it, each decoded
+    // whole: none refused by its decoder for want of a key picture (after a
+    // status text), none missing, none decoded on the wrong references (its
+    // luma as the same picture decoded in order from its key picture). The
+    // decode queues of these tests drop no backlog (SetUp), so that every
+    // picture handed out is decoded. Pictures shown again (a decoder's
+    // lead-in after a text) are checked as decoded whole.
+    ::testing::AssertionResult picturesDecodedWhole() const
+    {
+        return picturesDecodedWhole(*log, *tile);
+    }
+    // The same for another tile's logs.
+    ::testing::AssertionResult picturesDecodedWhole(const Log &log,
+                                                    const kivtest::PictureLog &tile) const
+    {
+        static const QHash<QByteArray, quint32> sums = kivtest::decodedChecksums(
+            programPackets(), Width, Height, app->app()->frameAllocator());
+        const QList<Log::Coded> coded = log.coded();
+        if (coded.isEmpty())
+            return ::testing::AssertionSuccess();
+        // Decoding runs on the CPU pool: the last picture handed out has
+        // been decoded after a moment.
+        kivtest::waitUntil([&] { return tile.shown(coded.last().time); }, 2000);
+        for (qsizetype i = 0; i < coded.size(); ++i) {
+            if (!tile.shown(coded[i].time))
+                return ::testing::AssertionFailure()
+                    << "picture " << i << " of " << coded.size() << " (" << coded[i].time - begin
+                    << " ms into the recordings, " << (coded[i].key ? "key" : "predicted")
+                    << ") handed to the tile but never shown";
+        }
+        // What each time's pictures decode to (a clock standing still gives
+        // several pictures one time).
+        // Pictures not of the program's sequence (a test's own), and those
+        // of a time that several pictures share (a clock standing still:
+        // which one a decoded picture is cannot be told), are not checked.
+        QHash<qint64, quint32> right;
+        QSet<qint64> seen;
+        QSet<qint64> unchecked;
+        for (const Log::Coded &c : coded) {
+            if (seen.contains(c.time) || !sums.contains(c.code))
+                unchecked.insert(c.time);
+            seen.insert(c.time);
+            right.insert(c.time, sums.value(c.code));
+        }
+        for (const qint64 time : unchecked)
+            right.remove(time);
+        for (const kivtest::PictureLog::Picture &p : tile.pictures()) {
+            if (right.contains(p.time) && right.value(p.time) != p.checksum) {
+                const QList<quint32> all = sums.values();
+                const auto index = all.indexOf(p.checksum);
+                return ::testing::AssertionFailure()
+                    << "the picture " << p.time - begin << " ms into the recordings decoded wrong ("
+                    << (index < 0 ? "as no picture of the sequence"
+                                  : "as another picture of the sequence")
+                    << ")";
+            }
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // The playback connection of stream 0 logs in once the map range is
@@ -441,6 +548,12 @@ protected:
     std::unique_ptr<QKivArchivePlayerView> browser;
     ArchivePlayerInterface *player = nullptr;
     QIfPtr<Log> log {new Log};
+    // Camera 0's tile: its decoded pictures, checked at the end of each test
+    // that watched it (checkTile).
+    QIfPtr<kivtest::PictureLog> tile {new kivtest::PictureLog};
+    bool checkTile = true;
+    // The tile's decoded subscription (the coded one is client 1).
+    static constexpr int TileClient = 11;
     bool watched = false;
 };
 

@@ -190,12 +190,16 @@ TEST_F(ProgramArchiveTest, CamerasWhoseRecordingsBeginAtDifferentTimesPlayFromTh
 
 // ---- a recorder that goes away ----
 
+// What the user does while the recorder is away.
+enum class Meanwhile { Nothing, Seeks, SwitchesCamera };
+
 struct AwayCase
 {
     const char *name;
     // Takes the recorder away from a playing player, and brings it back.
     void (*leave)(TarnSim &sim, quint16 port);
     bool (*comeBack)(TarnSim &sim, quint16 port);
+    Meanwhile meanwhile = Meanwhile::Nothing;
 };
 
 class ProgramArchiveAwayTest : public ProgramArchiveTest,
@@ -221,9 +225,27 @@ TEST_P(ProgramArchiveAwayTest, PlaybackGoesOnOnceTheRecorderIsBack)
     })) << statusLine().toStdString();
     EXPECT_TRUE(playX1Lit());
 
+    // The tile of the other camera, when the user switches to it.
+    QIfPtr<Log> otherLog {new Log};
+    QIfPtr<kivtest::PictureLog> otherTile {new kivtest::PictureLog};
+    IfVideoStream *other = stream(1);
+    ASSERT_NE(other, nullptr);
+    qint64 from = left;
+    if (c.meanwhile == Meanwhile::Seeks) {
+        from = left - 30000;
+        player->seek(from);
+    } else if (c.meanwhile == Meanwhile::SwitchesCamera) {
+        other->codedFrameNotify()->add(otherLog.get(), 0);
+        other->frameNotify()->add(otherTile.get(), 0);
+        ASSERT_TRUE(other->subscribeCoded(2, Width, Height));
+        ASSERT_TRUE(other->subscribeDecoded(12, Width, Height));
+        ASSERT_TRUE(stream(0)->unsubscribeCoded(1));
+        ASSERT_TRUE(stream(0)->unsubscribeDecoded(TileClient));
+    }
+
     ASSERT_TRUE(c.comeBack(sim, port));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= left + 2000; }, 30000))
-        << "position " << player->position() - left << " ms on, state " << player->state()
+    ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= from + 2000; }, 30000))
+        << "position " << player->position() - from << " ms on, state " << player->state()
         << ", away " << player->isSourceAway();
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     EXPECT_FALSE(player->isSourceAway());
@@ -231,6 +253,14 @@ TEST_P(ProgramArchiveAwayTest, PlaybackGoesOnOnceTheRecorderIsBack)
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
         << statusLine().toStdString();
+    if (c.meanwhile == Meanwhile::SwitchesCamera) {
+        EXPECT_FALSE(otherLog->times().isEmpty());
+        EXPECT_TRUE(picturesDecodedWhole(*otherLog, *otherTile));
+        other->unsubscribeCoded(2);
+        other->unsubscribeDecoded(12);
+        other->codedFrameNotify()->remove(otherLog.get(), 0);
+        other->frameNotify()->remove(otherTile.get(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,8 +279,39 @@ INSTANTIATE_TEST_SUITE_P(
         // It restarts: nothing listens for a while, then it takes connections
         // again on the same ports.
         AwayCase {"Restarts", [](TarnSim &sim, quint16) { sim.stop(); },
-                  [](TarnSim &sim, quint16 port) { return sim.start(port); }}),
+                  [](TarnSim &sim, quint16 port) { return sim.start(port); }},
+        // The user seeks, or switches the tile to another camera, meanwhile.
+        AwayCase {"RestartsWhileTheUserSeeks", [](TarnSim &sim, quint16) { sim.stop(); },
+                  [](TarnSim &sim, quint16 port) { return sim.start(port); }, Meanwhile::Seeks},
+        AwayCase {"StopsAnsweringLoginsWhileTheUserSwitchesCamera",
+                  [](TarnSim &sim, quint16) {
+                      sim.setAnswerLogins(false);
+                      sim.closeRole(TarnSimRole::Second);
+                  },
+                  [](TarnSim &sim, quint16) {
+                      sim.setAnswerLogins(true);
+                      return true;
+                  },
+                  Meanwhile::SwitchesCamera}),
     [](const ::testing::TestParamInfo<AwayCase> &info) { return std::string(info.param.name); });
+
+// The playback socket dropped while playing (the recorder answers the
+// reconnect at once): playback goes on by itself, and the tile shows every
+// picture after the texts of the drop, each decoded whole (checked as the
+// test ends).
+TEST_F(ProgramArchiveTest, APlaybackSocketDroppedWhilePlayingLosesNoPictureOnTheTile)
+{
+    ASSERT_TRUE(playingWithQuickReconnects());
+    for (int drop = 0; drop < 3; ++drop) {
+        const qint64 left = player->position();
+        const int accepted = sim.acceptedCount();
+        sim.closeRole(TarnSimRole::Second);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() > accepted; }));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= left + 1500; }, 30000))
+            << "position " << player->position() - left << " ms on, state " << player->state();
+    }
+    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+}
 
 // ---- the end of a camera's recordings, a slow link ----
 
@@ -951,6 +1012,7 @@ TEST_P(ProgramArchiveStoryTest, TileAndStatusLineAgree)
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(other->subscribeCoded(2, Width, Height));
         ASSERT_TRUE(stream(0)->unsubscribeCoded(1));
+        ASSERT_TRUE(stream(0)->unsubscribeDecoded(TileClient));
         qint64 next = 0;
         ASSERT_TRUE(kivtest::waitUntil([&] {
             quint32 mask = 0;

@@ -1,4 +1,4 @@
-// kivtest: shards 12, waits (a long run of whole-program cases at the live edge, paced by the simulated recorder)
+// kivtest: shards 16, waits (a long run of whole-program cases at the live edge, paced by the simulated recorder)
 
 #include "tests/tools/tarnsim/programarchivetest.h"
 
@@ -659,10 +659,17 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
     kivtest::pumpFor(int((bounds + 10000) / Speed));
     resumeRecorder();
     const qint64 resumed = recorderNow();
+    // From a bound after the recorder answers again nothing is said of no
+    // answer and nothing reconnects.
+    kivtest::pumpFor(int(QTarnLink::AnswerTimeoutMs * scale / Speed));
+    const qsizetype connects = playbackConnects();
+    const qsizetype said = statusLines.count(QTarnLink::noAnswerText());
     ASSERT_TRUE(picturesShownAfter(resumed, 3, c.periodMs));
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
     EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
     EXPECT_NE(statusLine(), QTarnLink::noAnswerText());
+    EXPECT_EQ(playbackConnects(), connects);
+    EXPECT_EQ(statusLines.count(QTarnLink::noAnswerText()), said);
     // Each picture once, none skipped, across the silence and the reconnect.
     EXPECT_TRUE(picturesOnePeriodApart(c.periodMs));
     expectShownWithin(resumed + QTarnLink::AnswerTimeoutMs * scale, freshWithinMs());
@@ -768,6 +775,18 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
 {
     const FollowCase &c = GetParam();
     followAtDefaultBounds();
+    // A camera that stops while answers are lost: at the default bound in
+    // the recorder's time, not stretched for a busy machine, so that the
+    // losses run it out (and the probe's range ask is the one whose answer
+    // tells the end) as they do in the field.
+    if (c.stops)
+        onNetwork([&] {
+            for (int j = 0; j < QTarnArchive::StreamCount; ++j) {
+                QTarnArchiveConnection2 *playback = connection->archive()->playbackConnection(j);
+                playback->setAnswerTimeout(QTarnLink::AnswerTimeoutMs / Speed);
+                playback->setProbeTimeout(QTarnLink::ProbeTimeoutMs / Speed);
+            }
+        });
     const int scale = kivtest::timeScale();
     const int accepted = sim.acceptedCount();
     const qint64 pressed = recorderNow();
@@ -790,10 +809,30 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
         const qint64 last = stopped - (stopped - begin) % c.periodMs;
         // The losses go on: the end is still found within the quiet time,
         // two intervals and one answer bound of the last picture.
-        expectEndedWithin(last, playbackConnects(),
+        const qsizetype connects = playbackConnects();
+        expectEndedWithin(last, connects,
                           QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * c.periodMs + bound);
         EXPECT_EQ(sim.acceptedCount(), accepted);
         EXPECT_FALSE(loggedNoAnswer());
+        if (HasFailure())
+            return;
+        // Ended it stays, for ten minutes of the recorder's time while the
+        // losses go on (the second half losing every range answer): the tile
+        // keeps its last picture, nothing says no answer, nothing
+        // reconnects, and nothing asks the range (the hourly refresh goes
+        // with a seek).
+        const int askedAtEnd = recordings.rangeRequestsReceived();
+        const qsizetype shown = log->times().size();
+        kivtest::pumpFor(int(5 * 60000 / Speed));
+        recordings.setLoseRangeRequestsEvery(1);
+        kivtest::pumpFor(int(5 * 60000 / Speed));
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::EndOfStream);
+        EXPECT_EQ(statusLine(), QStringLiteral("Nothing to play here"));
+        EXPECT_EQ(log->times().size(), shown);
+        EXPECT_TRUE(log->pictureAfterLastText(shown - 1)) << log->lastText().toStdString();
+        EXPECT_EQ(playbackConnects(), connects);
+        EXPECT_FALSE(loggedNoAnswer());
+        EXPECT_EQ(recordings.rangeRequestsReceived(), askedAtEnd);
         return;
     }
     qint64 settled = losing;
@@ -835,6 +874,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The camera stops while the recorder goes on losing range answers.
                       FollowCase {"OnePictureIn1sStopsLosingOneIn3", 1000, false, false, 0, 0, 0,
                                   false, false, 3, 0, true},
+                      FollowCase {"OnePictureIn1sSpanStopsLosingOneIn6", 1000, false, true, 0, 0,
+                                  0, false, false, 6, 0, true},
+                      FollowCase {"OnePictureIn5sStopsLosingOneIn20", 5000, false, false, 0, 0, 0,
+                                  false, false, 20, 0, true},
                       FollowCase {"OnePictureIn5sSpanStopsLosingOneIn3", 5000, false, true, 0, 0,
                                   0, false, false, 3, 0, true},
                       FollowCase {"OnePictureIn10sStopsLosingOneIn3", 10000, false, false, 0, 0, 0,
@@ -1007,9 +1050,15 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
         const int kind = int(between(0, 12));
         const qint64 start = recorderNow();
         const qint64 lasts = between(30000, 60000);
-        const qsizetype connectsBefore = playbackConnects();
-        const qsizetype saidBefore = statusLines.count(QTarnLink::noAnswerText());
-        bool silent = false;
+        qsizetype connectsBefore = playbackConnects();
+        qsizetype saidBefore = statusLines.count(QTarnLink::noAnswerText());
+        // From a bound after the recorder answers again, nothing is said of
+        // no answer and nothing reconnects.
+        const auto answersAgain = [&] {
+            runFor(bound);
+            connectsBefore = playbackConnects();
+            saidBefore = statusLines.count(QTarnLink::noAnswerText());
+        };
         std::cout << "seed " << seed << " phase " << phase << ": ";
         const char *name = "";
         switch (kind) {
@@ -1060,11 +1109,11 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
         }
         case 4: { // the recorder stops answering
             name = "silence";
-            silent = true;
             const qint64 ms = silentAfter + between(5000, 20000);
             std::cout << name << " " << ms;
             rules.push_back({start, -1});
             silence(ms, period + freshWithinMs());
+            answersAgain();
             runFor(lasts);
             break;
         }
@@ -1123,13 +1172,17 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
             const qint64 delay = lose ? 0 : between(1, 11) * 1000;
             name = lose ? "silence while range answers are lost"
                         : "silence while range answers are late";
-            silent = true;
             const qint64 ms = silentAfter + between(5000, 20000);
             std::cout << name << " " << (lose ? every : delay) << ", " << ms;
             rules.push_back({start, -1});
             rangeTrouble(every, delay);
             runFor(between(5000, 20000));
+            // Said before the silence: nothing while the recorder answers.
+            EXPECT_EQ(playbackConnects(), connectsBefore) << "reconnected before " << name;
+            EXPECT_EQ(statusLines.count(QTarnLink::noAnswerText()), saidBefore)
+                << "no answer said before " << name;
             silence(ms, period + (lose ? bound : delay) + freshWithinMs());
+            answersAgain();
             runFor(lasts);
             rangeTrouble(0, 0);
             break;
@@ -1163,11 +1216,9 @@ TEST_P(ProgramArchiveScheduleTest, TheLiveEdgeHoldsThroughARandomSchedule)
         // Room for the last pictures of the condition to come.
         runFor(bound + period);
         checkPictures(name);
-        if (!silent) {
-            EXPECT_EQ(playbackConnects(), connectsBefore) << "reconnected during " << name;
-            EXPECT_EQ(statusLines.count(QTarnLink::noAnswerText()), saidBefore)
-                << "no answer said during " << name;
-        }
+        EXPECT_EQ(playbackConnects(), connectsBefore) << "reconnected during " << name;
+        EXPECT_EQ(statusLines.count(QTarnLink::noAnswerText()), saidBefore)
+            << "no answer said during " << name;
     }
     if (HasFailure())
         return;
