@@ -14,7 +14,7 @@ class RangeAsker final : public QTarnSocketClient
 {
 public:
     explicit RangeAsker(IfTaskScheduler *scheduler)
-        : QTarnSocketClient(scheduler, QTarnServer {QStringLiteral("127.0.0.1"), 1},
+        : QTarnSocketClient(scheduler, QTarnServer {QStringLiteral("127.0.0.1"), 1, {}, {}},
                             TarnLogin::SecondSocket)
     {
         setAnswerClock([this] { return clock; });
