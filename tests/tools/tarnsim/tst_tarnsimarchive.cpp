@@ -202,6 +202,29 @@ struct AwayCase
     Meanwhile meanwhile = Meanwhile::Nothing;
 };
 
+// The recorder stops answering logins and drops the playback connections,
+// and answers them again.
+void awayByLogins(TarnSim &sim, quint16)
+{
+    sim.setAnswerLogins(false);
+    sim.closeRole(TarnSimRole::Second);
+}
+bool backByLogins(TarnSim &sim, quint16)
+{
+    sim.setAnswerLogins(true);
+    return true;
+}
+// It restarts: nothing listens for a while, then it takes connections again
+// on the same ports.
+void awayByRestart(TarnSim &sim, quint16)
+{
+    sim.stop();
+}
+bool backByRestart(TarnSim &sim, quint16 port)
+{
+    return sim.start(port);
+}
+
 class ProgramArchiveAwayTest : public ProgramArchiveTest,
                                public ::testing::WithParamInterface<AwayCase>
 { };
@@ -267,31 +290,13 @@ INSTANTIATE_TEST_SUITE_P(
     Recorders, ProgramArchiveAwayTest,
     ::testing::Values(
         // It stops answering logins and drops the playback connections.
-        AwayCase {"StopsAnsweringLogins",
-                  [](TarnSim &sim, quint16) {
-                      sim.setAnswerLogins(false);
-                      sim.closeRole(TarnSimRole::Second);
-                  },
-                  [](TarnSim &sim, quint16) {
-                      sim.setAnswerLogins(true);
-                      return true;
-                  }},
+        AwayCase {"StopsAnsweringLogins", awayByLogins, backByLogins},
         // It restarts: nothing listens for a while, then it takes connections
         // again on the same ports.
-        AwayCase {"Restarts", [](TarnSim &sim, quint16) { sim.stop(); },
-                  [](TarnSim &sim, quint16 port) { return sim.start(port); }},
+        AwayCase {"Restarts", awayByRestart, backByRestart},
         // The user seeks, or switches the tile to another camera, meanwhile.
-        AwayCase {"RestartsWhileTheUserSeeks", [](TarnSim &sim, quint16) { sim.stop(); },
-                  [](TarnSim &sim, quint16 port) { return sim.start(port); }, Meanwhile::Seeks},
-        AwayCase {"StopsAnsweringLoginsWhileTheUserSwitchesCamera",
-                  [](TarnSim &sim, quint16) {
-                      sim.setAnswerLogins(false);
-                      sim.closeRole(TarnSimRole::Second);
-                  },
-                  [](TarnSim &sim, quint16) {
-                      sim.setAnswerLogins(true);
-                      return true;
-                  },
+        AwayCase {"RestartsWhileTheUserSeeks", awayByRestart, backByRestart, Meanwhile::Seeks},
+        AwayCase {"StopsAnsweringLoginsWhileTheUserSwitchesCamera", awayByLogins, backByLogins,
                   Meanwhile::SwitchesCamera}),
     [](const ::testing::TestParamInfo<AwayCase> &info) { return std::string(info.param.name); });
 
