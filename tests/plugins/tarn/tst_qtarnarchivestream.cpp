@@ -748,7 +748,9 @@ TEST_F(QTarnArchiveStreamTest, DataThatEndedStayEndedAcrossReconnects)
     onNetwork([&] { ended = s()->endRecorded(T0 + 100); });
     ASSERT_TRUE(ended);
     ASSERT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
-    const qsizetype seeks = received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size();
+    // Any seek after the end, a resumed one too, would count on the seek
+    // counter the request ids carry.
+    const qint32 id = s()->currentRequestId();
     for (const bool away : {false, true}) {
         SCOPED_TRACE(away ? "away" : "dropped");
         onNetwork([&] {
@@ -763,7 +765,7 @@ TEST_F(QTarnArchiveStreamTest, DataThatEndedStayEndedAcrossReconnects)
         EXPECT_FALSE(s()->isReseekPending());
         EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::NoFrame);
     }
-    EXPECT_EQ(received(TarnFrameType::ArchiveSeek, TarnSimRole::Second).size(), seeks);
+    EXPECT_EQ(s()->currentRequestId(), id);
     ASSERT_TRUE(s()->seek(T0));
     EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
 }
