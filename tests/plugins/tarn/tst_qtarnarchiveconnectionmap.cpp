@@ -27,7 +27,7 @@ constexpr int Yellow = int(0xFFFFFF00u);
 constexpr int Green = int(0xFF00FF00u);
 constexpr int Blue = int(0xFF0000FFu);
 
-qint64 ticks(qint64 ms)
+qint64 mapTicks(qint64 ms)
 {
     return QCoreTimeUtils::mSecsToLocalFileTime(ms);
 }
@@ -206,7 +206,7 @@ TEST_F(QTarnArchiveConnectionMapTest, RequestsFollowTheLoginAndTheRange)
     EXPECT_EQ(received(15, TarnSimRole::Media).first(), QByteArray(1, '\x01'));
     EXPECT_EQ(received(1000, TarnSimRole::Media).first(), Bytes().i32(1).i32(0).bytes());
     EXPECT_EQ(received(TarnFrameType::MapRequest, TarnSimRole::Media).first(),
-              Bytes().i32(qint32(0x800005DC)).i64(ticks(T0)).i64(ticks(T0 + 120000)).bytes());
+              Bytes().i32(qint32(0x800005DC)).i64(mapTicks(T0)).i64(mapTicks(T0 + 120000)).bytes());
 
     // Logged in: each range change sends exactly one request.
     reader()->setTimeRange(T0 + 1000, T0 + 2000);
@@ -215,7 +215,7 @@ TEST_F(QTarnArchiveConnectionMapTest, RequestsFollowTheLoginAndTheRange)
     QThread::msleep(100);
     EXPECT_EQ(sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media), 2);
     EXPECT_EQ(received(TarnFrameType::MapRequest, TarnSimRole::Media).last(),
-              Bytes().i32(qint32(0x800005DC)).i64(ticks(T0 + 1000)).i64(ticks(T0 + 2000)).bytes());
+              Bytes().i32(qint32(0x800005DC)).i64(mapTicks(T0 + 1000)).i64(mapTicks(T0 + 2000)).bytes());
 
     // An empty range closes the socket for good.
     reader()->setTimeRange(0, 0);
@@ -420,7 +420,7 @@ TEST_P(QTarnArchiveConnectionMapStallTest, AStallKeepsOneMapRequestPerStream)
     QList<TarnMapRequest> questions;
     for (const QByteArray &body : received(TarnFrameType::MapRequest, TarnSimRole::Media)) {
         const TarnMapRequest r = TarnMapRequest::fromBody(body.constData(), int(body.size()));
-        if (r.begin != ticks(T0 - 3600000))
+        if (r.begin != mapTicks(T0 - 3600000))
             questions.append(r);
     }
     ASSERT_GE(questions.size(), 4);
@@ -532,23 +532,23 @@ TEST_F(QTarnArchiveConnectionMapTest, AScrolledTimeBarKeepsOneMapRequest)
     }
     EXPECT_EQ(sent.first(), Bytes()
                                 .i32(qint32(0x800005DC))
-                                .i64(ticks(beginOf(0)))
-                                .i64(ticks(endOf(0)))
+                                .i64(mapTicks(beginOf(0)))
+                                .i64(mapTicks(endOf(0)))
                                 .bytes());
     EXPECT_EQ(TarnMapRequest::fromBody(sent.last().constData(), int(sent.last().size())).begin,
-              ticks(beginOf(Steps)));
+              mapTicks(beginOf(Steps)));
     for (auto it = sendsByBegin.cbegin(); it != sendsByBegin.cend(); ++it) {
-        if (it.key() != ticks(beginOf(Steps))) {
+        if (it.key() != mapTicks(beginOf(Steps))) {
             EXPECT_EQ(it.value(), 1) << "range at " << it.key();
         }
     }
 
     // The first range's map comes late, then the latest range's.
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
-                   mapReply(ticks(beginOf(0)), ticks(endOf(0)), {qint32(0x800005DCu), 0x1})
+                   mapReply(mapTicks(beginOf(0)), mapTicks(endOf(0)), {qint32(0x800005DCu), 0x1})
                        .toBody());
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
-                   mapReply(ticks(beginOf(Steps)), ticks(endOf(Steps)), {qint32(0x800005DCu), 0x1})
+                   mapReply(mapTicks(beginOf(Steps)), mapTicks(endOf(Steps)), {qint32(0x800005DCu), 0x1})
                        .toBody());
     ASSERT_TRUE(kivtest::waitUntil([&] { return draws->begins().contains(beginOf(Steps)); }));
     EXPECT_EQ(draws->begins(), QList<qint64>{beginOf(Steps)});
@@ -604,7 +604,7 @@ TEST_P(QTarnArchiveConnectionMapLateTest, ALateAnswerOfAReplacedRangeIsNeverDraw
                        mapReply(begin, end, {qint32(0x800005DCu), cellWord}).toBody());
     };
     reader()->setTimeRange(beginOf(0), endOf(0));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(beginOf(0))) > 0; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(mapTicks(beginOf(0))) > 0; }));
 
     // A stalled stream's question, asked while the bar's request is awaited.
     constexpr int Asker = 7;
@@ -622,11 +622,11 @@ TEST_P(QTarnArchiveConnectionMapLateTest, ALateAnswerOfAReplacedRangeIsNeverDraw
 
     for (int step = 1; step <= replaced; ++step) {
         reader()->setTimeRange(beginOf(step), endOf(step));
-        ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(beginOf(step))) > 0; }))
+        ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(mapTicks(beginOf(step))) > 0; }))
             << "step " << step;
     }
-    const qint64 current = ticks(beginOf(replaced));
-    const qint64 currentEnd = ticks(endOf(replaced));
+    const qint64 current = mapTicks(beginOf(replaced));
+    const qint64 currentEnd = mapTicks(endOf(replaced));
     // Every send of a replaced range, in the order sent.
     QList<TarnMapRequest> late;
     for (const TarnMapRequest &r : sent()) {
@@ -737,7 +737,7 @@ TEST_P(QTarnArchiveConnectionMapRangeFormTest, ARoundedOrClippedMapIsUsed)
     reader()->setTimeRange(barBegin, barEnd);
     ASSERT_TRUE(kivtest::waitUntil([&] { return !draws->begins().isEmpty(); }))
         << "the time bar was not drawn";
-    EXPECT_EQ(sendsOf(ticks(barBegin)), 1);
+    EXPECT_EQ(sendsOf(mapTicks(barBegin)), 1);
     const auto [begin, end] = named(barBegin, barEnd);
     EXPECT_EQ(drawn->begin(), begin);
     EXPECT_EQ(drawn->end(), end);
@@ -761,7 +761,7 @@ TEST_P(QTarnArchiveConnectionMapRangeFormTest, ARoundedOrClippedMapIsUsed)
     });
     ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(question.begin) >= 2; }))
         << "the question was not asked again";
-    EXPECT_EQ(sendsOf(ticks(barBegin)), 1) << "the time bar's map was asked for again";
+    EXPECT_EQ(sendsOf(mapTicks(barBegin)), 1) << "the time bar's map was asked for again";
     recordings.setAnswerMaps(true);
     ASSERT_TRUE(kivtest::waitUntil([&] { return questionAnswers > 0; }, 10000))
         << "the question got no answer";
@@ -769,7 +769,7 @@ TEST_P(QTarnArchiveConnectionMapRangeFormTest, ARoundedOrClippedMapIsUsed)
     EXPECT_EQ(questionAnswers, 1);
     EXPECT_EQ(draws->begins().size(), 1) << "a stream's map drawn into the time bar";
     EXPECT_EQ(drawn->begin(), begin);
-    EXPECT_EQ(sendsOf(ticks(barBegin)), 1);
+    EXPECT_EQ(sendsOf(mapTicks(barBegin)), 1);
     drawn->changeNotify()->remove(draws.get(), 0);
 }
 
@@ -787,17 +787,17 @@ TEST_P(QTarnArchiveConnectionMapRangeFormTest, AnAnswerInThePlaceOfAReplacedRang
     auto answer = [&](qint64 beginMs) {
         const auto [begin, end] = named(beginMs, beginMs + 3600000);
         sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
-                       mapReply(ticks(begin), ticks(end), {qint32(0x800005DCu), 0x1}).toBody());
+                       mapReply(mapTicks(begin), mapTicks(end), {qint32(0x800005DCu), 0x1}).toBody());
     };
 
     const qint64 replacedBegin = T0 + 250, shownBegin = replacedBegin + 60000;
     reader()->setTimeRange(replacedBegin, replacedBegin + 3600000);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(replacedBegin)) == 1; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(mapTicks(replacedBegin)) == 1; }));
     // Replaced while unanswered: sent once the recorder answers a map.
     reader()->setTimeRange(shownBegin, shownBegin + 3600000);
     onNetwork([] {}); // the range change is through
     answer(replacedBegin);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(shownBegin)) == 1; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(mapTicks(shownBegin)) == 1; }));
     answer(shownBegin);
     const auto [begin, end] = named(shownBegin, shownBegin + 3600000);
     // The draw is counted after the map took the range.
@@ -806,8 +806,8 @@ TEST_P(QTarnArchiveConnectionMapRangeFormTest, AnAnswerInThePlaceOfAReplacedRang
     EXPECT_EQ(draws->begins(), QList<qint64>{begin});
     EXPECT_EQ(drawn->end(), end);
     EXPECT_EQ(cells(0)[0], Green);
-    EXPECT_EQ(sendsOf(ticks(replacedBegin)), 1);
-    EXPECT_EQ(sendsOf(ticks(shownBegin)), 1);
+    EXPECT_EQ(sendsOf(mapTicks(replacedBegin)), 1);
+    EXPECT_EQ(sendsOf(mapTicks(shownBegin)), 1);
     drawn->changeNotify()->remove(draws.get(), 0);
 }
 
@@ -850,18 +850,18 @@ TEST_F(QTarnArchiveConnectionMapTest, AMapWithoutCellsChangesNothing)
             return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == requests + 1;
         }));
         sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
-                       mapReply(ticks(laterBegin), ticks(laterEnd), noCells).toBody());
+                       mapReply(mapTicks(laterBegin), mapTicks(laterEnd), noCells).toBody());
         reader()->setTimeRange(T0, end);
         ASSERT_TRUE(kivtest::waitUntil([&] {
             return sim.frameCount(TarnFrameType::MapRequest, TarnSimRole::Media) == requests + 2;
         }));
         sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
-                       mapReply(ticks(T0), ticks(end), noCells).toBody());
+                       mapReply(mapTicks(T0), mapTicks(end), noCells).toBody());
         requests += 2;
     }
     // Behind them, a map of the range's last cell proves they were read.
-    TarnRecordingMap last = mapReply(ticks(T0), ticks(end), {1, 0});
-    last.coveredBegin = ticks(end - 1000);
+    TarnRecordingMap last = mapReply(mapTicks(T0), mapTicks(end), {1, 0});
+    last.coveredBegin = mapTicks(end - 1000);
     last.array3 = {1, 0x1};
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, last.toBody());
     ASSERT_TRUE(kivtest::waitUntil([&] { return cells(0)[1499] == Yellow; }));
@@ -885,7 +885,7 @@ TEST_F(QTarnArchiveConnectionMapTest, MapBeforeTheLoginIsIgnored)
     reader()->setTimeRange(T0, T0 + 60000);
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return !received(TarnFrameType::Login, TarnSimRole::Media).isEmpty(); }));
-    const QByteArray reply = mapReply(ticks(T0), ticks(T0 + 60000), {1, 0x1}).toBody();
+    const QByteArray reply = mapReply(mapTicks(T0), mapTicks(T0 + 60000), {1, 0x1}).toBody();
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply, reply);
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::LoginReply, TarnLoginReply{}.toBody());
     // The login reply asks for the map, so the reply before it was handled.
@@ -913,8 +913,8 @@ TEST_F(QTarnArchiveConnectionMapTest, UnusableRepliesLeaveTheMapsAlone)
     // Replies of the shown range; the valid one marks an event in its last
     // cell.
     auto reply = [&](quint32 flags, const QList<qint32> &array1) {
-        TarnRecordingMap m = mapReply(ticks(T0), ticks(end), array1);
-        m.coveredBegin = ticks(end - 1000);
+        TarnRecordingMap m = mapReply(mapTicks(T0), mapTicks(end), array1);
+        m.coveredBegin = mapTicks(end - 1000);
         m.flags = flags;
         m.array3 = {1, 0x1};
         return m.toBody();
@@ -965,9 +965,9 @@ TEST(QTarnArchiveConnectionMapReplyMatch, WhichRangesAReplyCouldBe)
     constexpr qint64 Second = 10000000;
     constexpr qint64 Least = std::numeric_limits<qint64>::min();
     constexpr qint64 Greatest = std::numeric_limits<qint64>::max();
-    const qint64 b = ticks(T0 + 250), e = ticks(T0 + 3600250);
-    const qint64 bDown = ticks(T0), bUp = ticks(T0 + 1000);
-    const qint64 eDown = ticks(T0 + 3600000), eUp = ticks(T0 + 3601000);
+    const qint64 b = mapTicks(T0 + 250), e = mapTicks(T0 + 3600250);
+    const qint64 bDown = mapTicks(T0), bUp = mapTicks(T0 + 1000);
+    const qint64 eDown = mapTicks(T0 + 3600000), eUp = mapTicks(T0 + 3601000);
     const struct
     {
         const char *name;
@@ -980,19 +980,19 @@ TEST(QTarnArchiveConnectionMapReplyMatch, WhichRangesAReplyCouldBe)
         {"narrowed_to_whole_seconds", bUp, eDown, Match::Rounded},
         {"both_rounded_down", bDown, eDown, Match::Rounded},
         {"begin_rounded_only", bDown, e, Match::Rounded},
-        {"end_clipped", b, ticks(T0 + 1800000), Match::Clipped},
-        {"end_clipped_begin_rounded", bDown, ticks(T0 + 1800000), Match::Clipped},
-        {"begin_clipped", ticks(T0 + 600000), e, Match::Clipped},
-        {"begin_clipped_end_rounded", ticks(T0 + 600000), eUp, Match::Clipped},
+        {"end_clipped", b, mapTicks(T0 + 1800000), Match::Clipped},
+        {"end_clipped_begin_rounded", bDown, mapTicks(T0 + 1800000), Match::Clipped},
+        {"begin_clipped", mapTicks(T0 + 600000), e, Match::Clipped},
+        {"begin_clipped_end_rounded", mapTicks(T0 + 600000), eUp, Match::Clipped},
         {"clipped_to_its_begin", b, b, Match::Clipped},
         // A minute within it, neither end kept: a stream's range, or one
         // nobody asked for.
-        {"a_minute_within", ticks(T0 + 60000), ticks(T0 + 120000), Match::None},
-        {"a_minute_a_day_before", ticks(T0 - 86400000), ticks(T0 - 86340000), Match::None},
-        {"an_hour_before", ticks(T0 - 3600000 + 250), ticks(T0 + 250), Match::None},
+        {"a_minute_within", mapTicks(T0 + 60000), mapTicks(T0 + 120000), Match::None},
+        {"a_minute_a_day_before", mapTicks(T0 - 86400000), mapTicks(T0 - 86340000), Match::None},
+        {"an_hour_before", mapTicks(T0 - 3600000 + 250), mapTicks(T0 + 250), Match::None},
         {"wider_by_a_second", b, eUp + Second, Match::None},
         {"begins_a_second_early", bDown - Second, e, Match::None},
-        {"half_an_hour_later", ticks(T0 + 1800250), ticks(T0 + 5400250), Match::None},
+        {"half_an_hour_later", mapTicks(T0 + 1800250), mapTicks(T0 + 5400250), Match::None},
         {"backwards", e, b, Match::None},
         {"clipped_backwards", b, b - 1, Match::None},
         {"least_to_greatest", Least, Greatest, Match::None},
@@ -1019,18 +1019,18 @@ TEST(QTarnArchiveConnectionMapReplyMatch, WhichRangesAReplyCouldBe)
         qint64 begin;
         qint64 end;
     };
-    const qint64 qb = ticks(T0 + 1800001), qe = e;
+    const qint64 qb = mapTicks(T0 + 1800001), qe = e;
     const QList<Send> sends{{b, e}, {qb, qe}, {qb, qe}};
     auto answered = [&](qint64 begin, qint64 end) {
         return QTarnArchiveConnectionMap::answeredSend(begin, end, sends);
     };
     EXPECT_EQ(answered(b, e), 0);
     // The bar's clipped, also the stream's clipped: the older.
-    EXPECT_EQ(answered(bDown, ticks(T0 + 1800000)), 0);
+    EXPECT_EQ(answered(bDown, mapTicks(T0 + 1800000)), 0);
     EXPECT_EQ(answered(qb, qe), 1);
     // The stream's, rounded: also the bar's clipped (its end kept).
-    EXPECT_EQ(answered(ticks(T0 + 1800000), qe), 1);
-    EXPECT_EQ(answered(ticks(T0 - 86400000), ticks(T0 - 86340000)), -1);
+    EXPECT_EQ(answered(mapTicks(T0 + 1800000), qe), 1);
+    EXPECT_EQ(answered(mapTicks(T0 - 86400000), mapTicks(T0 - 86340000)), -1);
     EXPECT_EQ(answered(0, Greatest), -1);
     EXPECT_EQ(QTarnArchiveConnectionMap::answeredSend(b, e, QList<Send>{}), -1);
 }
@@ -1067,7 +1067,7 @@ TEST_P(QTarnArchiveConnectionMapUnaskedTest, ARangeNobodyAskedForAnswersNothing)
 
     const qint64 barBegin = T0 - 23 * 3600000LL, barEnd = T0 + 3600000;
     reader()->setTimeRange(barBegin, barEnd);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(barBegin)) == 1; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(mapTicks(barBegin)) == 1; }));
     Answers answers;
     const TarnMapRequest question = ask(7, T0 + 1000, T0 + 60000, &answers);
     ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(question.begin) == 1; }));
@@ -1081,7 +1081,7 @@ TEST_P(QTarnArchiveConnectionMapUnaskedTest, ARangeNobodyAskedForAnswersNothing)
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
                    mapReply(question.begin, question.end, {qint32(0x800005DCu), 0x1}).toBody());
     sim.sendToRole(TarnSimRole::Media, TarnFrameType::MapReply,
-                   mapReply(ticks(barBegin), ticks(barEnd), {qint32(0x800005DCu), 0x1}).toBody());
+                   mapReply(mapTicks(barBegin), mapTicks(barEnd), {qint32(0x800005DCu), 0x1}).toBody());
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return answers.count > 0 && draws->begins().contains(barBegin); }));
     EXPECT_EQ(answers.last, int(TarnRecordingMap::Recordings::Some));
@@ -1095,7 +1095,7 @@ TEST_P(QTarnArchiveConnectionMapUnaskedTest, ARangeNobodyAskedForAnswersNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, QTarnArchiveConnectionMapUnaskedTest,
-    ::testing::Values(UnaskedCase{"AMinuteADayBefore", ticks(T0 - 86400000), ticks(T0 - 86340000)},
+    ::testing::Values(UnaskedCase{"AMinuteADayBefore", mapTicks(T0 - 86400000), mapTicks(T0 - 86340000)},
                       UnaskedCase{"FromFileTimeZeroToTheGreatest", 0,
                                   std::numeric_limits<qint64>::max()}),
     [](const ::testing::TestParamInfo<UnaskedCase> &info) {
@@ -1185,7 +1185,7 @@ TEST_F(QTarnArchiveConnectionMapRoundingTest, TheBarIsNeverDrawnWithAStreamsRang
     recordings.setLoseMapRequests(1);
     const qint64 barBegin = T0 - 300000 + 250, barEnd = T0 + 900000 + 250;
     reader()->setTimeRange(barBegin, barEnd);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(ticks(barBegin)) == 1; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(mapTicks(barBegin)) == 1; }));
     Answers answers;
     ask(7, T0 + 1500, T0 + 60000, &answers);
     ASSERT_TRUE(kivtest::waitUntil([&] { return answers.count > 0; }));
@@ -1196,7 +1196,7 @@ TEST_F(QTarnArchiveConnectionMapRoundingTest, TheBarIsNeverDrawnWithAStreamsRang
         << "the time bar's range was not drawn";
     EXPECT_EQ(draws->begins(), (QList<qint64>{T0 - 600000, T0 - 300000}));
     EXPECT_EQ(drawn->end(), T0 + 901000);
-    EXPECT_GE(sendsOf(ticks(barBegin)), 2);
+    EXPECT_GE(sendsOf(mapTicks(barBegin)), 2);
     EXPECT_EQ(answers.count, 1);
 }
 
