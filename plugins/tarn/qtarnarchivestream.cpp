@@ -918,15 +918,15 @@ void QTarnArchiveStream::keepKeyLead(int channel, IfFrame *frame)
     }
     if (format == FrameFormat::Audio || format == FrameFormat::Yuv420)
         return; // no coded picture: decoded by nothing before it
+    const bool restarted = std::exchange(lead.textSince, false);
     if (meta->keyFrame() == 1) {
         lead.restart(false);
-    } else if (std::exchange(lead.textSince, false) && !lead.broken) {
+    } else if (restarted && !lead.broken) {
         // A text restarted the decoder since the last picture: it wants a
         // key picture first.
         for (const QIfPtr<IfFrame> &picture : lead.pictures)
             m_owner->pushFrameToDecoder(channel, m_streamIndex, picture.get());
     }
-    lead.textSince = false;
     if (lead.broken)
         return;
     lead.bytes += frame->size();

@@ -42,12 +42,9 @@ void QTarnSocketClient::onMessage(int, int type, const char *data, int length)
         // reply as such is no answer to what the probe stood in for.
         if (type == TarnFrameType::RangeReply && rangeRepliesOwed() > 0) {
             // Requests owed for two whole bounds while this reply came were
-            // lost (a late reply is no loss).
-            const qint64 lostBefore = answerClock() - 2 * answerTimeout();
-            while (m_rangeSentAt.size() > 1 && m_rangeSentAt.front() <= lostBefore) {
-                m_rangeSentAt.pop_front();
-                ++m_rangeReceived;
-            }
+            // lost (a late reply is no loss); the reply answers one of them
+            // when none is younger.
+            dropLostRangeRequests(1);
             if (!m_rangeSentAt.empty())
                 m_rangeSentAt.pop_front();
             if (++m_rangeReceived >= m_probeMark)
@@ -64,7 +61,7 @@ void QTarnSocketClient::sendRangeRequest()
     // What a later reply would count as lost is counted now: the same
     // matches, and a recorder that never answers the range leaves nothing
     // growing.
-    dropLostRangeRequests();
+    dropLostRangeRequests(0);
     if (m_rangeSentAt.size() >= size_t(MaxRangeRequestsKept)) {
         m_rangeSentAt.pop_front();
         ++m_rangeReceived;
@@ -73,10 +70,10 @@ void QTarnSocketClient::sendRangeRequest()
     m_rangeSentAt.push_back(answerClock());
 }
 
-void QTarnSocketClient::dropLostRangeRequests()
+void QTarnSocketClient::dropLostRangeRequests(size_t keep)
 {
     const qint64 lostBefore = answerClock() - 2 * answerTimeout();
-    while (!m_rangeSentAt.empty() && m_rangeSentAt.front() <= lostBefore) {
+    while (m_rangeSentAt.size() > keep && m_rangeSentAt.front() <= lostBefore) {
         m_rangeSentAt.pop_front();
         ++m_rangeReceived;
     }

@@ -112,8 +112,9 @@ protected:
     QIfPtr<IfMsgSocket> m_socket;
 
 private:
-    // Counts the requests owed for two whole bounds as lost (answered).
-    void dropLostRangeRequests();
+    // Counts the requests owed for two whole bounds as lost (answered),
+    // oldest first, keeping at least `keep` of them.
+    void dropLostRangeRequests(size_t keep);
 
     int m_socketId = 0;
     bool m_probeByRange = false;
