@@ -217,6 +217,7 @@ bool QKivArchivePlayer::callOnArchiveThread(QCoreFunctionTaskBase<bool> *raw)
 
 bool QKivArchivePlayer::playHandler(int state, int direction, int divisor)
 {
+    forgetShown();
     // Nothing sought or played yet (a freshly opened archive browser has no
     // cursor): the stream would wait for a seek that nobody sends.
     if (m_stream && m_stream->position() <= 0) {
@@ -253,6 +254,7 @@ bool QKivArchivePlayer::stopHandler()
 {
     setState(Stopped);
     resetPacing();
+    forgetShown();
     return true;
 }
 
@@ -263,6 +265,10 @@ bool QKivArchivePlayer::seekHandler(qint64 time)
     // which its views show, and nothing is delivered, as at the end.
     if (state() == EndOfStream)
         setState(Stopped);
+    // The stream brings the picture at the new position itself once its
+    // frames come: the next one is paced from it.
+    m_shownTime = 0;
+    m_seekPictureComing = true;
     if (m_stream)
         m_stream->seek(time);
     // Always, so that views re-read the position even in an unchanged state.
@@ -279,6 +285,22 @@ bool QKivArchivePlayer::streamChangedHandler(qint64 value)
         resetPacing();
         setSourceAway(true, value == IfMediaStream::SourceSilent);
         return true;
+    }
+    if (value > 0 && m_stream) {
+        // First: the end of a wait below restarts delivery.
+        const qint64 position = m_stream->position();
+        setPosition(position);
+        // The stream brought a picture of its own since the one this player
+        // showed last (a seek's, or where its sources stand after seeking
+        // again by themselves): the next one is paced from it.
+        const bool past = m_stream->direction() == IfMediaStream::Backward
+                              ? position < m_shownTime
+                              : position > m_shownTime;
+        if (position > 0 && (m_seekPictureComing || (m_shownTime > 0 && past))) {
+            m_seekPictureComing = false;
+            m_shownTime = position;
+            m_shownClock = m_clock();
+        }
     }
     setSourceAway(false, false);
     if (value == IfMediaStream::NoFrame || value == IfMediaStream::NotAvailable) {
@@ -307,8 +329,6 @@ bool QKivArchivePlayer::streamChangedHandler(qint64 value)
         if (!m_stream || m_stream->position() > 0)
             setSyncing(true);
     } else {
-        if (m_stream)
-            setPosition(m_stream->position());
         // A frame is ready: delivery goes on, also when nothing was being
         // awaited any more (an end or a refusal that a seek or a login undid).
         if (!setSyncing(false))
@@ -368,17 +388,30 @@ void QKivArchivePlayer::deliverFrame()
     // The core stream reads -1 until its first seek or frame.
     if (m_stream->position() <= 0)
         return;
+    // After a wait, not at once while the picture shown last is still due
+    // to stay (MinShownMs): frames that come one by one would each replace
+    // the one before it at once.
+    if (m_anchorTime == 0 && m_divisor != 0 && state != StepForward && state != StepBack) {
+        const qint64 next = m_stream->nextFrameTime();
+        if (next > 0 && waitFor(next) > 0) {
+            scheduleFrame(next);
+            return;
+        }
+    }
     // Without a frame the next stream report restarts delivery.
     if (!m_stream->playNextFrame())
         return;
     const qint64 played = m_stream->position();
     setPosition(played);
-    // Delivery (re)starts with this frame, at once; the later ones are paced
-    // from it, so that they keep their recorded spacing to it also after a
-    // wait in a gap of the recordings or at the end of what has come.
+    const qint64 now = m_clock();
+    m_shownTime = played;
+    m_shownClock = now;
+    // Delivery (re)starts with this frame; the later ones are paced from it,
+    // so that they keep their recorded spacing to it also after a wait in a
+    // gap of the recordings or at the end of what has come.
     if (m_anchorTime == 0) {
         m_anchorTime = played;
-        m_anchorClock = m_clock();
+        m_anchorClock = now;
     }
     if (state == StepForward || state == StepBack) {
         stopHandler(); // one frame per step
@@ -391,7 +424,7 @@ void QKivArchivePlayer::deliverFrame()
 
 bool QKivArchivePlayer::scheduleFrame(qint64 time)
 {
-    if (m_anchorTime == 0)
+    if (m_anchorTime == 0 && m_shownTime == 0)
         return false;
     if (!m_frameTask)
         m_frameTask = new FrameTask(this, &QKivArchivePlayer::onFrameTimer);
@@ -403,20 +436,32 @@ bool QKivArchivePlayer::scheduleFrame(qint64 time)
     }
     // A frame further ahead than one step is waited for in steps: the anchor
     // stays, so the frames keep their recorded spacing whatever it is.
-    m_queue->schedule(std::clamp<qint64>(waitFor(time), 0, MaxPacedWaitMs), m_frameTask.get());
+    const qint64 wait = (waitFor(time) + m_clockRate - 1) / m_clockRate;
+    m_queue->schedule(std::clamp<qint64>(wait, 0, MaxPacedWaitMs), m_frameTask.get());
     return true;
 }
 
 qint64 QKivArchivePlayer::waitFor(qint64 time)
 {
-    return m_anchorClock + (time - m_anchorTime) / m_divisor - m_clock();
+    if (m_anchorTime != 0)
+        return m_anchorClock + (time - m_anchorTime) / m_divisor - m_clock();
+    if (m_shownTime == 0)
+        return 0;
+    const qint64 spacing = std::min((time - m_shownTime) / m_divisor, MinShownMs);
+    return m_shownClock + spacing - m_clock();
+}
+
+void QKivArchivePlayer::forgetShown()
+{
+    m_shownTime = 0;
+    m_seekPictureComing = false;
 }
 
 void QKivArchivePlayer::onFrameTimer()
 {
     // A step of a longer wait: the frame is not due yet, wait on. Read again
     // from the stream, whose next frame may have changed meanwhile.
-    if (m_divisor != 0 && m_anchorTime != 0 && m_stream && !isIdle()) {
+    if (m_divisor != 0 && (m_anchorTime != 0 || m_shownTime != 0) && m_stream && !isIdle()) {
         const qint64 next = m_stream->nextFrameTime();
         if (next > 0 && waitFor(next) > 0) {
             scheduleFrame(next);

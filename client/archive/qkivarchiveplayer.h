@@ -9,6 +9,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
 
+#include <algorithm>
 #include <functional>
 
 class IfArchiveReader;
@@ -62,6 +63,12 @@ public:
     // in steps of at most this, each of which only looks again, so that no
     // command queues behind a long timer. Nothing is delivered early.
     static constexpr qint64 MaxPacedWaitMs = 1500;
+    // A picture handed out after a wait stays at least this long (or its
+    // recorded spacing at the speed, when shorter) before the next one that
+    // comes after a wait replaces it: pictures that come one by one after a
+    // pause are shown each, not handed out together, and a tile behind the
+    // present still catches up.
+    static constexpr qint64 MinShownMs = 500;
     // How often a waiting command looks whether the archive thread still runs.
     static constexpr int ThreadCheckMs = 100;
 
@@ -77,8 +84,13 @@ public:
     // pending delivery.
     ~QKivArchivePlayer() override;
 
-    // Test seam: the clock that paces the deliveries.
-    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Test seam: the clock that paces the deliveries, running `rate` times as
+    // fast as the archive queue's timers (a simulated recorder's fast clock).
+    void setClock(Clock clock, int rate = 1)
+    {
+        m_clock = std::move(clock);
+        m_clockRate = std::max(rate, 1);
+    }
 
     int index() override { return m_index; }
     QString name() override;
@@ -149,8 +161,12 @@ private:
     void onFrameTimer();
     void deliverFrame();
     bool scheduleFrame(qint64 time);
-    // Milliseconds until the frame at stream time `time` is due (anchored, paced).
+    // Milliseconds until the frame at stream time `time` is due: on the
+    // anchor's line, or unanchored (after a wait) after the picture shown
+    // last (see MinShownMs).
     qint64 waitFor(qint64 time);
+    // A command: the next frame goes at once, whatever was shown last.
+    void forgetShown();
 
     void setState(int state);
     // True when it changed (delivery then restarts).
@@ -190,8 +206,16 @@ private:
     int m_divisor = 1;
     qint64 m_anchorTime = 0;
     qint64 m_anchorClock = 0;
+    // The picture shown last, at its stream time and the clock (time 0:
+    // none to wait for): the last frame delivered, or once frames are ready,
+    // a picture the stream brought itself (a seek's, or where its sources
+    // stand after seeking again by themselves).
+    qint64 m_shownTime = 0;
+    qint64 m_shownClock = 0;
+    bool m_seekPictureComing = false;
     QIfPtr<FrameTask> m_frameTask;
     Clock m_clock;
+    int m_clockRate = 1;
 
     QList<ArchiveEvent> m_events; // GUI thread only
 };

@@ -22,10 +22,10 @@ quint32 lumaChecksum(IfFrame *picture)
     return sum;
 }
 
-QHash<QByteArray, quint32> decodedChecksums(const std::vector<EncodedPacket> &packets,
-                                            int width, int height, IfFrameAllocator *allocator)
+QList<quint32> decodedChecksumList(const std::vector<EncodedPacket> &packets, int width,
+                                   int height, IfFrameAllocator *allocator)
 {
-    QHash<QByteArray, quint32> sums;
+    QList<quint32> sums;
     QDecoder decoder(allocator);
     for (const EncodedPacket &packet : packets) {
         QIfPtr<IfFrame> coded;
@@ -38,8 +38,20 @@ QHash<QByteArray, quint32> decodedChecksums(const std::vector<EncodedPacket> &pa
         coded->meta()->setHeight(height);
         coded->meta()->setKeyFrame(packet.key ? 1 : 0);
         QIfPtr<IfFrame> picture;
-        if (decoder.process(coded.get(), picture.put()) && picture)
-            sums.insert(packet.data, lumaChecksum(picture.get()));
+        const bool decoded = decoder.process(coded.get(), picture.put()) && picture;
+        sums.append(decoded ? lumaChecksum(picture.get()) : 0);
+    }
+    return sums;
+}
+
+QHash<QByteArray, quint32> decodedChecksums(const std::vector<EncodedPacket> &packets,
+                                            int width, int height, IfFrameAllocator *allocator)
+{
+    const QList<quint32> list = decodedChecksumList(packets, width, height, allocator);
+    QHash<QByteArray, quint32> sums;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i] != 0)
+            sums.insert(packets[size_t(i)].data, list[i]);
     }
     return sums;
 }

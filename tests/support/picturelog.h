@@ -25,9 +25,13 @@ namespace kivtest {
 // The checksum of a decoded picture's visible luma (0 for no picture).
 quint32 lumaChecksum(IfFrame *picture);
 
-// Each coded picture of `packets` (one H.264 stream, decoded in order from
-// its first key picture with the core's own decoder), by its bytes, and the
-// checksum it decodes to.
+// The checksum each coded picture of `packets` decodes to (one H.264 stream,
+// decoded in order from its first key picture with the core's own decoder;
+// 0 where it gave no picture), by its place in the stream.
+QList<quint32> decodedChecksumList(const std::vector<EncodedPacket> &packets, int width,
+                                   int height, IfFrameAllocator *allocator);
+// The same by each coded picture's bytes (a stream whose pictures' bytes
+// are all different).
 QHash<QByteArray, quint32> decodedChecksums(const std::vector<EncodedPacket> &packets,
                                             int width, int height, IfFrameAllocator *allocator);
 

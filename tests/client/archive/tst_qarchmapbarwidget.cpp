@@ -237,6 +237,7 @@ TEST_F(ArchMapBarWidgetTest, MessageAndPollingFollowThePlayer)
     stream.set(IfMediaStream::SourceSilent);
     stream.report();
     EXPECT_EQ(messages.last(), "No answer from the recorder");
+    ui.archiveQueue.now += 1000; // a second later
     stream.set(BarT + 80, BarT + 40);
     stream.script = {BarT + 120};
     stream.report(); // back: playback goes on

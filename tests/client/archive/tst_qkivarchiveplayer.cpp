@@ -349,12 +349,16 @@ TEST_F(KivArchivePlayerTest, SeekWhilePlayingResumesWhenTheStreamHasSynchronised
     }
     EXPECT_EQ(stream.plays, plays);
 
+    // The stream has brought the picture at 3 000 000: the next one keeps
+    // its recorded spacing to it.
     stream.set(3000040, 3000000);
     stream.script = {3000080};
     stream.report();
     EXPECT_FALSE(player->isSyncing());
     EXPECT_EQ(syncing, 2);
-    EXPECT_EQ(stream.plays, plays + 1);
+    EXPECT_EQ(stream.plays, plays);
+    EXPECT_EQ(delays(), std::vector<qint64> {40});
+    EXPECT_EQ(playTimes(1).size(), 1u);
     EXPECT_EQ(player->position(), 3000040);
     EXPECT_EQ(delays(), std::vector<qint64> {40}); // anchored afresh at 3 000 040
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
@@ -408,12 +412,14 @@ TEST_F(KivArchivePlayerTest, EndOfStreamEndsPlaybackButLeavesAStoppedPlayerStopp
         while (scheduler.runNextTimed()) { }
         EXPECT_EQ(stream.plays, plays);
         if (c.state != ArchivePlayerInterface::EndOfStream) {
-            // The cameras are back and have sought again: playback goes on.
+            // The cameras are back and have sought again: playback goes on,
+            // the next picture its spacing after the one they brought.
             stream.set(0);
             stream.report();
             stream.set(1000120, 1000080);
             stream.script = {1000160};
             stream.report();
+            EXPECT_EQ(playTimes(1).size(), 1u);
             EXPECT_EQ(stream.plays, plays + 1);
             EXPECT_EQ(player->position(), 1000120);
             EXPECT_EQ(player->state(), c.state);
@@ -463,6 +469,8 @@ TEST_F(KivArchivePlayerTest, AFrameReadyAfterAPassingEndStartsPlayback)
         stream.set(1000040, 1000000);
         stream.script = {1000080};
         stream.report();
+        // Its recorded spacing after the picture the seek brought.
+        EXPECT_EQ(playTimes(1).size(), 1u);
         EXPECT_EQ(stream.plays, plays + 1) << passing;
         EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1) << passing;
     }
@@ -549,6 +557,8 @@ TEST_F(KivArchivePlayerTest, PlayForwardAfterTheEndSeeksAgainFromThePosition)
             stream.script = {1000120};
             const int plays = stream.plays;
             stream.report();
+            if (c.command != &QKivArchivePlayer::stepForw && c.command != &QKivArchivePlayer::playMax)
+                playTimes(1);
             EXPECT_EQ(stream.plays, plays + 1) << c.name;
             EXPECT_NE(player->state(), ArchivePlayerInterface::EndOfStream) << c.name;
         }
@@ -607,6 +617,7 @@ TEST_F(KivArchivePlayerTest, PlayWithoutAPositionSeeksWhereTheMapRangeStands)
     stream.set(T + 40, T);
     stream.script = {T + 80};
     stream.report();
+    playTimes(1);
     EXPECT_EQ(stream.plays, 1);
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
     // With a position, play goes on from there.
@@ -666,6 +677,58 @@ TEST_F(KivArchivePlayerTest, PlaybackGoesOnWhenTheRecorderIsBack)
         player->stop();
         stream.plays = 0;
     }
+}
+
+// A recorder back after a pause sends the pictures it recorded meanwhile one
+// by one, the stream running dry between them: each comes after the picture
+// before it has been shown for its recorded spacing, at most MinShownMs, so
+// that none replaces the one before it at once and a tile behind the present
+// catches up.
+TEST_F(KivArchivePlayerTest, PicturesThatComeOneByOneAfterAWaitAreEachShown)
+{
+    for (const qint64 spacing : {40, 5000}) {
+        SCOPED_TRACE(spacing);
+        stream.set(1000000 + spacing, 1000000);
+        stream.script = {};
+        stream.plays = 0;
+        player->playX1();
+        ASSERT_EQ(stream.plays, 1);
+        stream.set(IfMediaStream::SourceAway);
+        stream.report();
+        scheduler.now += 60000;
+        const qint64 back = scheduler.now;
+        std::vector<qint64> shownAt;
+        for (int k = 2; k <= 4; ++k) {
+            stream.set(IfMediaStream::FrameAwaited);
+            stream.report();
+            stream.set(1000000 + k * spacing, 1000000 + (k - 1) * spacing);
+            stream.report();
+            while (stream.plays < k && scheduler.runNextTimed()) { }
+            ASSERT_EQ(stream.plays, k);
+            shownAt.push_back(scheduler.now);
+        }
+        EXPECT_EQ(shownAt[0], back); // the first at once
+        const qint64 hold = std::min<qint64>(spacing, QKivArchivePlayer::MinShownMs);
+        EXPECT_EQ(shownAt[1] - shownAt[0], hold);
+        EXPECT_EQ(shownAt[2] - shownAt[1], hold);
+        player->stop();
+        scheduler.timed.clear();
+    }
+
+    // The stream brought a picture itself meanwhile (its sources sought
+    // again after a reconnect and stand further on): the next one is paced
+    // from that one.
+    stream.set(1000040, 1000000);
+    stream.plays = 0;
+    player->playX1();
+    stream.set(IfMediaStream::SourceAway);
+    stream.report();
+    scheduler.now += 60000;
+    const qint64 back = scheduler.now;
+    stream.set(1005080, 1005040);
+    stream.report();
+    EXPECT_EQ(stream.plays, 1);
+    EXPECT_EQ(playTimes(1), std::vector<qint64> {back + 40});
 }
 
 TEST_F(KivArchivePlayerTest, AnyConnectionChangeStopsPlayback)

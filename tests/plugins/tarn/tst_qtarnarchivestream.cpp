@@ -788,7 +788,7 @@ protected:
         ASSERT_EQ(packets.size(), 20u);
         ASSERT_TRUE(packets[0].key);
         ASSERT_FALSE(packets[1].key);
-        sums = kivtest::decodedChecksums(packets, Width, Height, app->app()->frameAllocator());
+        sums = kivtest::decodedChecksumList(packets, Width, Height, app->app()->frameAllocator());
         ASSERT_EQ(sums.size(), 20);
         connect(0x3);
         for (int c = 0; c < 2; ++c) {
@@ -844,7 +844,7 @@ protected:
         }
         for (const kivtest::PictureLog::Picture &p : tiles->pictures()) {
             const int k = int((p.time - T0) / 100);
-            if (p.checksum != sums.value(packets[size_t(k)].data))
+            if (p.checksum != sums.value(k))
                 return ::testing::AssertionFailure() << "picture " << k << " on camera "
                                                      << p.channel << " decoded wrong";
         }
@@ -863,7 +863,7 @@ protected:
     }
 
     std::vector<kivtest::EncodedPacket> packets;
-    QHash<QByteArray, quint32> sums;
+    QList<quint32> sums; // by picture
     QIfPtr<kivtest::PictureLog> tiles {new kivtest::PictureLog};
 };
 
@@ -924,3 +924,39 @@ TEST_F(QTarnArchiveStreamPictureTest, ThePictureAfterTheSeekBackFromAnAbsenceDec
     EXPECT_EQ(s()->position(), T0 + 700);
 }
 
+// A key picture followed by more predicted pictures than the stream keeps
+// for a text: up to MaxKeyLeadPictures the pictures after a text still
+// decode whole; past it the lead is let go (nothing kept grows with a long
+// key interval), a picture after the next text is refused, and the next key
+// picture shows again.
+TEST_F(QTarnArchiveStreamPictureTest, AKeyLeadIsKeptUpToItsCapAndLetGoPastIt)
+{
+    constexpr int Cap = QTarnArchiveStream::MaxKeyLeadPictures;
+    packets = kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, Cap + 3, Cap + 2);
+    ASSERT_EQ(packets.size(), size_t(Cap + 3));
+    for (int k = 0; k < Cap + 3; ++k)
+        ASSERT_EQ(packets[size_t(k)].key, k == 0 || k == Cap + 2) << "picture " << k;
+    sums = kivtest::decodedChecksumList(packets, Width, Height, app->app()->frameAllocator());
+    const auto text = [&] {
+        onNetwork([&] { s()->pushStatusText(QStringLiteral("Connected")); });
+    };
+    ASSERT_TRUE(s()->seek(T0));
+    seekReply(s()->currentRequestId());
+    const auto feed = [&](int k) {
+        feedPicture(s()->currentRequestId(), k);
+        playAll();
+    };
+    for (int k = 0; k < Cap; ++k)
+        feed(k);
+    // The key picture and Cap - 1 after it kept: handed again after a text.
+    text();
+    feed(Cap);
+    EXPECT_TRUE(shownWhole(0, Cap));
+    // Past the cap: nothing to hand again.
+    text();
+    feed(Cap + 1);
+    feed(Cap + 2);
+    EXPECT_TRUE(shownWhole(Cap + 2, Cap + 2));
+    for (int c = 0; c < 2; ++c)
+        EXPECT_FALSE(tiles->shown(T0 + 100 * (Cap + 1), c)) << "camera " << c;
+}

@@ -2,6 +2,9 @@
 
 #include "tests/tools/tarnsim/programarchivetest.h"
 
+#include "client/archive/qkivarchiveplayer.h"
+
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
 #include <iostream>
@@ -87,6 +90,8 @@ struct FollowCase
     bool soughtAtThePresent = false; // played from the present, not two intervals back
     unsigned seed = 0; // of a random schedule of conditions
     bool atAKeyPicture = false; // sought to the last picture when it is a key picture
+    bool atX1 = false; // played at normal speed (the recorder's), not the fastest
+    bool twoCameras = false; // camera 1 watched too, in the same stream
 };
 
 constexpr qint64 Minutes5 = 5 * 60000;
@@ -160,15 +165,17 @@ protected:
     // The recorder recorded nothing after `at` (its time, before now).
     void recordingEndedAt(qint64 at) { m_stopped->store(at); }
     // Waits until `count` pictures later than `after` (recorder time) have
-    // been shown: about that many frame intervals `intervalMs` and 10 s.
-    ::testing::AssertionResult picturesShownAfter(qint64 after, int count, qint64 intervalMs)
+    // been shown: about that many frame intervals `intervalMs`, `laterMs`
+    // (a position behind the present) and 10 s.
+    ::testing::AssertionResult picturesShownAfter(qint64 after, int count, qint64 intervalMs,
+                                                  qint64 laterMs = 0)
     {
         auto shown = [&] {
             const QList<qint64> times = log->times();
             return std::count_if(times.begin(), times.end(), [&](qint64 t) { return t > after; });
         };
         if (kivtest::waitUntil([&] { return shown() >= count; },
-                               int((count + 2) * intervalMs / Speed + 10000)))
+                               int(((count + 2) * intervalMs + laterMs) / Speed + 10000)))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
             << shown() << " pictures after it, position " << player->position() - recorderNow()
@@ -196,15 +203,41 @@ protected:
         fastLiveEdge();
         openBrowser();
     }
-    // Every picture shown so far came one `periodMs` after the one before.
+    // Every picture shown so far came one `periodMs` after the one before
+    // (on camera 0, or in `shown`).
     ::testing::AssertionResult picturesOnePeriodApart(qint64 periodMs) const
     {
-        const QList<qint64> times = log->times();
+        return picturesOnePeriodApart(*log, periodMs);
+    }
+    static ::testing::AssertionResult picturesOnePeriodApart(const Log &shown, qint64 periodMs)
+    {
+        const QList<qint64> times = shown.times();
         for (qsizetype i = 1; i < times.size(); ++i) {
             if (times[i] - times[i - 1] != periodMs)
                 return ::testing::AssertionFailure()
                     << "picture " << i << " " << times[i] - times[i - 1]
                     << " ms after the one before";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // At normal speed, each picture later than `after` stayed on the tile
+    // before the next one came: handed out no sooner after the one before it
+    // than a quarter of their recorded spacing, of QKivArchivePlayer::MinShownMs
+    // at most (a quarter: room for a late timer). A picture replaced at once
+    // is dropped by the tile's queue unseen.
+    ::testing::AssertionResult picturesPacedAfter(qint64 after) const
+    {
+        const auto [times, arrivals] = log->timesAndArrivals();
+        for (qsizetype i = 1; i < times.size(); ++i) {
+            if (times[i - 1] <= after)
+                continue;
+            const qint64 least
+                = std::min(times[i] - times[i - 1], QKivArchivePlayer::MinShownMs) / 4;
+            if ((arrivals[i] - arrivals[i - 1]) * Speed < least)
+                return ::testing::AssertionFailure()
+                    << "picture " << i << " came " << (arrivals[i] - arrivals[i - 1]) * Speed
+                    << " ms (recorder time) after the one before, " << times[i] - times[i - 1]
+                    << " ms after it in the recordings";
         }
         return ::testing::AssertionSuccess();
     }
@@ -226,13 +259,21 @@ protected:
         });
     }
 
-    // Plays at the fastest speed from two intervals before the recorder's
-    // present; returns the recorder's time Play was pressed at.
-    qint64 playFromTwoIntervalsBack(qint64 periodMs)
+    // Plays at the fastest speed (at normal speed: `atX1`) from two intervals
+    // before the recorder's present; returns the recorder's time Play was
+    // pressed at. Normal speed is the recorder's: the player's pacing runs
+    // on its clock.
+    qint64 playFromTwoIntervalsBack(qint64 periodMs, bool atX1 = false)
     {
+        if (atX1) {
+            auto *paced = dynamic_cast<QKivArchivePlayer *>(player);
+            EXPECT_NE(paced, nullptr);
+            if (paced)
+                paced->setClock([this] { return recorderNow(); }, int(Speed));
+        }
         const qint64 pressed = recorderNow();
         player->seek(pressed - 2 * periodMs);
-        click(button("playMaxButton"));
+        click(button(atX1 ? "playX1Button" : "playMaxButton"));
         return pressed;
     }
 
@@ -636,9 +677,28 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
     followAtDefaultBounds();
     const int scale = kivtest::timeScale();
     const qint64 bounds = (QTarnLink::AnswerTimeoutMs + QTarnLink::ProbeTimeoutMs) * scale;
+    // Camera 1's tile, in the same stream as camera 0's.
+    QIfPtr<Log> secondLog {new Log};
+    QIfPtr<kivtest::PictureLog> secondTile {new kivtest::PictureLog};
+    IfVideoStream *second = c.twoCameras ? stream(1) : nullptr;
+    const auto unwatch = qScopeGuard([&] {
+        if (second) {
+            second->unsubscribeCoded(2);
+            second->codedFrameNotify()->remove(secondLog.get(), 0);
+            second->unsubscribeDecoded(TileClient + 1);
+            second->frameNotify()->remove(secondTile.get(), 0);
+        }
+    });
+    if (c.twoCameras) {
+        ASSERT_NE(second, nullptr);
+        second->codedFrameNotify()->add(secondLog.get(), 0);
+        ASSERT_TRUE(second->subscribeCoded(2, Width, Height));
+        second->frameNotify()->add(secondTile.get(), 0);
+        ASSERT_TRUE(second->subscribeDecoded(TileClient + 1, Width, Height));
+    }
     reconnectsInRecorderTime();
     const int accepted = sim.acceptedCount();
-    const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
+    const qint64 pressed = playFromTwoIntervalsBack(c.periodMs, c.atX1);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
     if (c.loseBurst > 0) {
         // Range answers lost in a row for 40 s first (the recorder
@@ -649,6 +709,7 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
     // Nothing said, no reconnect, while the recorder answers.
     EXPECT_EQ(sim.acceptedCount(), accepted);
     EXPECT_FALSE(loggedNoAnswer());
+    const qint64 paused = recorderNow();
     pauseRecorder();
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return statusLines.contains(QTarnLink::noAnswerText()); },
@@ -664,15 +725,27 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
     kivtest::pumpFor(int(QTarnLink::AnswerTimeoutMs * scale / Speed));
     const qsizetype connects = playbackConnects();
     const qsizetype said = statusLines.count(QTarnLink::noAnswerText());
-    ASSERT_TRUE(picturesShownAfter(resumed, 3, c.periodMs));
-    EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayMax);
+    // At normal speed the pictures recorded while the recorder was away play
+    // at their own pace: the position stays behind the present by the pause.
+    const qint64 behind = c.atX1 ? resumed - paused : 0;
+    ASSERT_TRUE(picturesShownAfter(resumed, 3, c.periodMs, behind));
+    EXPECT_EQ(player->state(),
+              c.atX1 ? ArchivePlayerInterface::PlayX1 : ArchivePlayerInterface::PlayMax);
     EXPECT_FALSE(statusLines.contains(QStringLiteral("Nothing to play here")));
     EXPECT_NE(statusLine(), QTarnLink::noAnswerText());
     EXPECT_EQ(playbackConnects(), connects);
     EXPECT_EQ(statusLines.count(QTarnLink::noAnswerText()), said);
     // Each picture once, none skipped, across the silence and the reconnect.
     EXPECT_TRUE(picturesOnePeriodApart(c.periodMs));
-    expectShownWithin(resumed + QTarnLink::AnswerTimeoutMs * scale, freshWithinMs());
+    expectShownWithin(resumed + QTarnLink::AnswerTimeoutMs * scale, behind + freshWithinMs());
+    if (c.atX1) {
+        EXPECT_TRUE(picturesPacedAfter(pressed));
+    }
+    if (second) {
+        EXPECT_FALSE(secondLog->times().isEmpty());
+        EXPECT_TRUE(picturesOnePeriodApart(*secondLog, c.periodMs));
+        EXPECT_TRUE(picturesDecodedWhole(*secondLog, *secondTile));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -689,7 +762,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase {"OnePictureIn5sAfterTwentyLost", 5000, false, false, 0, 0, 0,
                                   false, false, 0, 20},
                       FollowCase {"OnePictureIn20sAfterTwentyLost", 20000, false, false, 0, 0, 0,
-                                  false, false, 0, 20}),
+                                  false, false, 0, 20},
+                      // Played at normal speed.
+                      FollowCase {"OnePictureIn1sAtX1", 1000, false, false, 0, 0, 0, false,
+                                  false, 0, 0, false, false, false, 0, false, true},
+                      FollowCase {"OnePictureIn5sSpanAtX1", 5000, false, true, 0, 0, 0, false,
+                                  false, 0, 0, false, false, false, 0, false, true},
+                      FollowCase {"OnePictureIn20sAtX1", 20000, false, false, 0, 0, 0, false,
+                                  false, 0, 0, false, false, false, 0, false, true},
+                      // Two cameras in one stream.
+                      FollowCase {"OnePictureIn1sSpanTwoCamerasAtX1", 1000, false, true, 0, 0, 0,
+                                  false, false, 0, 0, false, false, false, 0, false, true, true},
+                      FollowCase {"OnePictureIn20sSpanTwoCameras", 20000, false, true, 0, 0, 0,
+                                  false, false, 0, 0, false, false, false, 0, false, false,
+                                  true}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 class ProgramArchiveSeekToThePresentTest : public ProgramArchiveFollowTest
