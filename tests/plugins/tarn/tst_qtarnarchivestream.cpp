@@ -924,6 +924,34 @@ TEST_F(QTarnArchiveStreamPictureTest, ThePictureAfterTheSeekBackFromAnAbsenceDec
     EXPECT_EQ(s()->position(), T0 + 700);
 }
 
+// The recorder goes away while camera 1's picture of the position's
+// millisecond is still queued (camera 0's has played): after the seek back
+// each camera skips only what it showed, and camera 1's picture shows.
+TEST_F(QTarnArchiveStreamPictureTest, APictureOfThePositionNotShownOnAnotherCameraShowsAfterAnAbsence)
+{
+    playFirstPictures();
+    feedPicture(s()->currentRequestId(), 6);
+    ASSERT_TRUE(s()->playNextFrame()); // camera 0's picture 6 only
+    const qint64 position = s()->position();
+    ASSERT_EQ(position, T0 + 600);
+    onNetwork([&] {
+        s()->setReconnecting();
+        s()->setUnreachable();
+        s()->pushStatusText(QStringLiteral("Recorder not available (No answer to the login), "
+                                           "waiting for it ..."));
+        s()->setConnected(true);
+        s()->pushStatusText(QStringLiteral("Connected"));
+    });
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
+    ASSERT_TRUE(s()->seek(position));
+    seekReply(s()->currentRequestId());
+    const qint32 id = s()->currentRequestId();
+    for (int k = 0; k <= 8; ++k)
+        feedPicture(id, k);
+    playAll();
+    EXPECT_TRUE(shownWhole(6, 8));
+}
+
 // A key picture followed by more predicted pictures than the stream keeps
 // for a text: up to MaxKeyLeadPictures the pictures after a text still
 // decode whole; past it the lead is let go (nothing kept grows with a long
