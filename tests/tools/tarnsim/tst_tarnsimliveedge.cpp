@@ -894,10 +894,15 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
         const qint64 stopped = stopRecording();
         const qint64 last = stopped - (stopped - begin) % c.periodMs;
         // The losses go on: the end is still found within the quiet time,
-        // two intervals and one answer bound of the last picture.
+        // two intervals and one answer bound of the last picture, and one
+        // ask interval more: the ask whose answer would tell the end may be
+        // one of those lost, and the next one tells it.
         const qsizetype connects = playbackConnects();
+        const qint64 askInterval
+            = std::clamp<qint64>(c.periodMs, 1000, QTarnArchiveConnection2::LiveEdgeMaxPollMs);
         expectEndedWithin(last, connects,
-                          QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * c.periodMs + bound);
+                          QTarnArchiveConnection2::LiveEdgeQuietMs + 2 * c.periodMs + bound
+                              + askInterval);
         EXPECT_EQ(sim.acceptedCount(), accepted);
         EXPECT_FALSE(loggedNoAnswer());
         if (HasFailure())
