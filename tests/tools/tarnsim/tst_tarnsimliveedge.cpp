@@ -1,4 +1,4 @@
-// kivtest: shards 16, waits (a long run of whole-program cases at the live edge, paced by the simulated recorder)
+// kivtest: shards 20, waits (a long run of whole-program cases at the live edge, paced by the simulated recorder)
 
 #include "tests/tools/tarnsim/programarchivetest.h"
 
