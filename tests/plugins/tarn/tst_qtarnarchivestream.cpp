@@ -850,6 +850,24 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+    // The recorder stayed away past the login bound and logs in again; the
+    // seek back to `position` is answered. Returns its request id (0 when
+    // the reseek did not settle).
+    qint32 backAfterAnAbsence(qint64 position)
+    {
+        onNetwork([&] {
+            s()->setReconnecting();
+            s()->setUnreachable();
+            s()->pushStatusText(QStringLiteral("Recorder not available (No answer to the login), "
+                                               "waiting for it ..."));
+            s()->setConnected(true);
+            s()->pushStatusText(QStringLiteral("Connected"));
+        });
+        if (!kivtest::waitUntil([&] { return !s()->isReseekPending(); }) || !s()->seek(position))
+            return 0;
+        seekReply(s()->currentRequestId());
+        return s()->currentRequestId();
+    }
     // Played from T0 up to picture 5.
     void playFirstPictures()
     {
@@ -905,18 +923,8 @@ TEST_F(QTarnArchiveStreamPictureTest, ThePictureAfterTheSeekBackFromAnAbsenceDec
 {
     playFirstPictures();
     const qint64 position = s()->position();
-    onNetwork([&] {
-        s()->setReconnecting();
-        s()->setUnreachable();
-        s()->pushStatusText(QStringLiteral("Recorder not available (No answer to the login), "
-                                           "waiting for it ..."));
-        s()->setConnected(true);
-        s()->pushStatusText(QStringLiteral("Connected"));
-    });
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
-    ASSERT_TRUE(s()->seek(position));
-    seekReply(s()->currentRequestId());
-    const qint32 id = s()->currentRequestId();
+    const qint32 id = backAfterAnAbsence(position);
+    ASSERT_NE(id, 0);
     for (int k = 0; k <= 7; ++k) // the reading begins at the key picture
         feedPicture(id, k);
     playAll();
@@ -934,18 +942,8 @@ TEST_F(QTarnArchiveStreamPictureTest, APictureOfThePositionNotShownOnAnotherCame
     ASSERT_TRUE(s()->playNextFrame()); // camera 0's picture 6 only
     const qint64 position = s()->position();
     ASSERT_EQ(position, T0 + 600);
-    onNetwork([&] {
-        s()->setReconnecting();
-        s()->setUnreachable();
-        s()->pushStatusText(QStringLiteral("Recorder not available (No answer to the login), "
-                                           "waiting for it ..."));
-        s()->setConnected(true);
-        s()->pushStatusText(QStringLiteral("Connected"));
-    });
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !s()->isReseekPending(); }));
-    ASSERT_TRUE(s()->seek(position));
-    seekReply(s()->currentRequestId());
-    const qint32 id = s()->currentRequestId();
+    const qint32 id = backAfterAnAbsence(position);
+    ASSERT_NE(id, 0);
     for (int k = 0; k <= 8; ++k)
         feedPicture(id, k);
     playAll();
