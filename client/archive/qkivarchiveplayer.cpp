@@ -267,7 +267,7 @@ bool QKivArchivePlayer::seekHandler(qint64 time)
         setState(Stopped);
     // The stream brings the picture at the new position itself once its
     // frames come: the next one is paced from it.
-    m_shownTime = 0;
+    forgetShown();
     m_seekPictureComing = true;
     if (m_stream)
         m_stream->seek(time);
@@ -461,7 +461,7 @@ void QKivArchivePlayer::onFrameTimer()
 {
     // A step of a longer wait: the frame is not due yet, wait on. Read again
     // from the stream, whose next frame may have changed meanwhile.
-    if (m_divisor != 0 && (m_anchorTime != 0 || m_shownTime != 0) && m_stream && !isIdle()) {
+    if (m_divisor != 0 && m_stream && !isIdle()) {
         const qint64 next = m_stream->nextFrameTime();
         if (next > 0 && waitFor(next) > 0) {
             scheduleFrame(next);
