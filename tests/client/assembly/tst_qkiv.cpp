@@ -179,7 +179,7 @@ protected:
     {
         w->show();
         w->activateWindow();
-        return kivtest::waitUntil([w] { return w->isActiveWindow(); }, 2000);
+        return kivtest::waitUntil([w] { return w->isActiveWindow(); });
     }
 
     // The ids of the items listed for the flags, in order.
@@ -459,7 +459,7 @@ TEST_F(QKivTest, KeyEventsReachTheShortcutManagerOutsideTextEntry)
         focus->show();
         focus->activateWindow();
         focus->setFocus();
-        ASSERT_TRUE(kivtest::waitUntil([focus] { return focus->hasFocus(); }, 2000));
+        ASSERT_TRUE(kivtest::waitUntil([focus] { return focus->hasFocus(); }));
         shortcuts->calls.clear();
         send(focus->windowHandle(), QEvent::KeyPress, Qt::Key_A, false);
         EXPECT_EQ(shortcuts->calls, focus == &plain ? QStringList{"press " + other} : QStringList{});
@@ -502,13 +502,13 @@ TEST_F(QKivTest, TypedKeysStayWithSpinBoxesDateEditsAndEditableComboBoxes)
         layout->addWidget(w);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return window.isActiveWindow(); }, 2000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window.isActiveWindow(); }));
 
     // A key pressed and released at the window, which hands it to the focus
     // widget.
     const auto type = [&](QWidget *focus, int key, const QString &text) {
         focus->setFocus();
-        EXPECT_TRUE(kivtest::waitUntil([focus] { return focus->hasFocus(); }, 2000));
+        EXPECT_TRUE(kivtest::waitUntil([focus] { return focus->hasFocus(); }));
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(window.windowHandle(), &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -579,7 +579,7 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     ASSERT_NE(configurationTree, nullptr);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return window.isActiveWindow(); }, 2000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return window.isActiveWindow(); }));
     // The client's own pages: a tree of a few entries.
     auto *configurationDevices = configuration->findChild<QXmlComboBox *>();
     ASSERT_NE(configurationDevices, nullptr);
@@ -597,7 +597,7 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     // Pressed and released at the window, which hands the key to the focus.
     const auto type = [&](QWidget *focus, int key) {
         focus->setFocus();
-        EXPECT_TRUE(kivtest::waitUntil([focus] { return focus->hasFocus(); }, 2000));
+        EXPECT_TRUE(kivtest::waitUntil([focus] { return focus->hasFocus(); }));
         send(window.windowHandle(), QEvent::KeyPress, key);
         send(window.windowHandle(), QEvent::KeyRelease, key);
     };
@@ -626,7 +626,7 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     const QString page = configurationTree->currentItem()->text(0);
     type(configurationDevices, Qt::Key_Space);
     QTreeWidget *popup = configurationDevices->tree();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return popup->isVisible(); }, 2000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return popup->isVisible(); }));
     const QTreeWidgetItem *opened = popup->currentItem();
     // The popup's own window gets the keys while it is open.
     QWindow *popupWindow = popup->window()->windowHandle();
@@ -636,7 +636,7 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     EXPECT_NE(popup->currentItem(), opened);
     send(popupWindow, QEvent::KeyPress, Qt::Key_Escape);
     send(popupWindow, QEvent::KeyRelease, Qt::Key_Escape);
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !popup->isVisible(); }, 2000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !popup->isVisible(); }));
     EXPECT_EQ(configurationDevices->selectedObject(), QStringLiteral("kiv"));
     ASSERT_NE(configurationTree->currentItem(), nullptr);
     EXPECT_EQ(configurationTree->currentItem()->text(0), page);
@@ -658,7 +658,7 @@ TEST_F(QKivTest, KeysSteerTheFocusedTreeAndMoveTheCameraOnTheVideoWall)
     send(glWindow, QEvent::KeyPress, Qt::Key_Up);
     EXPECT_EQ(moves().size(), 1);
     serversTree->setFocus();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return serversTree->hasFocus(); }, 2000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return serversTree->hasFocus(); }));
     send(window.windowHandle(), QEvent::KeyRelease, Qt::Key_Up);
     kiv->endHeldKeyReleaseGrace();
     EXPECT_EQ(moves(), QStringList {QStringLiteral("0 0")});
@@ -723,11 +723,11 @@ TEST_F(QKivTest, AHeldMoveStopsAtItsReleaseWhateverTheModifiersAndWhenTheFocusGo
     // Up held on the focused wall; the focus goes to another window: the
     // camera stops then, and the release elsewhere sends nothing more.
     glWindow->requestActivate();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return QGuiApplication::focusWindow() == glWindow; }, 2000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return QGuiApplication::focusWindow() == glWindow; }));
     send(glWindow, QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     EXPECT_TRUE(tilts(moves()));
     ASSERT_TRUE(activate(&elsewhere));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return QGuiApplication::focusWindow() != glWindow; }, 2000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return QGuiApplication::focusWindow() != glWindow; }));
     EXPECT_EQ(moves(), QStringList{QStringLiteral("0 0")});
     send(elsewhere.windowHandle(), QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
     EXPECT_EQ(moves(), QStringList());
@@ -735,7 +735,7 @@ TEST_F(QKivTest, AHeldMoveStopsAtItsReleaseWhateverTheModifiersAndWhenTheFocusGo
     // Up held at a widget of the window, which is then deactivated.
     ASSERT_TRUE(activate(&window));
     plain->setFocus();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return plain->hasFocus(); }, 2000));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return plain->hasFocus(); }));
     send(window.windowHandle(), QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     EXPECT_TRUE(tilts(moves()));
     ASSERT_TRUE(activate(&elsewhere));
