@@ -414,7 +414,8 @@ TEST_P(ProgramArchiveSilenceTest, ARecorderSilentAtThePresentIsSaidSoAndFollowed
         [&] { return statusLines.contains(QTarnLink::noAnswerText()); },
         int((bounds + 4000) / Speed / scale)))
         << statusLine().toStdString();
-    EXPECT_TRUE(loggedNoAnswer());
+    // The log's line may come a moment after the status line's.
+    EXPECT_TRUE(kivtest::waitUntil([&] { return loggedNoAnswer(); }));
     // Silent for longer than the login bound: the reconnects get no answer either.
     kivtest::pumpFor(int((bounds + 10000) / Speed));
     resumeRecorder();
