@@ -81,10 +81,9 @@ public:
     // and frame requests. No pictures or no channel clear the loop.
     void setLoop(quint32 channelMask, const QList<Picture> &pictures, int format, int width,
                  int height, qint64 beginMs, int periodMs);
-    // The archive as the tarnsim program serves it: setLoop from `hours`
-    // before now on, this archive added to `sim` (before its start), and
-    // `sim` reporting `liveMask` as live and `channelMask` as recorded
-    // cameras. Returns the loop's begin (milliseconds since 1970 UTC).
+    // A recent archive: setLoop from `hours` before now on, this archive
+    // added to `sim` (before its start), and `sim` reporting `liveMask` as
+    // live and `channelMask` as recorded cameras. Returns the loop's begin (milliseconds since 1970 UTC).
     qint64 serveRecentLoop(TarnSim &sim, quint32 liveMask, quint32 channelMask,
                            const QList<Picture> &pictures, int format, int width, int height,
                            int periodMs, int hours);
