@@ -537,8 +537,13 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
             m_intervals[size_t(channel)].add(time);
     }
     if (fresh) {
-        if (m_seeking && known && time <= m_skipUpTo[size_t(channel)]) {
-            // Shown before the recorder went away.
+        if (known && time <= m_skipUpTo[size_t(channel)]) {
+            // Shown before the recorder went away (only the seek back sets
+            // m_skipUpTo). The picture of the position was the seek's own:
+            // what follows is played from the queue, not brought up to the
+            // seek time past the player.
+            if (time >= m_seekTime)
+                m_seeking = false;
         } else if (m_seeking && m_position <= m_seekTime) {
             // Brings the picture up to the seek time as fast as the frames come.
             m_position = time;

@@ -932,6 +932,29 @@ TEST_F(QTarnArchiveStreamPictureTest, ThePictureAfterTheSeekBackFromAnAbsenceDec
     EXPECT_EQ(s()->position(), T0 + 700);
 }
 
+// The seek back after an absence ends with the picture of the position,
+// shown before it: the next pictures (recorded since, brought by a later
+// request such as the live edge's seek on) are played from the queue, the
+// position moving to them, not handed to the tiles as the seek's own
+// picture while the player waits on.
+TEST_F(QTarnArchiveStreamPictureTest, PicturesAfterTheSeekBackFromAnAbsenceArePlayed)
+{
+    playFirstPictures();
+    const qint64 position = s()->position();
+    const qint32 id = backAfterAnAbsence(position);
+    ASSERT_NE(id, 0);
+    for (int k = 0; k <= 5; ++k) // shown before the absence
+        feedPicture(id, k);
+    EXPECT_EQ(s()->queuedFrames(), 0);
+    feedPicture(id, 6);
+    EXPECT_EQ(s()->queuedFrames(), 2);
+    EXPECT_EQ(s()->nextFrameTime(), T0 + 600);
+    ASSERT_TRUE(s()->playNextFrame());
+    EXPECT_EQ(s()->position(), T0 + 600);
+    playAll();
+    EXPECT_TRUE(shownWhole(6, 6));
+}
+
 // The recorder goes away while camera 1's picture of the position's
 // millisecond is still queued (camera 0's has played): after the seek back
 // each camera skips only what it showed, and camera 1's picture shows.
