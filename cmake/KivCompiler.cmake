@@ -143,8 +143,7 @@ function(kiv_register_test_files name dir srcs)
     file(STRINGS ${_src} _shards LIMIT_COUNT 1 REGEX "kivtest: shards [0-9]+")
     # A source whose tests wait on a simulated recorder's clock, using a few
     # per cent of a core ("kivtest: waits", or "kivtest: shards N, waits"), is
-    # labelled "waits": scripts/test runs those beside the others, with as
-    # many jobs again.
+    # labelled "waits": scripts/test runs those beside the others.
     file(STRINGS ${_src} _waits LIMIT_COUNT 1 REGEX "^// kivtest: (shards [0-9]+, )?waits")
     set(_count 1)
     if(_shards)

@@ -1,3 +1,4 @@
+// kivtest: own display (the tests move the keyboard focus between windows)
 #include "client/assembly/qkiv.h"
 
 #include "client/app/qconnectionmanager.h"
