@@ -217,9 +217,12 @@ void TarnSimArchive::setSlowFrame(qint64 timeMs, int padBytes, int pieces, int i
 
 qint64 TarnSimArchive::serveRecentLoop(TarnSim &sim, quint32 liveMask, quint32 channelMask,
                                        const QList<Picture> &pictures, int format, int width,
-                                       int height, int periodMs, int hours)
+                                       int height, int periodMs, int hours, bool onLoopGrid)
 {
-    const qint64 begin = QDateTime::currentMSecsSinceEpoch() - qint64(hours) * 3600000;
+    qint64 begin = QDateTime::currentMSecsSinceEpoch() - qint64(hours) * 3600000;
+    const qint64 loopMs = qint64(periodMs) * pictures.size();
+    if (onLoopGrid && loopMs > 0)
+        begin -= begin % loopMs;
     setLoop(channelMask, pictures, format, width, height, begin, periodMs);
     sim.addExtension(this);
     sim.setCameraMasks(liveMask, channelMask);

@@ -83,10 +83,15 @@ public:
                  int height, qint64 beginMs, int periodMs);
     // A recent archive: setLoop from `hours` before now on, this archive
     // added to `sim` (before its start), and `sim` reporting `liveMask` as
-    // live and `channelMask` as recorded cameras. Returns the loop's begin (milliseconds since 1970 UTC).
+    // live and `channelMask` as recorded cameras. `onLoopGrid` moves the
+    // begin back to a whole number of loops since 1970, so that a simulator
+    // restarted with the same loop serves the same pictures at the same
+    // times, as a recorder keeps its recordings across a restart (the
+    // tarnsim program). Returns the loop's begin (milliseconds since 1970
+    // UTC).
     qint64 serveRecentLoop(TarnSim &sim, quint32 liveMask, quint32 channelMask,
                            const QList<Picture> &pictures, int format, int width, int height,
-                           int periodMs, int hours);
+                           int periodMs, int hours, bool onLoopGrid = false);
     // Test seam: the time (milliseconds since 1970) up to which the loop is
     // recorded; the wall clock by default.
     void setClock(std::function<qint64()> clock);

@@ -230,16 +230,11 @@ int main(int argc, char *argv[])
         for (const auto &packet : packets)
             recorded.append({packet.data, packet.key});
         const int periodMs = recordInterval > 0 ? recordInterval : 1000 / fps;
-        // On the loop's own grid (whole loops since 1970): restarted with
-        // the same options, the simulator serves the same pictures at the
-        // same times, as a recorder keeps its recordings across a restart.
-        const qint64 loopMs = qint64(periodMs) * recorded.size();
-        qint64 loopBegin = QDateTime::currentMSecsSinceEpoch() - archiveHours * 3600000LL;
-        if (loopMs > 0)
-            loopBegin -= loopBegin % loopMs;
-        archive.setLoop(cameraMask, recorded, H264Format, width, height, loopBegin, periodMs);
-        sim.addExtension(&archive);
-        sim.setCameraMasks(cameraMask, cameraMask);
+        // On the loop's own grid: restarted with the same options, the
+        // simulator serves the same pictures at the same times.
+        const qint64 loopBegin = archive.serveRecentLoop(sim, cameraMask, cameraMask, recorded,
+                                                         H264Format, width, height, periodMs,
+                                                         archiveHours, true);
         if (endedMinutes > 0) {
             const qint64 ended = QDateTime::currentMSecsSinceEpoch() - endedMinutes * 60000LL;
             archive.setClock([ended] { return ended; });
