@@ -266,7 +266,10 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
     const bool accepted = applyLoginResult(TarnLoginReply::resultOf(data, length));
     // The recorder is back, whatever it answers; a refusal is an answer.
     m_awayReason.clear();
-    if (!accepted && m_unanswered) {
+    // Data that ended ask the recorder nothing: its answer to the login is
+    // all there is to hear, and nothing may say that it does not answer.
+    const bool ended = accepted && m_stream->hasEnded();
+    if ((!accepted || ended) && m_unanswered) {
         m_unanswered = false;
         m_stream->setSilent(false);
     }
@@ -279,9 +282,15 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
         m_stream->setConnected(true);
         send(TarnFrameType::ArchiveStart, TarnProtocol::intBody({1, 0}));
         // Bounded like any request: an idle connection of a recorder that
-        // answers nothing after the login is let go as well.
+        // answers nothing after the login is let go as well. Not so for
+        // data that ended: the range is only news for them (a seek reads
+        // again), and a recorder that loses its answer would otherwise be
+        // reconnected, and said not to answer, again and again.
         sendRangeRequest();
-        expectAnswer();
+        if (ended)
+            settleRangeRequests();
+        else
+            expectAnswer();
         // The recorder forgets them with the connection.
         sendPictureSizes();
     } else {

@@ -116,8 +116,13 @@ bool QTarnArchiveStream::seek(qint64 time)
     clearQueue();
     forgetReceived();
     m_position = time;
-    if (!m_connected)
+    if (m_link != Link::Connected) {
+        // Read once the connection is back: the next login seeks to the
+        // player's position (reseek). Whatever the data were (ended too),
+        // the stream now waits as its link says.
+        setNextFrameTime(waitingForLink());
         return false;
+    }
     if (m_noChannel) {
         // Nothing to show: stop a running read-ahead and step aside.
         requestFrames(1);
@@ -139,11 +144,11 @@ bool QTarnArchiveStream::seek(qint64 time)
     // shown again, and the pictures shown since each channel's key picture
     // stay its key lead. Any other seek's reading begins at a key picture.
     const bool back = time == shownBeforeAway;
-    for (size_t c = 0; c < m_keyLeads.size(); ++c) {
-        m_skipUpTo[c] = back ? m_lastShown[c] : 0;
+    for (Channel &channel : m_channels) {
+        channel.skipUpTo = back ? channel.lastShown : 0;
         if (!back) {
-            m_lastShown[c] = 0;
-            m_keyLeads[c].restart(false);
+            channel.lastShown = 0;
+            channel.keyLead.restart(false);
         }
     }
     sendSeek(time);
@@ -187,37 +192,93 @@ void QTarnArchiveStream::setRange(qint64 begin, qint64 end)
 void QTarnArchiveStream::setConnected(bool connected)
 {
     QMutexLocker locker(&m_lock);
-    m_away = false;
-    if (connected) {
-        if (!m_connected) {
-            m_connected = true;
-            // Data that ended stay ended: a new login brings no more of them
-            // (the player has ended there); a seek reads again.
-            if (hasEnded())
-                return;
-            if (m_resuming)
-                scheduleReseek();
-            else
-                restart();
-        }
-        return;
-    }
-    // Also when already not connected: a stream waiting for its reconnect
-    // has none to wait for once that fails.
-    disconnect(NotAvailable);
+    setLink(connected ? Link::Connected : Link::Down);
 }
 
 void QTarnArchiveStream::setUnreachable()
 {
     QMutexLocker locker(&m_lock);
-    m_away = true;
-    // A serving connection failed and its reconnect finds the recorder away
-    // (silent past the login bound, restarting): the player's position was
-    // shown, and the seek back to it after the next login brings the
-    // pictures from its key picture on again. They are not shown twice.
-    if (m_resuming && !m_noChannel && m_position > 0 && !hasEnded())
-        m_shownBeforeAway = m_position;
-    disconnect(m_noChannel ? NotAvailable : SourceAway);
+    setLink(Link::Away);
+}
+
+void QTarnArchiveStream::setReconnecting()
+{
+    QMutexLocker locker(&m_lock);
+    setLink(Link::Reconnecting);
+}
+
+void QTarnArchiveStream::setLink(Link link)
+{
+    const Link was = std::exchange(m_link, link);
+    switch (link) {
+    case Link::Connected:
+        if (was == Link::Connected)
+            return;
+        // Data that ended stay ended: a new login brings no more of them
+        // (the player has ended there); a seek reads again. Their tiles
+        // heard the texts of the reconnect: the last pictures show again.
+        if (ended()) {
+            showLastPicturesAgain();
+            return;
+        }
+        // A seek made while the link was down left the stream waiting and
+        // not resuming: the reseek reads the player's position.
+        if (m_resuming)
+            scheduleReseek();
+        else
+            restart();
+        return;
+    case Link::Reconnecting:
+        if (m_noChannel) {
+            clearQueue();
+            forgetReceived();
+            setNextFrameTime(NotAvailable);
+            return;
+        }
+        // Frames already here play on while the connection comes back; the
+        // recorder is asked for the rest only. Data that ended ask nothing.
+        endRecovery();
+        if (ended()) {
+            m_resuming = false;
+            return;
+        }
+        // The reseek after the next login resumes (and arms the filters).
+        m_resuming = hasReceived();
+        if (m_queue.empty())
+            setNextFrameTime(awaited());
+        return;
+    case Link::Away:
+        // A serving connection failed and its reconnect finds the recorder
+        // away (silent past the login bound, restarting): the player's
+        // position was shown, and the seek back to it after the next login
+        // brings the pictures from its key picture on again. They are not
+        // shown twice.
+        if (m_resuming && !m_noChannel && m_position > 0 && !ended())
+            m_shownBeforeAway = m_position;
+        disconnect(waitingForLink());
+        return;
+    case Link::Down:
+        // Also when already not connected: a stream waiting for its
+        // reconnect has none to wait for once that fails.
+        disconnect(NotAvailable);
+        return;
+    }
+}
+
+qint64 QTarnArchiveStream::waitingForLink() const
+{
+    if (m_noChannel)
+        return NotAvailable;
+    switch (m_link) {
+    case Link::Away:
+        return SourceAway;
+    case Link::Reconnecting:
+        return awaited();
+    case Link::Down:
+    case Link::Connected:
+        break;
+    }
+    return NotAvailable;
 }
 
 void QTarnArchiveStream::setSilent(bool silent)
@@ -264,8 +325,8 @@ void QTarnArchiveStream::pushStatusText(const QString &text)
 {
     QMutexLocker locker(&m_lock);
     m_owner->pushStreamStatusText(m_streamIndex, text);
-    for (KeyLead &lead : m_keyLeads)
-        lead.textSince = true;
+    for (Channel &channel : m_channels)
+        channel.keyLead.textSince = true;
 }
 
 bool QTarnArchiveStream::isSilent()
@@ -276,41 +337,44 @@ bool QTarnArchiveStream::isSilent()
 
 void QTarnArchiveStream::disconnect(qint64 nextFrameTime)
 {
-    m_connected = false;
-    // Data that ended stay ended while the connection comes and goes.
-    const bool ended = hasEnded();
-    clearQueue();
     forgetReceived();
-    setNextFrameTime(ended ? NoFrame : nextFrameTime);
+    // Frames received before the end play out without the recorder, then
+    // the end; data that ended stay ended while the connection comes and
+    // goes.
+    if (m_endAfterQueue)
+        return;
+    const bool hadEnded = m_nextFrameTime == NoFrame;
+    clearQueue();
+    setNextFrameTime(hadEnded ? NoFrame : nextFrameTime);
 }
 
-bool QTarnArchiveStream::hasEnded() const
+bool QTarnArchiveStream::ended() const
 {
     return m_nextFrameTime == NoFrame || m_endAfterQueue;
 }
 
-void QTarnArchiveStream::setReconnecting()
+bool QTarnArchiveStream::textSinceLastPicture(int channel)
 {
     QMutexLocker locker(&m_lock);
-    m_connected = false;
-    m_away = false;
-    if (m_noChannel) {
-        clearQueue();
-        forgetReceived();
-        setNextFrameTime(NotAvailable);
+    return channel >= 0 && channel < int(m_channels.size())
+        && m_channels[size_t(channel)].keyLead.textSince;
+}
+
+bool QTarnArchiveStream::hasEnded()
+{
+    QMutexLocker locker(&m_lock);
+    return ended();
+}
+
+void QTarnArchiveStream::showLastPicturesAgain()
+{
+    // Frames still queued bring their channels' key leads themselves.
+    if (!m_queue.empty())
         return;
+    for (size_t c = 0; c < m_channels.size(); ++c) {
+        if (std::exchange(m_channels[c].keyLead.textSince, false))
+            handKeyLeadAgain(int(c));
     }
-    // Frames already here play on while the connection comes back; the
-    // recorder is asked for the rest only. Data that ended ask nothing.
-    endRecovery();
-    if (hasEnded()) {
-        m_resuming = false;
-        return;
-    }
-    // The reseek after the next login resumes (and arms the filters).
-    m_resuming = hasReceived();
-    if (m_queue.empty())
-        setNextFrameTime(awaited());
 }
 
 void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
@@ -329,16 +393,16 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
     if (!wanted) {
         // Its tiles went with it: what they were shown says nothing of
         // tiles that want it again.
-        m_lastShown[size_t(channel)] = 0;
-        m_keyLeads[size_t(channel)].restart(true);
+        m_channels[size_t(channel)].lastShown = 0;
+        m_channels[size_t(channel)].keyLead.restart(true);
     }
-    if (m_away) {
-        // The new channels wait for the recorder as the old ones did (a switch
-        // of cameras may pass through none); its next login seeks for them.
+    if (m_link == Link::Away || m_link == Link::Reconnecting) {
+        // The new channels wait for the connection as the old ones did (a
+        // switch of cameras may pass through none); its next login seeks
+        // for them.
         clearQueue();
         forgetReceived();
-        if (!m_noChannel)
-            setNextFrameTime(SourceAway);
+        setNextFrameTime(waitingForLink());
         return;
     }
     restart();
@@ -347,7 +411,7 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
 void QTarnArchiveStream::onSeekReply(qint32 id, bool found, qint64 foundTime)
 {
     QMutexLocker locker(&m_lock);
-    if (!m_connected || m_noChannel || !belongsToSeek(id))
+    if (m_link != Link::Connected || m_noChannel || !belongsToSeek(id))
         return;
     if (!found) {
         // The recorder's own word: nothing at or after the time asked for.
@@ -368,7 +432,7 @@ void QTarnArchiveStream::onSeekReply(qint32 id, bool found, qint64 foundTime)
 QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
 {
     QMutexLocker locker(&m_lock);
-    if (!m_connected || m_noChannel || !m_proxy)
+    if (m_link != Link::Connected || m_noChannel || !m_proxy)
         return Recovery::None;
     // Asking again at every bound while the last recovery is unanswered
     // would only start the recorder's reading over (a slow spot would never
@@ -443,15 +507,15 @@ qint64 QTarnArchiveStream::lastInterval()
 const TarnFrameInterval *QTarnArchiveStream::lastChannelInterval() const
 {
     const auto last = std::max_element(
-        m_filters.begin(), m_filters.end(),
-        [](const TarnResendFilter &a, const TarnResendFilter &b) { return a.last() < b.last(); });
-    return last->hasReceived() ? &m_intervals[size_t(last - m_filters.begin())] : nullptr;
+        m_channels.begin(), m_channels.end(),
+        [](const Channel &a, const Channel &b) { return a.filter.last() < b.filter.last(); });
+    return last->filter.hasReceived() ? &last->interval : nullptr;
 }
 
 bool QTarnArchiveStream::seekOn()
 {
     QMutexLocker locker(&m_lock);
-    if (!m_connected || m_noChannel || !m_proxy || m_recovery.isAsked() || !hasReceived()
+    if (m_link != Link::Connected || m_noChannel || !m_proxy || m_recovery.isAsked() || !hasReceived()
         || m_endAfterQueue || m_nextFrameTime == NoFrame)
         return false;
     seekAfterReceived();
@@ -465,7 +529,7 @@ bool QTarnArchiveStream::seekOn()
 bool QTarnArchiveStream::endRecorded(qint64 after)
 {
     QMutexLocker locker(&m_lock);
-    if (!m_connected || m_noChannel || after <= 0
+    if (m_link != Link::Connected || m_noChannel || after <= 0
         || latestReceived() != after)
         return false;
     // Whatever the recorder still sends for the requests made so far is no
@@ -479,8 +543,8 @@ bool QTarnArchiveStream::endRecorded(qint64 after)
     m_oldReadingChannels = 0;
     m_requestNumber = 1;
     m_outstanding = 0;
-    for (TarnResendFilter &filter : m_filters)
-        filter.rename(readingOf(requestId()));
+    for (Channel &channel : m_channels)
+        channel.filter.rename(readingOf(requestId()));
     m_recovery.reset();
     if (!m_queue.empty())
         m_endAfterQueue = true;
@@ -500,8 +564,8 @@ void QTarnArchiveStream::endDataHere()
 {
     endRecovery();
     m_resuming = false;
-    for (TarnResendFilter &filter : m_filters)
-        filter.endResend();
+    for (Channel &channel : m_channels)
+        channel.filter.endResend();
     // The frames received before the end play first.
     if (!m_queue.empty())
         m_endAfterQueue = true;
@@ -514,7 +578,7 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
     if (!frame)
         return;
     QMutexLocker locker(&m_lock);
-    if (!m_connected || m_noChannel || (!belongsToPosition(id) && !ofCurrentReading(frame)))
+    if (m_link != Link::Connected || m_noChannel || (!belongsToPosition(id) && !ofCurrentReading(frame)))
         return;
     const bool current = belongsToSeek(id);
     if (current && (id & 0xFFFF) == (m_requestNumber & 0xFFFF))
@@ -522,7 +586,7 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
 
     const qint64 time = frame->meta()->time();
     const int channel = frame->meta()->channel();
-    const bool known = channel >= 0 && channel < int(m_filters.size());
+    const bool known = channel >= 0 && channel < int(m_channels.size());
     // A recovery's or a resumed seek's reading sends again from the key
     // frame before; a request that a recovery superseded, answered late,
     // reads from wherever its reading stands, and its frames past what was
@@ -530,16 +594,22 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
     // which frames are new, and drops the other copies of those.
     bool fresh = current;
     if (known) {
-        fresh = m_filters[channel].take(time, fingerprintOf(frame), readingOf(id));
+        Channel &state = m_channels[size_t(channel)];
+        fresh = state.filter.take(time, fingerprintOf(frame), readingOf(id));
         m_resuming = anyResending();
         // The channel's frame interval gives its last frame's own span.
         if (fresh && frame->meta()->format() != FrameFormat::Text)
-            m_intervals[size_t(channel)].add(time);
+            state.interval.add(time);
+        // Past what it showed before the recorder went away: nothing more
+        // to skip (the recorder sends each reading in time order, and the
+        // filter drops what comes again).
+        if (fresh && time > state.skipUpTo)
+            state.skipUpTo = 0;
     }
     if (fresh) {
-        if (known && time <= m_skipUpTo[size_t(channel)]) {
+        if (known && m_channels[size_t(channel)].skipUpTo > 0) {
             // Shown before the recorder went away (only the seek back sets
-            // m_skipUpTo). The picture of the position was the seek's own:
+            // skipUpTo). The picture of the position was the seek's own:
             // what follows is played from the queue, not brought up to the
             // seek time past the player.
             if (time >= m_seekTime)
@@ -569,8 +639,9 @@ void QTarnArchiveStream::endOfData(qint32 requestId)
 {
     QMutexLocker locker(&m_lock);
     // A stream without channels has no data to end; an older seek's end
-    // (a request superseded by a seek, answered late) is not this one's.
-    if (m_noChannel || !belongsToSeek(requestId))
+    // (a request superseded by a seek, answered late) is not this one's,
+    // nor one that a connection no longer serving passes on.
+    if (m_link != Link::Connected || m_noChannel || !belongsToSeek(requestId))
         return;
     endRecovery();
     // The frames received before the end play first.
@@ -614,7 +685,7 @@ quint32 QTarnArchiveStream::channelMask()
 bool QTarnArchiveStream::isConnected()
 {
     QMutexLocker locker(&m_lock);
-    return m_connected;
+    return (m_link == Link::Connected);
 }
 
 bool QTarnArchiveStream::isSeeking()
@@ -711,7 +782,7 @@ bool QTarnArchiveStream::continuesOldReading(qint64 time, int channel) const
     if (time == m_oldReadingLast)
         return !(m_oldReadingChannels & (1u << channel));
     return time - m_oldReadingLast
-        <= TarnRecordingsAfter::spanOf(m_intervals[size_t(channel)].interval());
+        <= TarnRecordingsAfter::spanOf(m_channels[size_t(channel)].interval.interval());
 }
 
 // A change between two frame times is not worth reporting; every change to
@@ -739,7 +810,7 @@ void QTarnArchiveStream::setNextFrameTime(qint64 value)
 
 void QTarnArchiveStream::requestFrames(int count)
 {
-    if (!m_proxy || !m_connected)
+    if (!m_proxy || m_link != Link::Connected)
         return;
     if (count == 1 && m_lastRequested <= 1)
         return;
@@ -811,7 +882,7 @@ void QTarnArchiveStream::reseek()
 void QTarnArchiveStream::resume()
 {
     // Not connected (dropped again meanwhile): the next login resumes.
-    if (!m_connected || m_noChannel || !m_proxy)
+    if (m_link != Link::Connected || m_noChannel || !m_proxy)
         return;
     // The recorder sends in time order, so every frame before the last one
     // received is here already; frames of the same time on other channels
@@ -838,10 +909,10 @@ void QTarnArchiveStream::sendSeek(qint64 time)
 
 void QTarnArchiveStream::forgetReceived()
 {
-    for (TarnResendFilter &filter : m_filters)
-        filter.reset(readingOf(requestId()));
-    for (TarnFrameInterval &interval : m_intervals)
-        interval.restart();
+    for (Channel &channel : m_channels) {
+        channel.filter.reset(readingOf(requestId()));
+        channel.interval.restart();
+    }
     m_resuming = false;
     endRecovery();
 }
@@ -853,29 +924,29 @@ qint32 QTarnArchiveStream::readingOf(qint32 requestId)
 
 qint64 QTarnArchiveStream::armFilters()
 {
-    for (TarnResendFilter &filter : m_filters)
-        filter.resend(readingOf(requestId()));
+    for (Channel &channel : m_channels)
+        channel.filter.resend(readingOf(requestId()));
     return latestReceived();
 }
 
 bool QTarnArchiveStream::anyResending() const
 {
-    return std::any_of(m_filters.begin(), m_filters.end(),
-                       [](const TarnResendFilter &f) { return f.isResending(); });
+    return std::any_of(m_channels.begin(), m_channels.end(),
+                       [](const Channel &c) { return c.filter.isResending(); });
 }
 
 qint64 QTarnArchiveStream::latestReceived() const
 {
     qint64 latest = 0;
-    for (const TarnResendFilter &filter : m_filters)
-        latest = qMax(latest, filter.last());
+    for (const Channel &channel : m_channels)
+        latest = qMax(latest, channel.filter.last());
     return latest;
 }
 
 bool QTarnArchiveStream::hasReceived() const
 {
-    return std::any_of(m_filters.begin(), m_filters.end(),
-                       [](const TarnResendFilter &f) { return f.hasReceived(); });
+    return std::any_of(m_channels.begin(), m_channels.end(),
+                       [](const Channel &c) { return c.filter.hasReceived(); });
 }
 
 void QTarnArchiveStream::clearQueue()
@@ -904,18 +975,27 @@ bool QTarnArchiveStream::queueLong() const
 void QTarnArchiveStream::deliver(IfFrame *frame)
 {
     const int channel = frame->meta()->channel();
-    if (channel >= 0 && channel < int(m_keyLeads.size())) {
-        m_lastShown[size_t(channel)] = frame->meta()->time();
+    if (channel >= 0 && channel < int(m_channels.size())) {
+        m_channels[size_t(channel)].lastShown = frame->meta()->time();
         keepKeyLead(channel, frame);
     }
     m_owner->pushFrame(channel, m_streamIndex, frame);
+}
+
+void QTarnArchiveStream::handKeyLeadAgain(int channel)
+{
+    const KeyLead &lead = m_channels[size_t(channel)].keyLead;
+    if (lead.broken)
+        return;
+    for (const QIfPtr<IfFrame> &picture : lead.pictures)
+        m_owner->pushFrameToDecoder(channel, m_streamIndex, picture.get());
 }
 
 void QTarnArchiveStream::keepKeyLead(int channel, IfFrame *frame)
 {
     IfFrameMeta *meta = frame->meta();
     const int format = meta->format();
-    KeyLead &lead = m_keyLeads[size_t(channel)];
+    KeyLead &lead = m_channels[size_t(channel)].keyLead;
     if (format == FrameFormat::Text) {
         // A recorded text event restarts the decoder as a status text does.
         lead.textSince = true;
@@ -929,8 +1009,7 @@ void QTarnArchiveStream::keepKeyLead(int channel, IfFrame *frame)
     } else if (restarted && !lead.broken) {
         // A text restarted the decoder since the last picture: it wants a
         // key picture first.
-        for (const QIfPtr<IfFrame> &picture : lead.pictures)
-            m_owner->pushFrameToDecoder(channel, m_streamIndex, picture.get());
+        handKeyLeadAgain(channel);
     }
     if (lead.broken)
         return;

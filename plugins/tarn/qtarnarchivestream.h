@@ -38,6 +38,35 @@ class QTarnArchive;
 // aggregate's observer face only queues work, so it is called under the lock.
 // Lifetime: owned by its playback connection, which removes it from the
 // reader before deleting it; destroyed on the network thread.
+//
+// Lifecycle. The connection (Link) is Down (before the first login, or a
+// login refused), Connected, Reconnecting (a serving connection failed) or
+// Away (its reconnect found the recorder away). The data are not sought,
+// awaited (0; -5 overdue, -4 silent), playing (a queue), playing out before
+// an end (the queue, then -1) or ended (-1). What each event does, by state
+// (setLink, seek and the end handlers carry it out):
+//   - a seek: connected, it is sent (awaited, whatever the data were);
+//     down, reconnecting or away, the position is kept and the next login
+//     seeks there (reseek): the stream waits as its link says (-2, 0/-4,
+//     -3), never ended. An end is left only by a seek (the player's Play
+//     after an end seeks) or a change of channels.
+//   - a drop (Reconnecting): the queue plays on; awaited once it has played,
+//     and the next login resumes after the last frame received. Data that
+//     end after the queue play it out, then -1; ended data stay ended.
+//   - the recorder away (Away): the queue goes and the stream waits for the
+//     recorder (-3); the next login seeks back to the position, showing
+//     nothing up to it twice. A queue that the data end after is kept and
+//     plays out (it needs no recorder), then -1; ended data stay ended.
+//   - a login back (Connected): resumes, seeks back or seeks to a position
+//     sought meanwhile (after ReseekDelayMs); ended data ask nothing, and
+//     their last pictures show again after the texts of the reconnect.
+//   - an end marker, a seek reply that found nothing, a range that ends
+//     (endRecorded): the queue plays, then -1. They come only while
+//     connected.
+//   - a status text: the next picture of each channel brings its key lead
+//     first; ended data bring it at the next login.
+//   - a change of channels: read again for them (reconnecting or away: at
+//     the next login).
 class QTarnArchiveStream : public IfMediaStream
 {
 public:
@@ -84,8 +113,9 @@ public:
     virtual void setRange(qint64 begin, qint64 end);
 
     // Called by the playback connection on the network thread.
-    // Connected restarts the stream (once); not connected drops the queue and
-    // leaves the stream without frames (-2).
+    // Connected restarts the stream (once); not connected (a login refused)
+    // drops the queue and leaves the stream without frames (-2), but for a
+    // queue that the data end after, which plays out.
     void setConnected(bool connected);
     // The connection failed before its login was answered and tries again
     // (the recorder is away): as not connected, but while a channel is wanted
@@ -245,8 +275,27 @@ public:
     bool isResuming();
     bool isSilent();
     bool isOverdue();
+    // A status text reached the channel's tiles since its last picture
+    // (handed or handed again): they show the text.
+    bool textSinceLastPicture(int channel);
+    // The data ended (no frame, or none once the queue has played): nothing
+    // more is asked of the recorder until a seek.
+    bool hasEnded();
 
 private:
+    // The connection, as the stream sees it (see the lifecycle above).
+    enum class Link {
+        Down, // not logged in: before the first login, or refused
+        Connected,
+        Reconnecting, // a serving connection failed and comes back
+        Away, // its reconnect failed before a login was answered
+    };
+    // What a stream waits with while its link is not connected and a
+    // channel is wanted.
+    qint64 waitingForLink() const;
+    // The one place where the link changes (setConnected, setReconnecting,
+    // setUnreachable).
+    void setLink(Link link);
     qint32 requestId() const;
     bool belongsToSeek(qint32 requestId) const;
     void setNextFrameTime(qint64 value);
@@ -259,11 +308,13 @@ private:
     static bool isAwaiting(qint64 nextFrameTime);
     void requestFrames(int count);
     void restart();
-    // Not connected: the queue goes and the stream reports `nextFrameTime`
-    // (no frame still, when its data had ended).
+    // Not connected: the queue goes and the stream reports `nextFrameTime`;
+    // data that ended stay ended, a queue that they end after plays out.
     void disconnect(qint64 nextFrameTime);
-    // The data ended (no frame, or none once the queue has played).
-    bool hasEnded() const;
+    bool ended() const;
+    // Ended data whose tiles were told a text since their last pictures
+    // show those again (each channel's key lead up to its last picture).
+    void showLastPicturesAgain();
     void scheduleReseek();
     void reseek();
     // The seek after a reconnect: from the last frame received on, keeping
@@ -316,15 +367,34 @@ private:
             broken = isBroken;
         }
     };
+    // Hands the key lead to the channel's decoders again.
+    void handKeyLeadAgain(int channel);
     void keepKeyLead(int channel, IfFrame *frame);
+    // What the stream knows of one channel.
+    struct Channel
+    {
+        // The frames of the current position received (delivered or
+        // queued) and what a recovery's, a resumed or a superseded seek's
+        // reading sends again of them (frame times are whole milliseconds).
+        TarnResendFilter filter;
+        // Its frame interval (from its pictures; kept across seeks, as the
+        // channel's rate).
+        TarnFrameInterval interval;
+        KeyLead keyLead;
+        // The time of the last frame shown (0: none since the last seek).
+        qint64 lastShown = 0;
+        // While the seek back to the position shown before the recorder went
+        // away brings them, the frames up to this time, shown already, are
+        // not shown again (0: none); the channel's first frame past it ends
+        // that.
+        qint64 skipUpTo = 0;
+    };
 
     QRecursiveMutex m_lock;
     bool m_seeking = false;
     const int m_streamIndex;
     bool m_noChannel = true;
-    bool m_connected = false;
-    // The last connection failed before its login was answered.
-    bool m_away = false;
+    Link m_link = Link::Down;
     bool m_silent = false;
     // The frames of the recovery under way are overdue (setOverdue).
     bool m_overdue = false;
@@ -336,15 +406,11 @@ private:
     qint64 m_seekTime = 0;
     qint64 m_position = 0;
     // The position shown when a serving connection's recorder turned out to
-    // be away (setUnreachable), and while the seek back to it brings them,
-    // the frames up to it that are not shown again (0: none).
+    // be away (setUnreachable), where the reseek after the next login seeks
+    // back to: that seek skips on each channel what it showed
+    // (Channel::skipUpTo). Any other seek forgets it (0: none).
     qint64 m_shownBeforeAway = 0;
-    // Per channel, the time of the last frame shown, and while the seek back
-    // to the position shown before the recorder went away brings them, the
-    // frames up to it that are not shown again (0: none).
-    std::array<qint64, 32> m_lastShown{};
-    std::array<qint64, 32> m_skipUpTo{};
-    std::array<KeyLead, 32> m_keyLeads{};
+    std::array<Channel, 32> m_channels{};
     qint64 m_nextFrameTime = NotAvailable;
     qint64 m_begin = 0;
     qint64 m_end = 0;
@@ -360,13 +426,6 @@ private:
     QIfPtr<IfObjectProxy> m_proxy;
     QCoreTask m_reseekTask;
     bool m_reseekPending = false;
-    // Per channel, the frames of the current position received (delivered
-    // or queued) and what a recovery's, a resumed or a superseded seek's
-    // reading sends again of them (frame times are whole milliseconds).
-    std::array<TarnResendFilter, 32> m_filters{};
-    // Per channel, its frame interval (from its pictures; kept across seeks,
-    // as the channel's rate).
-    std::array<TarnFrameInterval, 32> m_intervals{};
     // The next reseek resumes, or a channel's filter drops what comes again.
     bool m_resuming = false;
     // Frames stopped and no new one came since: the bounds counted and the

@@ -59,12 +59,34 @@ QHash<QByteArray, quint32> decodedChecksums(const std::vector<EncodedPacket> &pa
 void PictureLog::invoke(int, IfUnknownInterface *object, qint64)
 {
     auto frame = QIfPtr<IfFrame>::query(object);
-    if (!frame || frame->meta()->format() != FrameFormat::Yuv420)
+    if (!frame)
+        return;
+    const int format = frame->meta()->format();
+    if (format == FrameFormat::Text) {
+        QMutexLocker locker(&m_lock);
+        m_pictureLast = false;
+        ++m_texts;
+        return;
+    }
+    if (format != FrameFormat::Yuv420)
         return;
     const Picture picture {frame->meta()->time(), frame->meta()->channel(),
                            lumaChecksum(frame.get())};
     QMutexLocker locker(&m_lock);
     m_pictures.append(picture);
+    m_pictureLast = true;
+}
+
+qsizetype PictureLog::textCount() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_texts;
+}
+
+bool PictureLog::pictureAfterLastText() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_pictureLast;
 }
 
 QList<PictureLog::Picture> PictureLog::pictures() const

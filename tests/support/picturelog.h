@@ -52,10 +52,19 @@ public:
     // Whether a picture of `time` was shown (on any channel, -1, or `channel`).
     bool shown(qint64 time, int channel = -1) const;
     qsizetype count() const;
+    // The tile shows a picture rather than a status text: a picture came
+    // after the last text (and at least one came). For a log of one tile.
+    bool pictureAfterLastText() const;
+    // Status texts shown (a text still queued when a key picture comes is
+    // dropped unseen).
+    qsizetype textCount() const;
 
 private:
     mutable QMutex m_lock;
     QList<Picture> m_pictures;
+    // Whether the last thing shown was a picture.
+    bool m_pictureLast = false;
+    qsizetype m_texts = 0;
 };
 
 } // namespace kivtest

@@ -127,6 +127,8 @@ TEST_F(QVideoChannelObserver1Test, CodedOnlySubscribersGetCodedFramesAndNothingI
     observer.pushFrame(1, coded(0), true);
     EXPECT_EQ(codedSeen->count(), 2);
     ASSERT_TRUE(settle([&] { return pictureFormat(1) == FrameFormat::Yuv420; }));
+    // The picture's notice follows its format on the notifier's thread.
+    ASSERT_TRUE(settle([&] { return picturesSeen->count() >= 1; }));
     EXPECT_EQ(picturesSeen->count(), 1);
     EXPECT_EQ(pictureText(0), QStringLiteral("Camera connected")); // other streams untouched
 }

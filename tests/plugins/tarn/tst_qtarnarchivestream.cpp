@@ -1009,3 +1009,359 @@ TEST_F(QTarnArchiveStreamPictureTest, AKeyLeadIsKeptUpToItsCapAndLetGoPastIt)
     for (int c = 0; c < 2; ++c)
         EXPECT_FALSE(tiles->shown(T0 + 100 * (Cap + 1), c)) << "camera " << c;
 }
+
+// ---- the stream's lifecycle as a table: each state against each event ----
+
+enum class StreamState {
+    NotSought, // connected, no position yet
+    Awaiting, // sought, nothing came yet
+    Playing, // pictures queued
+    PlayingOut, // pictures queued, the data end after them
+    Ended,
+    Silent, // awaiting while the recorder does not answer
+    Reconnecting, // the socket dropped while serving
+    Away, // ... and its reconnect found the recorder away
+    EndedAway, // ended, then dropped, the recorder away
+    PlayingOutAway, // playing out, then dropped, the recorder away
+};
+
+enum class StreamEvent { Seek, Drop, LoginBack, RecorderAway, EndMarker, RangeEnds, Text, Channels };
+
+// What the stream asks of the recorder after an event (or after the login
+// back that follows it): nothing, a seek at once, the reseek of the
+// player's position or the resumed reading after the last frame received.
+enum class Asks { Nothing, Seek, Reseek, Resume };
+
+// A frame time: the queue's first picture.
+constexpr qint64 Queued = 1;
+
+struct LifecycleCell
+{
+    StreamState state;
+    StreamEvent event;
+    qint64 next; // nextFrameTime right after the event (Queued: a frame time)
+    Asks asks;
+    int plays; // frames the queue then plays (both cameras)
+    qint64 then; // nextFrameTime once they have played
+    // Connected again after the event (a login back, when it left the link
+    // down): what it asks then, and whether the tiles show the last picture
+    // again (the key lead handed to their decoders after the texts).
+    Asks afterLogin = Asks::Nothing;
+    bool shownAgain = false;
+};
+
+const char *stateName(StreamState s)
+{
+    static const char *const names[] = {"not sought", "awaiting", "playing", "playing out",
+                                        "ended", "silent", "reconnecting", "away",
+                                        "ended, away", "playing out, away"};
+    return names[int(s)];
+}
+
+const char *eventName(StreamEvent e)
+{
+    static const char *const names[] = {"seek", "drop", "login back", "recorder away",
+                                        "end marker", "range ends", "text", "channels"};
+    return names[int(e)];
+}
+
+void PrintTo(Asks asks, std::ostream *os)
+{
+    static const char *const names[] = {"nothing", "a seek", "the reseek", "the resumed reading"};
+    *os << names[int(asks)];
+}
+
+class QTarnArchiveStreamLifecycleTest : public QTarnArchiveStreamPictureTest
+{
+protected:
+
+    // The stream's own link event with the connection's texts, in the
+    // connection's order.
+    void drop()
+    {
+        onNetwork([&] {
+            s()->setReconnecting();
+            s()->pushStatusText(QStringLiteral("End of file"));
+            s()->pushStatusText(QStringLiteral("Connecting..."));
+        });
+    }
+    void away()
+    {
+        onNetwork([&] {
+            s()->setUnreachable();
+            s()->pushStatusText(QStringLiteral("Recorder not available (Connection refused), "
+                                               "waiting for it ..."));
+        });
+    }
+    void loginBack()
+    {
+        onNetwork([&] {
+            s()->pushStatusText(QStringLiteral("Connected"));
+            s()->setConnected(true);
+        });
+    }
+    bool reseekDone() { return kivtest::waitUntil([&] { return !s()->isReseekPending(); }); }
+
+    // From whatever state the last cell left: connected, answering, played
+    // from T0 up to picture 5 on both cameras, nothing queued.
+    void played()
+    {
+        onNetwork([&] {
+            s()->setSilent(false);
+            s()->setChannelWanted(2, false);
+        });
+        if (!s()->isConnected())
+            loginBack();
+        ASSERT_TRUE(reseekDone());
+        aggregate()->seek(T0); // the stream's own: its other members have no channel
+        ASSERT_TRUE(s()->isSeeking());
+        seekReply(s()->currentRequestId());
+        const qint32 id = s()->currentRequestId();
+        for (int k = 0; k <= 5; ++k)
+            feedPicture(id, k);
+        playAll();
+        ASSERT_EQ(s()->position(), T0 + 500);
+        ASSERT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
+    }
+    void endMarker()
+    {
+        onNetwork([&] { s()->endOfData(s()->currentRequestId()); });
+    }
+    void reach(StreamState state)
+    {
+        played();
+        switch (state) {
+        case StreamState::NotSought:
+            // A position of 0, sought while the link was down: the reseek
+            // after the login has nothing to read.
+            onNetwork([&] { s()->setReconnecting(); });
+            aggregate()->seek(0);
+            loginBack();
+            ASSERT_TRUE(reseekDone());
+            break;
+        case StreamState::Awaiting:
+            aggregate()->seek(T0 + 1000);
+            seekReply(s()->currentRequestId());
+            break;
+        case StreamState::Playing:
+        case StreamState::PlayingOut:
+        case StreamState::PlayingOutAway:
+            feedPicture(s()->currentRequestId(), 6);
+            feedPicture(s()->currentRequestId(), 7);
+            if (state != StreamState::Playing)
+                endMarker();
+            if (state == StreamState::PlayingOutAway) {
+                drop();
+                away();
+            }
+            break;
+        case StreamState::Ended:
+        case StreamState::EndedAway:
+            endMarker();
+            if (state == StreamState::EndedAway) {
+                drop();
+                away();
+            }
+            break;
+        case StreamState::Silent:
+            onNetwork([&] { s()->setSilent(true); });
+            break;
+        case StreamState::Reconnecting:
+            drop();
+            break;
+        case StreamState::Away:
+            drop();
+            away();
+            break;
+        }
+    }
+    void happen(StreamEvent event)
+    {
+        switch (event) {
+        case StreamEvent::Seek:
+            aggregate()->seek(T0 + 1000);
+            break;
+        case StreamEvent::Drop:
+            drop();
+            break;
+        case StreamEvent::LoginBack:
+            loginBack();
+            break;
+        case StreamEvent::RecorderAway:
+            away();
+            break;
+        case StreamEvent::EndMarker:
+            endMarker();
+            break;
+        case StreamEvent::RangeEnds:
+            onNetwork([&] { s()->endRecorded(s()->lastReceived()); });
+            break;
+        case StreamEvent::Text:
+            onNetwork([&] { s()->pushStatusText(QStringLiteral("No answer from the recorder")); });
+            break;
+        case StreamEvent::Channels:
+            onNetwork([&] { s()->setChannelWanted(2, true); });
+            break;
+        }
+    }
+    // What was asked since `seekCounter` (the request id's upper half) and
+    // `seeksSent` (seeks the recorder received), the reseek settled.
+    Asks asked(qint32 seekCounter, int seeksSent)
+    {
+        const bool pending = s()->isReseekPending();
+        const bool resuming = s()->isResuming();
+        if (pending) {
+            EXPECT_TRUE(reseekDone());
+            return resuming ? Asks::Resume : Asks::Reseek;
+        }
+        // A seek of the stream's own (an end on the range's word counts on
+        // the seek counter too, and asks nothing).
+        if ((s()->currentRequestId() >> 16) != seekCounter && s()->isSeeking()) {
+            EXPECT_TRUE(kivtest::waitUntil([&] { return seeksReceived() > seeksSent; }));
+            return Asks::Seek;
+        }
+        return Asks::Nothing;
+    }
+    int seeksReceived() const { return sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second); }
+    static bool matches(qint64 expected, qint64 actual)
+    {
+        return expected == Queued ? actual > 0 : actual == expected;
+    }
+};
+
+TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
+{
+    using S = StreamState;
+    using E = StreamEvent;
+    constexpr qint64 Awaited = IfMediaStream::FrameAwaited;
+    constexpr qint64 Silent = IfMediaStream::SourceSilent;
+    constexpr qint64 AwayT = IfMediaStream::SourceAway;
+    constexpr qint64 No = IfMediaStream::NoFrame;
+    const auto N = Asks::Nothing;
+    const auto Sk = Asks::Seek;
+    const auto Rs = Asks::Reseek;
+    const auto Rm = Asks::Resume;
+    // state, event: next, asks, plays, then; after a login: asks, last picture shown again
+    const std::vector<LifecycleCell> table = {
+        {S::NotSought, E::Seek, Awaited, Sk, 0, Awaited},
+        {S::NotSought, E::Drop, Awaited, N, 0, Awaited, Rs},
+        {S::NotSought, E::LoginBack, Awaited, N, 0, Awaited},
+        {S::NotSought, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
+        {S::NotSought, E::RangeEnds, Awaited, N, 0, Awaited},
+        {S::NotSought, E::Text, Awaited, N, 0, Awaited},
+        {S::NotSought, E::Channels, Awaited, N, 0, Awaited},
+
+        {S::Awaiting, E::Seek, Awaited, Sk, 0, Awaited},
+        {S::Awaiting, E::Drop, Awaited, N, 0, Awaited, Rs},
+        {S::Awaiting, E::LoginBack, Awaited, N, 0, Awaited},
+        {S::Awaiting, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
+        {S::Awaiting, E::EndMarker, No, N, 0, No},
+        {S::Awaiting, E::RangeEnds, Awaited, N, 0, Awaited},
+        {S::Awaiting, E::Text, Awaited, N, 0, Awaited},
+        {S::Awaiting, E::Channels, Awaited, Rs, 0, Awaited},
+
+        {S::Playing, E::Seek, Awaited, Sk, 0, Awaited},
+        {S::Playing, E::Drop, Queued, N, 4, Awaited, Rm},
+        {S::Playing, E::LoginBack, Queued, N, 4, Awaited},
+        {S::Playing, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
+        {S::Playing, E::EndMarker, Queued, N, 4, No},
+        {S::Playing, E::RangeEnds, Queued, N, 4, No},
+        {S::Playing, E::Text, Queued, N, 4, Awaited},
+        {S::Playing, E::Channels, Awaited, Rs, 0, Awaited},
+
+        {S::PlayingOut, E::Seek, Awaited, Sk, 0, Awaited},
+        {S::PlayingOut, E::Drop, Queued, N, 4, No, N},
+        {S::PlayingOut, E::LoginBack, Queued, N, 4, No},
+        {S::PlayingOut, E::RecorderAway, Queued, N, 4, No, N},
+        {S::PlayingOut, E::EndMarker, Queued, N, 4, No},
+        {S::PlayingOut, E::RangeEnds, Queued, N, 4, No},
+        {S::PlayingOut, E::Text, Queued, N, 4, No},
+        {S::PlayingOut, E::Channels, Awaited, Rs, 0, Awaited},
+
+        {S::Ended, E::Seek, Awaited, Sk, 0, Awaited},
+        {S::Ended, E::Drop, No, N, 0, No, N, true},
+        {S::Ended, E::LoginBack, No, N, 0, No},
+        {S::Ended, E::RecorderAway, No, N, 0, No, N, true},
+        {S::Ended, E::EndMarker, No, N, 0, No},
+        {S::Ended, E::RangeEnds, No, N, 0, No},
+        {S::Ended, E::Text, No, N, 0, No},
+        {S::Ended, E::Channels, Awaited, Rs, 0, Awaited},
+
+        {S::Silent, E::Seek, Silent, Sk, 0, Silent},
+        {S::Silent, E::Drop, Silent, N, 0, Silent, Rm},
+        {S::Silent, E::LoginBack, Silent, N, 0, Silent},
+        {S::Silent, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
+        {S::Silent, E::EndMarker, No, N, 0, No},
+        {S::Silent, E::RangeEnds, No, N, 0, No},
+        {S::Silent, E::Text, Silent, N, 0, Silent},
+        {S::Silent, E::Channels, Silent, Rs, 0, Silent},
+
+        // Down: a seek is read at the login; the recorder's word cannot come.
+        {S::Reconnecting, E::Seek, Awaited, N, 0, Awaited, Rs},
+        {S::Reconnecting, E::Drop, Awaited, N, 0, Awaited, Rm},
+        {S::Reconnecting, E::LoginBack, Awaited, Rm, 0, Awaited},
+        {S::Reconnecting, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
+        {S::Reconnecting, E::EndMarker, Awaited, N, 0, Awaited, Rm},
+        {S::Reconnecting, E::RangeEnds, Awaited, N, 0, Awaited, Rm},
+        {S::Reconnecting, E::Text, Awaited, N, 0, Awaited, Rm},
+        {S::Reconnecting, E::Channels, Awaited, N, 0, Awaited, Rs},
+
+        {S::Away, E::Seek, AwayT, N, 0, AwayT, Rs},
+        {S::Away, E::LoginBack, Awaited, Rs, 0, Awaited},
+        {S::Away, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
+        {S::Away, E::EndMarker, AwayT, N, 0, AwayT, Rs},
+        {S::Away, E::RangeEnds, AwayT, N, 0, AwayT, Rs},
+        {S::Away, E::Text, AwayT, N, 0, AwayT, Rs},
+        {S::Away, E::Channels, AwayT, N, 0, AwayT, Rs},
+
+        {S::EndedAway, E::Seek, AwayT, N, 0, AwayT, Rs},
+        {S::EndedAway, E::LoginBack, No, N, 0, No, N, true},
+        {S::EndedAway, E::RecorderAway, No, N, 0, No, N, true},
+        {S::EndedAway, E::EndMarker, No, N, 0, No, N, true},
+        {S::EndedAway, E::RangeEnds, No, N, 0, No, N, true},
+        {S::EndedAway, E::Text, No, N, 0, No, N, true},
+        {S::EndedAway, E::Channels, AwayT, N, 0, AwayT, Rs},
+
+        {S::PlayingOutAway, E::Seek, AwayT, N, 0, AwayT, Rs},
+        {S::PlayingOutAway, E::LoginBack, Queued, N, 4, No},
+        {S::PlayingOutAway, E::RecorderAway, Queued, N, 4, No, N},
+        {S::PlayingOutAway, E::EndMarker, Queued, N, 4, No, N},
+        {S::PlayingOutAway, E::RangeEnds, Queued, N, 4, No, N},
+        {S::PlayingOutAway, E::Text, Queued, N, 4, No, N},
+        {S::PlayingOutAway, E::Channels, AwayT, N, 0, AwayT, Rs},
+    };
+    for (const LifecycleCell &c : table) {
+        SCOPED_TRACE(std::string(stateName(c.state)) + ", " + eventName(c.event));
+        reach(c.state);
+        if (HasFatalFailure())
+            return;
+        const qint32 counter = s()->currentRequestId() >> 16;
+        const int seeks = seeksReceived();
+        happen(c.event);
+        EXPECT_TRUE(matches(c.next, s()->nextFrameTime())) << s()->nextFrameTime();
+        EXPECT_EQ(asked(counter, seeks), c.asks);
+        int plays = 0;
+        while (s()->playNextFrame())
+            ++plays;
+        EXPECT_EQ(plays, c.plays);
+        EXPECT_TRUE(matches(c.then, s()->nextFrameTime())) << s()->nextFrameTime();
+        if (!s()->isConnected()) {
+            // The login back reads what the event left to read: a seek made
+            // while down at its own position.
+            const qint32 before = s()->currentRequestId() >> 16;
+            const int seeksBefore = seeksReceived();
+            loginBack();
+            EXPECT_EQ(asked(before, seeksBefore), c.afterLogin) << "after the login";
+            if (c.event == StreamEvent::Seek) {
+                EXPECT_TRUE(kivtest::waitUntil([&] { return seeksReceived() > seeksBefore; }));
+                EXPECT_EQ(lastSeekTime(), T0 + 1000);
+            }
+        }
+        if (c.shownAgain) {
+            // Handed to the tiles' decoders after the login's text (what the
+            // tile then shows is the program tests' to watch).
+            EXPECT_FALSE(s()->textSinceLastPicture(0) || s()->textSinceLastPicture(1))
+                << "the last pictures not shown again";
+        }
+    }
+}

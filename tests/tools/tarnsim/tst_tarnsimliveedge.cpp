@@ -549,7 +549,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
 class ProgramArchiveLostRangeTest : public ProgramArchiveFollowTest
-{ };
+{
+protected:
+    // Range requests of the tile's playback connection among the frames the
+    // recorder received from the `from`-th on: its sessions (numbered once
+    // per simulator, across restarts) are those that told the recorder the
+    // tile's picture size (at each login).
+    int rangeAsksOfTheTile(qsizetype from) const
+    {
+        const QList<TarnSimFrame> frames = sim.frames();
+        QSet<int> tiles;
+        for (const TarnSimFrame &f : frames) {
+            if (f.role == TarnSimRole::Second && f.type == TarnFrameType::ArchivePictureSize)
+                tiles.insert(f.session);
+        }
+        return int(std::count_if(frames.begin() + from, frames.end(), [&](const TarnSimFrame &f) {
+            return f.type == TarnFrameType::RangeRequest && tiles.contains(f.session);
+        }));
+    }
+};
 
 // A recorder that leaves a range question unanswered now and then (or
 // twenty in a row) while it answers the rest: every recorded picture shows,
@@ -612,20 +630,48 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
         // keeps its last picture, nothing says no answer, nothing
         // reconnects, and nothing asks the range (the hourly refresh goes
         // with a seek). Nothing is awaited now: the minutes pass four
-        // times as fast again.
-        const int askedAtEnd = recordings.rangeRequestsReceived();
+        // times as fast again, the reconnect's delays with them.
         const qsizetype shown = log->times().size();
         const qint64 speed = speedUp(4);
+        // The 1 s and 5 s cameras' recorder then restarts and loses every
+        // range answer, then again only some: the ended tile shows its last
+        // picture again once it is back, and the login's range ask, lost,
+        // asks nothing more.
+        qsizetype reconnects = 0;
+        const bool restarts = c.periodMs <= 5000;
+        if (restarts) {
+            recordings.setLoseRangeRequestsEvery(1);
+            const quint16 port = sim.port();
+            const qsizetype texts = tile->textCount();
+            const qsizetype frames = sim.frames().size();
+            sim.stop();
+            ASSERT_TRUE(sim.start(port));
+            reconnects = 1;
+            // The texts of the restart, then the last picture again.
+            ASSERT_TRUE(kivtest::waitUntil([&] {
+                return tile->textCount() > texts && tile->pictureAfterLastText();
+            })) << "the tile shows no picture after the restart";
+            // The login's range ask has come (the picture shows before it
+            // is sent).
+            ASSERT_TRUE(kivtest::waitUntil([&] { return rangeAsksOfTheTile(frames) == 1; }));
+        }
+        const qsizetype framesAtEnd = sim.frames().size();
         kivtest::pumpFor(int(5 * 60000 / speed));
-        recordings.setLoseRangeRequestsEvery(1);
+        recordings.setLoseRangeRequestsEvery(restarts ? c.loseEvery : 1);
         kivtest::pumpFor(int(5 * 60000 / speed));
         EXPECT_EQ(player->state(), ArchivePlayerInterface::EndOfStream);
         EXPECT_EQ(statusLine(), QStringLiteral("Nothing to play here"));
         EXPECT_EQ(log->times().size(), shown);
-        EXPECT_TRUE(log->pictureAfterLastText(shown - 1)) << log->lastText().toStdString();
-        EXPECT_EQ(playbackConnects(), connects);
-        EXPECT_FALSE(loggedNoAnswer());
-        EXPECT_EQ(recordings.rangeRequestsReceived(), askedAtEnd);
+        EXPECT_TRUE(tile->pictureAfterLastText());
+        EXPECT_EQ(playbackConnects(), connects + reconnects);
+        // Of the camera's own playback connection: the idle ones (the other
+        // stream indexes) ask the range at each login, bounded, whatever
+        // becomes of it.
+        EXPECT_TRUE(app->logMessages()
+                        .filter(QStringLiteral("tarn archive connection 0 "))
+                        .filter(QTarnLink::noAnswerText())
+                        .isEmpty());
+        EXPECT_EQ(rangeAsksOfTheTile(framesAtEnd), 0);
         return;
     }
     qint64 settled = losing;
@@ -687,6 +733,53 @@ INSTANTIATE_TEST_SUITE_P(
                                   0, 0, false, false, 0, 20, true}),
     [](const ::testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
 
+
+class ProgramArchiveEndedSeekTest : public ProgramArchiveFollowTest
+{ };
+
+// A camera that stopped has ended at the present; its recorder restarts and
+// the user clicks two minutes back into the recordings meanwhile: once the
+// recorder is back the tile shows the clicked picture.
+TEST_P(ProgramArchiveEndedSeekTest, AClickWhileTheRecorderRestartsIsReadOnceItIsBack)
+{
+    const FollowCase &c = GetParam();
+    showArchive();
+    shortBounds(600000, 500);
+    fastLiveEdge();
+    quietLiveEdge();
+    openBrowser();
+    const int accepted = sim.acceptedCount();
+    const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
+    ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
+    const qint64 stopped = stopRecording();
+    const qint64 last = stopped - (stopped - begin) % c.periodMs;
+    expectEndAtLastPicture(pressed - 2 * c.periodMs, last, accepted, endWithinMs(c.periodMs));
+    if (HasFailure())
+        return;
+    speedUp(1); // the reconnect's delays in the recorder's time
+    const qsizetype connects = playbackConnects();
+    const quint16 port = sim.port();
+    sim.stop();
+    // Down: the reconnect has been tried (and found nobody) when the user
+    // clicks.
+    ASSERT_TRUE(kivtest::waitUntil([&] { return playbackConnects() > connects; }));
+    const qint64 clicked = last - 120000;
+    ASSERT_EQ((clicked - begin) % c.periodMs, 0);
+    player->seek(clicked);
+    ASSERT_TRUE(sim.start(port));
+    EXPECT_TRUE(kivtest::waitUntil([&] { return tile->shown(clicked, 0); }, 30000))
+        << "position " << player->position() - clicked << " ms from the click, "
+        << statusLine().toStdString();
+    EXPECT_TRUE(kivtest::waitUntil([&] { return tile->pictureAfterLastText(); }));
+    EXPECT_GE(player->position(), clicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, ProgramArchiveEndedSeekTest,
+                         ::testing::Values(FollowCase {"OnePictureIn1s", 1000, false, false},
+                                           FollowCase {"OnePictureIn5sSpan", 5000, false, true}),
+                         [](const ::testing::TestParamInfo<FollowCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 class ProgramArchiveLongEndedTest : public ProgramArchiveFollowTest
 { };
