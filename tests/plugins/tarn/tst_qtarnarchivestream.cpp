@@ -5,10 +5,12 @@
 #include "core/app/qframequeue.h"
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
+#include "tests/core/objects/fakemediastream.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
 #include "core/objects/ifvideostream.h"
 #include "tests/support/picturelog.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
 #include <algorithm>
@@ -1364,4 +1366,35 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
                 << "the last pictures not shown again";
         }
     }
+}
+
+// A camera of another recorder in the same player plays on while this
+// camera, ended, waits for its recorder, away: the click back into the
+// recordings made meanwhile is read once the recorder is back, where the
+// player has got to by then, and the tiles show it.
+TEST_F(QTarnArchiveStreamLifecycleTest, ASeekWhileDownIsReadBesideAnotherRecordersCamera)
+{
+    archivetest::FakeMediaStream other;
+    other.nextAfterSeek = T0 + 1000;
+    other.script = {T0 + 1100, T0 + 1200, T0 + 1300};
+    ASSERT_TRUE(reader()->addStream(&other));
+    const auto leave = qScopeGuard([&] { reader()->removeStream(&other); });
+    reach(StreamState::EndedAway);
+    aggregate()->seek(T0 + 1000);
+    EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::SourceAway);
+    ASSERT_EQ(aggregate()->nextFrameTime(), T0 + 1000);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(aggregate()->playNextFrame());
+    ASSERT_EQ(aggregate()->position(), T0 + 1200);
+
+    const int seeks = seeksReceived();
+    loginBack();
+    ASSERT_TRUE(reseekDone());
+    ASSERT_TRUE(kivtest::waitUntil([&] { return seeksReceived() > seeks; }));
+    EXPECT_EQ(lastSeekTime(), T0 + 1200);
+    seekReply(s()->currentRequestId());
+    for (int k = 10; k <= 12; ++k) // from the key picture
+        feedPicture(s()->currentRequestId(), k);
+    EXPECT_EQ(s()->position(), T0 + 1200);
+    EXPECT_TRUE(shownWhole(12, 12));
 }

@@ -558,14 +558,23 @@ protected:
     int rangeAsksOfTheTile(qsizetype from) const
     {
         const QList<TarnSimFrame> frames = sim.frames();
+        const QSet<int> tiles = tileSessions(frames);
+        return int(std::count_if(frames.begin() + from, frames.end(), [&](const TarnSimFrame &f) {
+            return f.type == TarnFrameType::RangeRequest && tiles.contains(f.session);
+        }));
+    }
+    // The logins of the tile's playback connection (the program's log keeps
+    // only its latest lines, and idle connections that lose every range
+    // answer fill it).
+    qsizetype tileLogins() const { return tileSessions(sim.frames()).size(); }
+    static QSet<int> tileSessions(const QList<TarnSimFrame> &frames)
+    {
         QSet<int> tiles;
         for (const TarnSimFrame &f : frames) {
             if (f.role == TarnSimRole::Second && f.type == TarnFrameType::ArchivePictureSize)
                 tiles.insert(f.session);
         }
-        return int(std::count_if(frames.begin() + from, frames.end(), [&](const TarnSimFrame &f) {
-            return f.type == TarnFrameType::RangeRequest && tiles.contains(f.session);
-        }));
+        return tiles;
     }
 };
 
@@ -637,7 +646,6 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
         // range answer, then again only some: the ended tile shows its last
         // picture again once it is back, and the login's range ask, lost,
         // asks nothing more.
-        qsizetype reconnects = 0;
         const bool restarts = c.periodMs <= 5000;
         if (restarts) {
             recordings.setLoseRangeRequestsEvery(1);
@@ -646,7 +654,6 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
             const qsizetype frames = sim.frames().size();
             sim.stop();
             ASSERT_TRUE(sim.start(port));
-            reconnects = 1;
             // The texts of the restart, then the last picture again.
             ASSERT_TRUE(kivtest::waitUntil([&] {
                 return tile->textCount() > texts && tile->pictureAfterLastText();
@@ -656,6 +663,7 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
             ASSERT_TRUE(kivtest::waitUntil([&] { return rangeAsksOfTheTile(frames) == 1; }));
         }
         const qsizetype framesAtEnd = sim.frames().size();
+        const qsizetype logins = tileLogins();
         kivtest::pumpFor(int(5 * 60000 / speed));
         recordings.setLoseRangeRequestsEvery(restarts ? c.loseEvery : 1);
         kivtest::pumpFor(int(5 * 60000 / speed));
@@ -663,7 +671,10 @@ TEST_P(ProgramArchiveLostRangeTest, LostRangeAnswersHoldNoLaterPicture)
         EXPECT_EQ(statusLine(), QStringLiteral("Nothing to play here"));
         EXPECT_EQ(log->times().size(), shown);
         EXPECT_TRUE(tile->pictureAfterLastText());
-        EXPECT_EQ(playbackConnects(), connects + reconnects);
+        EXPECT_EQ(tileLogins(), logins);
+        if (!restarts) {
+            EXPECT_EQ(playbackConnects(), connects);
+        }
         // Of the camera's own playback connection: the idle ones (the other
         // stream indexes) ask the range at each login, bounded, whatever
         // becomes of it.
