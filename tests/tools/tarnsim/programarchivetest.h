@@ -11,6 +11,7 @@
 #include "client/archive/qarchmapbarwidget.h"
 #include "client/archive/qarchmapfullwidget.h"
 #include "client/archive/qkivarchive.h"
+#include "client/archive/qkivarchiveplayer.h"
 #include "client/archive/qkivarchiveplayerview.h"
 #include "client/base/archiveinterface.h"
 #include "client/base/iconmanagerinterface.h"
@@ -60,6 +61,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <memory>
@@ -368,6 +370,83 @@ protected:
             }
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // The pictures handed out to a tile (`log`) are the recordings' at their
+    // camera's pace: the first is the key picture that the seek to
+    // `seeks[0]` starts from, and each one after it comes one recording
+    // period (`periodMs`) after the one before, none missing and none twice,
+    // through the seek's bring-up to the seek time and on to the last one
+    // handed out; only a later seek of `seeks` (in order) starts over, at its
+    // own key picture. Each is the loop's picture of its time: the program's
+    // sequence from `begin` on, which starts over at each loop's end at the
+    // same pace. Pictures shown again after a status text (the key lead) go
+    // to the decoder only: they are not handed out again.
+    ::testing::AssertionResult picturesOnePeriodApart(const Log &log, const QList<qint64> &seeks,
+                                                      qint64 periodMs = PeriodMs) const
+    {
+        const std::vector<kivtest::EncodedPacket> &packets = programPackets();
+        const qint64 count = qint64(packets.size());
+        const auto pictureAt = [&](qint64 time) -> const kivtest::EncodedPacket & {
+            return packets[size_t((time - begin) / periodMs % count)];
+        };
+        const auto keyAtOrBefore = [&](qint64 time) {
+            qint64 at = begin + (time - begin) / periodMs * periodMs;
+            while (at > begin && !pictureAt(at).key)
+                at -= periodMs;
+            return at;
+        };
+        const QList<Log::Coded> coded = log.coded();
+        if (seeks.isEmpty() || coded.isEmpty())
+            return ::testing::AssertionFailure() << "no picture handed out";
+        qsizetype seek = 0; // of the run under way
+        for (qsizetype i = 0; i < coded.size(); ++i) {
+            const qint64 time = coded[i].time;
+            const qint64 previous = i > 0 ? coded[i - 1].time : 0;
+            const qsizetype next = i == 0 ? 0 : seek + 1; // the seek that may start a run here
+            if (i > 0 && time == previous + periodMs) {
+                // The run goes on.
+            } else if (next < seeks.size() && time == keyAtOrBefore(seeks[next])) {
+                seek = next;
+            } else {
+                ::testing::AssertionResult failure = ::testing::AssertionFailure();
+                failure << "picture " << i << " of " << coded.size() << " (" << time - begin
+                        << " ms into the recordings) ";
+                if (i > 0)
+                    failure << "comes " << time - previous
+                            << " ms after the one before, not one recording period (" << periodMs
+                            << " ms)";
+                if (next < seeks.size())
+                    failure << (i > 0 ? ", nor is it " : "is not ") << "the key picture ("
+                            << keyAtOrBefore(seeks[next]) - begin << " ms) the seek to "
+                            << seeks[next] - begin << " ms starts from";
+                return failure;
+            }
+            if (time < begin || (time - begin) % periodMs != 0
+                || coded[i].code != pictureAt(time).data)
+                return ::testing::AssertionFailure()
+                    << "picture " << i << " of " << coded.size() << " (" << time - begin
+                    << " ms into the recordings) is not the recordings' picture of its time";
+        }
+        if (seek + 1 < seeks.size())
+            return ::testing::AssertionFailure()
+                << "no picture of the seek to " << seeks[seek + 1] - begin << " ms";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The player's pacing clock runs `rate` times as fast as the wall clock:
+    // normal speed plays `rate` seconds of the recordings a second.
+    void fastPlayer(int rate)
+    {
+        auto *paced = dynamic_cast<QKivArchivePlayer *>(player);
+        ASSERT_NE(paced, nullptr);
+        paced->setClock(
+            [rate] {
+                using namespace std::chrono;
+                return rate
+                    * duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+            },
+            rate);
     }
 
     // The playback connection of stream 0 logs in once the map range is

@@ -276,8 +276,15 @@ TEST_P(ProgramArchiveAwayTest, PlaybackGoesOnOnceTheRecorderIsBack)
     EXPECT_TRUE(kivtest::waitUntil(
         [&] { return statusLine() == QCoreTimeUtils::timeText(player->position()); }))
         << statusLine().toStdString();
+    // Camera 0's tile plays on from where it was, or from the user's seek;
+    // the other camera's from the key picture before the position.
+    QList<qint64> seeks {seekTime()};
+    if (c.meanwhile == Meanwhile::Seeks)
+        seeks.append(from);
+    EXPECT_TRUE(picturesOnePeriodApart(*log, seeks));
     if (c.meanwhile == Meanwhile::SwitchesCamera) {
         EXPECT_FALSE(otherLog->times().isEmpty());
+        EXPECT_TRUE(picturesOnePeriodApart(*otherLog, {left}));
         EXPECT_TRUE(picturesDecodedWhole(*otherLog, *otherTile));
         other->unsubscribeCoded(2);
         other->unsubscribeDecoded(12);
@@ -301,21 +308,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AwayCase> &info) { return std::string(info.param.name); });
 
 // The playback socket dropped while playing (the recorder answers the
-// reconnect at once): playback goes on by itself, and the tile shows every
-// picture after the texts of the drop, each decoded whole (checked as the
-// test ends).
+// reconnect at once): playback goes on by itself, and the tile is handed
+// every picture once and in order, through the frames read ahead before the
+// drop and on through the resumed reading's, each decoded whole (checked as
+// the test ends). The frames read ahead last several seconds: the player's
+// clock runs fast, so that the tile gets to the resumed reading's soon.
 TEST_F(ProgramArchiveTest, APlaybackSocketDroppedWhilePlayingLosesNoPictureOnTheTile)
 {
+    fastPlayer(4);
     ASSERT_TRUE(playingWithQuickReconnects());
+    // Stream 0's reading: its number (each seek and each resume after a
+    // reconnect starts the next), whether it has gone past the frames
+    // received before the reconnect (what comes again is dropped until
+    // then), and the latest frame received.
+    struct Reading
+    {
+        quint32 number = 0;
+        bool resumed = false;
+        qint64 last = 0;
+    };
+    const auto reading = [&] {
+        Reading r;
+        onNetwork([&] {
+            QTarnArchiveStream *s = connection->archive()->playbackConnection(0)->stream();
+            r.number = quint32(s->currentRequestId()) >> 16;
+            r.resumed = s->isConnected() && !s->isResuming();
+            r.last = s->lastReceived();
+        });
+        return r;
+    };
     for (int drop = 0; drop < 3; ++drop) {
         const qint64 left = player->position();
+        const quint32 before = reading().number;
         const int accepted = sim.acceptedCount();
         sim.closeRole(TarnSimRole::Second);
         ASSERT_TRUE(kivtest::waitUntil([&] { return sim.acceptedCount() > accepted; }));
-        ASSERT_TRUE(kivtest::waitUntil([&] { return player->position() >= left + 1500; }, 30000))
+        Reading resumed;
+        ASSERT_TRUE(kivtest::waitUntil(
+            [&] {
+                resumed = reading();
+                return resumed.number != before && resumed.resumed;
+            },
+            20000))
             << "position " << player->position() - left << " ms on, state " << player->state();
+        // Played on through the resumed reading's first pictures and its
+        // first key picture.
+        ASSERT_TRUE(
+            kivtest::waitUntil([&] { return player->position() >= resumed.last + 1500; }, 30000))
+            << "position " << player->position() - resumed.last
+            << " ms from the resumed reading, state " << player->state();
     }
     EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    EXPECT_TRUE(picturesOnePeriodApart(*log, {seekTime()}));
 }
 
 // ---- the end of a camera's recordings, a slow link ----
