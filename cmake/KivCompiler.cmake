@@ -33,8 +33,9 @@ if(KIV_UNITY_BUILD)
   # GCC takes a source that a batch includes for a header, and a test
   # fixture (or any class) there that derives from a file-local type for a
   # header's class that uses the anonymous namespace. Sources on their own
-  # (KIV_UNITY_BUILD=OFF) keep the warning.
-  add_compile_options(-Wno-subobject-linkage)
+  # (KIV_UNITY_BUILD=OFF) keep the warning. The option is GCC's and C++'s
+  # alone: clang warns about it as unknown.
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 endif()
 
 if(KIV_SANITIZE)

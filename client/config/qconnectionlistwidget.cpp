@@ -86,7 +86,7 @@ bool QConnectionListWidget::adminCheck()
     return admin && admin->logInWithDialog(this);
 }
 
-bool QConnectionListWidget::edit(QConnectionAddress &address)
+bool QConnectionListWidget::runEditor(QConnectionAddress &address)
 {
     if (m_editor)
         return m_editor(this, address);
@@ -111,7 +111,7 @@ void QConnectionListWidget::onAddAddress()
     QConnectionAddress address;
     address.name = createObjectId(QStringLiteral("connection"));
     address.description = tr("New profile ...");
-    if (!edit(address))
+    if (!runEditor(address))
         return;
     if (m_book)
         m_book->addAddress(address); // a refusal leaves the book as it was
@@ -123,7 +123,7 @@ void QConnectionListWidget::onEditAddress(const QConnectionAddress &address)
     if (!adminCheck())
         return;
     QConnectionAddress edited = address;
-    if (!edit(edited) || !m_book)
+    if (!runEditor(edited) || !m_book)
         return;
     const int index = m_book->indexOf(edited.name);
     if (index < 0)

@@ -64,7 +64,9 @@ protected:
 private:
     void addNewProfileEntry();
     bool adminCheck();
-    bool edit(QConnectionAddress &address);
+    // The profile form (or the test's editor) on `address`; true when
+    // accepted. Not named edit: that would hide QAbstractItemView::edit.
+    bool runEditor(QConnectionAddress &address);
 
     KivInterface *m_application = nullptr; // not owned
     int m_pressedRow = -1;

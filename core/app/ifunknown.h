@@ -72,10 +72,8 @@ template <class Self, class... Faces>
 void *findFace(Self *self, const GUID &iid)
 {
     void *face = nullptr;
-    ((face == nullptr && interfaceMatches<Faces>(iid)
-          ? (face = static_cast<Faces *>(self), true)
-          : false),
-     ...);
+    // || stops at the first face, in the order given, that answers iid.
+    ((interfaceMatches<Faces>(iid) && (face = static_cast<Faces *>(self), true)) || ...);
     return face;
 }
 } // namespace kiv::detail

@@ -151,7 +151,7 @@ template<class T> constexpr QMsgFieldDesc msgField(const char *name, void *(*add
     {                                                                                              \
         using Record [[maybe_unused]] = Type;                                                      \
         static constexpr QMsgFieldDesc fields[] = {__VA_ARGS__ __VA_OPT__(, ) QMsgFieldDesc {}};   \
-        static constexpr QMsgRecordDesc desc {#Type + 1, group, fields,                            \
+        static constexpr QMsgRecordDesc desc {&#Type[1], group, fields,                            \
                                               int(std::size(fields)) - 1};                         \
         return desc;                                                                               \
     }

@@ -11,11 +11,12 @@ const QString ProgramKey = QStringLiteral("programName");
 const QString ArgsKey = QStringLiteral("programArgs");
 } // namespace
 
-QSchedulerStartProgramAction::QSchedulerStartProgramAction(IfApp *app,
-                                                           IfSchedulerItemObserver *observer,
+// Made like every scheduler item; the program is neither watched nor reported
+// on, so the application and the observer go unused.
+QSchedulerStartProgramAction::QSchedulerStartProgramAction(IfApp *, IfSchedulerItemObserver *,
                                                            IfSettings *settings, IfTaskScheduler *,
                                                            const QString &name)
-    : m_app(app), m_observer(observer), m_settings(settings), m_name(name)
+    : m_settings(settings), m_name(name)
 {
     if (m_settings) {
         m_programName = m_settings->value(ProgramKey).toString();

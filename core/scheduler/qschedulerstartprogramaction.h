@@ -29,8 +29,6 @@ public:
     void configure(IfCmd *command) override;
 
 private:
-    IfApp *const m_app;
-    IfSchedulerItemObserver *const m_observer;
     const QIfPtr<IfSettings> m_settings;
     const QString m_name;
     QString m_programName;

@@ -10,12 +10,14 @@ const QString WeekKey = QStringLiteral("week");
 const QString TitleKey = QStringLiteral("title");
 } // namespace
 
-QSchedulerTimeTableEvent::QSchedulerTimeTableEvent(IfApp *app, IfSchedulerItemObserver *observer,
+// The table needs nothing of the application: the IfApp parameter is the
+// one every scheduler item is made with.
+QSchedulerTimeTableEvent::QSchedulerTimeTableEvent(IfApp *, IfSchedulerItemObserver *observer,
                                                    IfSettings *settings, IfTaskScheduler *scheduler,
                                                    const QString &name,
                                                    const QSchedulerCheckClock &clock)
-    : m_app(app), m_observer(observer), m_settings(settings), m_title(QObject::tr("Time table")),
-      m_name(name), m_timer(scheduler), m_week(WeekBits), m_clock(clock)
+    : m_observer(observer), m_settings(settings), m_title(QObject::tr("Time table")), m_name(name),
+      m_timer(scheduler), m_week(WeekBits), m_clock(clock)
 {
     if (m_settings) {
         m_week = m_settings->value(WeekKey, QBitArray(WeekBits)).toBitArray();

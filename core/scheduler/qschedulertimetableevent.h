@@ -47,7 +47,6 @@ private:
 
     // Written on the scheduler thread, read by the engine on its own.
     std::atomic<bool> m_active {false};
-    IfApp *const m_app;
     IfSchedulerItemObserver *const m_observer;
     const QIfPtr<IfSettings> m_settings;
     QString m_title;
