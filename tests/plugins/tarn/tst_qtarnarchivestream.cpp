@@ -1354,9 +1354,11 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
             const int seeksBefore = seeksReceived();
             loginBack();
             EXPECT_EQ(asked(before, seeksBefore), c.afterLogin) << "after the login";
+            // (The recorder receives the seeks in order: an earlier one may
+            // still be under way.)
             if (c.event == StreamEvent::Seek) {
-                EXPECT_TRUE(kivtest::waitUntil([&] { return seeksReceived() > seeksBefore; }));
-                EXPECT_EQ(lastSeekTime(), T0 + 1000);
+                EXPECT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 1000; }))
+                    << lastSeekTime() - T0;
             }
         }
         if (c.shownAgain) {
@@ -1387,11 +1389,10 @@ TEST_F(QTarnArchiveStreamLifecycleTest, ASeekWhileDownIsReadBesideAnotherRecorde
         ASSERT_TRUE(aggregate()->playNextFrame());
     ASSERT_EQ(aggregate()->position(), T0 + 1200);
 
-    const int seeks = seeksReceived();
     loginBack();
     ASSERT_TRUE(reseekDone());
-    ASSERT_TRUE(kivtest::waitUntil([&] { return seeksReceived() > seeks; }));
-    EXPECT_EQ(lastSeekTime(), T0 + 1200);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 1200; }))
+        << lastSeekTime() - T0;
     seekReply(s()->currentRequestId());
     for (int k = 10; k <= 12; ++k) // from the key picture
         feedPicture(s()->currentRequestId(), k);
