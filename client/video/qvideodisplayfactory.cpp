@@ -6,16 +6,61 @@
 #include "client/base/videolayerinterface.h"
 #include "client/base/videorendererinterface.h"
 #include "client/video/qvideodisplay.h"
+#include "core/app/qcorefunction.h"
 #include "core/app/qcoretaskscheduler.h"
 #include "core/media/qvideoacceleration.h"
 
+#include <QtGui/QOpenGLContext>
+
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 const QString SettingsGroup = QStringLiteral("videoSettings");
 const QString AspectKey = QStringLiteral("keepAspectRatio");
 const QString HardwareKey = QStringLiteral("hardwareDecoding");
+
+// Releases the OpenGL context current on the calling thread. A thread that
+// ends with a context current has Qt release it while the thread's storage
+// is torn down, which records the context anew there and leaks that record.
+struct CurrentContextRelease
+{
+    bool release()
+    {
+        if (QOpenGLContext *context = QOpenGLContext::currentContext())
+            context->doneCurrent();
+        return true;
+    }
+};
+
+// The video threads of the factories alive on this thread (the GUI thread).
+// exit() destroys the calling thread's thread_local objects before any
+// static one. So when exit() ends the process from inside the event loop
+// (Qt's X11 connection does when the display goes away), the video threads
+// stop here, before Qt destroys the globals they use (each thread's current
+// OpenGL context among them). After a normal quit no factory is left.
+struct RunningVideoThreads
+{
+    std::vector<QCoreTaskScheduler *> threads;
+
+    ~RunningVideoThreads()
+    {
+        for (QCoreTaskScheduler *thread : threads) {
+            if (!thread->isRunning())
+                continue;
+            CurrentContextRelease current;
+            QCoreFunction(thread).call(&current, &CurrentContextRelease::release);
+            thread->stop();
+        }
+    }
+};
+
+std::vector<QCoreTaskScheduler *> &runningVideoThreads()
+{
+    thread_local RunningVideoThreads running;
+    return running.threads;
+}
 
 } // namespace
 
@@ -24,6 +69,7 @@ QVideoDisplayFactory::QVideoDisplayFactory(KivInterface *app, QObject *parent)
 {
     m_videoThread->setObjectName(QStringLiteral("video"));
     m_videoThread->start();
+    runningVideoThreads().push_back(m_videoThread.get());
     m_statisticsTimer.setInterval(1000);
     connect(&m_statisticsTimer, &QTimer::timeout, this, [this] {
         std::fprintf(stderr, "%s\n", qPrintable(m_statistics->line()));
@@ -33,6 +79,7 @@ QVideoDisplayFactory::QVideoDisplayFactory(KivInterface *app, QObject *parent)
 
 QVideoDisplayFactory::~QVideoDisplayFactory()
 {
+    std::erase(runningVideoThreads(), m_videoThread.get());
     m_videoThread->clear();
     m_videoThread->stop();
     m_videoThread.reset();

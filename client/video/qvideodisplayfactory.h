@@ -23,7 +23,8 @@ class QCoreTaskScheduler;
 // Threading: GUI thread only. Lifetime: built by the client among its
 // managers; `shutdown` deletes the factories before the managers go; the
 // destructor drops pending video-thread tasks and joins the thread. Displays
-// must be deleted before the factory.
+// must be deleted before the factory. Should exit() end the process while the
+// factory lives, the thread stops before the static objects are destroyed.
 class QVideoDisplayFactory : public QObject, public VideoDisplayFactoryInterface
 {
     Q_OBJECT

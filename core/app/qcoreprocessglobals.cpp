@@ -10,9 +10,11 @@ QCoreProcessGlobals &QCoreProcessGlobals::instance()
 
 QCoreProcessGlobals::~QCoreProcessGlobals()
 {
-    // Only reached when a holder never released: unregister what is left.
+    // Only reached with a holder left, when exit() ends the process from
+    // inside the event loop (the X connection broke, say). The codec is not
+    // ours to delete then: Qt's own exit handlers delete every registered
+    // codec, before or after this one runs.
     QMutexLocker locker(&m_lock);
-    delete m_codec;
     m_codec = nullptr;
 }
 

@@ -9,6 +9,8 @@ class QTextCodec;
 // "Mazovia" text codec exists exactly while at least one core application
 // holds it. Each core application calls acquire() once when it is built and
 // release() once when it is destroyed; the calls may come from any thread.
+// A codec still held when the process exits is left to Qt, which deletes
+// every registered codec at exit.
 //
 // The FFmpeg libraries in use need no process-wide set-up or shutdown, so
 // the holder has nothing else to do at load and unload.

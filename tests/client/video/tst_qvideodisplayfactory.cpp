@@ -8,6 +8,7 @@
 #include "tests/client/app/fakekiv.h"
 #include "tests/client/video/videodisplayfakes.h"
 #include "tests/client/video/videotesthelpers.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/kivtest.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +195,13 @@ TEST_F(VideoDisplayFactoryTest, DisplaysFollowTheAspectChoice)
     observer->frame(frame, 0, 0);
     EXPECT_TRUE(kivtest::waitUntil([&] { return display->videoRect(0) == QRect(1, 1, 400, 200); }));
     observer->frame(frame, 0, 7); // no such tile: ignored
+}
+
+// exit() from inside the event loop while a display renders with OpenGL, as
+// when Qt ends a program whose X11 connection broke: the video thread stops
+// and lets its context go before Qt's static objects, which it uses, are
+// destroyed. The child says when it did not (see videoexitchild.cc).
+TEST(VideoDisplayFactoryExit, ExitFromTheEventLoopStopsTheVideoThreadFirst)
+{
+    EXPECT_TRUE(kivtest::childExitsWith(QStringLiteral("kivtest_videoexitchild"), {}, 3));
 }

@@ -1,5 +1,8 @@
 #include "core/app/qcoreprocessglobals.h"
 
+#include "tests/support/childprocess.h"
+
+#include <QtCore/QTemporaryDir>
 #include <QtCore5Compat/QTextCodec>
 
 #include <gtest/gtest.h>
@@ -64,6 +67,22 @@ TEST(QCoreProcessGlobals, HoldersOnManyThreads)
     EXPECT_EQ(QCoreProcessGlobals::codec(), codec);
     QCoreProcessGlobals::release();
     EXPECT_EQ(QCoreProcessGlobals::codec(), nullptr);
+}
+
+// exit() from inside the event loop while the globals are held, as when Qt
+// ends a program whose X11 connection broke. Qt deletes every registered
+// codec at exit, in whichever order its codec list and the globals came, so
+// the child must neither delete the codec a second time nor leak it; with a
+// running core application, nothing else of the core may crash or leak there.
+TEST(QCoreProcessGlobals, ExitWithTheGlobalsHeldEndsCleanly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QList<QStringList> cases{{QStringLiteral("holder-first")},
+                                   {QStringLiteral("registry-first")},
+                                   {QStringLiteral("core"), dir.path()}};
+    for (const QStringList &arguments : cases)
+        EXPECT_TRUE(kivtest::childExitsWith(QStringLiteral("kivtest_exitchild"), arguments, 3));
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+// Runs a helper program of the tests as a child process.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace kivtest {
+
+// Runs `name`, a helper program that the build puts beside the test
+// executable, with `arguments` and answers whether it ended by itself with
+// `exitCode`. Otherwise the failure says how it ended (a signal, another
+// code, or still running after a minute times the time scale, when it is
+// killed) and shows its error output, where the sanitizers write.
+::testing::AssertionResult childExitsWith(const QString &name, const QStringList &arguments,
+                                          int exitCode);
+
+} // namespace kivtest
