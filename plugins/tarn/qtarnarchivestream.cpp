@@ -116,7 +116,7 @@ bool QTarnArchiveStream::seek(qint64 time)
     clearQueue();
     forgetReceived();
     m_position = time;
-    if (m_link != Link::Connected) {
+    if (!connected()) {
         // Read once the connection is back: the next login seeks to the
         // player's position (reseek). Whatever the data were (ended too),
         // the stream now waits as its link says.
@@ -411,7 +411,7 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
 void QTarnArchiveStream::onSeekReply(qint32 id, bool found, qint64 foundTime)
 {
     QMutexLocker locker(&m_lock);
-    if (m_link != Link::Connected || m_noChannel || !belongsToSeek(id))
+    if (!connected() || m_noChannel || !belongsToSeek(id))
         return;
     if (!found) {
         // The recorder's own word: nothing at or after the time asked for.
@@ -432,7 +432,7 @@ void QTarnArchiveStream::onSeekReply(qint32 id, bool found, qint64 foundTime)
 QTarnArchiveStream::Recovery QTarnArchiveStream::recover()
 {
     QMutexLocker locker(&m_lock);
-    if (m_link != Link::Connected || m_noChannel || !m_proxy)
+    if (!connected() || m_noChannel || !m_proxy)
         return Recovery::None;
     // Asking again at every bound while the last recovery is unanswered
     // would only start the recorder's reading over (a slow spot would never
@@ -515,7 +515,7 @@ const TarnFrameInterval *QTarnArchiveStream::lastChannelInterval() const
 bool QTarnArchiveStream::seekOn()
 {
     QMutexLocker locker(&m_lock);
-    if (m_link != Link::Connected || m_noChannel || !m_proxy || m_recovery.isAsked() || !hasReceived()
+    if (!connected() || m_noChannel || !m_proxy || m_recovery.isAsked() || !hasReceived()
         || m_endAfterQueue || m_nextFrameTime == NoFrame)
         return false;
     seekAfterReceived();
@@ -529,7 +529,7 @@ bool QTarnArchiveStream::seekOn()
 bool QTarnArchiveStream::endRecorded(qint64 after)
 {
     QMutexLocker locker(&m_lock);
-    if (m_link != Link::Connected || m_noChannel || after <= 0
+    if (!connected() || m_noChannel || after <= 0
         || latestReceived() != after)
         return false;
     // Whatever the recorder still sends for the requests made so far is no
@@ -578,7 +578,7 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
     if (!frame)
         return;
     QMutexLocker locker(&m_lock);
-    if (m_link != Link::Connected || m_noChannel || (!belongsToPosition(id) && !ofCurrentReading(frame)))
+    if (!connected() || m_noChannel || (!belongsToPosition(id) && !ofCurrentReading(frame)))
         return;
     const bool current = belongsToSeek(id);
     if (current && (id & 0xFFFF) == (m_requestNumber & 0xFFFF))
@@ -641,7 +641,7 @@ void QTarnArchiveStream::endOfData(qint32 requestId)
     // A stream without channels has no data to end; an older seek's end
     // (a request superseded by a seek, answered late) is not this one's,
     // nor one that a connection no longer serving passes on.
-    if (m_link != Link::Connected || m_noChannel || !belongsToSeek(requestId))
+    if (!connected() || m_noChannel || !belongsToSeek(requestId))
         return;
     endRecovery();
     // The frames received before the end play first.
@@ -685,7 +685,7 @@ quint32 QTarnArchiveStream::channelMask()
 bool QTarnArchiveStream::isConnected()
 {
     QMutexLocker locker(&m_lock);
-    return (m_link == Link::Connected);
+    return connected();
 }
 
 bool QTarnArchiveStream::isSeeking()
@@ -810,7 +810,7 @@ void QTarnArchiveStream::setNextFrameTime(qint64 value)
 
 void QTarnArchiveStream::requestFrames(int count)
 {
-    if (!m_proxy || m_link != Link::Connected)
+    if (!m_proxy || !connected())
         return;
     if (count == 1 && m_lastRequested <= 1)
         return;
@@ -882,7 +882,7 @@ void QTarnArchiveStream::reseek()
 void QTarnArchiveStream::resume()
 {
     // Not connected (dropped again meanwhile): the next login resumes.
-    if (m_link != Link::Connected || m_noChannel || !m_proxy)
+    if (!connected() || m_noChannel || !m_proxy)
         return;
     // The recorder sends in time order, so every frame before the last one
     // received is here already; frames of the same time on other channels
@@ -1006,7 +1006,7 @@ void QTarnArchiveStream::keepKeyLead(int channel, IfFrame *frame)
     const bool restarted = std::exchange(lead.textSince, false);
     if (meta->keyFrame() == 1) {
         lead.restart(false);
-    } else if (restarted && !lead.broken) {
+    } else if (restarted) {
         // A text restarted the decoder since the last picture: it wants a
         // key picture first.
         handKeyLeadAgain(channel);

@@ -290,6 +290,7 @@ private:
         Reconnecting, // a serving connection failed and comes back
         Away, // its reconnect failed before a login was answered
     };
+    bool connected() const { return m_link == Link::Connected; }
     // What a stream waits with while its link is not connected and a
     // channel is wanted.
     qint64 waitingForLink() const;

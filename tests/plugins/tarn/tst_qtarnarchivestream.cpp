@@ -1027,7 +1027,16 @@ enum class StreamState {
     PlayingOutAway, // playing out, then dropped, the recorder away
 };
 
-enum class StreamEvent { Seek, Drop, LoginBack, RecorderAway, EndMarker, RangeEnds, Text, Channels };
+enum class StreamEvent {
+    Seek,
+    Drop,
+    LoginBack,
+    RecorderAway,
+    EndMarker,
+    RangeEnds,
+    Text,
+    Channels,
+};
 
 // What the stream asks of the recorder after an event (or after the login
 // back that follows it): nothing, a seek at once, the reseek of the
@@ -1224,7 +1233,10 @@ protected:
         }
         return Asks::Nothing;
     }
-    int seeksReceived() const { return sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second); }
+    int seeksReceived() const
+    {
+        return sim.frameCount(TarnFrameType::ArchiveSeek, TarnSimRole::Second);
+    }
     static bool matches(qint64 expected, qint64 actual)
     {
         return expected == Queued ? actual > 0 : actual == expected;

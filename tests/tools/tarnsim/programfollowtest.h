@@ -163,6 +163,17 @@ protected:
             }
         }
     }
+    // The archive browser with answer bounds that end nothing first and a
+    // live edge as fast as the recorder's clock, which tells a camera that
+    // stopped within QuickQuietMs and two frame intervals.
+    void browserQuickToEnd()
+    {
+        showArchive();
+        shortBounds(600000, 500);
+        fastLiveEdge();
+        quietLiveEdge();
+        openBrowser();
+    }
     // The archive browser over the playback connections at their default
     // bounds and with the live edge as fast as the recorder's clock.
     void followAtDefaultBounds()

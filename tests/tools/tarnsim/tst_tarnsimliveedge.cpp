@@ -754,11 +754,7 @@ class ProgramArchiveEndedSeekTest : public ProgramArchiveFollowTest
 TEST_P(ProgramArchiveEndedSeekTest, AClickWhileTheRecorderRestartsIsReadOnceItIsBack)
 {
     const FollowCase &c = GetParam();
-    showArchive();
-    shortBounds(600000, 500);
-    fastLiveEdge();
-    quietLiveEdge();
-    openBrowser();
+    browserQuickToEnd();
     const int accepted = sim.acceptedCount();
     const qint64 pressed = playFromTwoIntervalsBack(c.periodMs);
     ASSERT_TRUE(picturesShownAfter(pressed, 1, c.periodMs));
@@ -807,11 +803,7 @@ TEST_P(ProgramArchiveLongEndedTest, EndsAtTheLastPictureWhateverItsRate)
     const FollowCase &c = GetParam();
     const qint64 ended = recorderNow() - 180000;
     recordingEndedAt(ended);
-    showArchive();
-    shortBounds(600000, 500);
-    fastLiveEdge();
-    quietLiveEdge();
-    openBrowser();
+    browserQuickToEnd();
     const int accepted = sim.acceptedCount();
     const qint64 last = ended - (ended - begin) % c.periodMs;
     const qint64 from = last - 2 * c.periodMs;
