@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -21,6 +22,12 @@ qint64 toTicks(qint64 ms)
 qint64 toMs(qint64 ticks)
 {
     return QCoreTimeUtils::localFileTimeToMSecs(ticks);
+}
+
+// A camera's picture every that many of the loop's periods (at least one).
+qint64 loopStepsPerPicture(int cameraPeriodMs, qint64 loopPeriodMs)
+{
+    return cameraPeriodMs > 0 ? std::max<qint64>(1, cameraPeriodMs / loopPeriodMs) : 1;
 }
 
 } // namespace
@@ -67,7 +74,7 @@ void TarnSimArchive::setLoop(quint32 channelMask, const QList<Picture> &pictures
 {
     std::optional<Loop> loop;
     if (channelMask && !pictures.isEmpty()) {
-        loop.emplace();
+        loop = Loop(); // assigned: clang refuses emplace() for a nested struct with initializers
         loop->mask = channelMask;
         loop->beginMs = beginMs;
         loop->periodMs = qMax(1, periodMs);
@@ -82,7 +89,19 @@ void TarnSimArchive::setLoop(quint32 channelMask, const QList<Picture> &pictures
     if (m_loop) {
         m_loop->channelEnd = m_channelEnds;
         m_loop->channelBegin = m_channelBegins;
+        for (size_t c = 0; c < m_channelPeriods.size(); ++c)
+            m_loop->channelSteps[c] = loopStepsPerPicture(m_channelPeriods[c], m_loop->periodMs);
     }
+}
+
+void TarnSimArchive::setLoopChannelPeriod(int channel, int periodMs)
+{
+    if (channel < 0 || channel > 31)
+        return;
+    QMutexLocker locker(&m_lock);
+    m_channelPeriods[size_t(channel)] = qMax(0, periodMs);
+    if (m_loop)
+        m_loop->channelSteps[size_t(channel)] = loopStepsPerPicture(periodMs, m_loop->periodMs);
 }
 
 void TarnSimArchive::setLoopChannelBegin(int channel, qint64 beginMs)
@@ -220,7 +239,24 @@ qint64 TarnSimArchive::serveRecentLoop(TarnSim &sim, quint32 liveMask, quint32 c
                                        int height, int periodMs, int hours, bool onLoopGrid)
 {
     qint64 begin = QDateTime::currentMSecsSinceEpoch() - qint64(hours) * 3600000;
-    const qint64 loopMs = qint64(periodMs) * pictures.size();
+    qint64 loopMs = qint64(periodMs) * pictures.size();
+    {
+        // A camera at a rate of its own runs through the sequence more
+        // slowly: the grid is a whole number of every camera's runs, unless
+        // that is longer than a week (the begin would move back too far).
+        QMutexLocker locker(&m_lock);
+        qint64 runs = 1;
+        for (int c = 0; c < 32 && loopMs > 0; ++c) {
+            if (channelMask & (1u << c))
+                runs = std::lcm(runs, loopStepsPerPicture(m_channelPeriods[size_t(c)],
+                                                          std::max(1, periodMs)));
+            if (runs > 7 * 24 * 3600000LL / loopMs) {
+                runs = 1;
+                break;
+            }
+        }
+        loopMs *= runs;
+    }
     if (onLoopGrid && loopMs > 0)
         begin -= begin % loopMs;
     setLoop(channelMask, pictures, format, width, height, begin, periodMs);
@@ -296,7 +332,9 @@ qint64 TarnSimArchive::lastStepOf(quint32 mask) const
         if (!(mask & m_loop->mask & (1u << channel)))
             continue;
         const qint64 end = m_loop->channelEnd[size_t(channel)];
-        const qint64 own = end <= 0 ? last : std::min(last, stepAtOrBefore(end));
+        qint64 own = end <= 0 ? last : std::min(last, stepAtOrBefore(end));
+        if (own > 0)
+            own -= own % stepsPerPicture(channel);
         out = std::max(out, own);
     }
     return out;
@@ -307,20 +345,28 @@ bool TarnSimArchive::recordedAt(int channel, qint64 step) const
     const qint64 end = m_loop->channelEnd[size_t(channel)];
     const qint64 begin = m_loop->channelBegin[size_t(channel)];
     const qint64 time = timeOfStep(step);
-    return (end <= 0 || time <= end) && time >= begin;
+    return (end <= 0 || time <= end) && time >= begin && step % stepsPerPicture(channel) == 0;
 }
 
-qint64 TarnSimArchive::keyStepAtOrBefore(qint64 step) const
+qint64 TarnSimArchive::stepsPerPicture(int channel) const
+{
+    return std::max<qint64>(1, m_loop->channelSteps[size_t(channel)]);
+}
+
+qint64 TarnSimArchive::keyStepAtOrBefore(int channel, qint64 step) const
 {
     const QList<int> &keys = m_loop->keys;
     const qint64 count = m_loop->payloads.size();
     if (step < 0 || keys.isEmpty())
         return -1;
-    const qint64 cycle = step / count;
-    const auto after = std::upper_bound(keys.begin(), keys.end(), int(step % count));
+    // In the camera's own pictures: its n-th is the sequence's n-th.
+    const qint64 every = stepsPerPicture(channel);
+    const qint64 picture = step / every;
+    const qint64 cycle = picture / count;
+    const auto after = std::upper_bound(keys.begin(), keys.end(), int(picture % count));
     if (after != keys.begin())
-        return cycle * count + *std::prev(after);
-    return cycle > 0 ? (cycle - 1) * count + keys.last() : -1;
+        return (cycle * count + *std::prev(after)) * every;
+    return cycle > 0 ? ((cycle - 1) * count + keys.last()) * every : -1;
 }
 
 // A cell holds a frame when one of the loop's frame times falls into it; the
@@ -350,7 +396,10 @@ QList<qint32> TarnSimArchive::loopCells(qint64 beginMs, qint64 endMs) const
             const qint64 to = std::min(cellStart(i + 1), end + 1); // exclusive
             if (from >= to)
                 continue;
-            if (timeOfStep(stepAtOrAfter(from)) < to)
+            // The camera's first picture at or after `from`.
+            const qint64 every = stepsPerPicture(channel);
+            const qint64 step = (stepAtOrAfter(from) + every - 1) / every * every;
+            if (timeOfStep(step) < to)
                 cells[i] = qint32(quint32(cells[i]) | bit);
         }
     }
@@ -366,8 +415,16 @@ void TarnSimArchive::seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekRepl
         return;
     qint64 start = 0;
     if (timeMs >= m_loop->beginMs) {
+        // Every channel from a key picture of its own: the earliest of them.
         const qint64 atOrBefore = std::min(stepAtOrBefore(timeMs), last);
-        start = keyStepAtOrBefore(atOrBefore);
+        start = -1;
+        for (int channel = 0; channel < 32; ++channel) {
+            if (!(cursor.mask & m_loop->mask & (1u << channel)))
+                continue;
+            const qint64 key = keyStepAtOrBefore(channel, atOrBefore);
+            if (key >= 0 && (start < 0 || key < start))
+                start = key;
+        }
         if (start < 0) // no key picture yet: the first frame after the seek time
             start = stepAtOrAfter(timeMs);
     }
@@ -398,8 +455,10 @@ bool TarnSimArchive::readLoop(Cursor &cursor, const TarnArchiveFrameRequest &req
         // where the clock stands still the pictures after it do.
         const bool pair = m_companion && m_companion->timeMs == timeMs;
         const int still = m_standstill && m_standstill->first == timeMs ? m_standstill->second : 1;
+        // The camera's own run through the sequence (setLoopChannelPeriod).
+        const qint64 own = cursor.step / stepsPerPicture(cursor.channel);
         const qsizetype picture
-            = qsizetype((cursor.step + (pair ? 0 : cursor.part)) % m_loop->payloads.size());
+            = qsizetype((own + (pair ? 0 : cursor.part)) % m_loop->payloads.size());
         QByteArray payload = m_loop->payloads[picture];
         // Trailing zero bytes, which decoders skip, tell the pictures where
         // the clock stands still apart, as a camera's are.
@@ -1015,8 +1074,15 @@ TarnArchiveRange TarnSimArchive::recordedRange() const
     } else if (m_loop) {
         const qint64 last = lastStep();
         if (last >= 0) {
+            // The last picture of any camera (at a rate of its own, its
+            // last may lie before the loop's last time).
+            qint64 recorded = 0;
+            for (int channel = 0; channel < 32; ++channel) {
+                if (m_loop->mask & (1u << channel))
+                    recorded = std::max(recorded, last - last % stepsPerPicture(channel));
+            }
             range.begin = toTicks(m_loop->beginMs);
-            range.end = toTicks(timeOfStep(last) + m_frameSpanMs);
+            range.end = toTicks(timeOfStep(recorded) + m_frameSpanMs);
         }
     } else if (!m_recordings.isEmpty()) {
         range.begin = toTicks(m_recordings.first().timeMs);

@@ -17,7 +17,9 @@
 //
 // A seek starts at the latest key frame of the seek's channels at or before the
 // seek time (the first frame after it when there is none), so a player sees
-// the frames up to the seek time first, as a recorder sends them.
+// the frames up to the seek time first, as a recorder sends them. In a loop
+// whose cameras record at different rates it starts at the earliest of the
+// seek channels' latest key pictures, so that each channel begins at one.
 //
 // In place of the stored recordings the archive can play a loop: a short
 // picture sequence repeated on several channels from a start time up to the
@@ -111,6 +113,15 @@ public:
     // since 1970; 0: with the others): its pictures before it are not
     // served nor mapped, as for a camera that began recording later.
     void setLoopChannelBegin(int channel, qint64 beginMs);
+
+    // Camera `channel` of the loop records one picture every `periodMs` (0:
+    // at the loop's period), as cameras of one recorder set to different
+    // rates: a whole number of the loop's periods (rounded down, at least
+    // one), every that many of the loop's times from its begin on, and the
+    // camera's n-th picture is the sequence's n-th, so that each camera runs
+    // through the sequence (and its key pictures) at its own pace. Kept for
+    // the next loop too; set before serveRecentLoop, whose grid it widens.
+    void setLoopChannelPeriod(int channel, int periodMs);
 
     // An archive side that is busy or stuck while the recorder answers: once
     // a playback or export session has been sent `afterFrames` archive
@@ -310,6 +321,7 @@ private:
         qint64 periodMs = 1;
         std::array<qint64, 32> channelEnd{}; // 0: no end of its own
         std::array<qint64, 32> channelBegin{}; // 0: no begin of its own
+        std::array<qint64, 32> channelSteps{}; // steps per picture, 0 as 1
         // Steps from slowStep on come slowPeriodMs apart (setLoopSlowAfter).
         qint64 slowStep = std::numeric_limits<qint64>::max();
         qint64 slowPeriodMs = 1;
@@ -403,8 +415,11 @@ private:
     qint64 lastStepOf(quint32 mask) const;
     // Whether `channel` has a picture at `step`.
     bool recordedAt(int channel, qint64 step) const;
-    // The latest key step at or before `step`; -1 when there is none.
-    qint64 keyStepAtOrBefore(qint64 step) const;
+    // Steps from one picture of `channel` to its next (setLoopChannelPeriod).
+    qint64 stepsPerPicture(int channel) const;
+    // The latest step at or before `step` at which `channel` records a key
+    // picture; -1 when there is none.
+    qint64 keyStepAtOrBefore(int channel, qint64 step) const;
     QList<qint32> loopCells(qint64 beginMs, qint64 endMs) const;
     // Puts the cursor on the seek's first frame and sets the reply's position.
     void seekLoop(Cursor &cursor, qint64 timeMs, TarnArchiveSeekReply &reply) const;
@@ -449,6 +464,7 @@ private:
     std::optional<Loop> m_loop;
     std::array<qint64, 32> m_channelEnds{}; // kept for the next loop too
     std::array<qint64, 32> m_channelBegins{}; // the same
+    std::array<int, 32> m_channelPeriods{}; // ms, 0: the loop's; the same
     int m_holdAfter = 0;
     int m_holdMs = 0;
     bool m_holdsEndCalled = false;

@@ -59,6 +59,24 @@ TEST(TarnSimArchiveLoopTest, MapShowsEachCameraOnlyWhereItRecorded)
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](qint32 c) { return c & 0x3; }));
 }
 
+// A camera at a rate of its own has its bit only in the cells of its own
+// pictures, every third of the loop's times here.
+TEST(TarnSimArchiveLoopTest, MapShowsACameraAtItsOwnRate)
+{
+    constexpr qint64 Begin = 1700000000000LL;
+    TarnSimArchive archive;
+    archive.setLoopChannelPeriod(1, 3 * PeriodMs);
+    archive.setLoop(0x3, {{QByteArray("key"), true}, {QByteArray("delta"), false}}, H264Format,
+                    Width, Height, Begin, PeriodMs);
+    archive.setClock([] { return Begin + 9 * PeriodMs; });
+
+    // 2 ms cells: pictures 0 to 9 of camera 0 at cells 0, 50, ... 450.
+    QList<qint32> expected(1500, 0);
+    for (int k = 0; k <= 9; ++k)
+        expected[50 * k] = 0x1 | (k % 3 == 0 ? 0x2 : 0);
+    EXPECT_EQ(archive.mapCells(1, Begin, Begin + 3000), expected);
+}
+
 // ---- playback ----
 
 struct PlayCase

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <numeric>
 
 namespace {
 
@@ -115,16 +116,27 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("no-archive"), QStringLiteral("Serve no archive.")});
     parser.addOption({QStringLiteral("recording-ended"),
                       QStringLiteral("The recordings ended n minutes before the start (0: they "
-                                     "go on), without an end marker."),
+                                     "go on), without an end marker (see --end-marker)."),
                       QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("recording-stops"),
                       QStringLiteral("The recorder records nothing more n seconds after the start "
-                                     "(0: it goes on recording), without an end marker."),
+                                     "(0: it goes on recording), without an end marker (see "
+                                     "--end-marker)."),
                       QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("record-interval"),
                       QStringLiteral("One recorded picture every n ms on every camera, as a camera "
                                      "recorded at a slow rate (0: at the live rate)."),
                       QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("record-intervals"),
+                      QStringLiteral("One recorded picture every n ms on each camera, in camera "
+                                     "order, comma-separated (e.g. 1000,10000), as cameras set "
+                                     "to rates of their own; the cameras after the list at "
+                                     "--record-interval."),
+                      QStringLiteral("ms,ms,..."), QString()});
+    parser.addOption({QStringLiteral("end-marker"),
+                      QStringLiteral("Mark the end of the recordings: a frame request that reaches "
+                                     "it gets a frame without payload after the last frame, as "
+                                     "recorders that say where their data end.")});
     parser.addOption({QStringLiteral("frame-span"),
                       QStringLiteral("Count each picture's own span: the recorded range ends a "
                                      "picture interval after the last picture, and the map marks "
@@ -167,6 +179,25 @@ int main(int argc, char *argv[])
     const int answerDelay = intOption(parser, QStringLiteral("answer-delay"), 0, 60000, &ok);
     const int rangeDelay = intOption(parser, QStringLiteral("range-delay"), 0, 60000, &ok);
     const int loseRanges = intOption(parser, QStringLiteral("lose-ranges"), 0, 1000000, &ok);
+    // Each camera's recording period (0: the others').
+    QList<int> cameraIntervals;
+    const QString intervalList = parser.value(QStringLiteral("record-intervals"));
+    for (const QString &item : intervalList.split(u',', Qt::SkipEmptyParts)) {
+        bool valid = false;
+        const int value = item.trimmed().toInt(&valid);
+        if (!valid || value < 1 || value > 60000) {
+            QTextStream(stderr) << "tarnsim: --record-intervals must list numbers from 1 to "
+                                   "60000, separated by commas\n";
+            ok = false;
+            break;
+        }
+        cameraIntervals.append(value);
+    }
+    if (ok && cameraIntervals.size() > cameras) {
+        QTextStream(stderr) << "tarnsim: --record-intervals lists more than " << cameras
+                            << " camera(s)\n";
+        ok = false;
+    }
     if (!ok)
         return 2;
 
@@ -229,7 +260,16 @@ int main(int argc, char *argv[])
         QList<TarnSimArchive::Picture> recorded;
         for (const auto &packet : packets)
             recorded.append({packet.data, packet.key});
-        const int periodMs = recordInterval > 0 ? recordInterval : 1000 / fps;
+        const int cameraPeriodMs = recordInterval > 0 ? recordInterval : 1000 / fps;
+        // The loop's times are the ones every camera's period is a whole
+        // number of.
+        int periodMs = cameraPeriodMs;
+        for (qsizetype i = 0; i < cameraIntervals.size(); ++i) {
+            periodMs = std::gcd(periodMs, cameraIntervals.at(i));
+            archive.setLoopChannelPeriod(int(i), cameraIntervals.at(i));
+        }
+        for (int i = int(cameraIntervals.size()); i < cameras; ++i)
+            archive.setLoopChannelPeriod(i, cameraPeriodMs);
         // On the loop's own grid: restarted with the same options, the
         // simulator serves the same pictures at the same times.
         const qint64 loopBegin = archive.serveRecentLoop(sim, cameraMask, cameraMask, recorded,
@@ -241,10 +281,15 @@ int main(int argc, char *argv[])
         } else if (stopsSeconds > 0) {
             // Recorded up to now, until the stop; nothing after it.
             stopsAt = QDateTime::currentMSecsSinceEpoch() + stopsSeconds * 1000LL;
-            lastPictureAt = stopsAt - (stopsAt - loopBegin) % periodMs;
+            for (int i = 0; i < cameras; ++i) {
+                const qint64 own = i < cameraIntervals.size() ? cameraIntervals.at(i)
+                                                              : cameraPeriodMs;
+                lastPictureAt = std::max(lastPictureAt, stopsAt - (stopsAt - loopBegin) % own);
+            }
             archive.setClock(
                 [stopsAt] { return std::min(QDateTime::currentMSecsSinceEpoch(), stopsAt); });
         }
+        archive.setEndMarker(parser.isSet(QStringLiteral("end-marker")));
         archive.setFrameSpan(parser.isSet(QStringLiteral("frame-span")) ? periodMs : 0);
         archive.setOpenRequestsAtLiveEdge(parser.isSet(QStringLiteral("open-live-requests")));
         archive.setAnswerDelay(answerDelay);
@@ -344,6 +389,9 @@ int main(int argc, char *argv[])
         out << ", archive of the last " << archiveHours << " hour(s)";
         if (recordInterval > 0)
             out << " at one picture every " << recordInterval << " ms";
+        if (!cameraIntervals.isEmpty())
+            out << " (cameras 1 to " << cameraIntervals.size() << " every "
+                << intervalList << " ms)";
         if (stopsAt > 0)
             out << ", recording stops at " << stopsAt << " (last picture at " << lastPictureAt
                 << ", ms since 1970)";
