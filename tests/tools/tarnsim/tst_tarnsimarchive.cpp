@@ -2,6 +2,8 @@
 
 #include "tests/tools/tarnsim/programarchivetest.h"
 
+#include <optional>
+
 namespace {
 
 using namespace programarchivetest;
@@ -964,6 +966,176 @@ TEST_P(ProgramArchiveRestartTest, PlaysAtItsPaceWhenTheRecordingNowBeginsLater)
 }
 
 INSTANTIATE_TEST_SUITE_P(Restarts, ProgramArchiveRestartTest,
+                         ::testing::Values(RestartCase {"Playing", false},
+                                           RestartCase {"StoppedMeanwhile", true}),
+                         [](const ::testing::TestParamInfo<RestartCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- cameras at rates of their own ----
+
+// Camera 0 records one picture a second, camera 1 one in ten seconds (its
+// own run through the sequence, a key picture every ten of its pictures),
+// up to the present, where the recordings end and the recorder marks the
+// end. Camera 0's last picture is its 7120th (the loop's last time), a
+// predicted one; camera 1's is its 712th, nine seconds before, the one
+// after its key picture: the last nine seconds hold camera 0's pictures
+// only.
+constexpr int FasterCameraMs = 1000;
+constexpr int SlowerCameraMs = 10000;
+constexpr qint64 FasterCameraLastStep = 7119;
+
+class ProgramArchiveTwoRatesTest : public ProgramArchiveTest,
+                                   public ::testing::WithParamInterface<RestartCase>
+{
+protected:
+    void serveArchive() override
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        fasterLast = now - 500;
+        begin = fasterLast - FasterCameraLastStep * FasterCameraMs;
+        slowerLast = fasterLast - 9 * FasterCameraMs;
+        slowerKey = slowerLast - SlowerCameraMs;
+        recordings.setLoopChannelPeriod(1, SlowerCameraMs);
+        recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, begin,
+                           FasterCameraMs);
+        recordings.setClock([now] { return now; });
+        recordings.setEndMarker(true);
+        sim.addExtension(&recordings);
+        sim.setCameraMasks(Cameras, Cameras);
+    }
+
+    void TearDown() override
+    {
+        if (slowerWatched) {
+            stream(1)->unsubscribeCoded(2);
+            stream(1)->codedFrameNotify()->remove(slowerLog.get(), 0);
+            stream(1)->unsubscribeDecoded(TileClient + 1);
+            stream(1)->frameNotify()->remove(slowerTile.get(), 0);
+        }
+        ProgramArchiveTest::TearDown();
+    }
+
+    // Camera 1's tile beside camera 0's, in the same stream.
+    void watchSlowerCamera()
+    {
+        IfVideoStream *s = stream(1);
+        ASSERT_NE(s, nullptr);
+        s->codedFrameNotify()->add(slowerLog.get(), 0);
+        ASSERT_TRUE(s->subscribeCoded(2, Width, Height));
+        s->frameNotify()->add(slowerTile.get(), 0);
+        ASSERT_TRUE(s->subscribeDecoded(TileClient + 1, Width, Height));
+        slowerWatched = true;
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            quint32 mask = 0;
+            bool pending = true;
+            onNetwork([&] {
+                QTarnArchiveStream *s = connection->archive()->playbackConnection(0)->stream();
+                mask = s->channelMask();
+                pending = s->isReseekPending();
+            });
+            return mask == Cameras && !pending;
+        }));
+    }
+
+    // The tile shows the last picture handed out to it (`log`, read again
+    // as pictures go on coming), decoded, and no text over it.
+    static ::testing::AssertionResult showsLastPicture(const Log &log,
+                                                       const kivtest::PictureLog &tile)
+    {
+        const auto apart = [&]() -> std::optional<qint64> {
+            const QList<qint64> times = log.times();
+            const QList<kivtest::PictureLog::Picture> pictures = tile.pictures();
+            if (times.isEmpty() || pictures.isEmpty())
+                return std::nullopt;
+            return pictures.last().time - times.last();
+        };
+        // Decoding runs on the CPU pool.
+        if (kivtest::waitUntil([&] { return tile.pictureAfterLastText() && apart() == 0; }))
+            return ::testing::AssertionSuccess();
+        if (!tile.pictureAfterLastText())
+            return ::testing::AssertionFailure()
+                << "the tile shows a text (\"" << log.lastText().toStdString()
+                << "\"), not its last picture";
+        if (!apart())
+            return ::testing::AssertionFailure() << "no picture handed out or shown";
+        return ::testing::AssertionFailure()
+            << "the tile shows the picture " << *apart() << " ms from its last";
+    }
+
+    qint64 fasterLast = 0;
+    qint64 slowerLast = 0;
+    qint64 slowerKey = 0;
+    QIfPtr<Log> slowerLog {new Log};
+    QIfPtr<kivtest::PictureLog> slowerTile {new kivtest::PictureLog};
+    bool slowerWatched = false;
+};
+
+// Both cameras in one stream, sought to camera 1's last picture: the seek
+// brings it and camera 0's picture after it at once, and the rest of camera
+// 0's pictures, and the end, come queued. Playing on at normal speed the
+// recorder restarts, and the playback connection logs in again while
+// camera 0's last pictures are still queued (also with the player stopped
+// meanwhile): each tile, restarted by the reconnect's texts, shows its last
+// picture again, camera 1's without a picture of its own to come; playback
+// then plays camera 0's to its end. Each camera's pictures are its own
+// recordings' at its own pace, decoded whole.
+TEST_P(ProgramArchiveTwoRatesTest, EachTileShowsItsLastPictureAfterARestartAtTheEnd)
+{
+    const RestartCase &c = GetParam();
+    showArchive();
+    watchSlowerCamera();
+    quickReconnects();
+    openBrowser();
+    player->seek(slowerLast);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return tile->shown(slowerLast + FasterCameraMs) && slowerTile->shown(slowerLast);
+    })) << "position " << player->position() - slowerLast << " ms from the seek";
+    click(button("playX1Button"));
+
+    const quint16 port = sim.port();
+    const qsizetype fasterTexts = tile->textCount();
+    const qsizetype slowerTexts = slowerTile->textCount();
+    sim.stop();
+    if (c.stopMeanwhile)
+        click(button("stopButton"));
+    // Both tiles told that the recorder is gone.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return tile->textCount() > fasterTexts && slowerTile->textCount() > slowerTexts
+            && !slowerTile->pictureAfterLastText();
+    }));
+    ASSERT_TRUE(sim.start(port));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        bool connected = false;
+        onNetwork([&] {
+            connected = connection->archive()->playbackConnection(0)->stream()->isConnected();
+        });
+        return connected;
+    }));
+    // Camera 0's last picture is still to come: the login came while it was
+    // queued.
+    ASSERT_LT(player->position(), fasterLast);
+    EXPECT_TRUE(showsLastPicture(*slowerLog, *slowerTile));
+    EXPECT_EQ(slowerLog->times().last(), slowerLast);
+    EXPECT_TRUE(showsLastPicture(*log, *tile));
+
+    // The rest at the fastest speed (unless it has played out meanwhile:
+    // Play would then read again).
+    if (player->state() != ArchivePlayerInterface::EndOfStream)
+        click(button("playMaxButton"));
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return player->state() == ArchivePlayerInterface::EndOfStream; }))
+        << "position " << player->position() - fasterLast << " ms from the end, state "
+        << player->state();
+    EXPECT_TRUE(showsLastPicture(*log, *tile));
+    EXPECT_EQ(log->times().last(), fasterLast);
+    EXPECT_TRUE(showsLastPicture(*slowerLog, *slowerTile));
+    EXPECT_TRUE(picturesOnePeriodApart(*log, {slowerKey}, FasterCameraMs));
+    EXPECT_TRUE(picturesOnePeriodApart(*slowerLog, {slowerKey}, SlowerCameraMs));
+    EXPECT_TRUE(picturesDecodedWhole(*slowerLog, *slowerTile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, ProgramArchiveTwoRatesTest,
                          ::testing::Values(RestartCase {"Playing", false},
                                            RestartCase {"StoppedMeanwhile", true}),
                          [](const ::testing::TestParamInfo<RestartCase> &info) {
