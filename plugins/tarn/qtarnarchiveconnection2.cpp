@@ -144,11 +144,13 @@ void QTarnArchiveConnection2::onStateChanged(int, int state)
         // recorder's streams.
         m_stalled = false; // the stream's recovery ends with the connection
         if (m_stream) { // gone while the destructor closes the socket
-            m_stream->setSilent(m_unanswered);
             if (wasServing)
                 m_stream->setReconnecting();
             else
                 m_stream->setUnreachable(); // a player waits for the recorder
+            // After the link: an error is no answer, and ended data show
+            // their last pictures again only once the recorder is back.
+            m_stream->setSilent(m_unanswered);
         }
         closeSocket();
         startReconnect();
@@ -496,7 +498,7 @@ void QTarnArchiveConnection2::onLiveEdgeTask()
     // Only while nothing else decides: a recovery, a newer frame or the end
     // of the data say more than the range would.
     if (!isLoggedIn() || m_stream->isRecovering() || m_stream->lastReceived() != m_liveEdgeLast
-        || m_stream->nextFrameTime() == IfMediaStream::NoFrame) {
+        || m_stream->hasEnded()) {
         stopLiveEdgeWatch();
         return;
     }
@@ -823,8 +825,9 @@ void QTarnArchiveConnection2::onAnswer()
         m_unanswered = false;
         // The recorder answers: no longer silent, whether or not the frames
         // come (frames that still do not come are overdue, updateStall).
-        m_stream->setSilent(false);
+        // The text first: ended data show their last pictures after it.
         pushStatusText(m_stateText);
+        m_stream->setSilent(false);
     }
 }
 

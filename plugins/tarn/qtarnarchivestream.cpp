@@ -173,10 +173,17 @@ bool QTarnArchiveStream::playNextFrame()
     // end after this frame) reads it at once.
     m_position = frame->meta()->time();
     deliver(frame.get());
-    if (!m_queue.empty())
+    if (!m_queue.empty()) {
         setNextFrameTime(m_queue.front()->meta()->time());
-    else
-        setNextFrameTime(std::exchange(m_endAfterQueue, false) ? NoFrame : awaited());
+    } else if (m_ended) {
+        setNextFrameTime(NoFrame);
+        // The recorder is there: nothing will follow a text told while the
+        // queue played out (without it, the login back shows them).
+        if (connected())
+            showLastPicturesAgain();
+    } else {
+        setNextFrameTime(awaited());
+    }
     if (queueShort() && m_outstanding < RefillOutstandingLimit)
         requestFrames(RefillFrames);
     return true;
@@ -212,15 +219,15 @@ void QTarnArchiveStream::setLink(Link link)
     const Link was = std::exchange(m_link, link);
     switch (link) {
     case Link::Connected:
-        if (was == Link::Connected)
-            return;
         // Data that ended stay ended: a new login brings no more of them
         // (the player has ended there); a seek reads again. Their tiles
         // heard the texts of the reconnect: the last pictures show again.
-        if (ended()) {
+        if (m_ended) {
             showLastPicturesAgain();
             return;
         }
+        if (was == Link::Connected)
+            return;
         // A seek made while the link was down left the stream waiting and
         // not resuming: the reseek reads the player's position.
         if (m_resuming)
@@ -238,7 +245,7 @@ void QTarnArchiveStream::setLink(Link link)
         // Frames already here play on while the connection comes back; the
         // recorder is asked for the rest only. Data that ended ask nothing.
         endRecovery();
-        if (ended()) {
+        if (m_ended) {
             m_resuming = false;
             return;
         }
@@ -253,7 +260,7 @@ void QTarnArchiveStream::setLink(Link link)
         // position was shown, and the seek back to it after the next login
         // brings the pictures from its key picture on again. They are not
         // shown twice.
-        if (m_resuming && !m_noChannel && m_position > 0 && !ended())
+        if (m_resuming && !m_noChannel && m_position > 0 && !m_ended)
             m_shownBeforeAway = m_position;
         disconnect(waitingForLink());
         return;
@@ -267,18 +274,10 @@ void QTarnArchiveStream::setLink(Link link)
 
 qint64 QTarnArchiveStream::waitingForLink() const
 {
-    if (m_noChannel)
+    Q_ASSERT(m_link != Link::Connected);
+    if (m_noChannel || m_link == Link::Down)
         return NotAvailable;
-    switch (m_link) {
-    case Link::Away:
-        return SourceAway;
-    case Link::Reconnecting:
-        return awaited();
-    case Link::Down:
-    case Link::Connected:
-        break;
-    }
-    return NotAvailable;
+    return m_link == Link::Away ? SourceAway : awaited();
 }
 
 void QTarnArchiveStream::setSilent(bool silent)
@@ -293,6 +292,8 @@ void QTarnArchiveStream::setSilent(bool silent)
         setNextFrameTime(awaited());
     else if (silent && m_queue.empty())
         tellSilence(); // no frame left to play over the notice
+    else if (!silent && m_ended && m_queue.empty() && connected())
+        showLastPicturesAgain(); // after the connection's text: it is back
 }
 
 void QTarnArchiveStream::setOverdue(bool overdue)
@@ -341,16 +342,20 @@ void QTarnArchiveStream::disconnect(qint64 nextFrameTime)
     // Frames received before the end play out without the recorder, then
     // the end; data that ended stay ended while the connection comes and
     // goes.
-    if (m_endAfterQueue)
+    if (m_ended)
         return;
-    const bool hadEnded = m_nextFrameTime == NoFrame;
     clearQueue();
-    setNextFrameTime(hadEnded ? NoFrame : nextFrameTime);
+    setNextFrameTime(nextFrameTime);
 }
 
-bool QTarnArchiveStream::ended() const
+void QTarnArchiveStream::endAfterQueue()
 {
-    return m_nextFrameTime == NoFrame || m_endAfterQueue;
+    m_ended = true;
+    if (m_queue.empty()) {
+        setNextFrameTime(NoFrame);
+        // Nothing follows a text told before the recorder's word.
+        showLastPicturesAgain();
+    }
 }
 
 bool QTarnArchiveStream::textSinceLastPicture(int channel)
@@ -363,14 +368,15 @@ bool QTarnArchiveStream::textSinceLastPicture(int channel)
 bool QTarnArchiveStream::hasEnded()
 {
     QMutexLocker locker(&m_lock);
-    return ended();
+    return m_ended;
 }
 
 void QTarnArchiveStream::showLastPicturesAgain()
 {
-    // Frames still queued bring their channels' key leads themselves.
-    if (!m_queue.empty())
-        return;
+    // Every channel told a text, also one whose pictures are still queued:
+    // the player may not play them for long (stopped at the end), and a
+    // channel with none queued has nothing else to bring its picture back.
+    // The queued pictures then follow on the lead as they would have.
     for (size_t c = 0; c < m_channels.size(); ++c) {
         if (std::exchange(m_channels[c].keyLead.textSince, false))
             handKeyLeadAgain(int(c));
@@ -396,7 +402,7 @@ void QTarnArchiveStream::setChannelWanted(int channel, bool wanted)
         m_channels[size_t(channel)].lastShown = 0;
         m_channels[size_t(channel)].keyLead.restart(true);
     }
-    if (m_link == Link::Away || m_link == Link::Reconnecting) {
+    if (!connected()) {
         // The new channels wait for the connection as the old ones did (a
         // switch of cameras may pass through none); its next login seeks
         // for them.
@@ -516,7 +522,7 @@ bool QTarnArchiveStream::seekOn()
 {
     QMutexLocker locker(&m_lock);
     if (!connected() || m_noChannel || !m_proxy || m_recovery.isAsked() || !hasReceived()
-        || m_endAfterQueue || m_nextFrameTime == NoFrame)
+        || m_ended)
         return false;
     seekAfterReceived();
     // The range has shown a new picture: its frames are asked for with the
@@ -546,10 +552,7 @@ bool QTarnArchiveStream::endRecorded(qint64 after)
     for (Channel &channel : m_channels)
         channel.filter.rename(readingOf(requestId()));
     m_recovery.reset();
-    if (!m_queue.empty())
-        m_endAfterQueue = true;
-    else
-        setNextFrameTime(NoFrame);
+    endAfterQueue();
     return true;
 }
 
@@ -566,11 +569,7 @@ void QTarnArchiveStream::endDataHere()
     m_resuming = false;
     for (Channel &channel : m_channels)
         channel.filter.endResend();
-    // The frames received before the end play first.
-    if (!m_queue.empty())
-        m_endAfterQueue = true;
-    else
-        setNextFrameTime(NoFrame);
+    endAfterQueue();
 }
 
 void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
@@ -621,7 +620,7 @@ void QTarnArchiveStream::onFrame(qint32 id, IfFrame *frame, int frameNumber)
         } else {
             m_seeking = false;
             // More after an end: the data go on.
-            m_endAfterQueue = false;
+            m_ended = false;
             m_queue.emplace_back(frame);
             if (m_queue.size() == 1)
                 setNextFrameTime(time);
@@ -644,12 +643,7 @@ void QTarnArchiveStream::endOfData(qint32 requestId)
     if (!connected() || m_noChannel || !belongsToSeek(requestId))
         return;
     endRecovery();
-    // The frames received before the end play first.
-    if (!m_queue.empty()) {
-        m_endAfterQueue = true;
-        return;
-    }
-    setNextFrameTime(NoFrame);
+    endAfterQueue();
 }
 
 qint32 QTarnArchiveStream::currentRequestId()
@@ -952,7 +946,9 @@ bool QTarnArchiveStream::hasReceived() const
 void QTarnArchiveStream::clearQueue()
 {
     m_queue.clear();
-    m_endAfterQueue = false;
+    // An end is left with the pictures it came after: whoever clears them
+    // reads again (a seek, a restart, a change of channels).
+    m_ended = false;
 }
 
 qint64 QTarnArchiveStream::queueSpan() const

@@ -47,8 +47,8 @@ class QTarnArchive;
 // (setLink, seek and the end handlers carry it out):
 //   - a seek: connected, it is sent (awaited, whatever the data were);
 //     down, reconnecting or away, the position is kept and the next login
-//     seeks there (reseek): the stream waits as its link says (-2, 0/-4,
-//     -3), never ended. An end is left only by a seek (the player's Play
+//     seeks to the player's position at that login (reseek): the stream
+//     waits as its link says (-2, 0/-4, -3), never ended. An end is left only by a seek (the player's Play
 //     after an end seeks) or a change of channels.
 //   - a drop (Reconnecting): the queue plays on; awaited once it has played,
 //     and the next login resumes after the last frame received. Data that
@@ -59,14 +59,24 @@ class QTarnArchive;
 //     plays out (it needs no recorder), then -1; ended data stay ended.
 //   - a login back (Connected): resumes, seeks back or seeks to a position
 //     sought meanwhile (after ReseekDelayMs); ended data ask nothing, and
-//     their last pictures show again after the texts of the reconnect.
+//     every channel's last picture shows again after the texts of the
+//     reconnect, whether or not pictures of it are still queued.
 //   - an end marker, a seek reply that found nothing, a range that ends
 //     (endRecorded): the queue plays, then -1. They come only while
-//     connected.
+//     connected. A channel told a text since its last picture shows that
+//     picture again at -1 (nothing else follows the text).
+//   - silence (setSilent): waiting, -4 and "No answer from the recorder";
+//     not waiting, the notice at once once nothing is queued. Its end:
+//     waiting, 0; ended, the last pictures again after the connection's
+//     text.
 //   - a status text: the next picture of each channel brings its key lead
 //     first; ended data bring it at the next login.
-//   - a change of channels: read again for them (reconnecting or away: at
-//     the next login).
+//   - a change of channels: read again for them (not connected: at the
+//     next login, waiting as the link says meanwhile).
+// "Ended" is one state (m_ended): set by the recorder's word, left only by
+// a seek, a change of channels or frames that come after it; the stream
+// reports -1 once the queue has played. Everything that asks whether the
+// data ended reads it (hasEnded).
 class QTarnArchiveStream : public IfMediaStream
 {
 public:
@@ -113,7 +123,8 @@ public:
     virtual void setRange(qint64 begin, qint64 end);
 
     // Called by the playback connection on the network thread.
-    // Connected restarts the stream (once); not connected (a login refused)
+    // Connected restarts the stream (once; ended data show their last
+    // pictures again instead, see the lifecycle); not connected (a login refused)
     // drops the queue and leaves the stream without frames (-2), but for a
     // queue that the data end after, which plays out.
     void setConnected(bool connected);
@@ -142,7 +153,8 @@ public:
     // reporting -4, that is once the frames received before are played, and
     // at once when it has none left to play but does not wait (ended, or
     // not yet sought); the connection tells them when the recorder answers
-    // again.
+    // again, before this call, after which ended data show their last
+    // pictures again.
     void setSilent(bool silent);
     // A status text on the tiles of this stream index ("Connecting...", "No
     // answer from the recorder", ...). A text restarts each tile's decoder:
@@ -161,8 +173,8 @@ public:
     // and the tiles keep the last picture (no text); silence comes first.
     void setOverdue(bool overdue);
     // A change of channels seeks again for them (after the reseek delay);
-    // while the recorder is away they wait for it (-3), and its next login
-    // seeks.
+    // while the connection reconnects or the recorder is away they wait as
+    // the link says (0 or -4, -3), and its next login seeks.
     void setChannelWanted(int channel, bool wanted);
     // The recorder's reply to a seek; `found` false when it found nothing at
     // or after the time asked for: the data end there (as at the end
@@ -291,8 +303,8 @@ private:
         Away, // its reconnect failed before a login was answered
     };
     bool connected() const { return m_link == Link::Connected; }
-    // What a stream waits with while its link is not connected and a
-    // channel is wanted.
+    // What a stream waits with while its link is not connected: -2 when
+    // down or without a channel, -3 away, 0 (-4 silent) reconnecting.
     qint64 waitingForLink() const;
     // The one place where the link changes (setConnected, setReconnecting,
     // setUnreachable).
@@ -312,9 +324,11 @@ private:
     // Not connected: the queue goes and the stream reports `nextFrameTime`;
     // data that ended stay ended, a queue that they end after plays out.
     void disconnect(qint64 nextFrameTime);
-    bool ended() const;
+    // The data end here: after the queued frames, -1.
+    void endAfterQueue();
     // Ended data whose tiles were told a text since their last pictures
-    // show those again (each channel's key lead up to its last picture).
+    // show those again: each such channel's key lead up to its last
+    // picture, also where pictures of it are still queued.
     void showLastPicturesAgain();
     void scheduleReseek();
     void reseek();
@@ -382,7 +396,9 @@ private:
         // channel's rate).
         TarnFrameInterval interval;
         KeyLead keyLead;
-        // The time of the last frame shown (0: none since the last seek).
+        // The time of the last frame shown (0: none). A seek forgets it, but
+        // the seek back to the position shown before the recorder went away
+        // (it skips up to it); so does leaving the channel.
         qint64 lastShown = 0;
         // While the seek back to the position shown before the recorder went
         // away brings them, the frames up to this time, shown already, are
@@ -421,8 +437,9 @@ private:
     int m_lastRequested = 0;
     QTarnArchive *const m_owner; // not owned
     std::deque<QIfPtr<IfFrame>> m_queue; // arrival order
-    // The data ended while frames were queued: no frame once they have played.
-    bool m_endAfterQueue = false;
+    // The data ended: nothing more is read until a seek, and no frame comes
+    // once the queued ones have played.
+    bool m_ended = false;
     IfMediaStreamObserver *m_observer = nullptr;
     QIfPtr<IfObjectProxy> m_proxy;
     QCoreTask m_reseekTask;

@@ -14,26 +14,35 @@ namespace kivtest {
     child.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
     child.setArguments(arguments);
     child.start();
-    if (!child.waitForStarted())
+    return processEndsWith(child, exitCode);
+}
+
+::testing::AssertionResult processEndsWith(QProcess &process, int exitCode)
+{
+    const std::string name = process.program().toStdString();
+    if (process.state() == QProcess::Starting)
+        process.waitForStarted();
+    if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart)
         return ::testing::AssertionFailure()
-               << name.toStdString() << " did not start: " << child.errorString().toStdString();
+               << name << " did not start: " << process.errorString().toStdString();
     // Only a guard against a child that hangs.
-    const bool ended = child.waitForFinished(60000 * timeScale());
+    const bool ended
+        = process.state() == QProcess::NotRunning || process.waitForFinished(60000 * timeScale());
     if (!ended) {
-        child.kill();
-        child.waitForFinished();
+        process.kill();
+        process.waitForFinished();
     }
-    const QByteArray errors = child.readAllStandardError();
-    if (ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == exitCode)
+    if (ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == exitCode)
         return ::testing::AssertionSuccess();
+    const QByteArray errors = process.readAllStandardError();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << name.toStdString() << ' ' << arguments.join(QLatin1Char(' ')).toStdString();
+    failure << name << ' ' << process.arguments().join(QLatin1Char(' ')).toStdString();
     if (!ended)
         failure << " did not end";
-    else if (child.exitStatus() == QProcess::CrashExit)
-        failure << " crashed (signal " << child.exitCode() << ')';
+    else if (process.exitStatus() == QProcess::CrashExit)
+        failure << " crashed (signal " << process.exitCode() << ')';
     else
-        failure << " ended with " << child.exitCode() << " instead of " << exitCode;
+        failure << " ended with " << process.exitCode() << " instead of " << exitCode;
     return failure << "; its error output:\n" << errors.toStdString();
 }
 

@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class QProcess;
+
 namespace kivtest {
 
 // Runs `name`, a helper program that the build puts beside the test
@@ -16,5 +18,10 @@ namespace kivtest {
 // killed) and shows its error output, where the sanitizers write.
 ::testing::AssertionResult childExitsWith(const QString &name, const QStringList &arguments,
                                           int exitCode);
+
+// The same for a process the test started itself (with an environment or
+// input of its own, or signalled). Its output is left unread when it ended
+// as expected.
+::testing::AssertionResult processEndsWith(QProcess &process, int exitCode);
 
 } // namespace kivtest

@@ -63,9 +63,14 @@ void PictureLog::invoke(int, IfUnknownInterface *object, qint64)
         return;
     const int format = frame->meta()->format();
     if (format == FrameFormat::Text) {
+        // UTF-16 code units up to the first zero one.
+        const auto *units = reinterpret_cast<const char16_t *>(frame->data());
+        const qsizetype size = qMax(frame->size(), 0) / 2;
+        const QString text = QString::fromUtf16(units, std::find(units, units + size, 0) - units);
         QMutexLocker locker(&m_lock);
         m_pictureLast = false;
         ++m_texts;
+        m_sequence.append({true, text, {}});
         return;
     }
     if (format != FrameFormat::Yuv420)
@@ -74,7 +79,14 @@ void PictureLog::invoke(int, IfUnknownInterface *object, qint64)
                            lumaChecksum(frame.get())};
     QMutexLocker locker(&m_lock);
     m_pictures.append(picture);
+    m_sequence.append({false, {}, picture});
     m_pictureLast = true;
+}
+
+QList<PictureLog::Shown> PictureLog::sequence() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_sequence;
 }
 
 qsizetype PictureLog::textCount() const

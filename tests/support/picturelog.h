@@ -15,6 +15,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
+#include <QtCore/QString>
 
 #include <vector>
 
@@ -47,8 +48,17 @@ public:
         quint32 checksum = 0;
     };
 
+    // What the tile showed, a picture or a status text, in order.
+    struct Shown
+    {
+        bool isText = false;
+        QString text;
+        Picture picture;
+    };
+
     void invoke(int, IfUnknownInterface *object, qint64) override;
     QList<Picture> pictures() const;
+    QList<Shown> sequence() const;
     // Whether a picture of `time` was shown (on any channel, -1, or `channel`).
     bool shown(qint64 time, int channel = -1) const;
     qsizetype count() const;
@@ -62,6 +72,7 @@ public:
 private:
     mutable QMutex m_lock;
     QList<Picture> m_pictures;
+    QList<Shown> m_sequence;
     // Whether the last thing shown was a picture.
     bool m_pictureLast = false;
     qsizetype m_texts = 0;

@@ -8,34 +8,20 @@
 #include "core/app/qcoresettingsmanager.h"
 #include "core/assembly/qapp.h"
 #include "plugins/tarn/qplugincoredevicetarn.h"
+#include "tools/common/qterminationsignals.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
-#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 // The form of name the window manager lists as an application window.
 const QString WindowName = QStringLiteral("window.n0");
 const QString OwnerName = QStringLiteral("kiv");
-
-// Both ends of the pipe from the signal handler into the event loop.
-int signalPipe[2] = {-1, -1};
-
-extern "C" void onTerminationSignal(int)
-{
-    const char byte = 1;
-    // Only async-signal-safe calls here; a full pipe just drops the byte.
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
-}
 
 } // namespace
 
@@ -117,29 +103,17 @@ QKivProgram::QKivProgram(const Options &options, QObject *parent)
 QKivProgram::~QKivProgram()
 {
     stop();
-    if (m_signalNotifier) {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        delete std::exchange(m_signalNotifier, nullptr);
-        ::close(signalPipe[0]);
-        ::close(signalPipe[1]);
-        signalPipe[0] = signalPipe[1] = -1;
-    }
+    // The signals get their default action back only once all is down.
+    delete std::exchange(m_signals, nullptr);
 }
 
 bool QKivProgram::installSignalHandlers()
 {
-    if (m_signalNotifier)
-        return true;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return false;
-    m_signalNotifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
-    connect(m_signalNotifier, &QSocketNotifier::activated, this, &QKivProgram::onSignal);
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+    if (!m_signals) {
+        m_signals = new QTerminationSignals(this);
+        connect(m_signals, &QTerminationSignals::received, this, &QKivProgram::exitApplication);
+    }
+    return m_signals->install();
 }
 
 bool QKivProgram::start(const QStringList &arguments)
@@ -235,13 +209,6 @@ void QKivProgram::playArchive()
     }
     player->seek(QDateTime::currentMSecsSinceEpoch() - BackMs);
     player->playX1();
-}
-
-void QKivProgram::onSignal()
-{
-    char byte = 0;
-    [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
-    exitApplication();
 }
 
 void QKivProgram::exitApplication()

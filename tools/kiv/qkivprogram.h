@@ -11,7 +11,7 @@
 
 class QApp;
 class QKiv;
-class QSocketNotifier;
+class QTerminationSignals;
 
 // The client program around the event loop: builds the core with the
 // recorder plug-in, the client application object and its main window
@@ -70,7 +70,6 @@ public slots:
     void exitApplication();
 
 private slots:
-    void onSignal();
     void onRunTimeElapsed();
     void onArchiveTimeElapsed();
     void connectProfile();
@@ -83,5 +82,5 @@ private:
     QApp *m_core = nullptr;
     QKiv *m_client = nullptr;
     QPointer<QMainApplicationWindow> m_window; // deletes itself when told to exit
-    QSocketNotifier *m_signalNotifier = nullptr;
+    QTerminationSignals *m_signals = nullptr;
 };

@@ -10,12 +10,16 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QImageWriter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -50,6 +54,61 @@ constexpr CommandSpec Specs[] = {
     {"script", 1, "FILE        run the commands of a script file, one a line"},
     {"statistics", 0, "        print the video picture counters on stderr once a second "
                       "(command line only)"},
+};
+
+// QApplication's own command-line options (QGuiApplication's, QApplication's
+// and the X11 platform's), as "-platform offscreen", "-style=fusion" or
+// "-reverse": QApplication reads them, and takes them out of the arguments.
+constexpr const char *QtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet",
+};
+constexpr const char *QtOptionsWithoutValue[] = {"reverse", "widgetcount"};
+
+// How many arguments a toolkit option at `option` takes with its value, or 0
+// when it is none. Qt reads "--platform" as "-platform" too.
+int qtOptionLength(const QString &option)
+{
+    QString key = option;
+    if (key.startsWith(QStringLiteral("--")))
+        key.remove(0, 1);
+    if (!key.startsWith(QLatin1Char('-')))
+        return 0;
+    key.remove(0, 1);
+    const qsizetype equals = key.indexOf(QLatin1Char('='));
+    const bool inlineValue = equals >= 0;
+    if (inlineValue)
+        key.truncate(equals);
+    for (const char *name : QtOptionsWithValue) {
+        if (key == QLatin1String(name))
+            return inlineValue ? 1 : 2;
+    }
+    for (const char *name : QtOptionsWithoutValue) {
+        if (key == QLatin1String(name) && !inlineValue)
+            return 1;
+    }
+    if (key == QStringLiteral("qmljsdebugger") && inlineValue)
+        return 1;
+    return 0;
+}
+
+// The window that holds the control. Closing it (the window manager's close
+// button) ends the script; the close is accepted, so the window goes at once.
+class HostScriptWindow : public QWidget
+{
+public:
+    explicit HostScriptWindow(std::function<void()> onClose) : m_onClose(std::move(onClose)) {}
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        QWidget::closeEvent(event);
+        if (event->isAccepted())
+            m_onClose();
+    }
+
+private:
+    std::function<void()> m_onClose;
 };
 
 const CommandSpec *findSpec(const QString &name)
@@ -91,6 +150,7 @@ QKivHostScript::QKivHostScript(QTextStream &out, QTextStream &err) : m_out(out),
 
 QKivHostScript::~QKivHostScript()
 {
+    m_modalCloser.reset();
     // The control goes before the window it sits in.
     if (m_host)
         m_host->release();
@@ -123,6 +183,8 @@ QString QKivHostScript::usage()
     QString text = QStringLiteral(
         "Usage: kivhost [--COMMAND ARGS...]...\n"
         "Creates the viewer control, embeds it in a window and runs the commands in order.\n"
+        "It ends after the last command, or at once when the window is closed or on SIGINT\n"
+        "or SIGTERM (status 0).\n"
         "In a script file the same commands are written without \"--\", one a line.\n\n");
     for (const CommandSpec &spec : Specs)
         text += QStringLiteral("  --%1 %2\n").arg(QLatin1String(spec.name), QLatin1String(spec.help));
@@ -150,8 +212,10 @@ bool QKivHostScript::addCommand(const QString &name, const QStringList &argument
     if (name == QStringLiteral("statistics")) {
         // main() passes it to the control as the client option
         // "-videoStatistics 1" before the control reads the process arguments.
-        if (origin == QStringLiteral("kivhost"))
+        if (origin == QStringLiteral("kivhost")) {
+            m_statistics = true;
             return true;
+        }
         m_err << origin << ": statistics is a command-line option\n";
         return false;
     }
@@ -205,6 +269,15 @@ bool QKivHostScript::parseArguments(const QStringList &arguments)
         const QString &option = arguments.at(i);
         if (option == QStringLiteral("--help") || option == QStringLiteral("-h")) {
             m_help = true;
+            continue;
+        }
+        // QApplication takes these out of the arguments it is given.
+        if (const int length = qtOptionLength(option)) {
+            if (i + length > arguments.size()) {
+                m_err << "kivhost: " << option << " needs a value\n";
+                return false;
+            }
+            i += length - 1;
             continue;
         }
         const CommandSpec *spec
@@ -280,12 +353,43 @@ bool QKivHostScript::ensureControl()
 
 int QKivHostScript::run()
 {
+    int code = 0;
     for (const Command &command : m_commands) {
-        if (!runCommand(command))
-            return 1;
+        if (m_stopped)
+            break;
+        // A command cut short by stop() is no failure.
+        if (!runCommand(command) && !m_stopped) {
+            code = 1;
+            break;
+        }
         m_out.flush();
     }
-    return 0;
+    m_modalCloser.reset();
+    m_out.flush();
+    return code;
+}
+
+void QKivHostScript::stop(const QString &reason)
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_out << "stopped: " << reason << "\n";
+    m_out.flush();
+    if (m_waitLoop)
+        m_waitLoop->quit();
+    // A call of the control that runs a modal dialog (a connect the recorder
+    // is slow to answer shows "Please wait...", a failed one an error box)
+    // returns only once the dialog is closed.
+    if (QCoreApplication::instance() && !m_modalCloser) {
+        m_modalCloser = std::make_unique<QTimer>();
+        m_modalCloser->setInterval(ModalClosePollMs);
+        QObject::connect(m_modalCloser.get(), &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        m_modalCloser->start();
+    }
 }
 
 bool QKivHostScript::runCommand(const Command &command)
@@ -325,7 +429,8 @@ bool QKivHostScript::runCommand(const Command &command)
             m_out << "event " << event << "(" << values.join(QStringLiteral(", ")) << ")\n";
             m_out.flush();
         });
-        m_window = std::make_unique<QWidget>();
+        m_window = std::make_unique<HostScriptWindow>(
+            [this] { stop(QStringLiteral("the window was closed")); });
         m_window->setWindowTitle(QStringLiteral("KIV host"));
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -458,6 +563,8 @@ bool QKivHostScript::connectServer(const QStringList &args)
         if (status == QStringLiteral("Connected"))
             break;
         wait(100);
+        if (m_stopped)
+            return false;
     }
     m_out << "connectionStatus = " << status << "\n";
     return status == QStringLiteral("Connected");
@@ -507,7 +614,11 @@ QString QKivHostScript::text(const QVariant &value)
 
 void QKivHostScript::wait(int ms)
 {
+    if (m_stopped)
+        return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QEventLoop *const outer = std::exchange(m_waitLoop, &loop);
     loop.exec();
+    m_waitLoop = outer;
 }

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+class QEventLoop;
 class QKivHost;
+class QTimer;
 class QWidget;
 
 // The host's commands, from its command line ("--connect 127.0.0.1 9000
@@ -18,6 +20,9 @@ class QWidget;
 //
 // A password is never printed: a connect is reported without it, and "-" in
 // its place reads it from the standard input.
+//
+// Closing the window ends the run (see stop()). Parsing needs no application
+// object; running needs a QApplication. GUI thread only.
 class QKivHostScript
 {
 public:
@@ -32,7 +37,8 @@ public:
 
     // Parses the program's arguments (without the program name); false with
     // a message on the error stream for an unknown option, a missing value or
-    // a number out of its range (see checkNumbers).
+    // a number out of its range (see checkNumbers). The toolkit's own options
+    // ("-platform offscreen", "-style fusion", ...) are left to QApplication.
     bool parseArguments(const QStringList &arguments);
     // Parses a script text; false on an unknown command or a missing value.
     bool parseScript(const QString &text, const QString &origin);
@@ -40,10 +46,24 @@ public:
     QString moduleFileName() const { return m_module; }
     const QList<Command> &commands() const { return m_commands; }
     bool helpRequested() const { return m_help; }
+    // --statistics was given (main() hands it to the control).
+    bool statisticsRequested() const { return m_statistics; }
     static QString usage();
 
-    // Runs every command; the process exit code (0 when all succeeded).
+    // Runs every command; the process exit code (0 when all succeeded, or
+    // when the run was stopped).
     int run();
+
+    // Ends the run as its last command would: the command under way returns
+    // where it waits (a wait, a connect waiting for "Connected"), no other
+    // command runs, and run() answers 0. Modal dialogs of the control are
+    // closed until then, so that a call blocked in one comes back. The
+    // control and its window go with this object, as after the last command.
+    // Called when the window is closed, and by main() on SIGINT and SIGTERM.
+    void stop(const QString &reason);
+    bool isStopped() const { return m_stopped; }
+    // The window that holds the control, once a command created it.
+    QWidget *window() const { return m_window.get(); }
 
     // Why the control saved no snapshot to `fileName` (its answer is only a
     // yes or no): the file cannot be written, its name gives no image format
@@ -58,6 +78,8 @@ public:
     // The longest run the event-loop timer can wait for (its milliseconds
     // are an int).
     static constexpr int MaxRunSeconds = 2147483;
+    // How often a stopped run closes the control's modal dialogs.
+    static constexpr int ModalClosePollMs = 100;
 
 private:
     bool addCommand(const QString &name, const QStringList &arguments, const QString &origin);
@@ -76,7 +98,11 @@ private:
     int m_width = 1280;
     int m_height = 720;
     bool m_help = false;
+    bool m_statistics = false;
     bool m_connected = false; // a connect succeeded and no close followed
+    bool m_stopped = false;
+    QEventLoop *m_waitLoop = nullptr; // the loop of the wait under way
+    std::unique_ptr<QTimer> m_modalCloser;
     QList<Command> m_commands;
     std::unique_ptr<QKivHost> m_host;
     std::unique_ptr<QWidget> m_window;

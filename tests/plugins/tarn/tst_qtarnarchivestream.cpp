@@ -3,19 +3,25 @@
 #include "core/app/ifframe.h"
 #include "core/app/qcoretimeutils.h"
 #include "core/app/qframequeue.h"
+#include "core/media/qasynccodec.h"
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/core/objects/fakemediastream.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
 #include "core/objects/ifvideostream.h"
+#include "core/objects/qvideochannelobserver1.h"
 #include "tests/support/picturelog.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QStringList>
 #include <QtCore/QThread>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <utility>
 
 using namespace tarnarchivetest;
 
@@ -1013,29 +1019,50 @@ TEST_F(QTarnArchiveStreamPictureTest, AKeyLeadIsKeptUpToItsCapAndLetGoPastIt)
 }
 
 // ---- the stream's lifecycle as a table: each state against each event ----
+//
+// Two cameras at different rates: camera 0 a picture every 100 ms (a key
+// picture every tenth), camera 1 one every 500 ms (every second one a key
+// picture), so both have a key picture at T0 and T0 + 1000. Each state is
+// reached from the same start: played from T0 up to T0 + 500, camera 0 its
+// pictures 0 to 5, camera 1 its pictures 0 and 1. Where pictures are queued,
+// only camera 0 has some (6 and 7): camera 1's next comes at T0 + 1000.
 
 enum class StreamState {
     NotSought, // connected, no position yet
-    Awaiting, // sought, nothing came yet
-    Playing, // pictures queued
-    PlayingOut, // pictures queued, the data end after them
+    ReplyOwed, // sought, the reply not yet come
+    Awaiting, // sought and answered, nothing came yet
+    Playing, // camera 0's pictures 6 and 7 queued
+    PlayingOut, // the same, the data end after them
     Ended,
+    EndedSilent, // ended, then the recorder stopped answering
     Silent, // awaiting while the recorder does not answer
+    Overdue, // a recovery asked and its frames overdue
     Reconnecting, // the socket dropped while serving
     Away, // ... and its reconnect found the recorder away
+    Down, // ... and its login was refused
     EndedAway, // ended, then dropped, the recorder away
     PlayingOutAway, // playing out, then dropped, the recorder away
+    PlayingOutDropped, // playing out, then dropped (the player stopped)
 };
 
 enum class StreamEvent {
     Seek,
+    SecondSeek, // two seeks in a row, the last one to where Seek goes
     Drop,
     LoginBack,
+    LoginRefused,
     RecorderAway,
+    SilenceStarts,
+    SilenceEnds,
+    ReplyFound,
+    ReplyNotFound,
+    Frames, // the next pictures of the current reading
     EndMarker,
     RangeEnds,
     Text,
     Channels,
+    Backward,
+    Step, // the player plays one frame
 };
 
 // What the stream asks of the recorder after an event (or after the login
@@ -1052,27 +1079,35 @@ struct LifecycleCell
     StreamEvent event;
     qint64 next; // nextFrameTime right after the event (Queued: a frame time)
     Asks asks;
-    int plays; // frames the queue then plays (both cameras)
-    qint64 then; // nextFrameTime once they have played
+    qint64 then; // nextFrameTime once the queue has played
     // Connected again after the event (a login back, when it left the link
-    // down): what it asks then, and whether the tiles show the last picture
-    // again (the key lead handed to their decoders after the texts).
-    Asks afterLogin = Asks::Nothing;
-    bool shownAgain = false;
+    // down): what it asks then.
+    Asks afterLogin;
+    // The tiles' busy indicator after the event, after the queue played and
+    // after the login back: '+' on, '-' off, '.' no login.
+    const char *busy;
+    // What each camera's tile showed, in order: after the event | while the
+    // queue played | at the login back (when there is one); "-" nothing. Pictures by their number on the
+    // camera's own grid ("0-5" a run, "6!" decoded wrong), status texts by
+    // name (see textName).
+    const char *tiles[2];
 };
 
 const char *stateName(StreamState s)
 {
-    static const char *const names[] = {"not sought", "awaiting", "playing", "playing out",
-                                        "ended", "silent", "reconnecting", "away",
-                                        "ended, away", "playing out, away"};
+    static const char *const names[] = {
+        "not sought", "reply owed", "awaiting", "playing", "playing out", "ended",
+        "ended, silent", "silent", "overdue", "reconnecting", "away", "down", "ended, away",
+        "playing out, away", "playing out, dropped"};
     return names[int(s)];
 }
 
 const char *eventName(StreamEvent e)
 {
-    static const char *const names[] = {"seek", "drop", "login back", "recorder away",
-                                        "end marker", "range ends", "text", "channels"};
+    static const char *const names[] = {
+        "seek", "second seek", "drop", "login back", "login refused", "recorder away",
+        "silence starts", "silence ends", "reply found", "reply not found", "frames",
+        "end marker", "range ends", "text", "channels", "backward", "step"};
     return names[int(e)];
 }
 
@@ -1082,16 +1117,139 @@ void PrintTo(Asks asks, std::ostream *os)
     *os << names[int(asks)];
 }
 
+// The status texts the table's events say, by a short name.
+QString textName(const QString &text)
+{
+    if (text.startsWith(QStringLiteral("Recorder not available")))
+        return QStringLiteral("away");
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("End of file"), QStringLiteral("eof")},
+        {QStringLiteral("Connecting..."), QStringLiteral("connecting")},
+        {QStringLiteral("Connected"), QStringLiteral("connected")},
+        {QStringLiteral("Access denied"), QStringLiteral("denied")},
+        {QStringLiteral("No answer from the recorder"), QStringLiteral("noanswer")},
+    };
+    return names.value(text, QLatin1Char('"') + text + QLatin1Char('"'));
+}
+
 class QTarnArchiveStreamLifecycleTest : public QTarnArchiveStreamPictureTest
 {
 protected:
+    static constexpr qint64 Period[2] = {100, 500};
 
-    // The stream's own link event with the connection's texts, in the
-    // connection's order.
+    void SetUp() override
+    {
+        QTarnArchiveStreamPictureTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        packets1 = kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, 20, 2);
+        sums1 = kivtest::decodedChecksumList(packets1, Width, Height, app->app()->frameAllocator());
+        ASSERT_EQ(sums1.size(), 20);
+        for (int c = 0; c < 2; ++c)
+            channel(c)->stream(0)->frameNotify()->add(tile[c].get(), 0);
+        // The table plays the recorder's part: the connection's own look
+        // into a stall (the simulator answers no seek) must not step in.
+        onNetwork([&] { playback(0)->setAnswerTimeout(24 * 3600 * 1000); });
+    }
+    void TearDown() override
+    {
+        for (int c = 0; c < 2; ++c)
+            channel(c)->stream(0)->frameNotify()->remove(tile[c].get(), 0);
+        QTarnArchiveStreamPictureTest::TearDown();
+    }
+
+    // Camera `c`'s picture at `time` (on its grid), under request `id`.
+    void feedOne(qint32 id, int c, qint64 time)
+    {
+        const int k = int((time - T0) / Period[c]);
+        const kivtest::EncodedPacket &packet = (c == 0 ? packets : packets1)[size_t(k)];
+        QIfPtr<IfFrame> f;
+        app->app()->frameAllocator()->allocate(int(packet.data.size()), f.put());
+        std::memcpy(f->data(), packet.data.constData(), size_t(packet.data.size()));
+        f->setSize(int(packet.data.size()));
+        f->meta()->setTime(time);
+        f->meta()->setChannel(c);
+        f->meta()->setFormat(FrameFormat::H264);
+        f->meta()->setWidth(Width);
+        f->meta()->setHeight(Height);
+        f->meta()->setKeyFrame(packet.key ? 1 : 0);
+        onNetwork([&] { s()->onFrame(id, f.get(), int((time - T0) / 100) * 2 + c); });
+    }
+    // Both cameras' pictures from `from` to `to` (ms after T0), in time order.
+    void feedTimes(qint32 id, qint64 from, qint64 to)
+    {
+        for (qint64 t = from; t <= to; t += 100) {
+            for (int c = 0; c < 2; ++c) {
+                if (t % Period[c] == 0)
+                    feedOne(id, c, T0 + t);
+            }
+        }
+    }
+    // What a player does: plays while the next frame's time is known.
+    void playQueue()
+    {
+        while (s()->nextFrameTime() > 0 && s()->playNextFrame()) { }
+    }
+
+    // The tiles' decoders have dealt with everything handed to them.
+    bool tilesIdle()
+    {
+        return kivtest::waitUntil([&] {
+            for (int c = 0; c < 2; ++c) {
+                auto *codec = dynamic_cast<QAsyncCodec *>(
+                    archive->channelObserver(c)->decoder(0));
+                if (!codec || codec->isScheduled())
+                    return false;
+            }
+            return true;
+        });
+    }
+    // What camera `c`'s tile showed since `from` (its log's length then).
+    QString shownSince(int c, qsizetype from) const
+    {
+        QStringList out;
+        qint64 runStart = -1;
+        qint64 runEnd = -1;
+        const auto closeRun = [&] {
+            if (runStart < 0)
+                return;
+            out << (runStart == runEnd ? QString::number(runStart)
+                                       : QStringLiteral("%1-%2").arg(runStart).arg(runEnd));
+            runStart = runEnd = -1;
+        };
+        const QList<kivtest::PictureLog::Shown> shown = tile[c]->sequence();
+        for (qsizetype i = from; i < shown.size(); ++i) {
+            const kivtest::PictureLog::Shown &e = shown[i];
+            if (e.isText) {
+                closeRun();
+                out << textName(e.text);
+                continue;
+            }
+            const qint64 k = (e.picture.time - T0) / Period[c];
+            const bool whole = e.picture.checksum == (c == 0 ? sums : sums1).value(int(k));
+            if (whole && runStart >= 0 && k == runEnd + 1) {
+                runEnd = k;
+                continue;
+            }
+            closeRun();
+            if (whole)
+                runStart = runEnd = k;
+            else
+                out << QString::number(k) + QLatin1Char('!');
+        }
+        closeRun();
+        return out.join(QLatin1Char(' '));
+    }
+    char busyNow() { return channel(0)->stream(0)->flag() ? '+' : '-'; }
+
+    // The stream's own link events with the connection's texts, in the
+    // connection's order. An error other than the answer bound's ends the
+    // silence.
     void drop()
     {
         onNetwork([&] {
             s()->setReconnecting();
+            s()->setSilent(false);
             s()->pushStatusText(QStringLiteral("End of file"));
             s()->pushStatusText(QStringLiteral("Connecting..."));
         });
@@ -1100,25 +1258,45 @@ protected:
     {
         onNetwork([&] {
             s()->setUnreachable();
+            s()->setSilent(false);
             s()->pushStatusText(QStringLiteral("Recorder not available (Connection refused), "
                                                "waiting for it ..."));
         });
     }
+    // The text reaches the tiles before the login acts: a key picture that
+    // comes while a text is still queued for the decoder drops it unseen
+    // (the decode queue's backlog rule), which the table would see at
+    // random. A login answers, but a recorder silent before stays so for
+    // data that go on, and says nothing better until it answers.
     void loginBack()
     {
         onNetwork([&] {
-            s()->pushStatusText(QStringLiteral("Connected"));
-            s()->setConnected(true);
+            if (s()->hasEnded())
+                s()->setSilent(false);
+            if (!s()->isSilent())
+                s()->pushStatusText(QStringLiteral("Connected"));
+        });
+        EXPECT_TRUE(tilesIdle());
+        onNetwork([&] { s()->setConnected(true); });
+    }
+    void loginRefused()
+    {
+        onNetwork([&] {
+            s()->setSilent(false);
+            s()->pushStatusText(QStringLiteral("Access denied"));
+            s()->setConnected(false);
         });
     }
     bool reseekDone() { return kivtest::waitUntil([&] { return !s()->isReseekPending(); }); }
 
     // From whatever state the last cell left: connected, answering, played
-    // from T0 up to picture 5 on both cameras, nothing queued.
+    // from T0 up to T0 + 500, nothing queued.
     void played()
     {
         onNetwork([&] {
             s()->setSilent(false);
+            s()->setOverdue(false);
+            s()->setDirection(IfMediaStream::Forward);
             s()->setChannelWanted(2, false);
         });
         if (!s()->isConnected())
@@ -1127,10 +1305,8 @@ protected:
         aggregate()->seek(T0); // the stream's own: its other members have no channel
         ASSERT_TRUE(s()->isSeeking());
         seekReply(s()->currentRequestId());
-        const qint32 id = s()->currentRequestId();
-        for (int k = 0; k <= 5; ++k)
-            feedPicture(id, k);
-        playAll();
+        feedTimes(s()->currentRequestId(), 0, 500);
+        playQueue();
         ASSERT_EQ(s()->position(), T0 + 500);
         ASSERT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
     }
@@ -1141,6 +1317,8 @@ protected:
     void reach(StreamState state)
     {
         played();
+        if (HasFatalFailure())
+            return;
         switch (state) {
         case StreamState::NotSought:
             // A position of 0, sought while the link was down: the reseek
@@ -1150,6 +1328,9 @@ protected:
             loginBack();
             ASSERT_TRUE(reseekDone());
             break;
+        case StreamState::ReplyOwed:
+            aggregate()->seek(T0 + 1000);
+            break;
         case StreamState::Awaiting:
             aggregate()->seek(T0 + 1000);
             seekReply(s()->currentRequestId());
@@ -1157,14 +1338,14 @@ protected:
         case StreamState::Playing:
         case StreamState::PlayingOut:
         case StreamState::PlayingOutAway:
-            feedPicture(s()->currentRequestId(), 6);
-            feedPicture(s()->currentRequestId(), 7);
+        case StreamState::PlayingOutDropped:
+            feedTimes(s()->currentRequestId(), 600, 700);
             if (state != StreamState::Playing)
                 endMarker();
-            if (state == StreamState::PlayingOutAway) {
+            if (state == StreamState::PlayingOutAway || state == StreamState::PlayingOutDropped)
                 drop();
+            if (state == StreamState::PlayingOutAway)
                 away();
-            }
             break;
         case StreamState::Ended:
         case StreamState::EndedAway:
@@ -1174,15 +1355,32 @@ protected:
                 away();
             }
             break;
+        case StreamState::EndedSilent:
+            endMarker();
+            onNetwork([&] { s()->setSilent(true); });
+            break;
         case StreamState::Silent:
             onNetwork([&] { s()->setSilent(true); });
             break;
+        case StreamState::Overdue: {
+            // Overdue once the connection has sent the recovery's seek
+            // (sending it starts the connection's count afresh).
+            const int seeks = seeksReceived();
+            ASSERT_EQ(recover(), QTarnArchiveStream::Recovery::Asked);
+            ASSERT_TRUE(kivtest::waitUntil([&] { return seeksReceived() > seeks; }));
+            onNetwork([&] { s()->setOverdue(true); });
+            break;
+        }
         case StreamState::Reconnecting:
             drop();
             break;
         case StreamState::Away:
             drop();
             away();
+            break;
+        case StreamState::Down:
+            drop();
+            loginRefused();
             break;
         }
     }
@@ -1192,15 +1390,48 @@ protected:
         case StreamEvent::Seek:
             aggregate()->seek(T0 + 1000);
             break;
+        case StreamEvent::SecondSeek:
+            aggregate()->seek(T0 + 2000);
+            aggregate()->seek(T0 + 1000);
+            break;
         case StreamEvent::Drop:
             drop();
             break;
         case StreamEvent::LoginBack:
             loginBack();
             break;
+        case StreamEvent::LoginRefused:
+            loginRefused();
+            break;
         case StreamEvent::RecorderAway:
             away();
             break;
+        case StreamEvent::SilenceStarts:
+            onNetwork([&] { s()->setSilent(true); });
+            break;
+        case StreamEvent::SilenceEnds:
+            // The recorder answers again: the connection says its state
+            // (on the tiles before what follows it, as at the login).
+            if (s()->isSilent()) {
+                onNetwork([&] { s()->pushStatusText(QStringLiteral("Connected")); });
+                EXPECT_TRUE(tilesIdle());
+            }
+            onNetwork([&] { s()->setSilent(false); });
+            break;
+        case StreamEvent::ReplyFound:
+            seekReply(s()->currentRequestId(), true, T0 + 1000);
+            break;
+        case StreamEvent::ReplyNotFound:
+            seekReply(s()->currentRequestId(), false);
+            break;
+        case StreamEvent::Frames: {
+            // What the reading sends next: after the last picture received,
+            // or from the key pictures at T0 + 1000 when it brought none.
+            const qint64 last = s()->lastReceived();
+            const qint64 from = last > 0 ? last - T0 + 100 : 1000;
+            feedTimes(s()->currentRequestId(), from, from + 300);
+            break;
+        }
         case StreamEvent::EndMarker:
             endMarker();
             break;
@@ -1212,6 +1443,12 @@ protected:
             break;
         case StreamEvent::Channels:
             onNetwork([&] { s()->setChannelWanted(2, true); });
+            break;
+        case StreamEvent::Backward:
+            onNetwork([&] { s()->setDirection(IfMediaStream::Backward); });
+            break;
+        case StreamEvent::Step:
+            s()->playNextFrame();
             break;
         }
     }
@@ -1241,124 +1478,36 @@ protected:
     {
         return expected == Queued ? actual > 0 : actual == expected;
     }
-};
 
-TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
-{
-    using S = StreamState;
-    using E = StreamEvent;
-    constexpr qint64 Awaited = IfMediaStream::FrameAwaited;
-    constexpr qint64 Silent = IfMediaStream::SourceSilent;
-    constexpr qint64 AwayT = IfMediaStream::SourceAway;
-    constexpr qint64 No = IfMediaStream::NoFrame;
-    const auto N = Asks::Nothing;
-    const auto Sk = Asks::Seek;
-    const auto Rs = Asks::Reseek;
-    const auto Rm = Asks::Resume;
-    // state, event: next, asks, plays, then; after a login: asks, last picture shown again
-    const std::vector<LifecycleCell> table = {
-        {S::NotSought, E::Seek, Awaited, Sk, 0, Awaited},
-        {S::NotSought, E::Drop, Awaited, N, 0, Awaited, Rs},
-        {S::NotSought, E::LoginBack, Awaited, N, 0, Awaited},
-        {S::NotSought, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
-        {S::NotSought, E::RangeEnds, Awaited, N, 0, Awaited},
-        {S::NotSought, E::Text, Awaited, N, 0, Awaited},
-        {S::NotSought, E::Channels, Awaited, N, 0, Awaited},
-
-        {S::Awaiting, E::Seek, Awaited, Sk, 0, Awaited},
-        {S::Awaiting, E::Drop, Awaited, N, 0, Awaited, Rs},
-        {S::Awaiting, E::LoginBack, Awaited, N, 0, Awaited},
-        {S::Awaiting, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
-        {S::Awaiting, E::EndMarker, No, N, 0, No},
-        {S::Awaiting, E::RangeEnds, Awaited, N, 0, Awaited},
-        {S::Awaiting, E::Text, Awaited, N, 0, Awaited},
-        {S::Awaiting, E::Channels, Awaited, Rs, 0, Awaited},
-
-        {S::Playing, E::Seek, Awaited, Sk, 0, Awaited},
-        {S::Playing, E::Drop, Queued, N, 4, Awaited, Rm},
-        {S::Playing, E::LoginBack, Queued, N, 4, Awaited},
-        {S::Playing, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
-        {S::Playing, E::EndMarker, Queued, N, 4, No},
-        {S::Playing, E::RangeEnds, Queued, N, 4, No},
-        {S::Playing, E::Text, Queued, N, 4, Awaited},
-        {S::Playing, E::Channels, Awaited, Rs, 0, Awaited},
-
-        {S::PlayingOut, E::Seek, Awaited, Sk, 0, Awaited},
-        {S::PlayingOut, E::Drop, Queued, N, 4, No, N},
-        {S::PlayingOut, E::LoginBack, Queued, N, 4, No},
-        {S::PlayingOut, E::RecorderAway, Queued, N, 4, No, N},
-        {S::PlayingOut, E::EndMarker, Queued, N, 4, No},
-        {S::PlayingOut, E::RangeEnds, Queued, N, 4, No},
-        {S::PlayingOut, E::Text, Queued, N, 4, No},
-        {S::PlayingOut, E::Channels, Awaited, Rs, 0, Awaited},
-
-        {S::Ended, E::Seek, Awaited, Sk, 0, Awaited},
-        {S::Ended, E::Drop, No, N, 0, No, N, true},
-        {S::Ended, E::LoginBack, No, N, 0, No},
-        {S::Ended, E::RecorderAway, No, N, 0, No, N, true},
-        {S::Ended, E::EndMarker, No, N, 0, No},
-        {S::Ended, E::RangeEnds, No, N, 0, No},
-        {S::Ended, E::Text, No, N, 0, No},
-        {S::Ended, E::Channels, Awaited, Rs, 0, Awaited},
-
-        {S::Silent, E::Seek, Silent, Sk, 0, Silent},
-        {S::Silent, E::Drop, Silent, N, 0, Silent, Rm},
-        {S::Silent, E::LoginBack, Silent, N, 0, Silent},
-        {S::Silent, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
-        {S::Silent, E::EndMarker, No, N, 0, No},
-        {S::Silent, E::RangeEnds, No, N, 0, No},
-        {S::Silent, E::Text, Silent, N, 0, Silent},
-        {S::Silent, E::Channels, Silent, Rs, 0, Silent},
-
-        // Down: a seek is read at the login; the recorder's word cannot come.
-        {S::Reconnecting, E::Seek, Awaited, N, 0, Awaited, Rs},
-        {S::Reconnecting, E::Drop, Awaited, N, 0, Awaited, Rm},
-        {S::Reconnecting, E::LoginBack, Awaited, Rm, 0, Awaited},
-        {S::Reconnecting, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
-        {S::Reconnecting, E::EndMarker, Awaited, N, 0, Awaited, Rm},
-        {S::Reconnecting, E::RangeEnds, Awaited, N, 0, Awaited, Rm},
-        {S::Reconnecting, E::Text, Awaited, N, 0, Awaited, Rm},
-        {S::Reconnecting, E::Channels, Awaited, N, 0, Awaited, Rs},
-
-        {S::Away, E::Seek, AwayT, N, 0, AwayT, Rs},
-        {S::Away, E::LoginBack, Awaited, Rs, 0, Awaited},
-        {S::Away, E::RecorderAway, AwayT, N, 0, AwayT, Rs},
-        {S::Away, E::EndMarker, AwayT, N, 0, AwayT, Rs},
-        {S::Away, E::RangeEnds, AwayT, N, 0, AwayT, Rs},
-        {S::Away, E::Text, AwayT, N, 0, AwayT, Rs},
-        {S::Away, E::Channels, AwayT, N, 0, AwayT, Rs},
-
-        {S::EndedAway, E::Seek, AwayT, N, 0, AwayT, Rs},
-        {S::EndedAway, E::LoginBack, No, N, 0, No, N, true},
-        {S::EndedAway, E::RecorderAway, No, N, 0, No, N, true},
-        {S::EndedAway, E::EndMarker, No, N, 0, No, N, true},
-        {S::EndedAway, E::RangeEnds, No, N, 0, No, N, true},
-        {S::EndedAway, E::Text, No, N, 0, No, N, true},
-        {S::EndedAway, E::Channels, AwayT, N, 0, AwayT, Rs},
-
-        {S::PlayingOutAway, E::Seek, AwayT, N, 0, AwayT, Rs},
-        {S::PlayingOutAway, E::LoginBack, Queued, N, 4, No},
-        {S::PlayingOutAway, E::RecorderAway, Queued, N, 4, No, N},
-        {S::PlayingOutAway, E::EndMarker, Queued, N, 4, No, N},
-        {S::PlayingOutAway, E::RangeEnds, Queued, N, 4, No, N},
-        {S::PlayingOutAway, E::Text, Queued, N, 4, No, N},
-        {S::PlayingOutAway, E::Channels, AwayT, N, 0, AwayT, Rs},
-    };
-    for (const LifecycleCell &c : table) {
-        SCOPED_TRACE(std::string(stateName(c.state)) + ", " + eventName(c.event));
+    // Runs one cell; returns what the tiles showed and the busy indicator,
+    // for the table's columns.
+    void run(const LifecycleCell &c, QString *busy, QString (&tiles)[2])
+    {
         reach(c.state);
         if (HasFatalFailure())
             return;
+        ASSERT_TRUE(tilesIdle());
+        const qsizetype start[2] = {tile[0]->sequence().size(), tile[1]->sequence().size()};
+        QStringList phases[2];
+        const auto phaseEnd = [&](qsizetype (&mark)[2]) {
+            EXPECT_TRUE(tilesIdle());
+            for (int k = 0; k < 2; ++k) {
+                phases[k] << shownSince(k, mark[k]);
+                mark[k] = tile[k]->sequence().size();
+            }
+            *busy += QLatin1Char(busyNow());
+        };
+        qsizetype mark[2] = {start[0], start[1]};
+
         const qint32 counter = s()->currentRequestId() >> 16;
         const int seeks = seeksReceived();
         happen(c.event);
         EXPECT_TRUE(matches(c.next, s()->nextFrameTime())) << s()->nextFrameTime();
         EXPECT_EQ(asked(counter, seeks), c.asks);
-        int plays = 0;
-        while (s()->playNextFrame())
-            ++plays;
-        EXPECT_EQ(plays, c.plays);
+        phaseEnd(mark);
+        playQueue();
         EXPECT_TRUE(matches(c.then, s()->nextFrameTime())) << s()->nextFrameTime();
+        phaseEnd(mark);
         if (!s()->isConnected()) {
             // The login back reads what the event left to read: a seek made
             // while down at its own position.
@@ -1368,17 +1517,831 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
             EXPECT_EQ(asked(before, seeksBefore), c.afterLogin) << "after the login";
             // (The recorder receives the seeks in order: an earlier one may
             // still be under way.)
-            if (c.event == StreamEvent::Seek) {
+            if (c.event == StreamEvent::Seek || c.event == StreamEvent::SecondSeek) {
                 EXPECT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 1000; }))
                     << lastSeekTime() - T0;
             }
+            phaseEnd(mark);
+        } else {
+            EXPECT_EQ(c.afterLogin, Asks::Nothing) << "no login";
+            *busy += QLatin1Char('.');
         }
-        if (c.shownAgain) {
-            // Handed to the tiles' decoders after the login's text (what the
-            // tile then shows is the program tests' to watch).
-            EXPECT_FALSE(s()->textSinceLastPicture(0) || s()->textSinceLastPicture(1))
-                << "the last pictures not shown again";
+        for (int k = 0; k < 2; ++k) {
+            for (QString &phase : phases[k]) {
+                if (phase.isEmpty())
+                    phase = QStringLiteral("-");
+            }
+            tiles[k] = phases[k].join(QStringLiteral(" | "));
         }
+    }
+
+    std::vector<kivtest::EncodedPacket> packets1; // camera 1's
+    QList<quint32> sums1;
+    QIfPtr<kivtest::PictureLog> tile[2] {QIfPtr<kivtest::PictureLog>(new kivtest::PictureLog),
+                                         QIfPtr<kivtest::PictureLog>(new kivtest::PictureLog)};
+};
+
+// Every event in every state, on the tiles of both cameras: what each one's
+// decoder shows (pictures, decoded whole or not, and status texts, how many
+// times), the busy indicator, the next frame time and what the recorder is
+// asked, then after the queue has played and after a login back.
+TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
+{
+    using S = StreamState;
+    using E = StreamEvent;
+    constexpr qint64 Aw = IfMediaStream::FrameAwaited;
+    constexpr qint64 Ov = IfMediaStream::FrameOverdue;
+    constexpr qint64 Sl = IfMediaStream::SourceSilent;
+    constexpr qint64 AwayT = IfMediaStream::SourceAway;
+    constexpr qint64 No = IfMediaStream::NoFrame;
+    constexpr qint64 NA = IfMediaStream::NotAvailable;
+    const auto N = Asks::Nothing;
+    const auto Sk = Asks::Seek;
+    const auto Rs = Asks::Reseek;
+    const auto Rm = Asks::Resume;
+    // state, event: next, asks, then, after a login: asks; busy; camera 0's
+    // tile, camera 1's tile
+    const std::vector<LifecycleCell> table = {
+        {S::NotSought, E::Seek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::NotSought, E::SecondSeek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::NotSought, E::Drop, Aw, N, Aw, Rs, "+++",
+         {"eof connecting | - | connected",
+          "eof connecting | - | connected"}},
+        {S::NotSought, E::LoginBack, Aw, N, Aw, N, "++.",
+         {"connected | -",
+          "connected | -"}},
+        {S::NotSought, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::NotSought, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::NotSought, E::SilenceStarts, Sl, N, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::NotSought, E::SilenceEnds, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::NotSought, E::ReplyFound, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::NotSought, E::ReplyNotFound, No, N, No, N, "--.",
+         {"0-5 | -",
+          "0-1 | -"}},
+        {S::NotSought, E::EndMarker, No, N, No, N, "--.",
+         {"0-5 | -",
+          "0-1 | -"}},
+        {S::NotSought, E::RangeEnds, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::NotSought, E::Text, Aw, N, Aw, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::NotSought, E::Channels, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::NotSought, E::Backward, NA, N, NA, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::NotSought, E::Step, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::Seek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::SecondSeek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::Drop, Aw, N, Aw, Rs, "+++",
+         {"eof connecting | - | connected",
+          "eof connecting | - | connected"}},
+        {S::ReplyOwed, E::LoginBack, Aw, N, Aw, N, "++.",
+         {"connected | -",
+          "connected | -"}},
+        {S::ReplyOwed, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::ReplyOwed, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::ReplyOwed, E::SilenceStarts, Sl, N, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::ReplyOwed, E::SilenceEnds, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::ReplyFound, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::ReplyNotFound, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::Frames, Queued, N, Aw, N, "-+.",
+         {"10-11 | 12-13",
+          "2 | -"}},
+        {S::ReplyOwed, E::EndMarker, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::RangeEnds, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::Text, Aw, N, Aw, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::ReplyOwed, E::Channels, Aw, Rs, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::Backward, NA, N, NA, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::ReplyOwed, E::Step, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::Seek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::SecondSeek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::Drop, Aw, N, Aw, Rs, "+++",
+         {"eof connecting | - | connected",
+          "eof connecting | - | connected"}},
+        {S::Awaiting, E::LoginBack, Aw, N, Aw, N, "++.",
+         {"connected | -",
+          "connected | -"}},
+        {S::Awaiting, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::Awaiting, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::Awaiting, E::SilenceStarts, Sl, N, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::Awaiting, E::SilenceEnds, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::ReplyFound, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::ReplyNotFound, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::Frames, Queued, N, Aw, N, "-+.",
+         {"10-11 | 12-13",
+          "2 | -"}},
+        {S::Awaiting, E::EndMarker, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::RangeEnds, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::Text, Aw, N, Aw, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::Awaiting, E::Channels, Aw, Rs, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::Backward, NA, N, NA, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Awaiting, E::Step, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Playing, E::Seek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Playing, E::SecondSeek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Playing, E::Drop, Queued, N, Aw, Rm, "-++",
+         {"eof connecting | 0-7 | connected",
+          "eof connecting | - | connected"}},
+        {S::Playing, E::LoginBack, Queued, N, Aw, N, "-+.",
+         {"connected | 0-7",
+          "connected | -"}},
+        {S::Playing, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::Playing, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::Playing, E::SilenceStarts, Queued, N, Sl, N, "-+.",
+         {"- | 6-7 noanswer",
+          "- | noanswer"}},
+        {S::Playing, E::SilenceEnds, Queued, N, Aw, N, "-+.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::Playing, E::ReplyFound, Queued, N, Aw, N, "-+.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::Playing, E::ReplyNotFound, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::Playing, E::Frames, Queued, N, Aw, N, "-+.",
+         {"- | 6-11",
+          "- | 2"}},
+        {S::Playing, E::EndMarker, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::Playing, E::RangeEnds, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::Playing, E::Text, Queued, N, Aw, N, "-+.",
+         {"noanswer | 0-7",
+          "noanswer | -"}},
+        {S::Playing, E::Channels, Aw, Rs, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Playing, E::Backward, NA, N, NA, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Playing, E::Step, Queued, N, Aw, N, "-+.",
+         {"6 | 7",
+          "- | -"}},
+        {S::PlayingOut, E::Seek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::PlayingOut, E::SecondSeek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::PlayingOut, E::Drop, Queued, N, No, N, "---",
+         {"eof connecting | 0-7 | connected 0-7",
+          "eof connecting | - | connected 0-1"}},
+        {S::PlayingOut, E::LoginBack, Queued, N, No, N, "--.",
+         {"connected 0-5 | 6-7",
+          "connected 0-1 | -"}},
+        {S::PlayingOut, E::LoginRefused, Queued, N, No, N, "---",
+         {"denied | 0-7 | connected 0-7",
+          "denied | - | connected 0-1"}},
+        {S::PlayingOut, E::RecorderAway, Queued, N, No, N, "---",
+         {"away | 0-7 | connected 0-7",
+          "away | - | connected 0-1"}},
+        {S::PlayingOut, E::SilenceStarts, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::PlayingOut, E::SilenceEnds, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::PlayingOut, E::ReplyFound, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::PlayingOut, E::ReplyNotFound, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::PlayingOut, E::Frames, Queued, N, Aw, N, "-+.",
+         {"- | 6-11",
+          "- | 2"}},
+        {S::PlayingOut, E::EndMarker, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::PlayingOut, E::RangeEnds, Queued, N, No, N, "--.",
+         {"- | 6-7",
+          "- | -"}},
+        {S::PlayingOut, E::Text, Queued, N, No, N, "--.",
+         {"noanswer | 0-7",
+          "noanswer | 0-1"}},
+        {S::PlayingOut, E::Channels, Aw, Rs, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::PlayingOut, E::Backward, NA, N, NA, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::PlayingOut, E::Step, Queued, N, No, N, "--.",
+         {"6 | 7",
+          "- | -"}},
+        {S::Ended, E::Seek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::SecondSeek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::Drop, No, N, No, N, "---",
+         {"eof connecting | - | connected 0-5",
+          "eof connecting | - | connected 0-1"}},
+        {S::Ended, E::LoginBack, No, N, No, N, "--.",
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
+        {S::Ended, E::LoginRefused, No, N, No, N, "---",
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
+        {S::Ended, E::RecorderAway, No, N, No, N, "---",
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
+        {S::Ended, E::SilenceStarts, No, N, No, N, "--.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::Ended, E::SilenceEnds, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::ReplyFound, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::ReplyNotFound, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::Frames, Queued, N, Aw, N, "-+.",
+         {"- | 6-9",
+          "- | -"}},
+        {S::Ended, E::EndMarker, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::RangeEnds, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::Text, No, N, No, N, "--.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::Ended, E::Channels, Aw, Rs, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::Backward, NA, N, NA, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Ended, E::Step, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::EndedSilent, E::Seek, Sl, Sk, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::EndedSilent, E::SecondSeek, Sl, Sk, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::EndedSilent, E::Drop, No, N, No, N, "---",
+         {"eof connecting | - | connected 0-5",
+          "eof connecting | - | connected 0-1"}},
+        {S::EndedSilent, E::LoginBack, No, N, No, N, "--.",
+         {"0-5 connected 0-5 | -",
+          "0-1 connected 0-1 | -"}},
+        {S::EndedSilent, E::LoginRefused, No, N, No, N, "---",
+         {"0-5 denied | - | connected 0-5",
+          "0-1 denied | - | connected 0-1"}},
+        {S::EndedSilent, E::RecorderAway, No, N, No, N, "---",
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
+        {S::EndedSilent, E::SilenceStarts, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::EndedSilent, E::SilenceEnds, No, N, No, N, "--.",
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
+        {S::EndedSilent, E::ReplyFound, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::EndedSilent, E::ReplyNotFound, No, N, No, N, "--.",
+         {"0-5 | -",
+          "0-1 | -"}},
+        {S::EndedSilent, E::Frames, Queued, N, Sl, N, "-+.",
+         {"- | 0-9 noanswer",
+          "- | noanswer"}},
+        {S::EndedSilent, E::EndMarker, No, N, No, N, "--.",
+         {"0-5 | -",
+          "0-1 | -"}},
+        {S::EndedSilent, E::RangeEnds, No, N, No, N, "--.",
+         {"0-5 | -",
+          "0-1 | -"}},
+        {S::EndedSilent, E::Text, No, N, No, N, "--.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::EndedSilent, E::Channels, Sl, Rs, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::EndedSilent, E::Backward, NA, N, NA, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::EndedSilent, E::Step, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Silent, E::Seek, Sl, Sk, Sl, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Silent, E::SecondSeek, Sl, Sk, Sl, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Silent, E::Drop, Aw, N, Aw, Rm, "+++",
+         {"eof connecting | - | connected",
+          "eof connecting | - | connected"}},
+        {S::Silent, E::LoginBack, Sl, N, Sl, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Silent, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::Silent, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::Silent, E::SilenceStarts, Sl, N, Sl, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Silent, E::SilenceEnds, Aw, N, Aw, N, "++.",
+         {"connected | -",
+          "connected | -"}},
+        {S::Silent, E::ReplyFound, Sl, N, Sl, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Silent, E::ReplyNotFound, No, N, No, N, "--.",
+         {"0-5 | -",
+          "0-1 | -"}},
+        {S::Silent, E::Frames, Queued, N, Sl, N, "-+.",
+         {"- | 0-9 noanswer",
+          "- | noanswer"}},
+        {S::Silent, E::EndMarker, No, N, No, N, "--.",
+         {"0-5 | -",
+          "0-1 | -"}},
+        {S::Silent, E::RangeEnds, No, N, No, N, "--.",
+         {"0-5 | -",
+          "0-1 | -"}},
+        {S::Silent, E::Text, Sl, N, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::Silent, E::Channels, Sl, Rs, Sl, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Silent, E::Backward, NA, N, NA, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Silent, E::Step, Sl, N, Sl, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::Seek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::SecondSeek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::Drop, Aw, N, Aw, Rm, "+++",
+         {"eof connecting | - | connected",
+          "eof connecting | - | connected"}},
+        {S::Overdue, E::LoginBack, Ov, N, Ov, N, "++.",
+         {"connected | -",
+          "connected | -"}},
+        {S::Overdue, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::Overdue, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::Overdue, E::SilenceStarts, Sl, N, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::Overdue, E::SilenceEnds, Ov, N, Ov, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::ReplyFound, Ov, N, Ov, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::ReplyNotFound, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::Frames, Queued, N, Aw, N, "-+.",
+         {"- | 6-9",
+          "- | -"}},
+        {S::Overdue, E::EndMarker, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::RangeEnds, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::Text, Ov, N, Ov, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::Overdue, E::Channels, Aw, Rs, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::Backward, NA, N, NA, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Overdue, E::Step, Ov, N, Ov, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::Reconnecting, E::Seek, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::SecondSeek, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::Drop, Aw, N, Aw, Rm, "+++",
+         {"eof connecting | - | connected",
+          "eof connecting | - | connected"}},
+        {S::Reconnecting, E::LoginBack, Aw, Rm, Aw, N, "++.",
+         {"connected | -",
+          "connected | -"}},
+        {S::Reconnecting, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::Reconnecting, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::Reconnecting, E::SilenceStarts, Sl, N, Sl, Rm, "+++",
+         {"noanswer | - | -",
+          "noanswer | - | -"}},
+        {S::Reconnecting, E::SilenceEnds, Aw, N, Aw, Rm, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::ReplyFound, Aw, N, Aw, Rm, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::ReplyNotFound, Aw, N, Aw, Rm, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::Frames, Aw, N, Aw, Rm, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::EndMarker, Aw, N, Aw, Rm, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::RangeEnds, Aw, N, Aw, Rm, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::Text, Aw, N, Aw, Rm, "+++",
+         {"noanswer | - | connected",
+          "noanswer | - | connected"}},
+        {S::Reconnecting, E::Channels, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::Backward, NA, N, NA, Rm, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Reconnecting, E::Step, Aw, N, Aw, Rm, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::Seek, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::SecondSeek, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::Drop, Aw, N, Aw, Rs, "+++",
+         {"eof connecting | - | connected",
+          "eof connecting | - | connected"}},
+        {S::Away, E::LoginBack, Aw, Rs, Aw, N, "++.",
+         {"connected | -",
+          "connected | -"}},
+        {S::Away, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::Away, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::Away, E::SilenceStarts, AwayT, N, AwayT, Rs, "+++",
+         {"noanswer | - | noanswer",
+          "noanswer | - | noanswer"}},
+        {S::Away, E::SilenceEnds, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::ReplyFound, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::ReplyNotFound, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::Frames, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::EndMarker, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::RangeEnds, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::Text, AwayT, N, AwayT, Rs, "+++",
+         {"noanswer | - | connected",
+          "noanswer | - | connected"}},
+        {S::Away, E::Channels, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::Backward, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Away, E::Step, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::Seek, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::SecondSeek, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::Drop, Aw, N, Aw, Rs, "+++",
+         {"eof connecting | - | connected",
+          "eof connecting | - | connected"}},
+        {S::Down, E::LoginBack, Aw, Rs, Aw, N, "++.",
+         {"connected | -",
+          "connected | -"}},
+        {S::Down, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected",
+          "denied | - | connected"}},
+        {S::Down, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected",
+          "away | - | connected"}},
+        {S::Down, E::SilenceStarts, NA, N, NA, Rs, "+++",
+         {"noanswer | - | noanswer",
+          "noanswer | - | noanswer"}},
+        {S::Down, E::SilenceEnds, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::ReplyFound, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::ReplyNotFound, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::Frames, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::EndMarker, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::RangeEnds, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::Text, NA, N, NA, Rs, "+++",
+         {"noanswer | - | connected",
+          "noanswer | - | connected"}},
+        {S::Down, E::Channels, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::Backward, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::Down, E::Step, NA, N, NA, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::EndedAway, E::Seek, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::EndedAway, E::SecondSeek, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::EndedAway, E::Drop, No, N, No, N, "---",
+         {"eof connecting | - | connected 0-5",
+          "eof connecting | - | connected 0-1"}},
+        {S::EndedAway, E::LoginBack, No, N, No, N, "--.",
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
+        {S::EndedAway, E::LoginRefused, No, N, No, N, "---",
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
+        {S::EndedAway, E::RecorderAway, No, N, No, N, "---",
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
+        {S::EndedAway, E::SilenceStarts, No, N, No, N, "---",
+         {"noanswer | - | connected 0-5",
+          "noanswer | - | connected 0-1"}},
+        {S::EndedAway, E::SilenceEnds, No, N, No, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::EndedAway, E::ReplyFound, No, N, No, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::EndedAway, E::ReplyNotFound, No, N, No, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::EndedAway, E::Frames, No, N, No, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::EndedAway, E::EndMarker, No, N, No, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::EndedAway, E::RangeEnds, No, N, No, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::EndedAway, E::Text, No, N, No, N, "---",
+         {"noanswer | - | connected 0-5",
+          "noanswer | - | connected 0-1"}},
+        {S::EndedAway, E::Channels, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::EndedAway, E::Backward, NA, N, NA, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::EndedAway, E::Step, No, N, No, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::Seek, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::PlayingOutAway, E::SecondSeek, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::PlayingOutAway, E::Drop, Queued, N, No, N, "---",
+         {"eof connecting | 0-7 | connected 0-7",
+          "eof connecting | - | connected 0-1"}},
+        {S::PlayingOutAway, E::LoginBack, Queued, N, No, N, "--.",
+         {"connected 0-5 | 6-7",
+          "connected 0-1 | -"}},
+        {S::PlayingOutAway, E::LoginRefused, Queued, N, No, N, "---",
+         {"denied | 0-7 | connected 0-7",
+          "denied | - | connected 0-1"}},
+        {S::PlayingOutAway, E::RecorderAway, Queued, N, No, N, "---",
+         {"away | 0-7 | connected 0-7",
+          "away | - | connected 0-1"}},
+        {S::PlayingOutAway, E::SilenceStarts, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::SilenceEnds, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::ReplyFound, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::ReplyNotFound, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::Frames, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::EndMarker, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::RangeEnds, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::Text, Queued, N, No, N, "---",
+         {"noanswer | 0-7 | connected 0-7",
+          "noanswer | - | connected 0-1"}},
+        {S::PlayingOutAway, E::Channels, AwayT, N, AwayT, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::PlayingOutAway, E::Backward, NA, N, NA, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutAway, E::Step, Queued, N, No, N, "---",
+         {"0-6 | 7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::Seek, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::PlayingOutDropped, E::SecondSeek, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::PlayingOutDropped, E::Drop, Queued, N, No, N, "---",
+         {"eof connecting | 0-7 | connected 0-7",
+          "eof connecting | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::LoginBack, Queued, N, No, N, "--.",
+         {"connected 0-5 | 6-7",
+          "connected 0-1 | -"}},
+        {S::PlayingOutDropped, E::LoginRefused, Queued, N, No, N, "---",
+         {"denied | 0-7 | connected 0-7",
+          "denied | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::RecorderAway, Queued, N, No, N, "---",
+         {"away | 0-7 | connected 0-7",
+          "away | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::SilenceStarts, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::SilenceEnds, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::ReplyFound, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::ReplyNotFound, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::Frames, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::EndMarker, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::RangeEnds, Queued, N, No, N, "---",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::Text, Queued, N, No, N, "---",
+         {"noanswer | 0-7 | connected 0-7",
+          "noanswer | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::Channels, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::PlayingOutDropped, E::Backward, NA, N, NA, N, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::PlayingOutDropped, E::Step, Queued, N, No, N, "---",
+         {"0-6 | 7 | connected 0-7",
+          "- | - | connected 0-1"}},
+    };
+    // Every pair but frames before any seek (nothing to read them for).
+    std::set<std::pair<int, int>> pairs;
+    for (const LifecycleCell &c : table)
+        pairs.insert({int(c.state), int(c.event)});
+    EXPECT_EQ(pairs.size(), table.size());
+    EXPECT_EQ(pairs.size(), size_t(int(S::PlayingOutDropped) + 1) * (int(E::Step) + 1) - 1);
+
+    for (const LifecycleCell &c : table) {
+        SCOPED_TRACE(std::string(stateName(c.state)) + ", " + eventName(c.event));
+        QString busy;
+        QString tiles[2];
+        run(c, &busy, tiles);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(busy, QLatin1String(c.busy));
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(tiles[k], QLatin1String(c.tiles[k])) << "camera " << k;
     }
 }
 
@@ -1394,6 +2357,8 @@ TEST_F(QTarnArchiveStreamLifecycleTest, ASeekWhileDownIsReadBesideAnotherRecorde
     ASSERT_TRUE(reader()->addStream(&other));
     const auto leave = qScopeGuard([&] { reader()->removeStream(&other); });
     reach(StreamState::EndedAway);
+    ASSERT_TRUE(tilesIdle());
+    const qsizetype mark[2] = {tile[0]->sequence().size(), tile[1]->sequence().size()};
     aggregate()->seek(T0 + 1000);
     EXPECT_EQ(s()->nextFrameTime(), IfMediaStream::SourceAway);
     ASSERT_EQ(aggregate()->nextFrameTime(), T0 + 1000);
@@ -1406,8 +2371,9 @@ TEST_F(QTarnArchiveStreamLifecycleTest, ASeekWhileDownIsReadBesideAnotherRecorde
     EXPECT_TRUE(kivtest::waitUntil([&] { return lastSeekTime() == T0 + 1200; }))
         << lastSeekTime() - T0;
     seekReply(s()->currentRequestId());
-    for (int k = 10; k <= 12; ++k) // from the key picture
-        feedPicture(s()->currentRequestId(), k);
+    feedTimes(s()->currentRequestId(), 1000, 1200); // from the key pictures
     EXPECT_EQ(s()->position(), T0 + 1200);
-    EXPECT_TRUE(shownWhole(12, 12));
+    ASSERT_TRUE(tilesIdle());
+    EXPECT_EQ(shownSince(0, mark[0]), QStringLiteral("connected 10-12"));
+    EXPECT_EQ(shownSince(1, mark[1]), QStringLiteral("connected 2"));
 }

@@ -1,10 +1,17 @@
 #include "tools/kivhost/qkivhostscript.h"
 
+#include "tests/support/kivtest.h"
+#include "tools/tarnsim/tarnsim.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
 
 namespace {
 
@@ -122,6 +129,100 @@ TEST(QKivHostScriptTest, AFailedSnapshotSaysWhatWentWrong)
     QFile kept(readOnly);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
+}
+
+// The control module that the build puts beside the programs.
+const QString HostScriptControlModule = QStringLiteral(KIV_PROGRAM_DIR "/libkiv_axcontrol.so");
+
+class QKivHostScriptWindowTest : public kivtest::TempDir
+{
+protected:
+    void SetUp() override
+    {
+        // The control keeps its logs and settings under the home folder.
+        m_home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(path()));
+        sim.setUser(QStringLiteral("admin"), QStringLiteral("secret"));
+        ASSERT_TRUE(sim.start());
+    }
+
+    void TearDown() override
+    {
+        sim.stop();
+        qputenv("HOME", m_home);
+    }
+
+    TarnSim sim;
+    QByteArray m_home;
+};
+
+// Closing the window ends the run where it waits, as its last command would:
+// run() answers 0, no further command runs (the one that follows would fail
+// with 1), and the control goes with the script. The window is closed once
+// the command has begun waiting: the wait of run-seconds, and the connect
+// waiting for "Connected" (no dialog of the control is up then).
+TEST_F(QKivHostScriptWindowTest, ClosingTheWindowEndsTheRunWhereItWaits)
+{
+    // Only a guard: a run that closing does not end goes on this long.
+    const QString guardSeconds = QString::number(60 * kivtest::timeScale());
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        QString begunWaiting;
+    } cases[] = {
+        {"a wait", {"--run-seconds", guardSeconds}, QStringLiteral("running for")},
+        {"a connect under way",
+         {"--connect", "127.0.0.1", QString::number(sim.port()), "admin", "secret"},
+         QStringLiteral("connecting to")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Streams streams;
+        QKivHostScript script(streams.out, streams.err);
+        ASSERT_TRUE(script.parseArguments(c.arguments
+                                          + QStringList {"--get", "noSuchProperty", "--module",
+                                                         HostScriptControlModule}));
+        bool closed = false;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (closed || !script.window() || !streams.outText.contains(c.begunWaiting)
+                || QApplication::activeModalWidget())
+                return;
+            closed = true;
+            script.window()->close();
+        });
+        closer.start();
+        EXPECT_EQ(script.run(), 0);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(script.isStopped());
+        EXPECT_TRUE(streams.outText.endsWith(QStringLiteral("stopped: the window was closed\n")))
+            << streams.outText.toStdString();
+        streams.err.flush();
+        EXPECT_TRUE(streams.errText.isEmpty()) << streams.errText.toStdString();
+    }
+}
+
+// A stopped run does not stay in a modal dialog that a call of the control
+// waits in: the dialog is closed, and the call comes back.
+TEST(QKivHostScriptTest, StoppingClosesAModalDialog)
+{
+    Streams streams;
+    QKivHostScript script(streams.out, streams.err);
+    QDialog dialog;
+    dialog.setModal(true);
+    bool guardFired = false;
+    QTimer::singleShot(0, &dialog, [&] { script.stop(QStringLiteral("SIGTERM")); });
+    // Only a guard against a dialog that stays.
+    QTimer::singleShot(30000 * kivtest::timeScale(), &dialog, [&] {
+        guardFired = true;
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_FALSE(guardFired);
+    streams.out.flush();
+    EXPECT_EQ(streams.outText, QStringLiteral("stopped: SIGTERM\n"));
 }
 
 } // namespace
