@@ -299,6 +299,22 @@ protected:
         waitForPlayback();
     }
 
+    // The playback stream reads the cameras of `mask`, its seek for them
+    // sent.
+    bool readsCameras(quint32 mask)
+    {
+        return kivtest::waitUntil([&] {
+            quint32 channels = 0;
+            bool pending = true;
+            onNetwork([&] {
+                QTarnArchiveStream *s = connection->archive()->playbackConnection(0)->stream();
+                channels = s->channelMask();
+                pending = s->isReseekPending();
+            });
+            return channels == mask && !pending;
+        });
+    }
+
     // An archive tile on camera 0: its coded pictures and, as a shown tile
     // has them, its decoded ones.
     void watchCamera()

@@ -505,16 +505,7 @@ void ProgramArchiveTest::playThroughAHold(qint64 cameraBegin, int slowHolds)
     ASSERT_NE(camera1, nullptr);
     camera1->codedFrameNotify()->add(log1.get(), 0);
     ASSERT_TRUE(camera1->subscribeCoded(2, Width, Height));
-    ASSERT_TRUE(kivtest::waitUntil([&] {
-        quint32 mask = 0;
-        bool pending = true;
-        onNetwork([&] {
-            QTarnArchiveStream *s = connection->archive()->playbackConnection(0)->stream();
-            mask = s->channelMask();
-            pending = s->isReseekPending();
-        });
-        return mask == 3u && !pending;
-    }));
+    ASSERT_TRUE(readsCameras(3u));
     shortBounds(300, 150);
     openBrowser();
     const int accepted = sim.acceptedCount();
@@ -1026,16 +1017,7 @@ protected:
         s->frameNotify()->add(slowerTile.get(), 0);
         ASSERT_TRUE(s->subscribeDecoded(TileClient + 1, Width, Height));
         slowerWatched = true;
-        ASSERT_TRUE(kivtest::waitUntil([&] {
-            quint32 mask = 0;
-            bool pending = true;
-            onNetwork([&] {
-                QTarnArchiveStream *s = connection->archive()->playbackConnection(0)->stream();
-                mask = s->channelMask();
-                pending = s->isReseekPending();
-            });
-            return mask == Cameras && !pending;
-        }));
+        ASSERT_TRUE(readsCameras(Cameras));
     }
 
     // The tile shows the last picture handed out to it (`log`, read again
