@@ -5,6 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS
 find_package(Boost 1.74 REQUIRED COMPONENTS system date_time)
 find_package(OpenSSL REQUIRED)
 find_package(OpenGL REQUIRED)
+find_package(X11 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavcodec libavformat libavutil libswscale libswresample)

@@ -20,11 +20,26 @@ class QCoreTaskScheduler;
 // it makes adds to one set of picture and tick counters; with the option
 // "videoStatistics" set they are printed on stderr once a second.
 //
-// Threading: GUI thread only. Lifetime: built by the client among its
-// managers; `shutdown` deletes the factories before the managers go; the
-// destructor drops pending video-thread tasks and joins the thread. Displays
-// must be deleted before the factory. Should exit() end the process while the
-// factory lives, the thread stops before the static objects are destroyed.
+// Threading: GUI thread only (the thread that builds a factory is taken to
+// be the GUI thread). Lifetime: built by the client among its managers; `shutdown`
+// deletes the factories before the managers go; the destructor drops pending
+// video-thread tasks and joins the thread. Displays must be deleted before
+// the factory.
+//
+// Ending the program: the program ends from the GUI thread, with the video
+// thread parked (stopped for good between two tasks, not ended). Should
+// exit() end the process while the factory lives (Qt's X11 connection calls
+// it on the GUI thread when the display goes away), the video thread releases
+// its OpenGL context and parks before the static objects are destroyed; when
+// it has not parked within 5 s the program ends at once, without destroying
+// them. Should the video thread's own X requests meet the broken connection
+// first, it asks the GUI thread to end the program (exit(1)) and parks where
+// it is, never returning into Xlib (whose default ends the program on the
+// thread that met the loss); should the GUI thread not begin to end the
+// program within 10 s (blocked on what the parked thread holds), the parked
+// thread ends it at once (status 1). The factory installs the Xlib
+// connection-loss handler for this when it is built, after Qt's own, which
+// still ends the program when the GUI thread meets the loss.
 class QVideoDisplayFactory : public QObject, public VideoDisplayFactoryInterface
 {
     Q_OBJECT
@@ -58,6 +73,9 @@ public:
     void shutdown();
 
     QCoreTaskScheduler *videoThread() const { return m_videoThread.get(); }
+    // Whether the video thread has parked (see the class comment); it does
+    // nothing more then.
+    bool videoThreadParked() const;
     int layerFactoryCount() const { return int(m_layerFactories.size()); }
     // The counters of all displays made here.
     const QVideoStatistics &statistics() const { return *m_statistics; }

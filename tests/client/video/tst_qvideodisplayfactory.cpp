@@ -205,3 +205,17 @@ TEST(VideoDisplayFactoryExit, ExitFromTheEventLoopStopsTheVideoThreadFirst)
 {
     EXPECT_TRUE(kivtest::childExitsWith(QStringLiteral("kivtest_videoexitchild"), {}, 3));
 }
+
+// The child's X server goes away while a display renders. Whichever thread
+// meets the broken connection first, the program ends from the GUI thread
+// with status 1, the video thread stopped, and no object is destroyed or
+// used on a thread it does not belong to.
+TEST(VideoDisplayFactoryExit, LostDisplayEndsTheProgramFromTheGuiThread)
+{
+    // The video thread first (the GUI thread busy); the GUI thread first,
+    // the video thread's next request failing during the exit.
+    for (const QString &mode : {QStringLiteral("video-first"), QStringLiteral("gui-first")}) {
+        SCOPED_TRACE(mode.toStdString());
+        EXPECT_TRUE(kivtest::childExitsWith(QStringLiteral("kivtest_videoexitchild"), {mode}, 1));
+    }
+}
