@@ -48,8 +48,9 @@ class QTarnArchive;
 //   - a seek: connected, it is sent (awaited, whatever the data were);
 //     down, reconnecting or away, the position is kept and the next login
 //     seeks to the player's position at that login (reseek): the stream
-//     waits as its link says (-2, 0/-4, -3), never ended. An end is left only by a seek (the player's Play
-//     after an end seeks) or a change of channels.
+//     waits as its link says (-2, 0/-4, -3), never ended. An end is left
+//     only by a seek (the player's Play after an end seeks), a change of
+//     channels or frames that come after it.
 //   - a drop (Reconnecting): the queue plays on; awaited once it has played,
 //     and the next login resumes after the last frame received. Data that
 //     end after the queue play it out, then -1; ended data stay ended.
@@ -124,9 +125,9 @@ public:
 
     // Called by the playback connection on the network thread.
     // Connected restarts the stream (once; ended data show their last
-    // pictures again instead, see the lifecycle); not connected (a login refused)
-    // drops the queue and leaves the stream without frames (-2), but for a
-    // queue that the data end after, which plays out.
+    // pictures again instead, see the lifecycle); not connected (a login
+    // refused) drops the queue and leaves the stream without frames (-2),
+    // but for a queue that the data end after, which plays out.
     void setConnected(bool connected);
     // The connection failed before its login was answered and tries again
     // (the recorder is away): as not connected, but while a channel is wanted
