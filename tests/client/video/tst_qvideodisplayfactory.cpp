@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+
 #include <memory>
 
 using namespace videotest;
@@ -197,25 +200,59 @@ TEST_F(VideoDisplayFactoryTest, DisplaysFollowTheAspectChoice)
     observer->frame(frame, 0, 7); // no such tile: ignored
 }
 
+namespace {
+
+// Runs the exit tests' child with `arguments` and answers whether it ended
+// with `exitCode` through the whole of exit() on its GUI thread, which the
+// child's last step, skipped by _exit() and _Exit(), names.
+::testing::AssertionResult videoChildExitsWith(const QStringList &arguments, int exitCode)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationDirPath()
+                     + QStringLiteral("/kivtest_videoexitchild"));
+    child.setArguments(arguments);
+    child.start();
+    child.waitForStarted();
+    // The GUI thread is the child's main thread, whose id is the process's.
+    const QByteArray lastStep
+        = "exit() ran to its end on thread " + QByteArray::number(child.processId()) + '\n';
+    if (::testing::AssertionResult ended = kivtest::processEndsWith(child, exitCode); !ended)
+        return ended;
+    const QByteArray output = child.readAllStandardOutput();
+    if (output == lastStep)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << (QStringList{QStringLiteral("kivtest_videoexitchild")} + arguments)
+                  .join(QLatin1Char(' '))
+                  .toStdString()
+           << " did not end through the whole of exit() on its GUI thread: its output was\n"
+           << output.toStdString() << "instead of\n"
+           << lastStep.toStdString() << "its error output:\n"
+           << child.readAllStandardError().toStdString();
+}
+
+} // namespace
+
 // exit() from inside the event loop while a display renders with OpenGL, as
 // when Qt ends a program whose X11 connection broke: the video thread stops
 // and lets its context go before Qt's static objects, which it uses, are
 // destroyed. The child says when it did not (see videoexitchild.cc).
 TEST(VideoDisplayFactoryExit, ExitFromTheEventLoopStopsTheVideoThreadFirst)
 {
-    EXPECT_TRUE(kivtest::childExitsWith(QStringLiteral("kivtest_videoexitchild"), {}, 3));
+    EXPECT_TRUE(videoChildExitsWith({}, 3));
 }
 
 // The child's X server goes away while a display renders. Whichever thread
-// meets the broken connection first, the program ends from the GUI thread
-// with status 1, the video thread stopped, and no object is destroyed or
-// used on a thread it does not belong to.
+// meets the broken connection first, the program ends through the whole of
+// exit(1) on the GUI thread, not by a last-resort _exit() or _Exit(), with
+// the video thread stopped, and no object is destroyed or used on a thread
+// it does not belong to.
 TEST(VideoDisplayFactoryExit, LostDisplayEndsTheProgramFromTheGuiThread)
 {
     // The video thread first (the GUI thread busy); the GUI thread first,
     // the video thread's next request failing during the exit.
     for (const QString &mode : {QStringLiteral("video-first"), QStringLiteral("gui-first")}) {
         SCOPED_TRACE(mode.toStdString());
-        EXPECT_TRUE(kivtest::childExitsWith(QStringLiteral("kivtest_videoexitchild"), {mode}, 1));
+        EXPECT_TRUE(videoChildExitsWith({mode}, 1));
     }
 }

@@ -16,13 +16,16 @@
 //                   video thread's next request meets the broken connection
 //                   during the exit.
 //
-// In every case the program must end from the GUI thread, with the video
-// thread stopped before the static objects go, and without a warning of an
-// object used from a thread it does not belong to. A fault ends the child
-// with code 4 (the video thread still runs after the static objects were
-// destroyed), 5 (exit() ran on another thread), 6 (such a warning) or 7 (the
-// X connection never broke); otherwise it ends with the code that exit() was
-// given: 3, or 1 when the display went away.
+// In every case the program must end through a whole exit() on the GUI
+// thread, with the video thread stopped before the static objects go, and
+// without a warning of an object used from a thread it does not belong to.
+// The last step of exit() writes "exit() ran to its end on thread <id>" to
+// the standard output; the last-resort ends (_exit(), _Exit()) skip it, and
+// the test tells the GUI thread by its id, the process's. A fault ends the
+// child with code 4 (the video thread still runs after the static objects
+// were destroyed), 6 (such a warning) or 7 (the X connection never broke);
+// otherwise it ends with the code that exit() was given: 3, or 1 when the
+// display went away.
 //
 // The source is named .cc so that the test executable's glob leaves it out.
 
@@ -65,13 +68,12 @@ constexpr auto GuardWait = std::chrono::seconds(30);
 QVideoDisplayFactory *videoFactory = nullptr;
 std::atomic<bool> foreignThreadWarning{false};
 
-// Runs after the static objects are destroyed, on the thread that called exit().
+// Runs after the static objects are destroyed, on the thread that called
+// exit(): the last step of a normal end.
 void checkTheEnd()
 {
-    if (::gettid() != ::getpid()) {
-        std::fputs("exit() ran on another thread than the GUI thread\n", stderr);
-        std::_Exit(5);
-    }
+    std::printf("exit() ran to its end on thread %d\n", static_cast<int>(::gettid()));
+    std::fflush(stdout);
     if (foreignThreadWarning.load()) {
         std::fputs("an object was used from a thread it does not belong to\n", stderr);
         std::_Exit(6);
@@ -107,7 +109,9 @@ bool startOwnServer()
         // Goes with the child, whatever ends it.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(fds[1], 3);
+        // The child's standard output carries only its end.
         const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
         ::dup2(quiet, 2);
         ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen",
                  "0", "640x480x24", static_cast<char *>(nullptr));
