@@ -164,7 +164,9 @@ TEST_F(CatalogueRegistration, EveryTypeIsCreatedByGuidAndByName)
             EXPECT_TRUE(item->peerAddress().isEmpty());
             EXPECT_EQ(item->context(), nullptr);
         }
-        EXPECT_EQ(typeid(*byGuid.get()), typeid(*byName.get())) << "objects of one class";
+        const IfMsgBase &fromGuid = *byGuid.get();
+        const IfMsgBase &fromName = *byName.get();
+        EXPECT_EQ(typeid(fromGuid), typeid(fromName)) << "objects of one class";
 
         IfMsgBase *item = byGuid.get();
         void *out = nullptr;

@@ -799,7 +799,10 @@ TEST_P(QTarnArchiveConnectionMapRangeFormTest, AnAnswerInThePlaceOfAReplacedRang
     answer(replacedBegin);
     ASSERT_TRUE(kivtest::waitUntil([&] { return sendsOf(mapTicks(shownBegin)) == 1; }));
     answer(shownBegin);
-    const auto [begin, end] = named(shownBegin, shownBegin + 3600000);
+    // Plain copies: a lambda captures no structured binding in clang 14.
+    const auto [shownFrom, shownTo] = named(shownBegin, shownBegin + 3600000);
+    const qint64 begin = shownFrom;
+    const qint64 end = shownTo;
     // The draw is counted after the map took the range.
     ASSERT_TRUE(kivtest::waitUntil([&] { return draws->begins().contains(begin); }))
         << "the shown range was not drawn";

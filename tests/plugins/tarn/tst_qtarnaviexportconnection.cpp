@@ -799,8 +799,8 @@ TEST_F(AviExportTest, AnExportEndsWhereTheRecordingsEndWhenItStarts)
     for (const auto &packet : encoded)
         loop.append({packet.data, packet.key});
     recordings.setLoop(1u << Camera, loop, 5, 64, 48, ExportT0, 200);
-    const qint64 now = ExportT0 + 5800;
-    const auto recordFromNow = [&] { exporter.recordOn(400, [now] { return now; }); };
+    static constexpr qint64 now = ExportT0 + 5800;
+    const auto recordFromNow = [&] { exporter.recordOn(400, [] { return now; }); };
     const struct
     {
         const char *name;
