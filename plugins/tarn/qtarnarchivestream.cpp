@@ -112,10 +112,21 @@ bool QTarnArchiveStream::seek(qint64 time)
     // away skips what was shown; any other seek (also one made meanwhile)
     // ends that.
     const qint64 shownBeforeAway = std::exchange(m_shownBeforeAway, 0);
+    const bool back = shownBeforeAway > 0 && time == shownBeforeAway;
     ++m_seeks;
     clearQueue();
     forgetReceived();
     m_position = time;
+    // What the tiles show is not of a new position: nothing of it shows
+    // again, also when the seek waits for the connection. The seek back
+    // keeps it: the pictures shown since each channel's key picture stay its
+    // key lead, and what was shown up to the position is not shown again.
+    if (!back) {
+        for (Channel &channel : m_channels) {
+            channel.lastShown = 0;
+            channel.keyLead.restart(false);
+        }
+    }
     if (!connected()) {
         // Read once the connection is back: the next login seeks to the
         // player's position (reseek). Whatever the data were (ended too),
@@ -139,18 +150,9 @@ bool QTarnArchiveStream::seek(qint64 time)
     forgetReceived(); // under the new seek's reading
     m_seeking = true;
     m_seekTime = time;
-    // Back to the position shown before the recorder went away (the reseek
-    // after its login): what was shown up to there on each channel is not
-    // shown again, and the pictures shown since each channel's key picture
-    // stay its key lead. Any other seek's reading begins at a key picture.
-    const bool back = time == shownBeforeAway;
-    for (Channel &channel : m_channels) {
+    // Any other seek's reading begins at a key picture.
+    for (Channel &channel : m_channels)
         channel.skipUpTo = back ? channel.lastShown : 0;
-        if (!back) {
-            channel.lastShown = 0;
-            channel.keyLead.restart(false);
-        }
-    }
     sendSeek(time);
     setNextFrameTime(awaited());
     return true;
@@ -177,10 +179,8 @@ bool QTarnArchiveStream::playNextFrame()
         setNextFrameTime(m_queue.front()->meta()->time());
     } else if (m_ended) {
         setNextFrameTime(NoFrame);
-        // The recorder is there: nothing will follow a text told while the
-        // queue played out (without it, the login back shows them).
-        if (connected())
-            showLastPicturesAgain();
+        // Nothing will follow a text told while the queue played out.
+        showLastPicturesAgain();
     } else {
         setNextFrameTime(awaited());
     }
@@ -220,20 +220,23 @@ void QTarnArchiveStream::setLink(Link link)
     switch (link) {
     case Link::Connected:
         // Data that ended stay ended: a new login brings no more of them
-        // (the player has ended there); a seek reads again. Their tiles
-        // heard the texts of the reconnect: the last pictures show again.
-        if (m_ended) {
-            showLastPicturesAgain();
-            return;
+        // (the player has ended there); a seek reads again.
+        if (!m_ended && was != Link::Connected) {
+            if (m_resuming) {
+                scheduleReseek();
+            } else {
+                // The reseek reads the player's position. Where that is
+                // the position the tiles show, it seeks back to it: what
+                // they showed is not shown again (see below).
+                if (m_shownBeforeAway == 0 && m_position > 0 && anyShown())
+                    m_shownBeforeAway = m_position;
+                restart();
+            }
         }
-        if (was == Link::Connected)
-            return;
-        // A seek made while the link was down left the stream waiting and
-        // not resuming: the reseek reads the player's position.
-        if (m_resuming)
-            scheduleReseek();
-        else
-            restart();
+        // The tiles heard the texts of the reconnect: every channel told
+        // one since its last picture shows it again, whatever the player
+        // and the data do; the reading goes on after it.
+        showLastPicturesAgain();
         return;
     case Link::Reconnecting:
         if (m_noChannel) {
@@ -292,8 +295,9 @@ void QTarnArchiveStream::setSilent(bool silent)
         setNextFrameTime(awaited());
     else if (silent && m_queue.empty())
         tellSilence(); // no frame left to play over the notice
-    else if (!silent && m_ended && m_queue.empty() && connected())
-        showLastPicturesAgain(); // after the connection's text: it is back
+    // After the connection's text: the recorder is back.
+    if (!silent)
+        showLastPicturesAgain();
 }
 
 void QTarnArchiveStream::setOverdue(bool overdue)
@@ -326,8 +330,10 @@ void QTarnArchiveStream::pushStatusText(const QString &text)
 {
     QMutexLocker locker(&m_lock);
     m_owner->pushStreamStatusText(m_streamIndex, text);
-    for (Channel &channel : m_channels)
-        channel.keyLead.textSince = true;
+    for (Channel &channel : m_channels) {
+        channel.keyLead.restarted = true;
+        channel.keyLead.toldSince = true;
+    }
 }
 
 bool QTarnArchiveStream::isSilent()
@@ -362,7 +368,7 @@ bool QTarnArchiveStream::textSinceLastPicture(int channel)
 {
     QMutexLocker locker(&m_lock);
     return channel >= 0 && channel < int(m_channels.size())
-        && m_channels[size_t(channel)].keyLead.textSince;
+        && m_channels[size_t(channel)].keyLead.toldSince;
 }
 
 bool QTarnArchiveStream::hasEnded()
@@ -371,15 +377,35 @@ bool QTarnArchiveStream::hasEnded()
     return m_ended;
 }
 
+bool QTarnArchiveStream::anyShown() const
+{
+    return std::any_of(m_channels.begin(), m_channels.end(),
+                       [](const Channel &c) { return c.lastShown > 0; });
+}
+
 void QTarnArchiveStream::showLastPicturesAgain()
 {
-    // Every channel told a text, also one whose pictures are still queued:
-    // the player may not play them for long (stopped at the end), and a
-    // channel with none queued has nothing else to bring its picture back.
-    // The queued pictures then follow on the lead as they would have.
+    // While the link is down or the recorder silent, its texts are the news.
+    if (!connected() || m_silent)
+        return;
+    // Every channel told a text, also one whose pictures are still queued
+    // (the player may be stopped, or play them only much later) and one
+    // whose next picture is not due for long: nothing else would bring its
+    // picture back before then. The pictures that follow go on from it as
+    // they would have.
     for (size_t c = 0; c < m_channels.size(); ++c) {
-        if (std::exchange(m_channels[c].keyLead.textSince, false))
-            handKeyLeadAgain(int(c));
+        KeyLead &lead = m_channels[c].keyLead;
+        if (!std::exchange(lead.toldSince, false))
+            continue;
+        if (lead.lastText) {
+            // A recorded text is the channel's last item: it shows again
+            // itself (and its decoder still wants the key lead before the
+            // next picture).
+            m_owner->pushFrameToDecoder(int(c), m_streamIndex, lead.lastText.get());
+            continue;
+        }
+        lead.restarted = false;
+        handKeyLeadAgain(int(c));
     }
 }
 
@@ -993,13 +1019,18 @@ void QTarnArchiveStream::keepKeyLead(int channel, IfFrame *frame)
     const int format = meta->format();
     KeyLead &lead = m_channels[size_t(channel)].keyLead;
     if (format == FrameFormat::Text) {
-        // A recorded text event restarts the decoder as a status text does.
-        lead.textSince = true;
+        // A recorded text event restarts the decoder as a status text does,
+        // and is the channel's last item, shown over its pictures.
+        lead.restarted = true;
+        lead.toldSince = false;
+        lead.lastText = frame;
         return;
     }
     if (format == FrameFormat::Audio || format == FrameFormat::Yuv420)
         return; // no coded picture: decoded by nothing before it
-    const bool restarted = std::exchange(lead.textSince, false);
+    lead.toldSince = false;
+    lead.lastText.clear();
+    const bool restarted = std::exchange(lead.restarted, false);
     if (meta->keyFrame() == 1) {
         lead.restart(false);
     } else if (restarted) {

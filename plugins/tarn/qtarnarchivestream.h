@@ -58,20 +58,28 @@ class QTarnArchive;
 //     recorder (-3); the next login seeks back to the position, showing
 //     nothing up to it twice. A queue that the data end after is kept and
 //     plays out (it needs no recorder), then -1; ended data stay ended.
-//   - a login back (Connected): resumes, seeks back or seeks to a position
-//     sought meanwhile (after ReseekDelayMs); ended data ask nothing, and
-//     every channel's last picture shows again after the texts of the
-//     reconnect, whether or not pictures of it are still queued.
+//   - a login back (Connected): resumes, seeks back to the position the
+//     tiles show or seeks to a position sought meanwhile (after
+//     ReseekDelayMs); ended data ask nothing. Whatever the data and the
+//     player do, every channel told a text since its last item shows that
+//     item again after the texts of the reconnect (the rule below).
 //   - an end marker, a seek reply that found nothing, a range that ends
 //     (endRecorded): the queue plays, then -1. They come only while
-//     connected. A channel told a text since its last picture shows that
-//     picture again at -1 (nothing else follows the text).
+//     connected. At -1 the rule below shows what a text covered (nothing
+//     else follows the text).
 //   - silence (setSilent): waiting, -4 and "No answer from the recorder";
 //     not waiting, the notice at once once nothing is queued. Its end:
-//     waiting, 0; ended, the last pictures again after the connection's
-//     text.
+//     waiting, 0; after the connection's text, the rule below.
 //   - a status text: the next picture of each channel brings its key lead
-//     first; ended data bring it at the next login.
+//     first; the rule below shows the last item at once where no picture
+//     follows soon.
+//   - a recorded text event is an item of its own: it restarts the tiles'
+//     decoders as a status text does, and it is what shows again.
+// The rule (showLastPicturesAgain): once connected and the recorder
+// answering, every channel whose tiles were told a status text since its
+// last item (picture or recorded text) shows that item again: its last
+// picture with the pictures since its key picture, whether pictures of it
+// are queued or its next one is not due for long, or its recorded text.
 //   - a change of channels: read again for them (not connected: at the
 //     next login, waiting as the link says meanwhile).
 // "Ended" is one state (m_ended): set by the recorder's word, left only by
@@ -124,8 +132,9 @@ public:
     virtual void setRange(qint64 begin, qint64 end);
 
     // Called by the playback connection on the network thread.
-    // Connected restarts the stream (once; ended data show their last
-    // pictures again instead, see the lifecycle); not connected (a login
+    // Connected restarts the stream (once; ended data stay ended), and the
+    // tiles told a text show their last items again (see the lifecycle);
+    // not connected (a login
     // refused) drops the queue and leaves the stream without frames (-2),
     // but for a queue that the data end after, which plays out.
     void setConnected(bool connected);
@@ -154,8 +163,8 @@ public:
     // reporting -4, that is once the frames received before are played, and
     // at once when it has none left to play but does not wait (ended, or
     // not yet sought); the connection tells them when the recorder answers
-    // again, before this call, after which ended data show their last
-    // pictures again.
+    // again, before this call, after which the tiles show their last items
+    // again (see the lifecycle).
     void setSilent(bool silent);
     // A status text on the tiles of this stream index ("Connecting...", "No
     // answer from the recorder", ...). A text restarts each tile's decoder:
@@ -327,10 +336,17 @@ private:
     void disconnect(qint64 nextFrameTime);
     // The data end here: after the queued frames, -1.
     void endAfterQueue();
-    // Ended data whose tiles were told a text since their last pictures
-    // show those again: each such channel's key lead up to its last
-    // picture, also where pictures of it are still queued.
+    // The one rule for what the tiles show once the texts are said (a login
+    // back, the recorder answering again, the data ending after a text):
+    // connected and the recorder answering, every channel told a status
+    // text since its last item shows that item again, in every state of
+    // the data and the player: its key lead up to its last picture (also
+    // where pictures of it are still queued, or its next one is not due for
+    // long), or its last recorded text. Nothing while the link is down or
+    // the recorder silent: their texts stay.
     void showLastPicturesAgain();
+    // Some channel showed a picture of the current position.
+    bool anyShown() const;
     void scheduleReseek();
     void reseek();
     // The seek after a reconnect: from the last frame received on, keeping
@@ -372,7 +388,17 @@ private:
     {
         std::vector<QIfPtr<IfFrame>> pictures;
         qint64 bytes = 0;
-        bool textSince = false;
+        // A text, said or recorded, restarted the tiles' decoders since the
+        // last picture: the next picture that is no key picture brings the
+        // lead first.
+        bool restarted = false;
+        // A status text was said over the channel's last item since it
+        // showed: it shows again once the texts are said
+        // (showLastPicturesAgain).
+        bool toldSince = false;
+        // The channel's last item is a recorded text event: that is what
+        // shows again, never the pictures before it.
+        QIfPtr<IfFrame> lastText;
         // Too long to keep, or the channel was left: nothing to hand again
         // until its next key picture.
         bool broken = false;
@@ -380,6 +406,7 @@ private:
         {
             pictures.clear();
             bytes = 0;
+            lastText.clear();
             broken = isBroken;
         }
     };
@@ -423,10 +450,11 @@ private:
     qint32 m_requestNumber = 0;
     qint64 m_seekTime = 0;
     qint64 m_position = 0;
-    // The position shown when a serving connection's recorder turned out to
-    // be away (setUnreachable), where the reseek after the next login seeks
-    // back to: that seek skips on each channel what it showed
-    // (Channel::skipUpTo). Any other seek forgets it (0: none).
+    // The position the tiles show when a serving connection's recorder
+    // turned out to be away (setUnreachable), or when a login reads it
+    // again, where the reseek after the login seeks back to: that seek
+    // skips on each channel what it showed (Channel::skipUpTo). Any other
+    // seek forgets it (0: none).
     qint64 m_shownBeforeAway = 0;
     std::array<Channel, 32> m_channels{};
     qint64 m_nextFrameTime = NotAvailable;

@@ -56,40 +56,100 @@ constexpr CommandSpec Specs[] = {
                       "(command line only)"},
 };
 
-// QApplication's own command-line options (QGuiApplication's, QApplication's
-// and the X11 platform's), as "-platform offscreen", "-style=fusion" or
-// "-reverse": QApplication reads them, and takes them out of the arguments.
-constexpr const char *QtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet",
-};
-constexpr const char *QtOptionsWithoutValue[] = {"reverse", "widgetcount"};
+// Qt's own command-line options, which QApplication takes out of the
+// arguments it is given (Qt 6.4 with the X11 platform): QGuiApplication's,
+// QApplication's and the X11 platform's. Each reads with one or two leading
+// dashes ("-platform", "--platform"). Qt's parts read them one after the
+// other, each through all that the parts before left, in the order of
+// QtReader: "-qwindowtitle -name x" is a title and an argument "x", while
+// "-plugin -name x" is an instance name and a "-plugin" without a value.
+// Qt takes the X11 ones under the X11 platform only; they are taken here
+// whatever the platform, as under another one nothing reads them.
+enum class QtReader { Platform, X11, Core, Gui, Widgets };
 
-// How many arguments a toolkit option at `option` takes with its value, or 0
-// when it is none. Qt reads "--platform" as "-platform" too.
-int qtOptionLength(const QString &option)
+enum class QtValue {
+    None, // -reverse
+    Next, // -platform xcb; taken also alone, at the end
+    NextIfAny, // -display :1; left in the arguments alone, at the end
+    Joined, // -style=fusion
+};
+
+struct QtOption
 {
-    QString key = option;
-    if (key.startsWith(QStringLiteral("--")))
-        key.remove(0, 1);
-    if (!key.startsWith(QLatin1Char('-')))
-        return 0;
-    key.remove(0, 1);
-    const qsizetype equals = key.indexOf(QLatin1Char('='));
-    const bool inlineValue = equals >= 0;
-    if (inlineValue)
-        key.truncate(equals);
-    for (const char *name : QtOptionsWithValue) {
-        if (key == QLatin1String(name))
-            return inlineValue ? 1 : 2;
+    QtReader reader;
+    const char *name;
+    QtValue value;
+};
+
+constexpr QtOption QtOptions[] = {
+    // QGuiApplication, as it chooses the platform; the X11 names of the
+    // window options among them.
+    {QtReader::Platform, "platform", QtValue::Next},
+    {QtReader::Platform, "platformpluginpath", QtValue::Next},
+    {QtReader::Platform, "platformtheme", QtValue::Next},
+    {QtReader::Platform, "qwindowgeometry", QtValue::Next},
+    {QtReader::Platform, "geometry", QtValue::Next},
+    {QtReader::Platform, "qwindowtitle", QtValue::Next},
+    {QtReader::Platform, "title", QtValue::Next},
+    {QtReader::Platform, "qwindowicon", QtValue::Next},
+    {QtReader::Platform, "icon", QtValue::Next},
+    // The X11 platform as it loads.
+    {QtReader::X11, "display", QtValue::NextIfAny},
+    {QtReader::X11, "name", QtValue::NextIfAny},
+    {QtReader::X11, "visual", QtValue::NextIfAny},
+    {QtReader::X11, "nograb", QtValue::None},
+    {QtReader::X11, "dograb", QtValue::None},
+    // QCoreApplication.
+    {QtReader::Core, "qmljsdebugger", QtValue::NextIfAny},
+    {QtReader::Core, "qmljsdebugger=", QtValue::Joined},
+    // QGuiApplication.
+    {QtReader::Gui, "plugin", QtValue::Next},
+    {QtReader::Gui, "session", QtValue::NextIfAny},
+    {QtReader::Gui, "style", QtValue::NextIfAny},
+    {QtReader::Gui, "style=", QtValue::Joined},
+    {QtReader::Gui, "reverse", QtValue::None},
+    {QtReader::Gui, "testability", QtValue::None},
+    // QApplication.
+    {QtReader::Widgets, "stylesheet", QtValue::NextIfAny},
+    {QtReader::Widgets, "stylesheet=", QtValue::Joined},
+    {QtReader::Widgets, "widgetcount", QtValue::None},
+    {QtReader::Widgets, "qdevel", QtValue::None},
+    {QtReader::Widgets, "qdebug", QtValue::None},
+};
+
+const QtOption *findQtOption(QtReader reader, QStringView argument)
+{
+    if (argument.startsWith(u"--"))
+        argument = argument.mid(1);
+    if (!argument.startsWith(u'-'))
+        return nullptr;
+    argument = argument.mid(1);
+    for (const QtOption &option : QtOptions) {
+        const QLatin1StringView name(option.name);
+        if (option.reader == reader
+            && (option.value == QtValue::Joined ? argument.startsWith(name) : argument == name))
+            return &option;
     }
-    for (const char *name : QtOptionsWithoutValue) {
-        if (key == QLatin1String(name) && !inlineValue)
-            return 1;
+    return nullptr;
+}
+
+// What QApplication leaves of the program's arguments.
+QStringList withoutQtOptions(QStringList arguments)
+{
+    for (const QtReader reader :
+         {QtReader::Platform, QtReader::X11, QtReader::Core, QtReader::Gui, QtReader::Widgets}) {
+        QStringList left;
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            const QtOption *option = findQtOption(reader, arguments.at(i));
+            const bool valueFollows = i + 1 < arguments.size();
+            if (!option || (option->value == QtValue::NextIfAny && !valueFollows))
+                left << arguments.at(i);
+            else if (option->value == QtValue::Next || option->value == QtValue::NextIfAny)
+                ++i;
+        }
+        arguments = left;
     }
-    if (key == QStringLiteral("qmljsdebugger") && inlineValue)
-        return 1;
-    return 0;
+    return arguments;
 }
 
 // The window that holds the control. Closing it (the window manager's close
@@ -265,19 +325,13 @@ bool QKivHostScript::checkNumbers(const QString &name, const QStringList &argume
 
 bool QKivHostScript::parseArguments(const QStringList &arguments)
 {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &option = arguments.at(i);
+    // Qt takes its options wherever they stand, also where one of ours
+    // expects a value: the host reads what Qt leaves.
+    const QStringList own = withoutQtOptions(arguments);
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const QString &option = own.at(i);
         if (option == QStringLiteral("--help") || option == QStringLiteral("-h")) {
             m_help = true;
-            continue;
-        }
-        // QApplication takes these out of the arguments it is given.
-        if (const int length = qtOptionLength(option)) {
-            if (i + length > arguments.size()) {
-                m_err << "kivhost: " << option << " needs a value\n";
-                return false;
-            }
-            i += length - 1;
             continue;
         }
         const CommandSpec *spec
@@ -287,11 +341,11 @@ bool QKivHostScript::parseArguments(const QStringList &arguments)
             return false;
         }
         const int count = spec->arguments < 0 ? 1 : spec->arguments;
-        if (i + count >= arguments.size()) {
+        if (i + count >= own.size()) {
             m_err << "kivhost: " << option << " needs " << count << " value(s)\n";
             return false;
         }
-        QStringList values = arguments.mid(i + 1, count);
+        QStringList values = own.mid(i + 1, count);
         i += count;
         // "--call" takes the method and its arguments as one value.
         if (spec->arguments < 0)

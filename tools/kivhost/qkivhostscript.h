@@ -37,8 +37,9 @@ public:
 
     // Parses the program's arguments (without the program name); false with
     // a message on the error stream for an unknown option, a missing value or
-    // a number out of its range (see checkNumbers). The toolkit's own options
-    // ("-platform offscreen", "-style fusion", ...) are left to QApplication.
+    // a number out of its range (see checkNumbers). Qt's own options
+    // ("-platform offscreen", "-style fusion", X11's "-display :1", ...) are
+    // left to QApplication, as it takes them.
     bool parseArguments(const QStringList &arguments);
     // Parses a script text; false on an unknown command or a missing value.
     bool parseScript(const QString &text, const QString &origin);

@@ -1025,7 +1025,12 @@ TEST_F(QTarnArchiveStreamPictureTest, AKeyLeadIsKeptUpToItsCapAndLetGoPastIt)
 // picture), so both have a key picture at T0 and T0 + 1000. Each state is
 // reached from the same start: played from T0 up to T0 + 500, camera 0 its
 // pictures 0 to 5, camera 1 its pictures 0 and 1. Where pictures are queued,
-// only camera 0 has some (6 and 7): camera 1's next comes at T0 + 1000.
+// only camera 0 has some (6 and 7): camera 1's next comes at T0 + 1000, not
+// due for long at a login back. A login back finds the player stopped (the
+// queue not played: a login back as the event, or "playing, dropped") or
+// playing (the queue played after a drop as the event). In "recorded text"
+// camera 1's last item is a text event of the recordings ("Alarm"), which
+// shows again as itself.
 
 enum class StreamState {
     NotSought, // connected, no position yet
@@ -1043,6 +1048,8 @@ enum class StreamState {
     EndedAway, // ended, then dropped, the recorder away
     PlayingOutAway, // playing out, then dropped, the recorder away
     PlayingOutDropped, // playing out, then dropped (the player stopped)
+    PlayingDropped, // playing, then dropped (the player stopped)
+    RecordedText, // played on to T0 + 700, camera 1's last item a recorded text
 };
 
 enum class StreamEvent {
@@ -1098,7 +1105,7 @@ const char *stateName(StreamState s)
     static const char *const names[] = {
         "not sought", "reply owed", "awaiting", "playing", "playing out", "ended",
         "ended, silent", "silent", "overdue", "reconnecting", "away", "down", "ended, away",
-        "playing out, away", "playing out, dropped"};
+        "playing out, away", "playing out, dropped", "playing, dropped", "recorded text"};
     return names[int(s)];
 }
 
@@ -1173,6 +1180,16 @@ protected:
         f->meta()->setWidth(Width);
         f->meta()->setHeight(Height);
         f->meta()->setKeyFrame(packet.key ? 1 : 0);
+        onNetwork([&] { s()->onFrame(id, f.get(), int((time - T0) / 100) * 2 + c); });
+    }
+    // A text event recorded on camera `c` at `time`.
+    void feedText(qint32 id, int c, qint64 time, const QString &text)
+    {
+        QIfPtr<IfFrame> f;
+        ASSERT_TRUE(app->app()->frameAllocator()->allocateText(f.put(), text));
+        f->meta()->setTime(time);
+        f->meta()->setChannel(c);
+        ASSERT_EQ(f->meta()->format(), FrameFormat::Text);
         onNetwork([&] { s()->onFrame(id, f.get(), int((time - T0) / 100) * 2 + c); });
     }
     // Both cameras' pictures from `from` to `to` (ms after T0), in time order.
@@ -1270,21 +1287,25 @@ protected:
     // data that go on, and says nothing better until it answers.
     void loginBack()
     {
+        bool silenceEnds = false;
         onNetwork([&] {
-            if (s()->hasEnded())
-                s()->setSilent(false);
-            if (!s()->isSilent())
+            silenceEnds = s()->hasEnded() && s()->isSilent();
+            if (!s()->isSilent() || silenceEnds)
                 s()->pushStatusText(QStringLiteral("Connected"));
         });
         EXPECT_TRUE(tilesIdle());
-        onNetwork([&] { s()->setConnected(true); });
+        onNetwork([&] {
+            s()->setConnected(true);
+            if (silenceEnds)
+                s()->setSilent(false);
+        });
     }
     void loginRefused()
     {
         onNetwork([&] {
-            s()->setSilent(false);
             s()->pushStatusText(QStringLiteral("Access denied"));
             s()->setConnected(false);
+            s()->setSilent(false);
         });
     }
     bool reseekDone() { return kivtest::waitUntil([&] { return !s()->isReseekPending(); }); }
@@ -1306,7 +1327,11 @@ protected:
         ASSERT_TRUE(s()->isSeeking());
         seekReply(s()->currentRequestId());
         feedTimes(s()->currentRequestId(), 0, 500);
-        playQueue();
+        // Played by the aggregate, which the login's reseek reads the
+        // player's position from.
+        ASSERT_TRUE(kivtest::waitUntil([&] { return aggregate()->nextFrameTime() > 0; }));
+        while (aggregate()->nextFrameTime() > 0 && aggregate()->playNextFrame()) { }
+        ASSERT_EQ(aggregate()->position(), T0 + 500);
         ASSERT_EQ(s()->position(), T0 + 500);
         ASSERT_EQ(s()->nextFrameTime(), IfMediaStream::FrameAwaited);
     }
@@ -1364,13 +1389,32 @@ protected:
             break;
         case StreamState::Overdue: {
             // Overdue once the connection has sent the recovery's seek
-            // (sending it starts the connection's count afresh).
+            // (sending it starts the connection's count afresh), and by the
+            // connection's own count: a second bound without a frame, so
+            // that its stall check, whenever it looks, finds them overdue.
             const int seeks = seeksReceived();
             ASSERT_EQ(recover(), QTarnArchiveStream::Recovery::Asked);
             ASSERT_TRUE(kivtest::waitUntil([&] { return seeksReceived() > seeks; }));
-            onNetwork([&] { s()->setOverdue(true); });
+            onNetwork([&] {
+                ASSERT_TRUE(s()->passBound());
+                ASSERT_GE(s()->stallCount(), QTarnArchiveConnection2::StallBounds);
+                s()->setOverdue(true);
+            });
+            ASSERT_TRUE(s()->isOverdue());
             break;
         }
+        case StreamState::PlayingDropped:
+            feedTimes(s()->currentRequestId(), 600, 700);
+            drop();
+            break;
+        case StreamState::RecordedText:
+            // Camera 1's alarm text between its pictures, played.
+            feedOne(s()->currentRequestId(), 0, T0 + 600);
+            feedText(s()->currentRequestId(), 1, T0 + 600, QStringLiteral("Alarm"));
+            feedOne(s()->currentRequestId(), 0, T0 + 700);
+            playQueue();
+            ASSERT_EQ(s()->position(), T0 + 700);
+            break;
         case StreamState::Reconnecting:
             drop();
             break;
@@ -1590,11 +1634,11 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | -",
           "- | -"}},
         {S::NotSought, E::ReplyNotFound, No, N, No, N, "--.",
-         {"0-5 | -",
-          "0-1 | -"}},
+         {"- | -",
+          "- | -"}},
         {S::NotSought, E::EndMarker, No, N, No, N, "--.",
-         {"0-5 | -",
-          "0-1 | -"}},
+         {"- | -",
+          "- | -"}},
         {S::NotSought, E::RangeEnds, Aw, N, Aw, N, "++.",
          {"- | -",
           "- | -"}},
@@ -1719,17 +1763,17 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | -",
           "- | -"}},
         {S::Playing, E::Drop, Queued, N, Aw, Rm, "-++",
-         {"eof connecting | 0-7 | connected",
-          "eof connecting | - | connected"}},
+         {"eof connecting | 0-7 | connected 0-7",
+          "eof connecting | - | connected 0-1"}},
         {S::Playing, E::LoginBack, Queued, N, Aw, N, "-+.",
-         {"connected | 0-7",
-          "connected | -"}},
+         {"connected 0-5 | 6-7",
+          "connected 0-1 | -"}},
         {S::Playing, E::LoginRefused, NA, N, NA, Rs, "+++",
-         {"denied | - | connected",
-          "denied | - | connected"}},
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
         {S::Playing, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
-         {"away | - | connected",
-          "away | - | connected"}},
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
         {S::Playing, E::SilenceStarts, Queued, N, Sl, N, "-+.",
          {"- | 6-7 noanswer",
           "- | noanswer"}},
@@ -1875,11 +1919,11 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"eof connecting | - | connected 0-5",
           "eof connecting | - | connected 0-1"}},
         {S::EndedSilent, E::LoginBack, No, N, No, N, "--.",
-         {"0-5 connected 0-5 | -",
-          "0-1 connected 0-1 | -"}},
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
         {S::EndedSilent, E::LoginRefused, No, N, No, N, "---",
-         {"0-5 denied | - | connected 0-5",
-          "0-1 denied | - | connected 0-1"}},
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
         {S::EndedSilent, E::RecorderAway, No, N, No, N, "---",
          {"away | - | connected 0-5",
           "away | - | connected 0-1"}},
@@ -1893,17 +1937,17 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | -",
           "- | -"}},
         {S::EndedSilent, E::ReplyNotFound, No, N, No, N, "--.",
-         {"0-5 | -",
-          "0-1 | -"}},
+         {"- | -",
+          "- | -"}},
         {S::EndedSilent, E::Frames, Queued, N, Sl, N, "-+.",
          {"- | 0-9 noanswer",
           "- | noanswer"}},
         {S::EndedSilent, E::EndMarker, No, N, No, N, "--.",
-         {"0-5 | -",
-          "0-1 | -"}},
+         {"- | -",
+          "- | -"}},
         {S::EndedSilent, E::RangeEnds, No, N, No, N, "--.",
-         {"0-5 | -",
-          "0-1 | -"}},
+         {"- | -",
+          "- | -"}},
         {S::EndedSilent, E::Text, No, N, No, N, "--.",
          {"noanswer | -",
           "noanswer | -"}},
@@ -1923,38 +1967,38 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | -",
           "- | -"}},
         {S::Silent, E::Drop, Aw, N, Aw, Rm, "+++",
-         {"eof connecting | - | connected",
-          "eof connecting | - | connected"}},
+         {"eof connecting | - | connected 0-5",
+          "eof connecting | - | connected 0-1"}},
         {S::Silent, E::LoginBack, Sl, N, Sl, N, "++.",
          {"- | -",
           "- | -"}},
         {S::Silent, E::LoginRefused, NA, N, NA, Rs, "+++",
-         {"denied | - | connected",
-          "denied | - | connected"}},
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
         {S::Silent, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
-         {"away | - | connected",
-          "away | - | connected"}},
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
         {S::Silent, E::SilenceStarts, Sl, N, Sl, N, "++.",
          {"- | -",
           "- | -"}},
         {S::Silent, E::SilenceEnds, Aw, N, Aw, N, "++.",
-         {"connected | -",
-          "connected | -"}},
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
         {S::Silent, E::ReplyFound, Sl, N, Sl, N, "++.",
          {"- | -",
           "- | -"}},
         {S::Silent, E::ReplyNotFound, No, N, No, N, "--.",
-         {"0-5 | -",
-          "0-1 | -"}},
+         {"- | -",
+          "- | -"}},
         {S::Silent, E::Frames, Queued, N, Sl, N, "-+.",
          {"- | 0-9 noanswer",
           "- | noanswer"}},
         {S::Silent, E::EndMarker, No, N, No, N, "--.",
-         {"0-5 | -",
-          "0-1 | -"}},
+         {"- | -",
+          "- | -"}},
         {S::Silent, E::RangeEnds, No, N, No, N, "--.",
-         {"0-5 | -",
-          "0-1 | -"}},
+         {"- | -",
+          "- | -"}},
         {S::Silent, E::Text, Sl, N, Sl, N, "++.",
          {"noanswer | -",
           "noanswer | -"}},
@@ -1974,17 +2018,17 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | -",
           "- | -"}},
         {S::Overdue, E::Drop, Aw, N, Aw, Rm, "+++",
-         {"eof connecting | - | connected",
-          "eof connecting | - | connected"}},
+         {"eof connecting | - | connected 0-5",
+          "eof connecting | - | connected 0-1"}},
         {S::Overdue, E::LoginBack, Ov, N, Ov, N, "++.",
-         {"connected | -",
-          "connected | -"}},
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
         {S::Overdue, E::LoginRefused, NA, N, NA, Rs, "+++",
-         {"denied | - | connected",
-          "denied | - | connected"}},
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
         {S::Overdue, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
-         {"away | - | connected",
-          "away | - | connected"}},
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
         {S::Overdue, E::SilenceStarts, Sl, N, Sl, N, "++.",
          {"noanswer | -",
           "noanswer | -"}},
@@ -2025,50 +2069,50 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | - | connected",
           "- | - | connected"}},
         {S::Reconnecting, E::Drop, Aw, N, Aw, Rm, "+++",
-         {"eof connecting | - | connected",
-          "eof connecting | - | connected"}},
+         {"eof connecting | - | connected 0-5",
+          "eof connecting | - | connected 0-1"}},
         {S::Reconnecting, E::LoginBack, Aw, Rm, Aw, N, "++.",
-         {"connected | -",
-          "connected | -"}},
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
         {S::Reconnecting, E::LoginRefused, NA, N, NA, Rs, "+++",
-         {"denied | - | connected",
-          "denied | - | connected"}},
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
         {S::Reconnecting, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
-         {"away | - | connected",
-          "away | - | connected"}},
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
         {S::Reconnecting, E::SilenceStarts, Sl, N, Sl, Rm, "+++",
          {"noanswer | - | -",
           "noanswer | - | -"}},
         {S::Reconnecting, E::SilenceEnds, Aw, N, Aw, Rm, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Reconnecting, E::ReplyFound, Aw, N, Aw, Rm, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Reconnecting, E::ReplyNotFound, Aw, N, Aw, Rm, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Reconnecting, E::Frames, Aw, N, Aw, Rm, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Reconnecting, E::EndMarker, Aw, N, Aw, Rm, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Reconnecting, E::RangeEnds, Aw, N, Aw, Rm, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Reconnecting, E::Text, Aw, N, Aw, Rm, "+++",
-         {"noanswer | - | connected",
-          "noanswer | - | connected"}},
+         {"noanswer | - | connected 0-5",
+          "noanswer | - | connected 0-1"}},
         {S::Reconnecting, E::Channels, Aw, N, Aw, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Reconnecting, E::Backward, NA, N, NA, Rm, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Reconnecting, E::Step, Aw, N, Aw, Rm, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::Seek, AwayT, N, AwayT, Rs, "+++",
          {"- | - | connected",
           "- | - | connected"}},
@@ -2076,50 +2120,50 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | - | connected",
           "- | - | connected"}},
         {S::Away, E::Drop, Aw, N, Aw, Rs, "+++",
-         {"eof connecting | - | connected",
-          "eof connecting | - | connected"}},
+         {"eof connecting | - | connected 0-5",
+          "eof connecting | - | connected 0-1"}},
         {S::Away, E::LoginBack, Aw, Rs, Aw, N, "++.",
-         {"connected | -",
-          "connected | -"}},
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
         {S::Away, E::LoginRefused, NA, N, NA, Rs, "+++",
-         {"denied | - | connected",
-          "denied | - | connected"}},
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
         {S::Away, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
-         {"away | - | connected",
-          "away | - | connected"}},
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
         {S::Away, E::SilenceStarts, AwayT, N, AwayT, Rs, "+++",
          {"noanswer | - | noanswer",
           "noanswer | - | noanswer"}},
         {S::Away, E::SilenceEnds, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::ReplyFound, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::ReplyNotFound, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::Frames, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::EndMarker, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::RangeEnds, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::Text, AwayT, N, AwayT, Rs, "+++",
-         {"noanswer | - | connected",
-          "noanswer | - | connected"}},
+         {"noanswer | - | connected 0-5",
+          "noanswer | - | connected 0-1"}},
         {S::Away, E::Channels, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::Backward, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Away, E::Step, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::Seek, NA, N, NA, Rs, "+++",
          {"- | - | connected",
           "- | - | connected"}},
@@ -2127,50 +2171,50 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | - | connected",
           "- | - | connected"}},
         {S::Down, E::Drop, Aw, N, Aw, Rs, "+++",
-         {"eof connecting | - | connected",
-          "eof connecting | - | connected"}},
+         {"eof connecting | - | connected 0-5",
+          "eof connecting | - | connected 0-1"}},
         {S::Down, E::LoginBack, Aw, Rs, Aw, N, "++.",
-         {"connected | -",
-          "connected | -"}},
+         {"connected 0-5 | -",
+          "connected 0-1 | -"}},
         {S::Down, E::LoginRefused, NA, N, NA, Rs, "+++",
-         {"denied | - | connected",
-          "denied | - | connected"}},
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
         {S::Down, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
-         {"away | - | connected",
-          "away | - | connected"}},
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
         {S::Down, E::SilenceStarts, NA, N, NA, Rs, "+++",
          {"noanswer | - | noanswer",
           "noanswer | - | noanswer"}},
         {S::Down, E::SilenceEnds, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::ReplyFound, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::ReplyNotFound, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::Frames, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::EndMarker, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::RangeEnds, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::Text, NA, N, NA, Rs, "+++",
-         {"noanswer | - | connected",
-          "noanswer | - | connected"}},
+         {"noanswer | - | connected 0-5",
+          "noanswer | - | connected 0-1"}},
         {S::Down, E::Channels, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::Backward, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::Down, E::Step, NA, N, NA, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::EndedAway, E::Seek, AwayT, N, AwayT, Rs, "+++",
          {"- | - | connected",
           "- | - | connected"}},
@@ -2214,8 +2258,8 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"noanswer | - | connected 0-5",
           "noanswer | - | connected 0-1"}},
         {S::EndedAway, E::Channels, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::EndedAway, E::Backward, NA, N, NA, N, "---",
          {"- | - | connected 0-5",
           "- | - | connected 0-1"}},
@@ -2265,8 +2309,8 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"noanswer | 0-7 | connected 0-7",
           "noanswer | - | connected 0-1"}},
         {S::PlayingOutAway, E::Channels, AwayT, N, AwayT, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::PlayingOutAway, E::Backward, NA, N, NA, N, "---",
          {"- | - | connected 0-5",
           "- | - | connected 0-1"}},
@@ -2316,21 +2360,123 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"noanswer | 0-7 | connected 0-7",
           "noanswer | - | connected 0-1"}},
         {S::PlayingOutDropped, E::Channels, Aw, N, Aw, Rs, "+++",
-         {"- | - | connected",
-          "- | - | connected"}},
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
         {S::PlayingOutDropped, E::Backward, NA, N, NA, N, "---",
          {"- | - | connected 0-5",
           "- | - | connected 0-1"}},
         {S::PlayingOutDropped, E::Step, Queued, N, No, N, "---",
          {"0-6 | 7 | connected 0-7",
           "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::Seek, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::PlayingDropped, E::SecondSeek, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected",
+          "- | - | connected"}},
+        {S::PlayingDropped, E::Drop, Queued, N, Aw, Rm, "-++",
+         {"eof connecting | 0-7 | connected 0-7",
+          "eof connecting | - | connected 0-1"}},
+        {S::PlayingDropped, E::LoginBack, Queued, Rm, Aw, N, "-+.",
+         {"connected 0-5 | 6-7",
+          "connected 0-1 | -"}},
+        {S::PlayingDropped, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected 0-5",
+          "denied | - | connected 0-1"}},
+        {S::PlayingDropped, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected 0-5",
+          "away | - | connected 0-1"}},
+        {S::PlayingDropped, E::SilenceStarts, Queued, N, Sl, Rm, "-++",
+         {"- | 0-7 noanswer | -",
+          "- | noanswer | -"}},
+        {S::PlayingDropped, E::SilenceEnds, Queued, N, Aw, Rm, "-++",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::ReplyFound, Queued, N, Aw, Rm, "-++",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::ReplyNotFound, Queued, N, Aw, Rm, "-++",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::Frames, Queued, N, Aw, Rm, "-++",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::EndMarker, Queued, N, Aw, Rm, "-++",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::RangeEnds, Queued, N, Aw, Rm, "-++",
+         {"- | 0-7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::Text, Queued, N, Aw, Rm, "-++",
+         {"noanswer | 0-7 | connected 0-7",
+          "noanswer | - | connected 0-1"}},
+        {S::PlayingDropped, E::Channels, Aw, N, Aw, Rs, "+++",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::Backward, NA, N, NA, Rm, "---",
+         {"- | - | connected 0-5",
+          "- | - | connected 0-1"}},
+        {S::PlayingDropped, E::Step, Queued, N, Aw, Rm, "-++",
+         {"0-6 | 7 | connected 0-7",
+          "- | - | connected 0-1"}},
+        {S::RecordedText, E::Seek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::SecondSeek, Aw, Sk, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::Drop, Aw, N, Aw, Rm, "+++",
+         {"eof connecting | - | connected 0-7",
+          "eof connecting | - | connected \"Alarm\""}},
+        {S::RecordedText, E::LoginBack, Aw, N, Aw, N, "++.",
+         {"connected 0-7 | -",
+          "connected \"Alarm\" | -"}},
+        {S::RecordedText, E::LoginRefused, NA, N, NA, Rs, "+++",
+         {"denied | - | connected 0-7",
+          "denied | - | connected \"Alarm\""}},
+        {S::RecordedText, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
+         {"away | - | connected 0-7",
+          "away | - | connected \"Alarm\""}},
+        {S::RecordedText, E::SilenceStarts, Sl, N, Sl, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::RecordedText, E::SilenceEnds, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::ReplyFound, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::ReplyNotFound, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::Frames, Queued, N, Aw, N, "-+.",
+         {"- | 8-11",
+          "- | 2"}},
+        {S::RecordedText, E::EndMarker, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::RangeEnds, No, N, No, N, "--.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::Text, Aw, N, Aw, N, "++.",
+         {"noanswer | -",
+          "noanswer | -"}},
+        {S::RecordedText, E::Channels, Aw, Rs, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::Backward, NA, N, NA, N, "++.",
+         {"- | -",
+          "- | -"}},
+        {S::RecordedText, E::Step, Aw, N, Aw, N, "++.",
+         {"- | -",
+          "- | -"}},
     };
     // Every pair but frames before any seek (nothing to read them for).
     std::set<std::pair<int, int>> pairs;
     for (const LifecycleCell &c : table)
         pairs.insert({int(c.state), int(c.event)});
     EXPECT_EQ(pairs.size(), table.size());
-    EXPECT_EQ(pairs.size(), size_t(int(S::PlayingOutDropped) + 1) * (int(E::Step) + 1) - 1);
+    EXPECT_EQ(pairs.size(), size_t(int(S::RecordedText) + 1) * (int(E::Step) + 1) - 1);
 
     for (const LifecycleCell &c : table) {
         SCOPED_TRACE(std::string(stateName(c.state)) + ", " + eventName(c.event));
@@ -2339,9 +2485,9 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
         run(c, &busy, tiles);
         if (HasFatalFailure())
             return;
-        EXPECT_EQ(busy, QLatin1String(c.busy));
+        EXPECT_EQ(busy.toStdString(), c.busy);
         for (int k = 0; k < 2; ++k)
-            EXPECT_EQ(tiles[k], QLatin1String(c.tiles[k])) << "camera " << k;
+            EXPECT_EQ(tiles[k].toStdString(), c.tiles[k]) << "camera " << k;
     }
 }
 
@@ -2376,4 +2522,35 @@ TEST_F(QTarnArchiveStreamLifecycleTest, ASeekWhileDownIsReadBesideAnotherRecorde
     ASSERT_TRUE(tilesIdle());
     EXPECT_EQ(shownSince(0, mark[0]), QStringLiteral("connected 10-12"));
     EXPECT_EQ(shownSince(1, mark[1]), QStringLiteral("connected 2"));
+}
+
+// However the link went down while the tiles showed the position (a drop
+// that resumes the reading, the recorder away, a login refused), the login
+// back shows each camera's last picture once, and the reading that follows,
+// from the key pictures before the position, shows nothing up to it again:
+// the next pictures play on from it.
+TEST_F(QTarnArchiveStreamLifecycleTest, ALoginBackShowsTheLastPicturesOnceAndPlaysOnFromThem)
+{
+    const StreamState ways[] = {StreamState::Reconnecting, StreamState::Away, StreamState::Down};
+    for (const StreamState way : ways) {
+        SCOPED_TRACE(stateName(way));
+        reach(way);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(tilesIdle());
+        qsizetype mark[2] = {tile[0]->sequence().size(), tile[1]->sequence().size()};
+        loginBack();
+        ASSERT_TRUE(tilesIdle());
+        EXPECT_EQ(shownSince(0, mark[0]).toStdString(), "connected 0-5");
+        EXPECT_EQ(shownSince(1, mark[1]).toStdString(), "connected 0-1");
+        for (int c = 0; c < 2; ++c)
+            mark[c] = tile[c]->sequence().size();
+        ASSERT_TRUE(reseekDone());
+        seekReply(s()->currentRequestId());
+        feedTimes(s()->currentRequestId(), 0, 1000);
+        playQueue();
+        EXPECT_EQ(s()->position(), T0 + 1000);
+        ASSERT_TRUE(tilesIdle());
+        EXPECT_EQ(shownSince(0, mark[0]).toStdString(), "6-10");
+        EXPECT_EQ(shownSince(1, mark[1]).toStdString(), "2");
+    }
 }

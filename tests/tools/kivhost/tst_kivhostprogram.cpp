@@ -18,7 +18,11 @@ const QString HostProgramPath = QStringLiteral(KIV_PROGRAM_DIR "/kivhost");
 
 // The usage, and a usage error with status 2, print where no display can be
 // reached (xcb asked for, no DISPLAY): the command line is checked before the
-// toolkit starts. The toolkit's own options stay the toolkit's.
+// toolkit starts. Qt's own options, X11's among them, stay Qt's, as Qt takes
+// them: with one or two dashes and with their values. "-display" is taken only
+// with a value after it; Qt's parts read one after the other (the X11 platform
+// has taken "-display :99" before "-plugin" looks for its value); "-sync" and
+// "-display=:99" are none of Qt's, and the host refuses them.
 TEST(KivHostProgramTest, TheCommandLineNeedsNoDisplay)
 {
     const struct
@@ -31,6 +35,14 @@ TEST(KivHostProgramTest, TheCommandLineNeedsNoDisplay)
         {{"--help"}, 0, "Usage: kivhost", ""},
         {{}, 0, "Usage: kivhost", ""},
         {{"-platform", "xcb", "--help"}, 0, "Usage: kivhost", ""},
+        {{"-name", "foo", "--help"}, 0, "Usage: kivhost", ""},
+        {{"-display", ":99", "--help"}, 0, "Usage: kivhost", ""},
+        {{"-geometry", "10x10+0+0", "--help"}, 0, "Usage: kivhost", ""},
+        {{"--title", "kiv", "--nograb", "-visual", "0x21", "--help"}, 0, "Usage: kivhost", ""},
+        {{"--help", "-plugin", "-display", ":99"}, 0, "Usage: kivhost", ""},
+        {{"--help", "-display"}, 2, "", "kivhost: unknown option -display"},
+        {{"-display=:99", "--help"}, 2, "", "kivhost: unknown option -display=:99"},
+        {{"-sync", "--help"}, 2, "", "kivhost: unknown option -sync"},
         {{"--bogus"}, 2, "", "kivhost: unknown option --bogus"},
         {{"--camera", "32"}, 2, "", "kivhost: camera needs a number from 0 to 31"},
     };
