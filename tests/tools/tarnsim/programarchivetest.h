@@ -161,6 +161,12 @@ public:
         QMutexLocker locker(&m_lock);
         return m_texts.isEmpty() ? QString() : m_texts.last();
     }
+    // Every status text handed out, in order.
+    QStringList texts() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_texts;
+    }
     // How often the stream handed out the text `text`.
     qsizetype textCount(const QString &text) const
     {

@@ -968,16 +968,16 @@ INSTANTIATE_TEST_SUITE_P(Restarts, ProgramArchiveRestartTest,
 // Camera 0 records one picture a second, camera 1 one in ten seconds (its
 // own run through the sequence, a key picture every ten of its pictures),
 // up to the present, where the recordings end and the recorder marks the
-// end. Camera 0's last picture is its 7120th (the loop's last time), a
-// predicted one; camera 1's is its 712th, nine seconds before, the one
-// after its key picture: the last nine seconds hold camera 0's pictures
-// only.
+// end (or, with recordingGoesOn, where they go on being recorded). Camera
+// 0's last picture is its 7120th (the loop's last time), a predicted one;
+// camera 1's is its 712th, nine seconds before, the one after its key
+// picture: the last nine seconds hold camera 0's pictures only. Camera 0's
+// key pictures fall on camera 1's pictures, every tenth of camera 0's.
 constexpr int FasterCameraMs = 1000;
 constexpr int SlowerCameraMs = 10000;
 constexpr qint64 FasterCameraLastStep = 7119;
 
-class ProgramArchiveTwoRatesTest : public ProgramArchiveTest,
-                                   public ::testing::WithParamInterface<RestartCase>
+class ProgramArchiveTwoRates : public ProgramArchiveTest
 {
 protected:
     void serveArchive() override
@@ -990,8 +990,10 @@ protected:
         recordings.setLoopChannelPeriod(1, SlowerCameraMs);
         recordings.setLoop(Cameras, programPictures(), H264Format, Width, Height, begin,
                            FasterCameraMs);
-        recordings.setClock([now] { return now; });
-        recordings.setEndMarker(true);
+        if (!recordingGoesOn) {
+            recordings.setClock([now] { return now; });
+            recordings.setEndMarker(true);
+        }
         sim.addExtension(&recordings);
         sim.setCameraMasks(Cameras, Cameras);
     }
@@ -1045,6 +1047,9 @@ protected:
             << "the tile shows the picture " << *apart() << " ms from its last";
     }
 
+    // The recordings go on at the recorder's clock (the wall clock), with
+    // no end marker (set before SetUp).
+    bool recordingGoesOn = false;
     qint64 fasterLast = 0;
     qint64 slowerLast = 0;
     qint64 slowerKey = 0;
@@ -1052,6 +1057,10 @@ protected:
     QIfPtr<kivtest::PictureLog> slowerTile {new kivtest::PictureLog};
     bool slowerWatched = false;
 };
+
+class ProgramArchiveTwoRatesTest : public ProgramArchiveTwoRates,
+                                   public ::testing::WithParamInterface<RestartCase>
+{ };
 
 // Both cameras in one stream, sought to camera 1's last picture: the seek
 // brings it and camera 0's picture after it at once, and the rest of camera
@@ -1123,6 +1132,184 @@ INSTANTIATE_TEST_SUITE_P(Restarts, ProgramArchiveTwoRatesTest,
                          [](const ::testing::TestParamInfo<RestartCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// ---- cameras at rates of their own, recording on, across a restart ----
+
+// Where the player stands when the recorder restarts.
+enum class Standing { Paused, PlayingX1 };
+// How the playback connection finds the recorder again.
+enum class Comeback {
+    Dropped, // back before the reconnect's first try: the login resumes the reading
+    Away, // back only after a reconnect failed: the login seeks back to the position
+};
+
+struct RecordingOnCase
+{
+    const char *name;
+    Standing standing;
+    Comeback comeback;
+};
+
+void PrintTo(const RecordingOnCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramArchiveRecordingOnTest : public ProgramArchiveTwoRates,
+                                      public ::testing::WithParamInterface<RecordingOnCase>
+{
+public:
+    ProgramArchiveRecordingOnTest() { recordingGoesOn = true; }
+
+protected:
+    // Since its last status text the tile has shown its camera's pictures
+    // (one every `periodMs`) from a key picture on, each one period after
+    // the one before, through `through`: its decoder, restarted by the
+    // text, was handed the pictures from the key picture on again, and
+    // after them none was lost or shown twice, and nothing covered them.
+    ::testing::AssertionResult showsOnSinceText(const kivtest::PictureLog &tile, qint64 periodMs,
+                                                qint64 through) const
+    {
+        QList<kivtest::PictureLog::Picture> since;
+        const auto read = [&] {
+            since.clear();
+            for (const kivtest::PictureLog::Shown &shown : tile.sequence()) {
+                if (shown.isText)
+                    since.clear();
+                else
+                    since.append(shown.picture);
+            }
+            return !since.isEmpty() && since.last().time >= through;
+        };
+        // Decoding runs on the CPU pool.
+        if (!kivtest::waitUntil(read)) {
+            ::testing::AssertionResult failure = ::testing::AssertionFailure();
+            if (since.isEmpty())
+                return failure << "the tile shows no picture since its last text";
+            return failure << "since its last text the tile shows pictures up to "
+                           << since.last().time - begin << " ms into the recordings, not to "
+                           << through - begin << " ms";
+        }
+        const std::vector<kivtest::EncodedPacket> &packets = programPackets();
+        const qint64 first = since.first().time - begin;
+        if (first % periodMs != 0
+            || !packets[size_t(first / periodMs % qint64(packets.size()))].key)
+            return ::testing::AssertionFailure()
+                << "the tile's first picture since its last text (" << first
+                << " ms into the recordings) is no key picture";
+        for (qsizetype i = 1; i < since.size(); ++i) {
+            if (since[i].time != since[i - 1].time + periodMs)
+                return ::testing::AssertionFailure()
+                    << "since its last text the tile shows the picture " << since[i].time - begin
+                    << " ms into the recordings after the one at " << since[i - 1].time - begin
+                    << " ms";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Both cameras in one stream, half an hour back in recordings that go on
+// being recorded, paused at a picture or playing at normal speed when the
+// recorder restarts. Once the playback connection has logged in again
+// (resuming its reading after a dropped socket, or seeking back to the
+// position after a reconnect that found the recorder away), each tile,
+// restarted by the reconnect's texts, shows its picture again: paused, the
+// one it showed; playing, its last, camera 1's although its next picture is
+// seconds away. Playing on (Play; the fastest speed when playing), each
+// camera's pictures follow on from there at its own pace, each once and
+// decoded whole, camera 1's tile keeping its picture until its next one.
+TEST_P(ProgramArchiveRecordingOnTest, EachTileShowsItsPictureAgainAfterTheLogin)
+{
+    const RecordingOnCase &c = GetParam();
+    const bool paused = c.standing == Standing::Paused;
+    showArchive();
+    watchSlowerCamera();
+    quickReconnects();
+    if (c.comeback == Comeback::Dropped) {
+        // The recorder is started again long before the first try.
+        onNetwork([&] { connection->archive()->playbackConnection(0)->setReconnectDelay(1000); });
+    }
+    openBrowser();
+    // A key picture of both cameras half an hour back; camera 1's picture
+    // after it is a predicted one, as are camera 0's shown below.
+    const qint64 key = begin + 500 * SlowerCameraMs;
+    const qint64 slowerShown = key + SlowerCameraMs;
+    const qint64 slowerNext = slowerShown + SlowerCameraMs;
+    // The seek brings each camera's pictures up to the first one past the
+    // position. Paused, camera 1's next picture is a second after camera
+    // 0's. Playing, from just after camera 1's picture, its next one is
+    // eight seconds of playback past the restart, far behind the login.
+    const qint64 position = paused ? slowerNext - 1500 : slowerShown + 500;
+    const qint64 fasterShown = paused ? position + 500 : slowerShown + 2 * FasterCameraMs;
+    player->seek(position);
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return tile->shown(position + 500) && slowerTile->shown(slowerShown); }))
+        << "position " << player->position() - position << " ms from the seek";
+    if (!paused) {
+        click(button("playX1Button"));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return tile->shown(fasterShown); }))
+            << "position " << player->position() - position << " ms from the seek";
+    }
+
+    const quint16 port = sim.port();
+    const qsizetype fasterTexts = tile->textCount();
+    const qsizetype slowerTexts = slowerTile->textCount();
+    sim.stop();
+    const QString away = QStringLiteral("Recorder not available");
+    if (c.comeback == Comeback::Away) {
+        // The tiles say so once a reconnect has failed.
+        ASSERT_TRUE(kivtest::waitUntil([&] { return slowerLog->lastText().startsWith(away); }))
+            << slowerLog->lastText().toStdString();
+    }
+    ASSERT_TRUE(sim.start(port));
+    // Both tiles told that the recorder was gone, and the login back.
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return tile->textCount() > fasterTexts && slowerTile->textCount() > slowerTexts; }));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        bool connected = false;
+        onNetwork([&] {
+            connected = connection->archive()->playbackConnection(0)->stream()->isConnected();
+        });
+        return connected;
+    }));
+    if (c.comeback == Comeback::Dropped) {
+        EXPECT_FALSE(slowerLog->texts().join(u'\n').contains(away))
+            << "the reconnect found the recorder away";
+    }
+    // Shown again, not brought by a picture of its own: camera 1's next one
+    // is not due.
+    EXPECT_TRUE(showsLastPicture(*slowerLog, *slowerTile));
+    EXPECT_EQ(slowerLog->times().last() - begin, slowerShown - begin)
+        << "camera 1's tile shows a picture again only with its next one";
+    EXPECT_TRUE(showsLastPicture(*log, *tile));
+    if (paused) {
+        EXPECT_EQ(log->times().last() - begin, fasterShown - begin);
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::Stopped);
+    } else {
+        EXPECT_EQ(player->state(), ArchivePlayerInterface::PlayX1);
+    }
+
+    click(button(paused ? "playX1Button" : "playMaxButton"));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return slowerTile->shown(slowerNext) && tile->shown(slowerNext + FasterCameraMs);
+    })) << "position " << player->position() - slowerNext << " ms from camera 1's next picture";
+    click(button("stopButton"));
+    EXPECT_TRUE(showsOnSinceText(*slowerTile, SlowerCameraMs, slowerNext));
+    EXPECT_TRUE(showsOnSinceText(*tile, FasterCameraMs, slowerNext + FasterCameraMs));
+    EXPECT_TRUE(picturesOnePeriodApart(*log, {key}, FasterCameraMs));
+    EXPECT_TRUE(picturesOnePeriodApart(*slowerLog, {key}, SlowerCameraMs));
+    EXPECT_TRUE(picturesDecodedWhole(*slowerLog, *slowerTile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, ProgramArchiveRecordingOnTest,
+    ::testing::Values(RecordingOnCase {"PausedDropped", Standing::Paused, Comeback::Dropped},
+                      RecordingOnCase {"PausedAway", Standing::Paused, Comeback::Away},
+                      RecordingOnCase {"PlayingDropped", Standing::PlayingX1, Comeback::Dropped},
+                      RecordingOnCase {"PlayingAway", Standing::PlayingX1, Comeback::Away}),
+    [](const ::testing::TestParamInfo<RecordingOnCase> &info) {
+        return std::string(info.param.name);
+    });
 
 // ---- what the tile and the status line say ----
 
