@@ -1226,8 +1226,12 @@ TEST_P(ProgramArchiveRecordingOnTest, EachTileShowsItsPictureAgainAfterTheLogin)
     watchSlowerCamera();
     quickReconnects();
     if (c.comeback == Comeback::Dropped) {
-        // The recorder is started again long before the first try.
-        onNetwork([&] { connection->archive()->playbackConnection(0)->setReconnectDelay(1000); });
+        // The recorder is started again long before the first try (given
+        // more time on a busy machine).
+        onNetwork([&] {
+            connection->archive()->playbackConnection(0)->setReconnectDelay(
+                1000 * kivtest::timeScale());
+        });
     }
     openBrowser();
     // A key picture of both cameras half an hour back; camera 1's picture
