@@ -2,14 +2,18 @@
 
 #include "core/app/ifobjectmanager.h"
 #include "core/app/qcoretimeutils.h"
+#include "core/app/qframequeue.h"
+#include "core/media/qasynccodec.h"
 #include "core/network/ifmsgsocket.h"
 #include "core/objects/ifvideostream.h"
+#include "core/objects/qvideochannelobserver1.h"
 #include "plugins/tarn/qtarnarchiveconnection2.h"
 #include "plugins/tarn/qtarnarchiveconnectionmap.h"
 #include "plugins/tarn/qtarnarchivestream.h"
 #include "plugins/tarn/qtarnseekmsg.h"
 #include "plugins/tarn/tarnarchiveprotocol.h"
 #include "tests/plugins/tarn/tarnarchivetestfixture.h"
+#include "tests/support/picturelog.h"
 #include "tools/tarnsim/tarnsimwire.h"
 
 #include <QtCore/QMap>
@@ -18,7 +22,9 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace tarnarchivetest;
@@ -1153,6 +1159,265 @@ TEST_F(QTarnArchiveTest, ASilentRecordersIdleConnectionsAreLetGo)
     EXPECT_GE(received(TarnFrameType::RangeRequest, TarnSimRole::Second).size(), 6);
     EXPECT_FALSE(app->logMessages().filter(QStringLiteral("No answer from the recorder")).isEmpty());
 }
+
+// What ends a silence while the connection is logged in again and the
+// recorder still says nothing (it answered the login only).
+enum class SilentRecorderStep {
+    // The socket drops (the simulator closes it); the recorder answers the
+    // login after it, and its reading ends where the frames received did.
+    Drop,
+    // The recorder's map says that nothing is recorded after the last frame
+    // (the data end while it is silent), then the recorder answers again.
+    Answer,
+};
+
+struct SilentRecorderCase
+{
+    const char *name;
+    SilentRecorderStep step;
+    // The status texts the step shows, in order; a text still queued for
+    // the decoder when a key picture comes is dropped unseen.
+    QStringList texts;
+};
+
+void PrintTo(const SilentRecorderCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// One camera of a recorder that records on with another: 20 real H.264
+// pictures (a key picture every tenth), a picture every 100 ms from T0, and
+// nothing after them on that camera. Its tile is a decoded subscription;
+// the playback connections' answer bound runs on a clock the test moves.
+class QTarnArchiveSilentRecorderTest : public QTarnArchiveTest,
+                                       public ::testing::WithParamInterface<SilentRecorderCase>
+{
+protected:
+    static constexpr int Width = 64;
+    static constexpr int Height = 48;
+    static constexpr int Pictures = 20;
+    static constexpr qint64 Bound = 100;
+
+    void SetUp() override
+    {
+        // Every picture handed to the tile is decoded, however late.
+        QFrameQueue::setDefaultWindow(std::numeric_limits<int>::max());
+        QTarnArchiveTest::SetUp();
+        const std::vector<kivtest::EncodedPacket> packets
+            = kivtest::encodeTestStream(kivtest::TestCodec::H264, Width, Height, Pictures, 10);
+        ASSERT_EQ(packets.size(), size_t(Pictures));
+        sums = kivtest::decodedChecksumList(packets, Width, Height, app->app()->frameAllocator());
+        for (int k = 0; k < Pictures; ++k) {
+            ASSERT_EQ(packets[size_t(k)].key, k % 10 == 0) << k;
+            recordings.addPicture(0, T0 + 100 * k, packets[size_t(k)].key, packets[size_t(k)].data,
+                                  {}, 5 /* H.264 */, Width, Height);
+        }
+        for (int k = 0; k < 100; ++k)
+            recordings.addPicture(1, T0 + 100 * k, k % 10 == 0);
+        createArchive(0x1);
+        onNetwork([&] {
+            for (int j = 0; j < 3; ++j) {
+                playback(j)->setAnswerClock([this] { return answerTime.load(); });
+                playback(j)->setAnswerTimeout(Bound);
+                playback(j)->setProbeTimeout(Bound);
+                playback(j)->setReconnectDelay(Bound);
+            }
+        });
+        showRange();
+        // The map connection's own bound, on the steady clock: a map asked
+        // for while maps go unanswered is asked again soon after they are.
+        onNetwork([&] { archive->mapConnection()->setAnswerTimeout(Bound); });
+        IfVideoStream *tile = channel(0)->stream(0);
+        tile->frameNotify()->add(shown.get(), 0);
+        ASSERT_TRUE(tile->subscribeDecoded(200, Width, Height));
+        ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->channelMask() == 1; }));
+    }
+    void TearDown() override
+    {
+        if (archive) {
+            IfVideoStream *tile = channel(0)->stream(0);
+            tile->unsubscribeDecoded(200);
+            tile->frameNotify()->remove(shown.get(), 0);
+        }
+        QTarnArchiveTest::TearDown();
+        QFrameQueue::setDefaultWindow(QFrameQueue::DefaultWindowMs);
+    }
+
+    // Moves the playback connections' clock on, a quarter bound at a time,
+    // until `done` holds on the network thread: looked at before each step,
+    // so the clock stands still from the moment it holds.
+    bool clockRunsUntil(const std::function<bool()> &done)
+    {
+        return kivtest::waitUntil([&] {
+            bool out = false;
+            onNetwork([&] { out = done(); });
+            if (!out)
+                answerTime += Bound / 4;
+            return out;
+        });
+    }
+    int requestsReceived(int type) const { return int(received(type, TarnSimRole::Second).size()); }
+    // Whatever the network thread was doing has been done, and the tile's
+    // decoder has dealt with everything handed to it.
+    bool tileIdle()
+    {
+        onNetwork([] { });
+        return kivtest::waitUntil([&] {
+            auto *codec = dynamic_cast<QAsyncCodec *>(archive->channelObserver(0)->decoder(0));
+            return codec && !codec->isScheduled();
+        });
+    }
+    // What the tile showed since `from` (its sequence's length then): status
+    // texts as they are, pictures as runs "k-l" of pictures decoded whole
+    // and in order, a picture decoded wrong as "k!".
+    QStringList shownSince(qsizetype from) const
+    {
+        QStringList out;
+        int run = -1;
+        int runEnd = -1;
+        const auto closeRun = [&] {
+            if (run >= 0)
+                out << QStringLiteral("%1-%2").arg(run).arg(runEnd);
+            run = runEnd = -1;
+        };
+        const QList<kivtest::PictureLog::Shown> sequence = shown->sequence();
+        for (qsizetype i = from; i < sequence.size(); ++i) {
+            const kivtest::PictureLog::Shown &e = sequence[i];
+            if (e.isText) {
+                closeRun();
+                out << e.text;
+                continue;
+            }
+            const int k = int((e.picture.time - T0) / 100);
+            const bool whole = e.picture.checksum == sums.value(k);
+            if (whole && run >= 0 && k == runEnd + 1) {
+                runEnd = k;
+                continue;
+            }
+            closeRun();
+            if (whole)
+                run = runEnd = k;
+            else
+                out << QString::number(k) + QLatin1Char('!');
+        }
+        closeRun();
+        return out;
+    }
+    std::string seen(qsizetype from) const
+    {
+        return shownSince(from).join(QLatin1Char('|')).toStdString();
+    }
+
+    std::atomic<qint64> answerTime {0}; // the playback connections' answer clock
+    QList<quint32> sums; // by picture
+    QIfPtr<kivtest::PictureLog> shown {new kivtest::PictureLog};
+};
+
+// A recorder that stops answering (the seek that asks again for the frames
+// after the last one goes unanswered, and so does the probe) while its map
+// of the camera is not answered yet: the tile says "No answer from the
+// recorder", and the reconnect's login is answered but nothing after it.
+// Then, while the connection is logged in: the socket drops, or the map
+// says that the camera's recordings end at the last picture and the
+// recorder answers again. Either way the tile shows no picture before the
+// step's texts (the recorder is not back before them), and once it is back
+// its last picture again after them, from its key picture, each decoded
+// whole, and nothing after it.
+TEST_P(QTarnArchiveSilentRecorderTest, TheLastPictureShowsAfterTheTextsThatEndASilence)
+{
+    const SilentRecorderCase &c = GetParam();
+    const qint64 last = T0 + 100 * (Pictures - 1);
+
+    playThrough(T0, last, 5000);
+    ASSERT_EQ(aggregate()->position(), last);
+    ASSERT_TRUE(tileIdle());
+    ASSERT_EQ(seen(0), "0-19");
+
+    // The frames stop; the probe is answered, the range going on past the
+    // camera's last picture: the stream asks again from after it, and the
+    // map is asked whether the camera recorded more.
+    recordings.setAnswerSeeks(false);
+    recordings.setAnswerMaps(false);
+    // The probe is answered at once: the clock stops once it is out or the
+    // stream recovers.
+    ASSERT_TRUE(clockRunsUntil(
+        [&] { return playback(0)->isProbing() || stream(0)->isRecovering(); }));
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        if (!stream(0)->isRecovering())
+            return false;
+        for (const QByteArray &map : received(TarnFrameType::MapRequest, TarnSimRole::Media)) {
+            if (TarnMapRequest::fromBody(map.constData(), int(map.size())).begin == ticks(last + 1))
+                return true;
+        }
+        return false;
+    }));
+    // Not even the probe is answered from now on: the recorder is silent.
+    recordings.loseRangeRequests(std::numeric_limits<int>::max());
+    ASSERT_TRUE(clockRunsUntil([&] { return playback(0)->isProbing(); }));
+    const int seeks = requestsReceived(TarnFrameType::ArchiveSeek);
+    const int logins = requestsReceived(TarnFrameType::Login2);
+    ASSERT_TRUE(clockRunsUntil([&] { return !playback(0)->isLoggedIn(); }));
+    // The reconnect logs in, and its reseek goes out unanswered.
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return requestsReceived(TarnFrameType::Login2) > logins && stream(0)->isConnected()
+            && !stream(0)->isReseekPending()
+            && requestsReceived(TarnFrameType::ArchiveSeek) > seeks;
+    }));
+    ASSERT_TRUE(stream(0)->isSilent());
+    ASSERT_FALSE(stream(0)->hasEnded());
+    ASSERT_TRUE(tileIdle());
+    ASSERT_EQ(seen(0), "0-19|No answer from the recorder");
+
+    qsizetype from = 0;
+    switch (c.step) {
+    case SilentRecorderStep::Drop:
+        recordings.setAnswerSeeks(true);
+        recordings.loseRangeRequests(0);
+        recordings.setEndMarker(true);
+        from = shown->sequence().size();
+        sim.closeRole(TarnSimRole::Second);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->hasEnded(); }));
+        break;
+    case SilentRecorderStep::Answer:
+        recordings.setAnswerMaps(true);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->hasEnded(); }));
+        ASSERT_TRUE(tileIdle());
+        ASSERT_TRUE(stream(0)->isSilent());
+        ASSERT_EQ(seen(0), "0-19|No answer from the recorder|10-19");
+        from = shown->sequence().size();
+        // An answer the recorder owed.
+        sim.sendTo(sessionOfStream(0), TarnFrameType::RangeReply,
+                   TarnArchiveRange {ticks(T0), ticks(T0 + 9900)}.toBody());
+        ASSERT_TRUE(kivtest::waitUntil([&] { return !stream(0)->isSilent(); }));
+        break;
+    }
+    ASSERT_TRUE(tileIdle());
+    // The last picture, from its key picture on, each decoded whole, and
+    // before it only texts of the step, in order: no picture before the
+    // recorder is back.
+    const QStringList after = shownSince(from);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.last().toStdString(), "10-19") << seen(from);
+    auto text = c.texts.cbegin();
+    for (const QString &item : after.first(after.size() - 1)) {
+        text = std::find(text, c.texts.cend(), item);
+        ASSERT_TRUE(text != c.texts.cend()) << seen(from);
+        ++text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, QTarnArchiveSilentRecorderTest,
+    ::testing::Values(SilentRecorderCase {"SocketDrops", SilentRecorderStep::Drop,
+                                          {QStringLiteral("End of file"),
+                                           QStringLiteral("Connecting..."),
+                                           QStringLiteral("Connected"),
+                                           QStringLiteral("Connected")}},
+                      SilentRecorderCase {"RecorderAnswersAgain", SilentRecorderStep::Answer,
+                                          {QStringLiteral("Connected")}}),
+    [](const ::testing::TestParamInfo<SilentRecorderCase> &info) {
+        return std::string(info.param.name);
+    });
 
 // The login is the first frame a playback connection sends: a picture size
 // asked for while the recorder has not answered it waits for the answer, and
