@@ -271,7 +271,10 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
     // Data that ended ask the recorder nothing: its answer to the login is
     // all there is to hear, and nothing may say that it does not answer.
     const bool ended = accepted && m_stream->hasEnded();
-    const bool silenceEnds = (!accepted || ended) && std::exchange(m_unanswered, false);
+    if ((!accepted || ended) && m_unanswered) {
+        m_unanswered = false;
+        m_stream->setSilent(false);
+    }
     if (!m_unanswered)
         pushStatusText(m_stateText);
     if (accepted) {
@@ -295,11 +298,6 @@ void QTarnArchiveConnection2::onLoginReply(const char *data, int length)
     } else {
         m_stream->setConnected(false);
     }
-    // After the text and the link, as on an error: the tiles of a refused
-    // login show nothing over the refusal, those of ended data their last
-    // pictures after "Connected".
-    if (silenceEnds)
-        m_stream->setSilent(false);
     logState();
 }
 

@@ -285,9 +285,10 @@ TEST_F(PtzManagerRecorderTest, ReadsThePtzKindThePlugInReports)
     // The channels appear with the recorder's masks after the login.
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return core->app()->objectManager()->hasObject(camera(2)); }, 20000));
-    for (const auto &[index, isPtz, absolute] : cases) {
+    for (const auto &[index, ptzKind, absolute] : cases) {
         current.setVideoChannel(camera(index));
         ASSERT_NE(ptz.videoChannel(), nullptr) << index;
+        const bool isPtz = ptzKind; // a lambda captures no structured binding in clang 14
         EXPECT_TRUE(kivtest::waitUntil([&] { return ptz.isPTZ() == isPtz; }, 20000)) << index;
         EXPECT_EQ(ptz.isAbsolutePosPTZ(), absolute) << index;
     }

@@ -66,7 +66,7 @@ protected:
         kiv.setIcons(&icons);
         kiv.setViews(&views);
         kiv.setVideo(&display);
-        layouts.makeSettings = [this](const QString &id) -> GridLayoutSettingsInterface * {
+        layouts.makeSettings = [](const QString &id) -> GridLayoutSettingsInterface * {
             auto *settings = new FakeLayoutSettings(id, id.startsWith(QLatin1String("layout.")) ? 4 : 1);
             if (!id.startsWith(QLatin1String("layout.")))
                 settings->views[0] = id;

@@ -41,7 +41,7 @@ namespace schedulertest {
     class Class : public QCmd<Interface::Request, Interface::Response, Interface>                  \
     {                                                                                              \
     public:                                                                                        \
-        static constexpr const char *TypeName = #Class + 1;                                        \
+        static constexpr const char *TypeName = &#Class[1];                                        \
         const char *typeName() const override { return TypeName; }                                 \
     };
 

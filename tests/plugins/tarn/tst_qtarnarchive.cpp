@@ -1383,7 +1383,9 @@ TEST_P(QTarnArchiveSilentRecorderTest, TheLastPictureShowsAfterTheTextsThatEndAS
         ASSERT_TRUE(kivtest::waitUntil([&] { return stream(0)->hasEnded(); }));
         ASSERT_TRUE(tileIdle());
         ASSERT_TRUE(stream(0)->isSilent());
-        ASSERT_EQ(seen(0), "0-19|No answer from the recorder|10-19");
+        // Ended on the map's word, but this socket's recorder is still
+        // silent: its notice stays until it answers.
+        ASSERT_EQ(seen(0), "0-19|No answer from the recorder");
         from = shown->sequence().size();
         // An answer the recorder owed.
         sim.sendTo(sessionOfStream(0), TarnFrameType::RangeReply,

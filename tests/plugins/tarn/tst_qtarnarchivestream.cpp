@@ -1287,25 +1287,21 @@ protected:
     // data that go on, and says nothing better until it answers.
     void loginBack()
     {
-        bool silenceEnds = false;
         onNetwork([&] {
-            silenceEnds = s()->hasEnded() && s()->isSilent();
-            if (!s()->isSilent() || silenceEnds)
+            if (s()->hasEnded())
+                s()->setSilent(false);
+            if (!s()->isSilent())
                 s()->pushStatusText(QStringLiteral("Connected"));
         });
         EXPECT_TRUE(tilesIdle());
-        onNetwork([&] {
-            s()->setConnected(true);
-            if (silenceEnds)
-                s()->setSilent(false);
-        });
+        onNetwork([&] { s()->setConnected(true); });
     }
     void loginRefused()
     {
         onNetwork([&] {
+            s()->setSilent(false);
             s()->pushStatusText(QStringLiteral("Access denied"));
             s()->setConnected(false);
-            s()->setSilent(false);
         });
     }
     bool reseekDone() { return kivtest::waitUntil([&] { return !s()->isReseekPending(); }); }
@@ -1919,11 +1915,11 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"eof connecting | - | connected 0-5",
           "eof connecting | - | connected 0-1"}},
         {S::EndedSilent, E::LoginBack, No, N, No, N, "--.",
-         {"connected 0-5 | -",
-          "connected 0-1 | -"}},
+         {"0-5 connected 0-5 | -",
+          "0-1 connected 0-1 | -"}},
         {S::EndedSilent, E::LoginRefused, No, N, No, N, "---",
-         {"denied | - | connected 0-5",
-          "denied | - | connected 0-1"}},
+         {"0-5 denied | - | connected 0-5",
+          "0-1 denied | - | connected 0-1"}},
         {S::EndedSilent, E::RecorderAway, No, N, No, N, "---",
          {"away | - | connected 0-5",
           "away | - | connected 0-1"}},
@@ -1973,8 +1969,8 @@ TEST_F(QTarnArchiveStreamLifecycleTest, EveryEventInEveryState)
          {"- | -",
           "- | -"}},
         {S::Silent, E::LoginRefused, NA, N, NA, Rs, "+++",
-         {"denied | - | connected 0-5",
-          "denied | - | connected 0-1"}},
+         {"0-5 denied | - | connected 0-5",
+          "0-1 denied | - | connected 0-1"}},
         {S::Silent, E::RecorderAway, AwayT, N, AwayT, Rs, "+++",
          {"away | - | connected 0-5",
           "away | - | connected 0-1"}},
