@@ -121,4 +121,41 @@ qsizetype PictureLog::count() const
     return m_pictures.size();
 }
 
+QStringList PictureLog::runsSince(qsizetype from,
+                                  const std::function<int(const Picture &)> &numberOf,
+                                  const std::function<quint32(const Picture &, int)> &checksumOf,
+                                  const std::function<QString(const QString &)> &textName) const
+{
+    QStringList out;
+    int runStart = -1;
+    int runEnd = -1;
+    const auto closeRun = [&] {
+        if (runStart < 0)
+            return;
+        out << (runStart == runEnd ? QString::number(runStart)
+                                   : QStringLiteral("%1-%2").arg(runStart).arg(runEnd));
+        runStart = runEnd = -1;
+    };
+    for (const Shown &e : sequence().mid(from)) {
+        if (e.isText) {
+            closeRun();
+            out << textName(e.text);
+            continue;
+        }
+        const int k = numberOf(e.picture);
+        const bool whole = e.picture.checksum == checksumOf(e.picture, k);
+        if (whole && runStart >= 0 && k == runEnd + 1) {
+            runEnd = k;
+            continue;
+        }
+        closeRun();
+        if (whole)
+            runStart = runEnd = k;
+        else
+            out << QString::number(k) + QLatin1Char('!');
+    }
+    closeRun();
+    return out;
+}
+
 } // namespace kivtest

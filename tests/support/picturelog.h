@@ -16,7 +16,9 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
+#include <functional>
 #include <vector>
 
 class IfFrameAllocator;
@@ -68,6 +70,13 @@ public:
     // Status texts shown (a text still queued when a key picture comes is
     // dropped unseen).
     qsizetype textCount() const;
+    // What was shown from the `from`th item on, in order: each status text
+    // as `textName` names it, pictures as runs "k-l" of consecutive numbers
+    // (`numberOf`) decoded whole ("k" alone), a picture decoded wrong as
+    // "k!". `checksumOf` gives the checksum a picture's number decodes to.
+    QStringList runsSince(qsizetype from, const std::function<int(const Picture &)> &numberOf,
+                          const std::function<quint32(const Picture &, int)> &checksumOf,
+                          const std::function<QString(const QString &)> &textName) const;
 
 private:
     mutable QMutex m_lock;

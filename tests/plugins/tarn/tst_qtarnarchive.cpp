@@ -1268,40 +1268,14 @@ protected:
         });
     }
     // What the tile showed since `from` (its sequence's length then): status
-    // texts as they are, pictures as runs "k-l" of pictures decoded whole
-    // and in order, a picture decoded wrong as "k!".
+    // texts as they are, pictures as runs "k-l" ("k" alone) of pictures
+    // decoded whole and in order, a picture decoded wrong as "k!".
     QStringList shownSince(qsizetype from) const
     {
-        QStringList out;
-        int run = -1;
-        int runEnd = -1;
-        const auto closeRun = [&] {
-            if (run >= 0)
-                out << QStringLiteral("%1-%2").arg(run).arg(runEnd);
-            run = runEnd = -1;
-        };
-        const QList<kivtest::PictureLog::Shown> sequence = shown->sequence();
-        for (qsizetype i = from; i < sequence.size(); ++i) {
-            const kivtest::PictureLog::Shown &e = sequence[i];
-            if (e.isText) {
-                closeRun();
-                out << e.text;
-                continue;
-            }
-            const int k = int((e.picture.time - T0) / 100);
-            const bool whole = e.picture.checksum == sums.value(k);
-            if (whole && run >= 0 && k == runEnd + 1) {
-                runEnd = k;
-                continue;
-            }
-            closeRun();
-            if (whole)
-                run = runEnd = k;
-            else
-                out << QString::number(k) + QLatin1Char('!');
-        }
-        closeRun();
-        return out;
+        return shown->runsSince(
+            from, [](const kivtest::PictureLog::Picture &p) { return int((p.time - T0) / 100); },
+            [&](const kivtest::PictureLog::Picture &, int k) { return sums.value(k); },
+            [](const QString &text) { return text; });
     }
     std::string seen(qsizetype from) const
     {

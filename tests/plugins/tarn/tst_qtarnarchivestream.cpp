@@ -1224,38 +1224,17 @@ protected:
     // What camera `c`'s tile showed since `from` (its log's length then).
     QString shownSince(int c, qsizetype from) const
     {
-        QStringList out;
-        qint64 runStart = -1;
-        qint64 runEnd = -1;
-        const auto closeRun = [&] {
-            if (runStart < 0)
-                return;
-            out << (runStart == runEnd ? QString::number(runStart)
-                                       : QStringLiteral("%1-%2").arg(runStart).arg(runEnd));
-            runStart = runEnd = -1;
-        };
-        const QList<kivtest::PictureLog::Shown> shown = tile[c]->sequence();
-        for (qsizetype i = from; i < shown.size(); ++i) {
-            const kivtest::PictureLog::Shown &e = shown[i];
-            if (e.isText) {
-                closeRun();
-                out << textName(e.text);
-                continue;
-            }
-            const qint64 k = (e.picture.time - T0) / Period[c];
-            const bool whole = e.picture.checksum == (c == 0 ? sums : sums1).value(int(k));
-            if (whole && runStart >= 0 && k == runEnd + 1) {
-                runEnd = k;
-                continue;
-            }
-            closeRun();
-            if (whole)
-                runStart = runEnd = k;
-            else
-                out << QString::number(k) + QLatin1Char('!');
-        }
-        closeRun();
-        return out.join(QLatin1Char(' '));
+        return tile[c]
+            ->runsSince(
+                from,
+                [c](const kivtest::PictureLog::Picture &p) {
+                    return int((p.time - T0) / Period[c]);
+                },
+                [&](const kivtest::PictureLog::Picture &, int k) {
+                    return (c == 0 ? sums : sums1).value(k);
+                },
+                textName)
+            .join(QLatin1Char(' '));
     }
     char busyNow() { return channel(0)->stream(0)->flag() ? '+' : '-'; }
 
