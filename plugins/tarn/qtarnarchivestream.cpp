@@ -150,7 +150,8 @@ bool QTarnArchiveStream::seek(qint64 time)
     forgetReceived(); // under the new seek's reading
     m_seeking = true;
     m_seekTime = time;
-    // Any other seek's reading begins at a key picture.
+    // The seek back skips on each channel what it showed; any other seek's
+    // reading begins at a key picture.
     for (Channel &channel : m_channels)
         channel.skipUpTo = back ? channel.lastShown : 0;
     sendSeek(time);

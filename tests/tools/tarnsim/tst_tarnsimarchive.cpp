@@ -1009,6 +1009,16 @@ protected:
         ProgramArchiveTest::TearDown();
     }
 
+    // The playback connection of stream index 0 serves its stream again.
+    bool playbackLoggedIn()
+    {
+        bool connected = false;
+        onNetwork([&] {
+            connected = connection->archive()->playbackConnection(0)->stream()->isConnected();
+        });
+        return connected;
+    }
+
     // Camera 1's tile beside camera 0's, in the same stream.
     void watchSlowerCamera()
     {
@@ -1096,13 +1106,7 @@ TEST_P(ProgramArchiveTwoRatesTest, EachTileShowsItsLastPictureAfterARestartAtThe
             && !slowerTile->pictureAfterLastText();
     }));
     ASSERT_TRUE(sim.start(port));
-    ASSERT_TRUE(kivtest::waitUntil([&] {
-        bool connected = false;
-        onNetwork([&] {
-            connected = connection->archive()->playbackConnection(0)->stream()->isConnected();
-        });
-        return connected;
-    }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return playbackLoggedIn(); }));
     // Camera 0's last picture is still to come: the login came while it was
     // queued.
     ASSERT_LT(player->position(), fasterLast);
@@ -1269,13 +1273,7 @@ TEST_P(ProgramArchiveRecordingOnTest, EachTileShowsItsPictureAgainAfterTheLogin)
     // Both tiles told that the recorder was gone, and the login back.
     ASSERT_TRUE(kivtest::waitUntil(
         [&] { return tile->textCount() > fasterTexts && slowerTile->textCount() > slowerTexts; }));
-    ASSERT_TRUE(kivtest::waitUntil([&] {
-        bool connected = false;
-        onNetwork([&] {
-            connected = connection->archive()->playbackConnection(0)->stream()->isConnected();
-        });
-        return connected;
-    }));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return playbackLoggedIn(); }));
     if (c.comeback == Comeback::Dropped) {
         EXPECT_FALSE(slowerLog->texts().join(u'\n').contains(away))
             << "the reconnect found the recorder away";
